@@ -1,0 +1,17 @@
+# veltrona_add_subdirs(FIRST dir...) adds the given folders first, then every
+# other folder below the current one that has a CMakeLists.txt, in name order.
+function(veltrona_add_subdirs)
+  cmake_parse_arguments(ARG "" "" "FIRST" ${ARGN})
+  foreach(dir IN LISTS ARG_FIRST)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+  file(GLOB _entries RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT _entries)
+  foreach(dir IN LISTS _entries)
+    if(NOT dir IN_LIST ARG_FIRST AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

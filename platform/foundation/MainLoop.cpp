@@ -1,0 +1,175 @@
+#include "platform/foundation/MainLoop.h"
+
+#include <chrono>
+
+namespace platform {
+
+namespace {
+double monotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+void MainLoop::TimerHandle::invalidate() {
+    if (cancelled_) cancelled_->store(true);
+}
+
+bool MainLoop::TimerHandle::isValid() const { return cancelled_ && !cancelled_->load(); }
+
+MainLoop& MainLoop::shared() {
+    static MainLoop loop;
+    return loop;
+}
+
+MainLoop::MainLoop() : mainThread_(std::this_thread::get_id()) {}
+
+double MainLoop::clockNow() const { return virtual_ ? virtualNow_ : monotonicSeconds(); }
+
+double MainLoop::now() const {
+    std::lock_guard lock(mutex_);
+    return clockNow();
+}
+
+MainLoop::TimerHandle MainLoop::schedule(double delay, double interval, Task task) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::lock_guard lock(mutex_);
+        double due = clockNow() + (delay > 0 ? delay : 0);
+        queue_.emplace(Key{due, sequence_++}, Entry{std::move(task), cancelled, interval});
+    }
+    wake_.notify_one();
+    return TimerHandle(cancelled);
+}
+
+void MainLoop::post(Task task) { schedule(0, 0, std::move(task)); }
+
+MainLoop::TimerHandle MainLoop::postAfter(double seconds, Task task) { return schedule(seconds, 0, std::move(task)); }
+
+MainLoop::TimerHandle MainLoop::scheduleRepeating(double intervalSeconds, Task task) {
+    // A zero interval would spin the loop; a millisecond is the shortest period.
+    double interval = intervalSeconds > 0.001 ? intervalSeconds : 0.001;
+    return schedule(interval, interval, std::move(task));
+}
+
+bool MainLoop::isMainThread() const {
+    std::lock_guard lock(mutex_);
+    return std::this_thread::get_id() == mainThread_;
+}
+
+// Takes the earliest entry due at or before upTo and runs it outside the lock.
+bool MainLoop::runOneDue(double upTo) {
+    Entry entry;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = queue_.begin();
+        if (it == queue_.end() || it->first.first > upTo) return false;
+        double due = it->first.first;
+        entry = std::move(it->second);
+        queue_.erase(it);
+        if (virtual_ && due > virtualNow_) virtualNow_ = due;
+        if (entry.interval > 0 && !entry.cancelled->load()) {
+            // Re-arm before running so that the task may invalidate its own timer.
+            double base = virtual_ ? due : clockNow();
+            queue_.emplace(Key{base + entry.interval, sequence_++}, Entry{entry.task, entry.cancelled, entry.interval});
+        }
+    }
+    if (!entry.cancelled->load()) {
+        if (entry.interval <= 0) entry.cancelled->store(true);  // a one-shot handle is spent once it ran
+        entry.task();
+    }
+    return true;
+}
+
+void MainLoop::run() {
+    {
+        std::lock_guard lock(mutex_);
+        mainThread_ = std::this_thread::get_id();
+        stopRequested_ = false;
+    }
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                if (stopRequested_) {
+                    stopRequested_ = false;
+                    return;
+                }
+                if (!queue_.empty()) {
+                    double due = queue_.begin()->first.first;
+                    double current = clockNow();
+                    if (due <= current) break;
+                    if (virtual_) {
+                        wake_.wait(lock);
+                    } else {
+                        wake_.wait_for(lock, std::chrono::duration<double>(due - current));
+                    }
+                } else {
+                    wake_.wait(lock);
+                }
+            }
+        }
+        runOneDue(now());
+    }
+}
+
+void MainLoop::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = true;
+    }
+    wake_.notify_all();
+}
+
+void MainLoop::setVirtualClock(bool enabled) {
+    std::map<Key, Entry> dropped;
+    std::lock_guard lock(mutex_);
+    virtual_ = enabled;
+    virtualNow_ = 0;
+    dropped.swap(queue_);
+}
+
+bool MainLoop::usesVirtualClock() const {
+    std::lock_guard lock(mutex_);
+    return virtual_;
+}
+
+std::size_t MainLoop::advance(double seconds) {
+    double target;
+    {
+        std::lock_guard lock(mutex_);
+        target = (virtual_ ? virtualNow_ : monotonicSeconds()) + (seconds > 0 ? seconds : 0);
+    }
+    std::size_t ran = 0;
+    while (runOneDue(target)) ++ran;
+    {
+        std::lock_guard lock(mutex_);
+        if (virtual_ && virtualNow_ < target) virtualNow_ = target;
+    }
+    return ran;
+}
+
+std::size_t MainLoop::runUntilIdle() {
+    std::size_t ran = 0;
+    while (runOneDue(now())) ++ran;
+    return ran;
+}
+
+std::size_t MainLoop::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+void MainLoop::reset() {
+    std::map<Key, Entry> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(queue_);
+        virtualNow_ = 0;
+        stopRequested_ = false;
+        mainThread_ = std::this_thread::get_id();
+    }
+    // Dropped tasks are destroyed outside the lock: their captures may post.
+}
+
+}  // namespace platform
