@@ -4,16 +4,16 @@
 
 // Function-local statics: made at first use, exactly once, even when several
 // threads ask at the same time.
-#define TEXT_CONSTANT(name, literal)                  \
-    const std::string& TextConstants::name() {        \
-        static const std::string value{literal};      \
-        return value;                                 \
+#define TEXT_CONSTANT(name, literal)               \
+    const std::string& TextConstants::name() {     \
+        static const std::string value{literal};   \
+        return value;                              \
     }
 
-#define LIST_CONSTANT(name, ...)                                \
-    const std::vector<std::string>& TextConstants::name() {     \
-        static const std::vector<std::string> value{__VA_ARGS__}; \
-        return value;                                           \
+#define LIST_CONSTANT(name, ...)                                   \
+    const std::vector<std::string>& TextConstants::name() {        \
+        static const std::vector<std::string> value{__VA_ARGS__};  \
+        return value;                                              \
     }
 
 // Shared words, buttons, dialogs and formats.
