@@ -21,6 +21,9 @@ CURLM* multiOf(void* handle) { return static_cast<CURLM*>(handle); }
 
 HTTPError::Kind kindOf(CURLcode code) {
     switch (code) {
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return HTTPError::Kind::InvalidURL;
         case CURLE_OPERATION_TIMEDOUT:
             return HTTPError::Kind::TimedOut;
         case CURLE_PEER_FAILED_VERIFICATION:

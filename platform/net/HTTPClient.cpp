@@ -23,8 +23,8 @@ HTTPClient::HTTPClient(std::shared_ptr<Reachability> reachability, std::size_t m
         if (auto* response = std::get_if<HTTPResponse>(&outcome)) {
             state->reachability->setReachable(true);
             if (operation->request().method == HTTPMethod::GET) state->cache.store(operation->request().url, *response);
-        } else {
-            auto kind = std::get<HTTPError>(outcome).kind;
+        } else if (auto kind = std::get<HTTPError>(outcome).kind; kind != HTTPError::Kind::InvalidURL) {
+            // A reply of any status, or a certificate exchange, means a peer was reached.
             bool noConnection = kind == HTTPError::Kind::Connection || kind == HTTPError::Kind::TimedOut;
             state->reachability->setReachable(!noConnection);
         }
@@ -60,6 +60,7 @@ void HTTPClient::setCertificateAuthorityFile(const std::filesystem::path& file) 
 }
 
 std::shared_ptr<HTTPOperation> HTTPClient::enqueue(std::shared_ptr<HTTPOperation> operation) {
+    if (operation->isCancelled()) return operation;
     const HTTPRequest& request = operation->request();
     {
         std::lock_guard lock(state_->mutex);

@@ -17,6 +17,7 @@ struct HTTPResponse {
 
 struct HTTPError {
     enum class Kind {
+        InvalidURL,   // malformed, or a scheme other than http and https
         Connection,   // no connection, refused, reset, name not found
         TimedOut,     // the request's time-out ran out
         Certificate,  // the server's certificate did not verify, or ours was refused

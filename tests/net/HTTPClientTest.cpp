@@ -134,6 +134,19 @@ TEST_F(HTTPClientTest, PresentsTheClientCertificateAndDeliversOnTheMainLoop) {
     EXPECT_TRUE(reachability->isReachable());
 }
 
+TEST_F(HTTPClientTest, SequentialRequestsShareOneConnection) {
+    server.route("GET", "/ping", CannedReply(200, "pong"));
+    for (int i = 0; i < 10; ++i) {
+        Outcome outcome;
+        send(request(HTTPMethod::GET, "/ping"), outcome);
+        finish(outcome);
+        ASSERT_EQ(outcome.responses.size(), 1u);
+    }
+    auto pings = server.requestsTo("/ping");
+    ASSERT_EQ(pings.size(), 10u);
+    for (const auto& ping : pings) EXPECT_EQ(ping.remotePort, pings[0].remotePort);
+}
+
 TEST_F(HTTPClientTest, RefusesConnectionsThatDoNotVerify) {
     struct Case {
         const char* name;
@@ -327,30 +340,37 @@ TEST_F(HTTPClientTest, DestroyingTheClientCallsNoHandler) {
 }
 
 TEST_F(HTTPClientTest, EveryFailureReachesTheFailureHandlerOnce) {
+    enum class Target { Fixture, ClosedPort, Malformed, OtherScheme };
     struct Case {
         const char* name;
         CannedReply reply;
-        bool refused;
+        Target target;
         double timeout;
         HTTPError::Kind kind;
         long status;
+        bool reachableBefore;
         bool reachableAfter;
     };
+    using K = HTTPError::Kind;
     const Case cases[] = {
-        {"server error", CannedReply(500, "boom"), false, 10, HTTPError::Kind::HTTPStatus, 500, true},
-        {"not found", CannedReply(404, "none"), false, 10, HTTPError::Kind::HTTPStatus, 404, true},
-        {"redirect", CannedReply(302, "", {{"Location", "/elsewhere"}}), false, 10, HTTPError::Kind::HTTPStatus, 302, true},
-        {"not modified", CannedReply(304, ""), false, 10, HTTPError::Kind::HTTPStatus, 304, true},
-        {"refused connection", CannedReply(), true, 10, HTTPError::Kind::Connection, 0, false},
-        {"time-out", CannedReply(200, "late").delayedBy(5), false, 0.3, HTTPError::Kind::TimedOut, 0, false},
+        {"server error", CannedReply(500, "boom"), Target::Fixture, 10, K::HTTPStatus, 500, false, true},
+        {"not found", CannedReply(404, "none"), Target::Fixture, 10, K::HTTPStatus, 404, false, true},
+        {"redirect", CannedReply(302, "", {{"Location", "/elsewhere"}}), Target::Fixture, 10, K::HTTPStatus, 302, false, true},
+        {"not modified", CannedReply(304, ""), Target::Fixture, 10, K::HTTPStatus, 304, false, true},
+        {"refused connection", CannedReply(), Target::ClosedPort, 10, K::Connection, 0, true, false},
+        {"time-out", CannedReply(200, "late").delayedBy(5), Target::Fixture, 0.3, K::TimedOut, 0, true, false},
+        {"malformed URL", CannedReply(), Target::Malformed, 10, K::InvalidURL, 0, true, true},
+        {"scheme other than http", CannedReply(), Target::OtherScheme, 10, K::InvalidURL, 0, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.route("GET", "/case", c.reply);
         HTTPRequest r = request(HTTPMethod::GET, "/case");
-        if (c.refused) r.url = "https://127.0.0.1:" + std::to_string(closedPort()) + "/case";
+        if (c.target == Target::ClosedPort) r.url = "https://127.0.0.1:" + std::to_string(closedPort()) + "/case";
+        if (c.target == Target::Malformed) r.url = "https://127.0.0.1:99999999/case";
+        if (c.target == Target::OtherScheme) r.url = "file:///etc/passwd";
         r.timeout = c.timeout;
-        reachability->setReachable(!c.reachableAfter);
+        reachability->setReachable(c.reachableBefore);
         Outcome outcome;
         send(r, outcome);
         finish(outcome);
@@ -358,12 +378,11 @@ TEST_F(HTTPClientTest, EveryFailureReachesTheFailureHandlerOnce) {
         ASSERT_EQ(outcome.errors.size(), 1u);
         EXPECT_EQ(outcome.errors[0].kind, c.kind);
         EXPECT_EQ(outcome.errors[0].statusCode, c.status);
-        if (c.kind == HTTPError::Kind::HTTPStatus) {
+        if (c.kind == K::HTTPStatus) {
             EXPECT_EQ(outcome.errors[0].body, c.reply.body);
         }
         EXPECT_EQ(outcome.offMainThread, 0);
         EXPECT_EQ(reachability->isReachable(), c.reachableAfter);
-        server.releaseHeld();
     }
 }
 

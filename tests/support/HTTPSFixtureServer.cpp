@@ -82,12 +82,16 @@ HTTPSFixtureServer::HTTPSFixtureServer(Options options) {
     // that stopping does not wait on them.
     server_->set_keep_alive_max_count(1000000);
     server_->set_keep_alive_timeout(1);
+    // Replies go out at once instead of waiting for the client's delayed
+    // acknowledgement of the previous segment.
+    server_->set_tcp_nodelay(true);
     // One handler for every method and path; the routes are looked up in answer().
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         RecordedRequest request;
         request.method = req.method;
         request.path = req.path;
         request.rawTarget = req.target;
+        request.remotePort = req.remote_port;
         if (auto q = req.target.find('?'); q != std::string::npos) {
             request.query = platform::URLQuery::parse(std::string_view(req.target).substr(q + 1));
         }

@@ -41,6 +41,7 @@ struct RecordedRequest {
     platform::HTTPHeaders headers;
     bool clientCertificatePresented = false;
     std::string clientCertificateSubject;  // the certificate's common name
+    int remotePort = 0;  // tells the client's connections apart
 
     std::string header(const std::string& name) const;  // case-insensitive, empty when absent
     std::string queryValue(const std::string& key) const;
