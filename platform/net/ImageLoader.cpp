@@ -3,6 +3,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -25,9 +28,7 @@ ImageLoader::ImageLoader(HTTPClient& client, std::filesystem::path cacheDirector
     : client_(client), cache_(std::move(cacheDirectory)) {}
 
 ImageLoader::~ImageLoader() {
-    for (auto& [key, request] : requests_) {
-        if (request.operation) request.operation->cancel();
-    }
+    for (auto& [url, operation] : downloads_) operation->cancel();
 }
 
 ImageLoader& ImageLoader::shared() {
@@ -38,8 +39,15 @@ ImageLoader& ImageLoader::shared() {
 void ImageLoader::cancel(const void* target) {
     auto it = requests_.find(target);
     if (it == requests_.end()) return;
-    if (it->second.operation) it->second.operation->cancel();
+    std::string url = std::move(it->second.url);
     requests_.erase(it);
+    bool stillWanted = std::any_of(requests_.begin(), requests_.end(),
+                                   [&](const auto& entry) { return entry.second.url == url; });
+    if (stillWanted) return;
+    if (auto download = downloads_.find(url); download != downloads_.end()) {
+        download->second->cancel();
+        downloads_.erase(download);
+    }
 }
 
 void ImageLoader::load(const std::shared_ptr<void>& target, const std::string& url, const ImageData& placeholder,
@@ -59,36 +67,43 @@ void ImageLoader::load(const std::shared_ptr<void>& target, const std::string& u
         handler(ImageOrigin::DiskCache, image);
         return;
     }
-    std::uint64_t generation = nextGeneration_++;
-    requests_[key] = Request{target, generation, nullptr};
-    download(key, generation, url, std::move(handler));
+    requests_[key] = Request{target, url, std::move(handler)};
+    if (!downloads_.contains(url)) download(url);
 }
 
-void ImageLoader::download(const void* key, std::uint64_t generation, const std::string& url, Handler handler) {
+void ImageLoader::download(const std::string& url) {
     HTTPRequest request;
     request.url = url;
-    auto finish = [this, key, generation, handler](ImageOrigin origin, const ImageData& image) {
-        auto it = requests_.find(key);
-        if (it == requests_.end() || it->second.generation != generation) return;
-        std::shared_ptr<void> target = it->second.target.lock();
-        requests_.erase(it);
-        if (target) handler(origin, image);
-    };
     auto operation = HTTPOperation::make(
         std::move(request),
-        [this, url, finish](const HTTPResponse& response) {
+        [this, url](const HTTPResponse& response) {
             if (!looksLikeImage(response.body)) {
                 Log::warning("Image loader: the reply is not an image");
-                finish(ImageOrigin::Failed, nullptr);
+                finish(url, ImageOrigin::Failed, nullptr);
                 return;
             }
             auto image = std::make_shared<const std::string>(response.body);
             cache_.store(url, image);
-            finish(ImageOrigin::Network, image);
+            finish(url, ImageOrigin::Network, image);
         },
-        [finish](const HTTPError&) { finish(ImageOrigin::Failed, nullptr); });
-    requests_[key].operation = operation;
+        [this, url](const HTTPError&) { finish(url, ImageOrigin::Failed, nullptr); });
+    downloads_[url] = operation;
     client_.enqueue(operation);
+}
+
+void ImageLoader::finish(const std::string& url, ImageOrigin origin, const ImageData& image) {
+    downloads_.erase(url);
+    // Taken out first: a handler may start a new load for its target.
+    std::vector<std::pair<std::shared_ptr<void>, Handler>> waiting;
+    for (auto it = requests_.begin(); it != requests_.end();) {
+        if (it->second.url != url) {
+            ++it;
+            continue;
+        }
+        if (auto target = it->second.target.lock()) waiting.emplace_back(std::move(target), std::move(it->second.handler));
+        it = requests_.erase(it);
+    }
+    for (auto& [target, handler] : waiting) handler(origin, image);
 }
 
 }  // namespace platform

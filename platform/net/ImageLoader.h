@@ -4,8 +4,9 @@
 //
 // Each request names its target, the view that shows the image, as a token
 // (a shared pointer, held weakly). A later request for the same target
-// supersedes the earlier one, whose download is cancelled; a target that is
-// gone gets nothing. The handler runs on the main thread:
+// supersedes the earlier one, whose download is cancelled unless another
+// target waits for it too; a target that is gone gets nothing. Targets that
+// ask for the same URL at the same time share one download. The handler runs on the main thread:
 //   - at once with the image from memory or disk when it is there;
 //   - otherwise at once with the placeholder (when one is given), then later
 //     with the downloaded image, or with Failed when there is none (bad URL,
@@ -15,7 +16,6 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/net/ImageCache.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,15 +48,17 @@ public:
 private:
     struct Request {
         std::weak_ptr<void> target;
-        std::uint64_t generation;
-        std::shared_ptr<HTTPOperation> operation;
+        std::string url;
+        Handler handler;
     };
-    void download(const void* key, std::uint64_t generation, const std::string& url, Handler handler);
+    void download(const std::string& url);
+    // Hands the download's result to every target still waiting for the URL.
+    void finish(const std::string& url, ImageOrigin origin, const ImageData& image);
 
     HTTPClient& client_;
     ImageCache cache_;
-    std::uint64_t nextGeneration_ = 1;
-    std::unordered_map<const void*, Request> requests_;
+    std::unordered_map<const void*, Request> requests_;                     // by target
+    std::unordered_map<std::string, std::shared_ptr<HTTPOperation>> downloads_;  // by URL
 };
 
 }  // namespace platform

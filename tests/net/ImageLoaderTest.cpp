@@ -98,11 +98,30 @@ TEST_F(ImageLoaderTest, ALaterRequestForTheSameTargetWins) {
     ASSERT_TRUE(runMainLoopUntil([&] { return server.heldCount() == 1; }));
     loader.load(view, server.url("/other.jpg"), nullptr, recordInto(later));
     ASSERT_TRUE(runMainLoopUntil([&] { return later.size() == 1; }));
+    EXPECT_EQ(client.operationCount(), 0u) << "the earlier download was cancelled";
     server.releaseHeld();
-    ASSERT_TRUE(runMainLoopUntil([&] { return client.operationCount() == 0; }));
     loop.runUntilIdle();
     EXPECT_EQ(later, (std::vector<Delivery>{{ImageOrigin::Network, kJPEG}}));
     EXPECT_TRUE(earlier.empty());
+}
+
+TEST_F(ImageLoaderTest, TargetsAskingForOneURLShareOneDownload) {
+    server.route("GET", "/shared.png", CannedReply(200, kPNG).heldUntilReleased());
+    auto cell1 = std::make_shared<int>(1), cell2 = std::make_shared<int>(2), cell3 = std::make_shared<int>(3);
+    std::vector<Delivery> first, second, third;
+    loader.load(cell1, server.url("/shared.png"), nullptr, recordInto(first));
+    loader.load(cell2, server.url("/shared.png"), nullptr, recordInto(second));
+    loader.load(cell3, server.url("/shared.png"), nullptr, recordInto(third));
+    ASSERT_TRUE(runMainLoopUntil([&] { return server.heldCount() == 1; }));
+    // The first cell moves on to another image: the shared download goes on for the others.
+    loader.load(cell1, server.url("/other.jpg"), nullptr, recordInto(first));
+    loader.cancel(cell3.get());
+    server.releaseHeld();
+    ASSERT_TRUE(runMainLoopUntil([&] { return second.size() == 1 && first.size() == 1; }));
+    EXPECT_EQ(first, (std::vector<Delivery>{{ImageOrigin::Network, kJPEG}}));
+    EXPECT_EQ(second, (std::vector<Delivery>{{ImageOrigin::Network, kPNG}}));
+    EXPECT_TRUE(third.empty());
+    EXPECT_EQ(server.requestsTo("/shared.png").size(), 1u);
 }
 
 TEST_F(ImageLoaderTest, ATargetThatIsGoneGetsNothing) {
