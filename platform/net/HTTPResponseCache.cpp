@@ -30,11 +30,6 @@ void HTTPResponseCache::store(const std::string& url, const HTTPResponse& respon
     while (size_ > capacity_) removeLocked(index_.find(entries_.back().url));
 }
 
-void HTTPResponseCache::remove(const std::string& url) {
-    std::lock_guard lock(mutex_);
-    if (auto it = index_.find(url); it != index_.end()) removeLocked(it);
-}
-
 void HTTPResponseCache::removeAll() {
     std::lock_guard lock(mutex_);
     entries_.clear();

@@ -24,7 +24,7 @@ public:
     std::optional<HTTPResponse> lookup(const std::string& url);
     // A reply larger than the whole capacity is not kept.
     void store(const std::string& url, const HTTPResponse& response);
-    void remove(const std::string& url);
+    // Forgets every reply (for one, when the signed-in user changes).
     void removeAll();
     std::size_t sizeInBytes() const;
 

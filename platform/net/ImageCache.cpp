@@ -88,15 +88,4 @@ void ImageCache::remember(const std::string& url, const ImageData& image) {
     }
 }
 
-void ImageCache::clearMemory() {
-    entries_.clear();
-    index_.clear();
-    size_ = 0;
-}
-
-void ImageCache::clearDisk() {
-    std::error_code ec;
-    fs::remove_all(directory_, ec);
-}
-
 }  // namespace platform

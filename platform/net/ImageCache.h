@@ -26,8 +26,6 @@ public:
     ImageData diskImage(const std::string& url);
     // Keeps the image in memory and writes its file.
     void store(const std::string& url, const ImageData& image);
-    void clearMemory();
-    void clearDisk();
 
     std::filesystem::path fileFor(const std::string& url) const;
 

@@ -42,6 +42,10 @@ TEST(HTTPResponseCacheTest, DropsTheLeastRecentlyUsedReplyBeyondItsCapacity) {
     cache.store("https://h/big", reply(std::string(1000, 'x')));
     EXPECT_FALSE(cache.lookup("https://h/big")) << "larger than the whole cache";
     EXPECT_TRUE(cache.lookup("https://h/1"));
+
+    cache.removeAll();
+    EXPECT_FALSE(cache.lookup("https://h/1"));
+    EXPECT_EQ(cache.sizeInBytes(), 0u);
 }
 
 }  // namespace
