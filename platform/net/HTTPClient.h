@@ -8,7 +8,8 @@
 //
 // GET requests that ask for the response cache are answered first with the
 // last reply stored for their full URL (fromCache set), then from the network.
-// Only 2xx replies to GET requests are stored; writes never are.
+// Only 2xx replies to GET requests that use the cache are stored; writes
+// never are.
 
 #include "platform/net/HTTPOperation.h"
 #include "platform/net/HTTPResponseCache.h"
