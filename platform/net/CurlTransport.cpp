@@ -1,0 +1,253 @@
+#include "platform/net/CurlTransport.h"
+
+#include <cctype>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+void initialiseCurlOnce() {
+    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    (void)result;
+}
+
+CURLM* multiOf(void* handle) { return static_cast<CURLM*>(handle); }
+
+HTTPError::Kind kindOf(CURLcode code) {
+    switch (code) {
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return HTTPError::Kind::InvalidURL;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HTTPError::Kind::TimedOut;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CLIENTCERT:
+        case CURLE_SSL_ISSUER_ERROR:
+            return HTTPError::Kind::Certificate;
+        default:
+            return HTTPError::Kind::Connection;
+    }
+}
+
+std::string trimmed(std::string text) {
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+    return text;
+}
+
+}  // namespace
+
+struct CurlTransport::Transfer {
+    std::shared_ptr<HTTPOperation> operation;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    HTTPResponse response;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headers) curl_slist_free_all(headers);
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        static_cast<Transfer*>(user)->response.body.append(data, size * count);
+        return size * count;
+    }
+
+    // Header lines of every response of the exchange arrive here; a status
+    // line starts a new set, so only the final response's headers remain.
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* transfer = static_cast<Transfer*>(user);
+        std::string line(data, size * count);
+        if (line.rfind("HTTP/", 0) == 0) {
+            transfer->response.headers.clear();
+        } else if (auto colon = line.find(':'); colon != std::string::npos) {
+            transfer->response.headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+        }
+        return size * count;
+    }
+};
+
+CurlTransport::CurlTransport(Finished finished, std::size_t maxRunning)
+    : finished_(std::move(finished)), maxRunning_(std::max<std::size_t>(1, maxRunning)) {
+    initialiseCurlOnce();
+    multi_ = curl_multi_init();
+    thread_ = std::thread([this] { run(); });
+}
+
+CurlTransport::~CurlTransport() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    curl_multi_wakeup(multiOf(multi_));
+    thread_.join();
+    for (auto& transfer : running_) curl_multi_remove_handle(multiOf(multi_), transfer->easy);
+    running_.clear();
+    curl_multi_cleanup(multiOf(multi_));
+}
+
+void CurlTransport::add(std::shared_ptr<HTTPOperation> operation) {
+    {
+        std::lock_guard lock(mutex_);
+        incoming_.push_back(std::move(operation));
+    }
+    curl_multi_wakeup(multiOf(multi_));
+}
+
+void CurlTransport::wake() { curl_multi_wakeup(multiOf(multi_)); }
+
+void CurlTransport::setCertificateAuthorityFile(std::filesystem::path file) {
+    std::lock_guard lock(mutex_);
+    caFile_ = std::move(file);
+}
+
+std::unique_ptr<CurlTransport::Transfer> CurlTransport::makeTransfer(std::shared_ptr<HTTPOperation> operation) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->operation = std::move(operation);
+    const HTTPRequest& request = transfer->operation->request();
+    CURL* easy = curl_easy_init();
+    transfer->easy = easy;
+
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    long timeoutMs = std::max(1L, std::lround(request.timeout * 1000));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+
+    switch (request.method) {
+        case HTTPMethod::GET:
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            break;
+        case HTTPMethod::POST:
+        case HTTPMethod::PUT:
+        case HTTPMethod::DELETE:
+            if (request.method != HTTPMethod::POST) {
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, methodName(request.method).data());
+            }
+            if (request.method != HTTPMethod::DELETE || !request.body.empty()) {
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+            }
+            break;
+    }
+
+    for (const auto& [name, value] : request.headers) {
+        transfer->headers = curl_slist_append(transfer->headers, (name + ": " + value).c_str());
+    }
+    transfer->headers = curl_slist_append(transfer->headers, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+
+    // Verification of the server is never switched off.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    {
+        std::lock_guard lock(mutex_);
+        if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+    }
+    if (request.clientCertificate) {
+        curl_easy_setopt(easy, CURLOPT_SSLCERTTYPE, "P12");
+        curl_easy_setopt(easy, CURLOPT_SSLCERT, request.clientCertificate->path.c_str());
+        curl_easy_setopt(easy, CURLOPT_KEYPASSWD, request.clientCertificate->password.c_str());
+    }
+
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    return transfer;
+}
+
+void CurlTransport::run() {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            for (auto& operation : incoming_) waiting_.push_back(std::move(operation));
+            incoming_.clear();
+        }
+        dropCancelled();
+        startWaiting();
+        int stillRunning = 0;
+        curl_multi_perform(multiOf(multi_), &stillRunning);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multiOf(multi_), &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            finish(transfer, message->data.result);
+        }
+        startWaiting();
+        curl_multi_poll(multiOf(multi_), nullptr, 0, 1000, nullptr);
+    }
+}
+
+void CurlTransport::dropCancelled() {
+    std::erase_if(waiting_, [](const auto& operation) { return operation->isCancelled(); });
+    std::erase_if(running_, [this](const auto& transfer) {
+        if (!transfer->operation->isCancelled()) return false;
+        curl_multi_remove_handle(multiOf(multi_), transfer->easy);
+        return true;
+    });
+}
+
+void CurlTransport::startWaiting() {
+    while (running_.size() < maxRunning_ && !waiting_.empty()) {
+        auto operation = std::move(waiting_.front());
+        waiting_.pop_front();
+        if (operation->isCancelled()) continue;
+        auto transfer = makeTransfer(std::move(operation));
+        curl_multi_add_handle(multiOf(multi_), transfer->easy);
+        running_.push_back(std::move(transfer));
+    }
+}
+
+void CurlTransport::finish(Transfer* transfer, int curlCode) {
+    auto it = std::find_if(running_.begin(), running_.end(), [&](const auto& t) { return t.get() == transfer; });
+    if (it == running_.end()) return;
+    std::unique_ptr<Transfer> done = std::move(*it);
+    running_.erase(it);
+    curl_multi_remove_handle(multiOf(multi_), done->easy);
+
+    auto code = static_cast<CURLcode>(curlCode);
+    Outcome outcome;
+    if (code != CURLE_OK) {
+        HTTPError error;
+        error.kind = kindOf(code);
+        error.description = done->errorBuffer[0] ? done->errorBuffer : curl_easy_strerror(code);
+        outcome = std::move(error);
+    } else {
+        long status = 0;
+        curl_easy_getinfo(done->easy, CURLINFO_RESPONSE_CODE, &status);
+        done->response.statusCode = status;
+        if (status >= 200 && status <= 299) {
+            outcome = std::move(done->response);
+        } else {
+            HTTPError error;
+            error.kind = HTTPError::Kind::HTTPStatus;
+            error.statusCode = status;
+            error.description = "HTTP status " + std::to_string(status);
+            error.body = std::move(done->response.body);
+            outcome = std::move(error);
+        }
+    }
+    if (done->operation->isCancelled()) return;
+    finished_(done->operation, std::move(outcome));
+}
+
+}  // namespace platform

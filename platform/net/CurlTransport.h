@@ -1,0 +1,62 @@
+#pragma once
+// The HTTP client's worker: one thread that runs every transfer through a
+// libcurl multi handle, so that connections are kept alive and reused between
+// requests. Operations wait in a queue while the running ones fill the
+// allowed number. Server certificates are always verified, against the
+// system's store or the configured authority file.
+
+#include "platform/net/HTTPOperation.h"
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class CurlTransport {
+public:
+    using Outcome = std::variant<HTTPResponse, HTTPError>;
+    // Called on the worker thread when a transfer ends (never for one that
+    // was cancelled before it ended).
+    using Finished = std::function<void(const std::shared_ptr<HTTPOperation>&, Outcome)>;
+
+    CurlTransport(Finished finished, std::size_t maxRunning);
+    ~CurlTransport();  // ends every transfer and the thread
+    CurlTransport(const CurlTransport&) = delete;
+    CurlTransport& operator=(const CurlTransport&) = delete;
+
+    void add(std::shared_ptr<HTTPOperation> operation);
+    // Makes the worker look for cancelled operations now.
+    void wake();
+    void setCertificateAuthorityFile(std::filesystem::path file);
+
+private:
+    struct Transfer;
+    void run();
+    void startWaiting();
+    void dropCancelled();
+    void finish(Transfer* transfer, int curlCode);
+    std::unique_ptr<Transfer> makeTransfer(std::shared_ptr<HTTPOperation> operation);
+
+    Finished finished_;
+    std::size_t maxRunning_;
+    void* multi_ = nullptr;  // CURLM*
+
+    std::mutex mutex_;  // guards incoming_, stopping_ and caFile_
+    std::vector<std::shared_ptr<HTTPOperation>> incoming_;
+    bool stopping_ = false;
+    std::filesystem::path caFile_;
+
+    // Worker thread only.
+    std::deque<std::shared_ptr<HTTPOperation>> waiting_;
+    std::vector<std::unique_ptr<Transfer>> running_;
+
+    std::thread thread_;
+};
+
+}  // namespace platform
