@@ -17,7 +17,6 @@ namespace {
 class KeychainStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Paths::setDataDirectory(dir.path());
         store.reload();
         Log::setLevel(LogLevel::Debug);
         Log::setSink([this](LogLevel, std::string_view line) { lines.emplace_back(line); });
@@ -31,7 +30,7 @@ protected:
         std::ofstream(store.filePath()) << text;
     }
 
-    foundation_test::TemporaryDirectory dir;
+    foundation_test::DataDirectory dir;
     KeychainStore& store = KeychainStore::shared();
     std::vector<std::string> lines;
 };

@@ -15,11 +15,9 @@ namespace {
 class NSBundleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Paths::setResourceDirectory(dir.path());
         Log::setSink([](LogLevel, std::string_view) {});
     }
     void TearDown() override {
-        Paths::setResourceDirectory(VELTRONA_RESOURCE_DIR);
         Log::setSink({});
     }
     void write(const std::string& name, const std::string& text) {
@@ -27,7 +25,7 @@ protected:
         std::ofstream(dir.path() / name) << text;
     }
 
-    foundation_test::TemporaryDirectory dir;
+    foundation_test::ResourceDirectory dir;
     NSBundle& bundle = NSBundle::mainBundle();
 };
 

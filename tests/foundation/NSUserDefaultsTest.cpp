@@ -19,7 +19,6 @@ namespace {
 class NSUserDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Paths::setDataDirectory(dir.path());
         defaults.reload();
         Log::setSink([this](LogLevel level, std::string_view line) {
             if (level >= LogLevel::Warning) warnings.emplace_back(line);
@@ -32,7 +31,7 @@ protected:
         std::ofstream(defaults.filePath()) << text;
     }
 
-    foundation_test::TemporaryDirectory dir;
+    foundation_test::DataDirectory dir;
     NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
     std::vector<std::string> warnings;
 };

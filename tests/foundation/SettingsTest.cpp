@@ -16,20 +16,17 @@ namespace {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Paths::setResourceDirectory(bundle.path());
-        Paths::setDataDirectory(data.path());
         Log::setSink([this](LogLevel level, std::string_view line) {
             if (level >= LogLevel::Warning) warnings.emplace_back(line);
         });
     }
     void TearDown() override {
-        Paths::setResourceDirectory(VELTRONA_RESOURCE_DIR);
         Log::setSink({});
     }
     static void write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
 
-    foundation_test::TemporaryDirectory bundle;
-    foundation_test::TemporaryDirectory data;
+    foundation_test::ResourceDirectory bundle;
+    foundation_test::DataDirectory data;
     Settings& settings = Settings::shared();
     std::vector<std::string> warnings;
 };

@@ -1,5 +1,9 @@
 #pragma once
-// A fresh directory for one test, removed afterwards.
+// A fresh directory for one test, removed afterwards; and the same made the
+// data or resource directory of the process on construction, so that members
+// declared after it (shared stores) never see the real home directory.
+
+#include "platform/foundation/Paths.h"
 
 #include <filesystem>
 #include <random>
@@ -26,6 +30,17 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+class DataDirectory : public TemporaryDirectory {
+public:
+    DataDirectory() { platform::Paths::setDataDirectory(path()); }
+};
+
+class ResourceDirectory : public TemporaryDirectory {
+public:
+    ResourceDirectory() { platform::Paths::setResourceDirectory(path()); }
+    ~ResourceDirectory() { platform::Paths::setResourceDirectory(VELTRONA_RESOURCE_DIR); }
 };
 
 }  // namespace foundation_test
