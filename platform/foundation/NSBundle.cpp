@@ -26,24 +26,25 @@ std::optional<fs::path> NSBundle::pathForResource(const std::string& name, const
     return path;
 }
 
-const PlistValue& NSBundle::infoLocked() const {
+const PlistValue::Dictionary& NSBundle::infoLocked() const {
     fs::path file = bundlePath() / "Info.plist";
     if (infoLoadedFrom_ != file) {
         infoLoadedFrom_ = file;
-        auto value = PropertyList::read(file);
-        info_ = value && value->dictionary() ? std::move(*value) : PlistValue(PlistValue::Dictionary{});
+        info_ = PlistValue::Dictionary{};
+        if (auto value = PropertyList::read(file); value && value->dictionary()) info_ = *value->dictionary();
     }
     return info_;
 }
 
 std::optional<PlistValue> NSBundle::objectForInfoDictionaryKey(const std::string& key) const {
     std::lock_guard lock(mutex_);
-    const PlistValue* value = infoLocked().find(key);
-    if (!value) return std::nullopt;
-    return *value;
+    const auto& info = infoLocked();
+    auto it = info.find(key);
+    if (it == info.end()) return std::nullopt;
+    return it->second;
 }
 
-PlistValue NSBundle::infoDictionary() const {
+PlistValue::Dictionary NSBundle::infoDictionary() const {
     std::lock_guard lock(mutex_);
     return infoLocked();
 }

@@ -21,18 +21,18 @@ public:
     std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& type) const;
     // A value of Info.plist, such as "CFBundleShortVersionString".
     std::optional<PlistValue> objectForInfoDictionaryKey(const std::string& key) const;
-    // The whole of Info.plist (an empty dictionary when it is missing or damaged).
-    PlistValue infoDictionary() const;
+    // The whole of Info.plist (empty when it is missing or damaged).
+    PlistValue::Dictionary infoDictionary() const;
 
 private:
     NSBundle() = default;
     // Info.plist of the current resource directory, read again when the
     // directory has changed.
-    const PlistValue& infoLocked() const;
+    const PlistValue::Dictionary& infoLocked() const;
 
     mutable std::mutex mutex_;
     mutable std::optional<std::filesystem::path> infoLoadedFrom_;
-    mutable PlistValue info_;
+    mutable PlistValue::Dictionary info_;
 };
 
 }  // namespace platform

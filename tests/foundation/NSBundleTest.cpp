@@ -59,13 +59,13 @@ TEST_F(NSBundleTest, ReadsInfoValuesAndFollowsTheResourceDirectory) {
     foundation_test::TemporaryDirectory other;
     Paths::setResourceDirectory(other.path());  // no Info.plist there
     EXPECT_FALSE(bundle.objectForInfoDictionaryKey("CFBundleShortVersionString").has_value());
-    EXPECT_TRUE(bundle.infoDictionary().dictionary()->empty());
+    EXPECT_TRUE(bundle.infoDictionary().empty());
 }
 
 TEST_F(NSBundleTest, DamagedInfoPlistReadsAsEmpty) {
     write("Info.plist", "<plist><dict><key>a</key></dict></plist>");
     EXPECT_FALSE(bundle.objectForInfoDictionaryKey("a").has_value());
-    EXPECT_NE(bundle.infoDictionary().dictionary(), nullptr);
+    EXPECT_TRUE(bundle.infoDictionary().empty());
 }
 
 TEST(NSBundleBuildTest, TheBuildsBundleCarriesTheApplicationsInfo) {
