@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -108,6 +109,20 @@ TEST_F(NSUserDefaultsTest, FileIsOwnerOnlyAndLeavesNoTemporaryFiles) {
     for (const auto& entry : std::filesystem::directory_iterator(defaults.filePath().parent_path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"defaults.json"});
+}
+
+TEST_F(NSUserDefaultsTest, TemporaryFilesLeftByACrashDoNotBlockWrites) {
+    // A restarted process may get the pid of the one that crashed mid-write.
+    std::filesystem::create_directories(defaults.filePath().parent_path());
+    for (int i = 0; i < 40; ++i) {
+        auto leftover = defaults.filePath();
+        leftover += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(i);
+        std::ofstream(leftover) << "partial";
+    }
+    defaults.setString("v", "k");
+    EXPECT_TRUE(defaults.synchronize());
+    defaults.reload();
+    EXPECT_EQ(defaults.stringForKey("k"), "v");
 }
 
 TEST_F(NSUserDefaultsTest, DamagedFileIsReportedAndTreatedAsEmpty) {
