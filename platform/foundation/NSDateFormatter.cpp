@@ -266,13 +266,10 @@ std::optional<NSDate> NSDateFormatter::dateFromString(std::string_view text) con
     }
     if (in.pos != text.size()) return std::nullopt;
 
+    // The half of the day counts for the 12-hour clock only.
     if (hour12) {
         if (*hour12 < 1 || *hour12 > 12) return std::nullopt;
-        fields.hour = *hour12 % 12;
-    }
-    if (afternoon.value_or(false)) {
-        if (fields.hour >= 12) return std::nullopt;
-        fields.hour += 12;
+        fields.hour = *hour12 % 12 + (afternoon.value_or(false) ? 12 : 0);
     }
     auto local = NSCalendar::dateFromComponents(fields);
     if (!local) return std::nullopt;

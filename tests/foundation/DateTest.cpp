@@ -113,6 +113,7 @@ TEST_F(DateTest, ParsesToTheExactInstant) {
     EXPECT_EQ(NSDateFormatter("a hh:mm").dateFromString("下午 12:30"), local(2000, 1, 1, 12, 30));
     EXPECT_EQ(NSDateFormatter("a hh:mm").dateFromString("上午 12:30"), local(2000, 1, 1, 0, 30));
     EXPECT_EQ(NSDateFormatter("yy-MM-dd").dateFromString("99-01-01"), local(1999, 1, 1));
+    EXPECT_EQ(NSDateFormatter("a HH:mm").dateFromString("下午 14:00"), local(2000, 1, 1, 14, 0));
 }
 
 TEST_F(DateTest, ParseFailuresGiveNothing) {
