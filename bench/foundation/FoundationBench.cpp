@@ -64,7 +64,7 @@ void PostNotificationToTenObservers(benchmark::State& state) {
     std::vector<NotificationObserverToken> tokens;
     int calls = 0;
     for (int i = 0; i < 10; ++i) tokens.push_back(center.addObserverForName("bench", [&](const NSNotification&) { ++calls; }));
-    for (auto _ : state) center.postNotificationName("bench", {{"sessionId", std::string("s-1")}});
+    for (auto _ : state) center.postNotificationName("bench", {}, {{"sessionId", std::string("s-1")}});
     for (auto token : tokens) center.removeObserver(token);
     benchmark::DoNotOptimize(calls);
 }

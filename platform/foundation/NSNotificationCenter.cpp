@@ -10,9 +10,14 @@ NSNotificationCenter& NSNotificationCenter::defaultCenter() {
 }
 
 NotificationObserverToken NSNotificationCenter::addObserverForName(const std::string& name, Block block) {
+    return addObserver(nullptr, name, std::move(block));
+}
+
+NotificationObserverToken NSNotificationCenter::addObserver(const void* owner, const std::string& name, Block block) {
     std::lock_guard lock(mutex_);
     auto observer = std::make_shared<Observer>();
     observer->id = nextId_++;
+    observer->owner = owner;
     observer->name = name;
     observer->block = std::move(block);
     byName_[name].push_back(observer);
@@ -20,24 +25,38 @@ NotificationObserverToken NSNotificationCenter::addObserverForName(const std::st
     return NotificationObserverToken(observer->id);
 }
 
-void NSNotificationCenter::removeObserver(NotificationObserverToken token) {
-    std::shared_ptr<Observer> observer;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = byId_.find(token.id_);
-        if (it == byId_.end()) return;
-        observer = std::move(it->second);
-        byId_.erase(it);
-        observer->removed = true;
-        auto& list = byName_[observer->name];
-        list.erase(std::find(list.begin(), list.end(), observer));
-        if (list.empty()) byName_.erase(observer->name);
-    }
-    // The block (and what it captured) is released here, outside the lock,
-    // unless a post running now still holds it.
+std::shared_ptr<NSNotificationCenter::Observer> NSNotificationCenter::unregisterLocked(std::uint64_t id) {
+    auto it = byId_.find(id);
+    if (it == byId_.end()) return nullptr;
+    std::shared_ptr<Observer> observer = std::move(it->second);
+    byId_.erase(it);
+    observer->removed = true;
+    auto& list = byName_[observer->name];
+    list.erase(std::find(list.begin(), list.end(), observer));
+    if (list.empty()) byName_.erase(observer->name);
+    return observer;
 }
 
-void NSNotificationCenter::postNotificationName(const std::string& name, NotificationUserInfo userInfo) {
+// The removed blocks (and what they captured) are released after the lock,
+// unless a post running now still holds them.
+void NSNotificationCenter::removeObserver(NotificationObserverToken token) {
+    std::shared_ptr<Observer> removed;
+    std::lock_guard lock(mutex_);
+    removed = unregisterLocked(token.id_);
+}
+
+void NSNotificationCenter::removeObserver(const void* owner) {
+    if (!owner) return;
+    std::vector<std::shared_ptr<Observer>> removed;
+    std::lock_guard lock(mutex_);
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, observer] : byId_) {
+        if (observer->owner == owner) ids.push_back(id);
+    }
+    for (auto id : ids) removed.push_back(unregisterLocked(id));
+}
+
+void NSNotificationCenter::postNotificationName(const std::string& name, std::any object, NotificationUserInfo userInfo) {
     std::vector<std::shared_ptr<Observer>> observers;
     {
         std::lock_guard lock(mutex_);
@@ -45,7 +64,7 @@ void NSNotificationCenter::postNotificationName(const std::string& name, Notific
         if (it == byName_.end()) return;
         observers = it->second;
     }
-    const NSNotification notification{name, std::move(userInfo)};
+    const NSNotification notification{name, std::move(object), std::move(userInfo)};
     for (const auto& observer : observers) {
         if (!observer->removed) observer->block(notification);
     }

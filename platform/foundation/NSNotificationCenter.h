@@ -25,7 +25,14 @@ using NotificationUserInfo = std::map<std::string, std::any>;
 
 struct NSNotification {
     std::string name;
+    std::any object;  // what the notification is about (a message, a call), or empty
     NotificationUserInfo userInfo;
+
+    // The object when it holds a T, else nullptr.
+    template <class T>
+    const T* objectAs() const {
+        return std::any_cast<T>(&object);
+    }
 
     // The user-info value under the key when it holds a T, else nullptr.
     template <class T>
@@ -54,9 +61,14 @@ public:
     static NSNotificationCenter& defaultCenter();
 
     NotificationObserverToken addObserverForName(const std::string& name, Block block);
+    // The same on behalf of an owner (a screen), so that all of the owner's
+    // observers can be removed at once. The owner is only compared, never used.
+    NotificationObserverToken addObserver(const void* owner, const std::string& name, Block block);
     // Removing a token twice, or an empty token, does nothing.
     void removeObserver(NotificationObserverToken token);
-    void postNotificationName(const std::string& name, NotificationUserInfo userInfo = {});
+    // Removes every observer added for the owner, for all names.
+    void removeObserver(const void* owner);
+    void postNotificationName(const std::string& name, std::any object = {}, NotificationUserInfo userInfo = {});
 
     // Observers of the name, for tests.
     std::size_t observerCount(const std::string& name) const;
@@ -65,10 +77,13 @@ private:
     NSNotificationCenter() = default;
     struct Observer {
         std::uint64_t id;
+        const void* owner;
         std::string name;
         Block block;
         std::atomic<bool> removed{false};
     };
+
+    std::shared_ptr<Observer> unregisterLocked(std::uint64_t id);
 
     mutable std::mutex mutex_;
     std::uint64_t nextId_ = 1;

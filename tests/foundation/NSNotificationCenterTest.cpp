@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,11 +38,41 @@ TEST_F(NSNotificationCenterTest, DeliversByNameInRegistrationOrderWithUserInfo) 
     observe("KNOTIFICATION_onMesssageChanged", [&](const NSNotification& n) {
         calls.push_back("second:" + std::to_string(*n.value<int>("count")));
     });
-    center.postNotificationName("KNOTIFICATION_onMesssageChanged",
+    center.postNotificationName("KNOTIFICATION_onMesssageChanged", {},
                                 {{"sessionId", std::string("s-1")}, {"count", 2}});
     EXPECT_EQ(calls, (std::vector<std::string>{"first:s-1", "second:2"}));
     center.postNotificationName("nobody-listens");
     EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(NSNotificationCenterTest, CarriesAnObject) {
+    struct Message {
+        std::string text;
+    };
+    auto message = std::make_shared<Message>(Message{"hello"});
+    std::shared_ptr<Message> seen;
+    observe("KNOTIFICATION_onMesssageChanged", [&](const NSNotification& n) {
+        EXPECT_EQ(n.objectAs<std::string>(), nullptr);
+        if (auto object = n.objectAs<std::shared_ptr<Message>>()) seen = *object;
+    });
+    center.postNotificationName("KNOTIFICATION_onMesssageChanged", message);
+    EXPECT_EQ(seen, message);
+    center.postNotificationName("KNOTIFICATION_onMesssageChanged");  // no object
+    EXPECT_EQ(seen, message);
+}
+
+TEST_F(NSNotificationCenterTest, RemovesAllObserversOfAnOwner) {
+    int screen = 0, other = 0;
+    center.addObserver(&screen, "a", [&](const NSNotification&) { calls.push_back("screen-a"); });
+    center.addObserver(&screen, "b", [&](const NSNotification&) { calls.push_back("screen-b"); });
+    center.addObserver(&other, "a", [&](const NSNotification&) { calls.push_back("other-a"); });
+    center.removeObserver(&screen);
+    center.removeObserver(static_cast<const void*>(nullptr));  // observers without an owner stay
+    center.postNotificationName("a");
+    center.postNotificationName("b");
+    EXPECT_EQ(calls, std::vector<std::string>{"other-a"});
+    center.removeObserver(&other);
+    EXPECT_EQ(center.observerCount("a"), 0u);
 }
 
 TEST_F(NSNotificationCenterTest, RemovedObserverIsNotCalled) {
