@@ -1,6 +1,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
@@ -12,34 +13,72 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
-// Dates are objects with a type tag; every other value is a plain JSON value.
+// The file is one JSON object of entries. Texts, integers, reals, booleans
+// and arrays are plain JSON; dates, data and dictionaries are objects with
+// one type tag: {"$date": seconds}, {"$data": base64}, {"$dict": {...}}.
 constexpr const char* kDateTag = "$date";
+constexpr const char* kDataTag = "$data";
+constexpr const char* kDictionaryTag = "$dict";
+constexpr int kMaxDepth = 64;
 
-json toJson(const NSUserDefaults::Value& value) {
-    return std::visit(
-        [](const auto& v) -> json {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, NSDate>) {
-                return json{{kDateTag, v.timeIntervalSince1970()}};
-            } else {
-                return json(v);
-            }
-        },
-        value);
+json toJson(const PlistValue& value) {
+    if (const auto* v = value.string()) return *v;
+    if (const auto* v = value.integer()) return *v;
+    if (const auto* v = value.real()) return *v;
+    if (const auto* v = value.boolean()) return *v;
+    if (const auto* v = value.date()) return json{{kDateTag, v->timeIntervalSince1970()}};
+    if (const auto* v = value.data()) return json{{kDataTag, base64Encode(v->bytes)}};
+    if (const auto* v = value.array()) {
+        json list = json::array();
+        for (const auto& item : *v) list.push_back(toJson(item));
+        return list;
+    }
+    json entries = json::object();
+    for (const auto& [key, item] : *value.dictionary()) entries[key] = toJson(item);
+    return json{{kDictionaryTag, std::move(entries)}};
 }
 
-std::optional<NSUserDefaults::Value> fromJson(const json& j) {
-    if (j.is_string()) return j.get<std::string>();
-    if (j.is_boolean()) return j.get<bool>();
+// Nothing for a value of an unknown kind (the whole value is then dropped).
+std::optional<PlistValue> fromJson(const json& j, int depth = 0) {
+    if (depth > kMaxDepth) return std::nullopt;
+    if (j.is_string()) return PlistValue(j.get<std::string>());
+    if (j.is_boolean()) return PlistValue(j.get<bool>());
     if (j.is_number_unsigned()) {
         auto u = j.get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-        return static_cast<std::int64_t>(u);
+        return PlistValue(static_cast<std::int64_t>(u));
     }
-    if (j.is_number_integer()) return j.get<std::int64_t>();
-    if (j.is_number_float()) return j.get<double>();
-    if (j.is_object() && j.size() == 1 && j.contains(kDateTag) && j[kDateTag].is_number()) {
-        return NSDate::dateWithTimeIntervalSince1970(j[kDateTag].get<double>());
+    if (j.is_number_integer()) return PlistValue(j.get<std::int64_t>());
+    if (j.is_number_float()) return PlistValue(j.get<double>());
+    if (j.is_array()) {
+        PlistValue::Array items;
+        for (const auto& item : j) {
+            auto value = fromJson(item, depth + 1);
+            if (!value) return std::nullopt;
+            items.push_back(std::move(*value));
+        }
+        return PlistValue(std::move(items));
+    }
+    if (!j.is_object() || j.size() != 1) return std::nullopt;
+    auto entry = j.begin();
+    const std::string& tag = entry.key();
+    const json& content = entry.value();
+    if (tag == kDateTag && content.is_number()) {
+        return PlistValue(NSDate::dateWithTimeIntervalSince1970(content.get<double>()));
+    }
+    if (tag == kDataTag && content.is_string()) {
+        auto bytes = base64Decode(content.get<std::string>());
+        if (!bytes) return std::nullopt;
+        return PlistValue(PlistValue::Data{std::move(*bytes)});
+    }
+    if (tag == kDictionaryTag && content.is_object()) {
+        PlistValue::Dictionary entries;
+        for (const auto& [key, item] : content.items()) {
+            auto value = fromJson(item, depth + 1);
+            if (!value) return std::nullopt;
+            entries.emplace(key, std::move(*value));
+        }
+        return PlistValue(std::move(entries));
     }
     return std::nullopt;
 }
@@ -97,16 +136,16 @@ bool NSUserDefaults::saveLocked() {
     return !dirty_;
 }
 
-template <class T>
-std::optional<T> NSUserDefaults::typed(const std::string& key) const {
+template <class T, class Get>
+std::optional<T> NSUserDefaults::typed(const std::string& key, Get get) const {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
-    if (const T* value = std::get_if<T>(&it->second)) return *value;
+    if (const T* value = (it->second.*get)()) return *value;
     return std::nullopt;
 }
 
-std::optional<NSUserDefaults::Value> NSUserDefaults::objectForKey(const std::string& key) const {
+std::optional<PlistValue> NSUserDefaults::objectForKey(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
@@ -114,16 +153,31 @@ std::optional<NSUserDefaults::Value> NSUserDefaults::objectForKey(const std::str
 }
 
 std::optional<std::string> NSUserDefaults::stringForKey(const std::string& key) const {
-    return typed<std::string>(key);
+    return typed<std::string>(key, &PlistValue::string);
 }
 std::int64_t NSUserDefaults::integerForKey(const std::string& key) const {
-    return typed<std::int64_t>(key).value_or(0);
+    return typed<std::int64_t>(key, &PlistValue::integer).value_or(0);
 }
-double NSUserDefaults::doubleForKey(const std::string& key) const { return typed<double>(key).value_or(0.0); }
-bool NSUserDefaults::boolForKey(const std::string& key) const { return typed<bool>(key).value_or(false); }
-std::optional<NSDate> NSUserDefaults::dateForKey(const std::string& key) const { return typed<NSDate>(key); }
+double NSUserDefaults::doubleForKey(const std::string& key) const {
+    return typed<double>(key, &PlistValue::real).value_or(0.0);
+}
+bool NSUserDefaults::boolForKey(const std::string& key) const {
+    return typed<bool>(key, &PlistValue::boolean).value_or(false);
+}
+std::optional<NSDate> NSUserDefaults::dateForKey(const std::string& key) const {
+    return typed<NSDate>(key, &PlistValue::date);
+}
+std::optional<PlistValue::Data> NSUserDefaults::dataForKey(const std::string& key) const {
+    return typed<PlistValue::Data>(key, &PlistValue::data);
+}
+std::optional<PlistValue::Array> NSUserDefaults::arrayForKey(const std::string& key) const {
+    return typed<PlistValue::Array>(key, &PlistValue::array);
+}
+std::optional<PlistValue::Dictionary> NSUserDefaults::dictionaryForKey(const std::string& key) const {
+    return typed<PlistValue::Dictionary>(key, &PlistValue::dictionary);
+}
 
-void NSUserDefaults::setObject(Value value, const std::string& key) {
+void NSUserDefaults::setObject(PlistValue value, const std::string& key) {
     std::lock_guard lock(mutex_);
     values_[key] = std::move(value);
     saveLocked();

@@ -1,5 +1,6 @@
 #pragma once
-// The application's user defaults: typed values under text keys, kept in one
+// The application's user defaults: property-list values (text, integer,
+// real, boolean, date, data, array, dictionary) under text keys, kept in one
 // JSON file, Library/Preferences/defaults.json in the data directory.
 //
 // Every change is written through to the file at once (atomically), so the
@@ -7,7 +8,7 @@
 // strictly typed: a value of another type reads as absent (an integer stored
 // as the text "3" gives integerForKey() == 0). Safe to use from any thread.
 
-#include "platform/foundation/NSDate.h"
+#include "platform/foundation/PlistValue.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,25 +16,25 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace platform {
 
 class NSUserDefaults {
 public:
-    using Value = std::variant<std::string, std::int64_t, double, bool, NSDate>;
-
     static NSUserDefaults& standardUserDefaults();
 
-    std::optional<Value> objectForKey(const std::string& key) const;
+    std::optional<PlistValue> objectForKey(const std::string& key) const;
     // Absent (or 0, 0.0, false) when the key is missing or holds another type.
     std::optional<std::string> stringForKey(const std::string& key) const;
     std::int64_t integerForKey(const std::string& key) const;
     double doubleForKey(const std::string& key) const;
     bool boolForKey(const std::string& key) const;
     std::optional<NSDate> dateForKey(const std::string& key) const;
+    std::optional<PlistValue::Data> dataForKey(const std::string& key) const;
+    std::optional<PlistValue::Array> arrayForKey(const std::string& key) const;
+    std::optional<PlistValue::Dictionary> dictionaryForKey(const std::string& key) const;
 
-    void setObject(Value value, const std::string& key);
+    void setObject(PlistValue value, const std::string& key);
     void setString(const std::string& value, const std::string& key) { setObject(value, key); }
     void setInteger(std::int64_t value, const std::string& key) { setObject(value, key); }
     void setDouble(double value, const std::string& key) { setObject(value, key); }
@@ -57,12 +58,12 @@ private:
     void loadLocked();
     bool saveLocked();
 
-    template <class T>
-    std::optional<T> typed(const std::string& key) const;
+    template <class T, class Get>
+    std::optional<T> typed(const std::string& key, Get get) const;
 
     mutable std::mutex mutex_;
     std::filesystem::path file_;
-    std::map<std::string, Value> values_;
+    std::map<std::string, PlistValue> values_;
     bool dirty_ = false;
 };
 

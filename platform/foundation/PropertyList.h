@@ -1,60 +1,13 @@
 #pragma once
-// Apple XML property lists: the value type and the reader.
+// The reader of Apple XML property lists.
 
-#include "platform/foundation/NSDate.h"
+#include "platform/foundation/PlistValue.h"
 
-#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
 
 namespace platform {
-
-class PlistValue {
-public:
-    using Array = std::vector<PlistValue>;
-    using Dictionary = std::map<std::string, PlistValue>;
-    // The bytes of a <data> element.
-    struct Data {
-        std::string bytes;
-        friend bool operator==(const Data&, const Data&) = default;
-    };
-
-    PlistValue() = default;  // an empty text
-    PlistValue(std::string text) : value_(std::move(text)) {}
-    PlistValue(const char* text) : value_(std::string(text)) {}
-    PlistValue(std::int64_t integer) : value_(integer) {}
-    PlistValue(int integer) : value_(std::int64_t{integer}) {}
-    PlistValue(double real) : value_(real) {}
-    PlistValue(bool boolean) : value_(boolean) {}
-    PlistValue(NSDate date) : value_(date) {}
-    PlistValue(Data data) : value_(std::move(data)) {}
-    PlistValue(Array array) : value_(std::move(array)) {}
-    PlistValue(Dictionary dictionary) : value_(std::move(dictionary)) {}
-
-    // Each gives the value when it is of that kind, else nullptr.
-    const std::string* string() const { return std::get_if<std::string>(&value_); }
-    const std::int64_t* integer() const { return std::get_if<std::int64_t>(&value_); }
-    const double* real() const { return std::get_if<double>(&value_); }
-    const bool* boolean() const { return std::get_if<bool>(&value_); }
-    const NSDate* date() const { return std::get_if<NSDate>(&value_); }
-    const Data* data() const { return std::get_if<Data>(&value_); }
-    const Array* array() const { return std::get_if<Array>(&value_); }
-    const Dictionary* dictionary() const { return std::get_if<Dictionary>(&value_); }
-
-    // The entry under the key of a dictionary; nullptr when this is no
-    // dictionary or the key is missing.
-    const PlistValue* find(const std::string& key) const;
-
-    friend bool operator==(const PlistValue&, const PlistValue&) = default;
-
-private:
-    std::variant<std::string, std::int64_t, double, bool, NSDate, Data, Array, Dictionary> value_;
-};
 
 class PropertyList {
 public:

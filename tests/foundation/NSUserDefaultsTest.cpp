@@ -59,6 +59,28 @@ TEST_F(NSUserDefaultsTest, KeepsEachTypeAcrossARestart) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(NSUserDefaultsTest, KeepsArraysDictionariesAndData) {
+    PlistValue::Dictionary patients{
+        {"friendArray", PlistValue::Array{"13800000001", "13800000002"}},
+        {"tagArray", PlistValue::Array{}},
+        {"count", 2},
+        {"$date", "a key that looks like a type tag"},
+        {"nested", PlistValue::Dictionary{{"when", NSDate::dateWithTimeIntervalSince1970(5)}}},
+    };
+    defaults.setObject(patients, "User_Default");
+    defaults.setObject(PlistValue::Array{1, "two", 3.5, false}, "list");
+    defaults.setObject(PlistValue::Data{std::string("\0\xff", 2)}, "token");
+    defaults.reload();
+
+    EXPECT_EQ(defaults.dictionaryForKey("User_Default"), patients);
+    EXPECT_EQ(defaults.arrayForKey("list"), (PlistValue::Array{1, "two", 3.5, false}));
+    EXPECT_EQ(defaults.dataForKey("token")->bytes, std::string("\0\xff", 2));
+    EXPECT_FALSE(defaults.arrayForKey("User_Default").has_value());
+    EXPECT_FALSE(defaults.dictionaryForKey("list").has_value());
+    EXPECT_FALSE(defaults.stringForKey("token").has_value());
+    EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(NSUserDefaultsTest, ReadsAreStrictlyTyped) {
     defaults.setString("3", "text");
     defaults.setInteger(1, "integer");
@@ -76,8 +98,8 @@ TEST_F(NSUserDefaultsTest, ReadsAreStrictlyTyped) {
 
     auto object = defaults.objectForKey("text");
     ASSERT_TRUE(object.has_value());
-    EXPECT_EQ(std::get_if<std::int64_t>(&*object), nullptr);
-    EXPECT_EQ(std::get<std::string>(*object), "3");
+    EXPECT_EQ(object->integer(), nullptr);
+    EXPECT_EQ(*object->string(), "3");
     EXPECT_FALSE(defaults.objectForKey("missing").has_value());
 }
 
@@ -142,14 +164,14 @@ TEST_F(NSUserDefaultsTest, DamagedFileIsReportedAndTreatedAsEmpty) {
 }
 
 TEST_F(NSUserDefaultsTest, EntriesOfAnUnknownKindAreSkipped) {
-    writeFile(R"({"ok": 1, "list": [1], "obj": {"a": 1}, "huge": 18446744073709551615,
-                  "when": {"$date": 86400}})");
+    writeFile(R"({"ok": 1, "list": [1, {"untagged": 1}], "obj": {"a": 1}, "huge": 18446744073709551615,
+                  "when": {"$date": 86400}, "badData": {"$data": "!!"}, "badDate": {"$date": "x"},
+                  "dict": {"$dict": {"in": [null]}}})");
     defaults.reload();
     EXPECT_EQ(defaults.integerForKey("ok"), 1);
     EXPECT_EQ(defaults.dateForKey("when"), NSDate::dateWithTimeIntervalSince1970(86400));
-    EXPECT_FALSE(defaults.objectForKey("list").has_value());
-    EXPECT_FALSE(defaults.objectForKey("obj").has_value());
-    EXPECT_FALSE(defaults.objectForKey("huge").has_value());
+    for (const char* key : {"list", "obj", "huge", "badData", "badDate", "dict"})
+        EXPECT_FALSE(defaults.objectForKey(key).has_value()) << key;
     EXPECT_EQ(warnings.size(), 1u);
 }
 
