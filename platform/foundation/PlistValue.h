@@ -26,6 +26,7 @@ public:
     PlistValue() = default;  // an empty text
     PlistValue(std::string text) : value_(std::move(text)) {}
     PlistValue(const char* text) : value_(std::string(text)) {}
+    // Integers are kept as 64-bit signed numbers.
     template <std::integral T>
         requires(!std::same_as<T, bool>)
     PlistValue(T integer) : value_(static_cast<std::int64_t>(integer)) {}
