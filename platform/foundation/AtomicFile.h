@@ -1,0 +1,22 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes for the stores of the
+// data directory (user defaults, secure store).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+// Writes the contents to a new file beside the target, created with the given
+// mode, flushes it to disk and renames it over the target, so that a reader
+// sees either the old or the new file and never a torn one. Creates missing
+// parent directories (mode 0700). Returns false, leaving the target
+// untouched, when any step fails.
+bool writeFileAtomically(const std::filesystem::path& target, const std::string& contents, mode_t mode);
+
+// The whole file, or nothing when it does not exist or cannot be read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+}  // namespace platform
