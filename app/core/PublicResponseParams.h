@@ -13,4 +13,6 @@ struct PublicResponseParams {
     std::optional<bool> success;
     std::optional<int64_t> error;
     std::optional<std::string> id;
+
+    bool operator==(const PublicResponseParams&) const = default;
 };

@@ -19,6 +19,8 @@ struct AuditInfoModel {
     std::optional<std::string> updateDate;
     std::optional<std::string> auditDate;
     std::optional<std::string> licensedAuditDate;
+
+    bool operator==(const AuditInfoModel&) const = default;
 };
 
 struct EmployeeBaseInfoModel {
@@ -27,4 +29,6 @@ struct EmployeeBaseInfoModel {
     std::optional<std::string> realName;
     std::optional<std::string> telephone;
     std::optional<std::string> headImg;  // head image address
+
+    bool operator==(const EmployeeBaseInfoModel&) const = default;
 };

@@ -14,6 +14,8 @@ struct CouponModel {
     std::optional<std::string> storeId;
     std::optional<int64_t> rank;
     std::optional<double> rate;
+
+    bool operator==(const CouponModel&) const = default;
 };
 
 struct CouponDetailModel {
@@ -32,6 +34,8 @@ struct CouponDetailModel {
     std::optional<std::string> storeName;
     std::optional<bool> afterValidityFromDate;  // the validity has begun
     std::optional<bool> expired;
+
+    bool operator==(const CouponDetailModel&) const = default;
 };
 
 struct VerificationModel {
@@ -44,4 +48,6 @@ struct VerificationModel {
     std::optional<std::string> branchStoreName;
     std::optional<std::string> userName;
     std::optional<std::string> employeeRealName;
+
+    bool operator==(const VerificationModel&) const = default;
 };

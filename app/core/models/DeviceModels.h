@@ -16,4 +16,6 @@ struct DeviceModel {
     // Sets model, the meter's model name, from type and imei; changes nothing
     // when imei is absent or empty or the kind is unknown.
     void setDeviceModel();
+
+    bool operator==(const DeviceModel&) const = default;
 };

@@ -207,6 +207,8 @@ struct CaseImgModel {
     std::optional<std::string> id;
     std::optional<std::string> imgUrl;
     std::optional<std::string> createDate;
+
+    bool operator==(const CaseImgModel&) const = default;
 };
 
 // One measured value of a member's history.
@@ -214,4 +216,6 @@ struct HealthProfileHistoryModel {
     std::optional<std::string> id;
     std::optional<double> value;
     std::optional<std::string> createDate;  // as the server sends it
+
+    bool operator==(const HealthProfileHistoryModel&) const = default;
 };

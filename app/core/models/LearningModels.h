@@ -11,4 +11,6 @@ struct ExamResultModel {
     std::optional<std::string> createTime;
     std::optional<std::string> rightNum;  // number of right answers, as text
     std::optional<std::string> url;       // the exam's result page
+
+    bool operator==(const ExamResultModel&) const = default;
 };

@@ -12,6 +12,8 @@ struct DrugModel {
     std::optional<std::string> productPlace;
     std::optional<std::string> drugNo;
     std::optional<std::string> drugImgUrl;
+
+    bool operator==(const DrugModel&) const = default;
 };
 
 struct MemberDrugModel {
@@ -41,4 +43,6 @@ struct MemberDrugModel {
     std::optional<int64_t> fromType;
     std::optional<int64_t> totalCount;
     std::optional<int64_t> leftCount;
+
+    bool operator==(const MemberDrugModel&) const = default;
 };

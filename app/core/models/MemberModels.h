@@ -14,6 +14,8 @@ struct NoticeModel {
     std::optional<std::string> id;
     std::optional<std::string> title;
     std::optional<std::string> linkUrl;
+
+    bool operator==(const NoticeModel&) const = default;
 };
 
 struct ServiceModel {
@@ -23,6 +25,8 @@ struct ServiceModel {
     std::optional<std::string> content;
     std::optional<std::string> date;  // the record's "createDate" as sent
     std::optional<int64_t> point;
+
+    bool operator==(const ServiceModel&) const = default;
 };
 
 // A member's service records grouped by day.
@@ -35,9 +39,13 @@ struct MemberTagModel {
     std::optional<std::string> name;
     std::optional<std::string> content;
     std::optional<int64_t> selected;  // the tag's selection flag
+
+    bool operator==(const MemberTagModel&) const = default;
 };
 
 struct MemberBaseInfoModel {
     std::optional<std::string> userName;
     std::optional<std::string> patientName;
+
+    bool operator==(const MemberBaseInfoModel&) const = default;
 };

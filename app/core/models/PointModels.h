@@ -12,6 +12,8 @@ struct PointModel {
     int64_t status = 0;
     int64_t point = 0;
     int64_t type = 0;
+
+    bool operator==(const PointModel&) const = default;
 };
 
 struct MissionModel {
@@ -19,6 +21,8 @@ struct MissionModel {
     std::optional<int64_t> targetNum;
     std::optional<int64_t> currentNum;
     std::optional<std::string> content;
+
+    bool operator==(const MissionModel&) const = default;
 };
 
 struct SettlementModel {
@@ -26,6 +30,8 @@ struct SettlementModel {
     std::optional<double> incomePending;
     std::optional<std::string> account;
     std::optional<int64_t> type;
+
+    bool operator==(const SettlementModel&) const = default;
 };
 
 struct SettlementMethodModel {
@@ -33,6 +39,8 @@ struct SettlementMethodModel {
     std::optional<std::string> account;
     std::optional<int64_t> type;  // 1 phone top-up, 2 bank card, 3 Alipay
     std::optional<int64_t> isInUse;
+
+    bool operator==(const SettlementMethodModel&) const = default;
 };
 
 struct StoreRankModel {
@@ -40,6 +48,8 @@ struct StoreRankModel {
     std::optional<std::string> branchStoreName;
     std::optional<int64_t> count;  // the ranked count
     std::optional<int64_t> rank;   // the place in the ranking, from 1
+
+    bool operator==(const StoreRankModel&) const = default;
 };
 
 struct EmployeeRankModel {
@@ -47,4 +57,6 @@ struct EmployeeRankModel {
     std::optional<std::string> realName;
     std::optional<int64_t> count;
     std::optional<int64_t> rank;
+
+    bool operator==(const EmployeeRankModel&) const = default;
 };
