@@ -137,6 +137,41 @@ TEST(JsonValueLookup, MissingKeysAndNonObjectsGiveNull) {
     EXPECT_EQ(reply["page"]["currentPage"].integerValue(), 3);
 }
 
+TEST(JsonValueLookup, FindsEveryMemberOfSmallAndLargeObjects) {
+    for (int members : {1, 8, 9, 40}) {
+        SCOPED_TRACE(members);
+        std::string body = "{";
+        for (int i = members - 1; i >= 0; --i) {
+            body += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + (i > 0 ? "," : "");
+        }
+        body += "}";
+        JsonValue reply = JsonValue::parse(body);
+        for (int i = 0; i < members; ++i) EXPECT_EQ(reply["k" + std::to_string(i)].integerValue(), i);
+        EXPECT_EQ(reply["k"].kind(), JsonValue::Kind::Null);
+        EXPECT_EQ(reply["k" + std::to_string(members)].kind(), JsonValue::Kind::Null);
+        EXPECT_EQ(reply.listElements().size(), static_cast<size_t>(members));
+    }
+}
+
+TEST(JsonValueLookup, ARepeatedKeyGivesItsLastValue) {
+    EXPECT_EQ(JsonValue::parse(R"({"id":"first","id":"last"})")["id"].stringValue(), "last");
+    EXPECT_EQ(JsonValue::parse(R"({"a":1,"b":2,"c":3,"d":4,"e":5,"f":6,"g":7,"h":8,"id":"first","i":9,"id":"last"})")
+                  ["id"]
+                      .stringValue(),
+              "last");
+}
+
+TEST(JsonValueDump, WritesCompactJsonWithTextsEscaped) {
+    JsonValue reply = JsonValue::parse(
+        "{\"list\":[\"慢病管理\",1,2.5,true,null,{\"q\":\"say \\\"hi\\\"\\n\\\\\\u0001\"}],\"e\":{},\"a\":[]}");
+    EXPECT_EQ(reply["list"].dump(), "[\"慢病管理\",1,2.5,true,null,{\"q\":\"say \\\"hi\\\"\\n\\\\\\u0001\"}]");
+    EXPECT_EQ(reply["e"].dump(), "{}");
+    EXPECT_EQ(reply["a"].dump(), "[]");
+    EXPECT_EQ(reply["missing"].dump(), "null");
+    // What dump writes reads back as the same value.
+    EXPECT_EQ(JsonValue::parse(reply.dump())["list"].dump(), reply["list"].dump());
+}
+
 TEST(JsonValueParse, AcceptsFragmentsAndTurnsNonJsonIntoNull) {
     EXPECT_EQ(JsonValue::parse(R"("just text")").stringValue(), "just text");
     EXPECT_EQ(JsonValue::parse("42").integerValue(), 42);
@@ -161,6 +196,7 @@ TEST(JsonValueParse, DeeplyNestedBodyDoesNotExhaustTheStack) {
     std::string body = R"({"drugs":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
     JsonValue reply = JsonValue::parse(body);
     EXPECT_EQ(reply["drugs"].listElements().size(), 1u);
+    EXPECT_EQ(reply.dump().size(), body.size());
 }
 
 TEST(JsonValueElements, ListWalkVisitsArraysInOrderAndObjectValues) {

@@ -1,20 +1,15 @@
 #include "app/core/parsers/JsonValue.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 namespace {
-
-using nlohmann::json;
-
-const json& nullNode() {
-    static const json node;
-    return node;
-}
 
 bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -127,105 +122,377 @@ std::string shortestText(double value) {
 
 }  // namespace
 
-JsonValue::JsonValue() : node_(&nullNode()) {}
+namespace json_document {
 
-JsonValue::JsonValue(std::shared_ptr<const json> document, const json* node)
-    : document_(std::move(document)), node_(node) {}
+// The document: every value of the body as one node; the elements of an
+// array and the members of an object as consecutive entries; all texts and
+// keys in one buffer. Positions are 32-bit, which bounds a body to 4 GiB.
+using Index = uint32_t;
 
-JsonValue JsonValue::parse(std::string_view body) {
-    auto document = std::make_shared<json>(json::parse(body, nullptr, /*allow_exceptions=*/false));
-    if (document->is_discarded()) return JsonValue();
-    const json* root = document.get();
-    return JsonValue(std::move(document), root);
+struct Node {
+    enum class Number : uint8_t { Integer, Unsigned, Float };
+    struct Span {
+        Index first;  // text offset, or first entry of a container
+        Index count;  // text length, or number of entries
+    };
+
+    JsonValue::Kind kind = JsonValue::Kind::Null;
+    Number number = Number::Integer;
+    bool boolean = false;
+    bool entriesSortedByKey = false;
+    union {
+        int64_t integer = 0;
+        uint64_t unsignedInteger;
+        double floating;
+        Span span;  // strings, arrays and objects
+    };
+};
+
+struct Entry {
+    Index keyOffset = 0;  // member name; empty for array elements
+    Index keyLength = 0;
+    Index node = 0;
+};
+
+struct Document {
+    std::vector<Node> nodes;
+    std::vector<Entry> entries;
+    std::string text;
+
+    std::string_view textAt(Index offset, Index length) const { return std::string_view(text).substr(offset, length); }
+    std::string_view textOf(const Node& node) const { return textAt(node.span.first, node.span.count); }
+    std::string_view key(const Entry& entry) const { return textAt(entry.keyOffset, entry.keyLength); }
+};
+
+}  // namespace json_document
+
+namespace {
+
+using json_document::Document;
+using json_document::Entry;
+using json_document::Index;
+using json_document::Node;
+using Kind = JsonValue::Kind;
+
+// Objects with more members than this are sorted by key once they are read,
+// so that lookups in large objects stay logarithmic.
+constexpr size_t kLinearLookupLimit = 8;
+
+std::string numberText(const Node& node) {
+    switch (node.number) {
+        case Node::Number::Integer: return std::to_string(node.integer);
+        case Node::Number::Unsigned: return std::to_string(node.unsignedInteger);
+        case Node::Number::Float: return shortestText(node.floating);
+    }
+    return {};
 }
 
-JsonValue JsonValue::child(const json& node) const { return JsonValue(document_, &node); }
+// Builds a document from the events of nlohmann's parser, without recursion,
+// so that deeply nested bodies cannot exhaust the stack.
+class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit DocumentBuilder(Document& document) : document_(document) {}
 
-JsonValue::Kind JsonValue::kind() const {
-    switch (node_->type()) {
-        case json::value_t::boolean: return Kind::Boolean;
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float: return Kind::Number;
-        case json::value_t::string: return Kind::String;
-        case json::value_t::array: return Kind::Array;
-        case json::value_t::object: return Kind::Object;
-        default: return Kind::Null;
+    bool null() override {
+        add(Node{});
+        return true;
+    }
+    bool boolean(bool value) override {
+        Node node;
+        node.kind = Kind::Boolean;
+        node.boolean = value;
+        add(node);
+        return true;
+    }
+    bool number_integer(number_integer_t value) override {
+        Node node;
+        node.kind = Kind::Number;
+        node.integer = value;
+        add(node);
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        Node node;
+        node.kind = Kind::Number;
+        node.number = Node::Number::Unsigned;
+        node.unsignedInteger = value;
+        add(node);
+        return true;
+    }
+    bool number_float(number_float_t value, const string_t&) override {
+        Node node;
+        node.kind = Kind::Number;
+        node.number = Node::Number::Float;
+        node.floating = value;
+        add(node);
+        return true;
+    }
+    bool string(string_t& value) override {
+        Node node;
+        node.kind = Kind::String;
+        node.span = Node::Span{store(value), static_cast<Index>(value.size())};
+        add(node);
+        return true;
+    }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(Kind::Object); }
+    bool key(string_t& name) override {
+        keyOffset_ = store(name);
+        keyLength_ = static_cast<Index>(name.size());
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Kind::Array); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    struct Open {
+        Index node;
+        size_t firstPending;
+    };
+
+    Index store(const std::string& value) {
+        auto offset = static_cast<Index>(document_.text.size());
+        document_.text += value;
+        return offset;
+    }
+
+    Index add(const Node& node) {
+        auto index = static_cast<Index>(document_.nodes.size());
+        document_.nodes.push_back(node);
+        if (!open_.empty()) {
+            bool inObject = document_.nodes[open_.back().node].kind == Kind::Object;
+            pending_.push_back(Entry{inObject ? keyOffset_ : 0, inObject ? keyLength_ : 0, index});
+        }
+        return index;
+    }
+
+    bool open(Kind kind) {
+        Node node;
+        node.kind = kind;
+        Index index = add(node);
+        open_.push_back(Open{index, pending_.size()});
+        return true;
+    }
+
+    // Moves the closed container's entries, now complete, next to each other.
+    bool close() {
+        Open closed = open_.back();
+        open_.pop_back();
+        Node& node = document_.nodes[closed.node];
+        auto first = pending_.begin() + static_cast<std::ptrdiff_t>(closed.firstPending);
+        node.span = Node::Span{static_cast<Index>(document_.entries.size()), static_cast<Index>(pending_.end() - first)};
+        document_.entries.insert(document_.entries.end(), first, pending_.end());
+        pending_.erase(first, pending_.end());
+        if (node.kind == Kind::Object && node.span.count > kLinearLookupLimit) {
+            const Document& document = document_;
+            auto begin = document_.entries.begin() + node.span.first;
+            std::stable_sort(begin, document_.entries.end(), [&document](const Entry& a, const Entry& b) {
+                return document.key(a) < document.key(b);
+            });
+            node.entriesSortedByKey = true;
+        }
+        return true;
+    }
+
+    Document& document_;
+    std::vector<Open> open_;
+    std::vector<Entry> pending_;  // entries of the containers still open, innermost last
+    Index keyOffset_ = 0;
+    Index keyLength_ = 0;
+};
+
+void appendEscaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+                    out += escape;
+                } else {
+                    out += c;
+                }
+        }
     }
 }
 
+}  // namespace
+
+JsonValue::JsonValue() = default;
+
+JsonValue::JsonValue(std::shared_ptr<const Document> document, Index node)
+    : document_(std::move(document)), node_(node) {}
+
+JsonValue JsonValue::parse(std::string_view body) {
+    if (body.size() >= std::numeric_limits<Index>::max()) return JsonValue();
+    auto document = std::make_shared<Document>();
+    // Texts never take more room than the body; values take at least a few
+    // bytes each, so most bodies need no regrowth of the node table.
+    document->text.reserve(body.size());
+    document->nodes.reserve(body.size() / 16 + 1);
+    document->entries.reserve(body.size() / 16 + 1);
+    DocumentBuilder builder(*document);
+    bool parsed = nlohmann::json::sax_parse(body.begin(), body.end(), &builder);
+    if (!parsed || document->nodes.empty()) return JsonValue();
+    return JsonValue(std::move(document), 0);
+}
+
+const Node& JsonValue::node() const {
+    static const Node null;
+    return document_ ? document_->nodes[node_] : null;
+}
+
+JsonValue::Kind JsonValue::kind() const { return node().kind; }
+
 JsonValue JsonValue::operator[](std::string_view key) const {
-    if (!node_->is_object()) return JsonValue();
-    auto member = node_->find(key);
-    if (member == node_->end()) return JsonValue();
-    return child(*member);
+    const Node& object = node();
+    if (object.kind != Kind::Object) return JsonValue();
+    const Document& document = *document_;
+    auto begin = document.entries.begin() + object.span.first;
+    auto end = begin + object.span.count;
+    // A key that occurs twice gives its last value.
+    if (object.entriesSortedByKey) {
+        auto after = std::upper_bound(begin, end, key, [&document](std::string_view name, const Entry& entry) {
+            return name < document.key(entry);
+        });
+        if (after == begin || document.key(*(after - 1)) != key) return JsonValue();
+        return JsonValue(document_, (after - 1)->node);
+    }
+    for (auto it = end; it != begin;) {
+        --it;
+        if (document.key(*it) == key) return JsonValue(document_, it->node);
+    }
+    return JsonValue();
 }
 
 std::string JsonValue::stringValue() const {
-    switch (node_->type()) {
-        case json::value_t::string: return node_->get_ref<const std::string&>();
-        case json::value_t::number_integer: return std::to_string(node_->get<int64_t>());
-        case json::value_t::number_unsigned: return std::to_string(node_->get<uint64_t>());
-        case json::value_t::number_float: return shortestText(node_->get<double>());
-        case json::value_t::boolean: return node_->get<bool>() ? "true" : "false";
+    const Node& n = node();
+    switch (n.kind) {
+        case Kind::String: return std::string(document_->textOf(n));
+        case Kind::Number: return numberText(n);
+        case Kind::Boolean: return n.boolean ? "true" : "false";
         default: return {};
     }
 }
 
 int64_t JsonValue::integerValue() const {
-    switch (node_->type()) {
-        case json::value_t::string: return integerFromText(node_->get_ref<const std::string&>());
-        case json::value_t::number_integer: return node_->get<int64_t>();
-        case json::value_t::number_unsigned: {
-            uint64_t value = node_->get<uint64_t>();
-            constexpr auto max = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-            return value > max ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);
-        }
-        case json::value_t::number_float: return truncatedToInteger(node_->get<double>());
-        case json::value_t::boolean: return node_->get<bool>() ? 1 : 0;
+    const Node& n = node();
+    switch (n.kind) {
+        case Kind::String: return integerFromText(document_->textOf(n));
+        case Kind::Number:
+            switch (n.number) {
+                case Node::Number::Integer: return n.integer;
+                case Node::Number::Unsigned: {
+                    constexpr auto max = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+                    return n.unsignedInteger > max ? std::numeric_limits<int64_t>::max()
+                                                   : static_cast<int64_t>(n.unsignedInteger);
+                }
+                case Node::Number::Float: return truncatedToInteger(n.floating);
+            }
+            return 0;
+        case Kind::Boolean: return n.boolean ? 1 : 0;
         default: return 0;
     }
 }
 
 double JsonValue::doubleValue() const {
-    switch (node_->type()) {
-        case json::value_t::string: {
-            std::optional<DecimalText> number = readDecimalText(node_->get_ref<const std::string&>());
+    const Node& n = node();
+    switch (n.kind) {
+        case Kind::String: {
+            std::optional<DecimalText> number = readDecimalText(document_->textOf(n));
             if (!number) return 0.0;
             return doubleFromText(*number).value_or(0.0);
         }
-        case json::value_t::number_integer: return static_cast<double>(node_->get<int64_t>());
-        case json::value_t::number_unsigned: return static_cast<double>(node_->get<uint64_t>());
-        case json::value_t::number_float: return node_->get<double>();
-        case json::value_t::boolean: return node_->get<bool>() ? 1.0 : 0.0;
+        case Kind::Number:
+            switch (n.number) {
+                case Node::Number::Integer: return static_cast<double>(n.integer);
+                case Node::Number::Unsigned: return static_cast<double>(n.unsignedInteger);
+                case Node::Number::Float: return n.floating;
+            }
+            return 0.0;
+        case Kind::Boolean: return n.boolean ? 1.0 : 0.0;
         default: return 0.0;
     }
 }
 
 bool JsonValue::boolValue() const {
-    switch (node_->type()) {
-        case json::value_t::string: return boolFromText(node_->get_ref<const std::string&>());
-        case json::value_t::number_integer: return node_->get<int64_t>() != 0;
-        case json::value_t::number_unsigned: return node_->get<uint64_t>() != 0;
-        case json::value_t::number_float: return node_->get<double>() != 0.0;
-        case json::value_t::boolean: return node_->get<bool>();
+    const Node& n = node();
+    switch (n.kind) {
+        case Kind::String: return boolFromText(document_->textOf(n));
+        case Kind::Number:
+            switch (n.number) {
+                case Node::Number::Integer: return n.integer != 0;
+                case Node::Number::Unsigned: return n.unsignedInteger != 0;
+                case Node::Number::Float: return n.floating != 0.0;
+            }
+            return false;
+        case Kind::Boolean: return n.boolean;
         default: return false;
     }
 }
 
 std::vector<JsonValue> JsonValue::listElements() const {
-    if (!node_->is_array() && !node_->is_object()) return {};
+    const Node& n = node();
+    if (n.kind != Kind::Array && n.kind != Kind::Object) return {};
     std::vector<JsonValue> elements;
-    elements.reserve(node_->size());
-    for (const json& element : *node_) elements.push_back(child(element));
+    elements.reserve(n.span.count);
+    for (Index i = 0; i < n.span.count; ++i) elements.push_back(JsonValue(document_, document_->entries[n.span.first + i].node));
     return elements;
 }
 
 std::vector<JsonValue> JsonValue::arrayElements() const {
-    if (!node_->is_array()) return {};
+    if (kind() != Kind::Array) return {};
     return listElements();
 }
 
 std::string JsonValue::dump() const {
-    return node_->dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
+    std::string out;
+    struct Open {
+        const Node* container;
+        size_t next;
+    };
+    std::vector<Open> open;  // no recursion: nesting depth is the reply's to choose
+    auto write = [&](const Node& n) {
+        switch (n.kind) {
+            case Kind::Null: out += "null"; break;
+            case Kind::Boolean: out += n.boolean ? "true" : "false"; break;
+            case Kind::Number: out += numberText(n); break;
+            case Kind::String:
+                out += '"';
+                appendEscaped(out, document_->textOf(n));
+                out += '"';
+                break;
+            case Kind::Array: out += '['; open.push_back(Open{&n, 0}); break;
+            case Kind::Object: out += '{'; open.push_back(Open{&n, 0}); break;
+        }
+    };
+    write(node());
+    while (!open.empty()) {
+        Open& current = open.back();
+        const Node& container = *current.container;
+        if (current.next == container.span.count) {
+            out += container.kind == Kind::Array ? ']' : '}';
+            open.pop_back();
+            continue;
+        }
+        const Entry& entry = document_->entries[container.span.first + current.next];
+        if (current.next > 0) out += ',';
+        ++current.next;
+        if (container.kind == Kind::Object) {
+            out += '"';
+            appendEscaped(out, document_->key(entry));
+            out += "\":";
+        }
+        write(document_->nodes[entry.node]);
+    }
+    return out;
 }

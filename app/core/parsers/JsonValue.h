@@ -5,15 +5,20 @@
 // null; the conversions to text, integer, double and boolean never fail and
 // give the empty text, 0, 0.0 or false for values they cannot read.
 //
-// A JsonValue is cheap to copy: values looked up in a reply share the reply's
-// document and keep it alive.
+// The body is read with nlohmann's parser into a compact, read-only document;
+// a JsonValue is a cheap handle on one value of it. Values looked up in a
+// reply share the reply's document and keep it alive.
 
 #include <cstdint>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace json_document {
+struct Document;
+struct Node;
+}  // namespace json_document
 
 class JsonValue {
 public:
@@ -52,13 +57,13 @@ public:
     // An array's elements in order; any other value, an object included, has none.
     std::vector<JsonValue> arrayElements() const;
 
-    // The value as compact JSON text (for the console log).
+    // The value as compact JSON text, non-ASCII text unescaped (for the console log).
     std::string dump() const;
 
 private:
-    JsonValue(std::shared_ptr<const nlohmann::json> document, const nlohmann::json* node);
-    JsonValue child(const nlohmann::json& node) const;
+    JsonValue(std::shared_ptr<const json_document::Document> document, uint32_t node);
+    const json_document::Node& node() const;
 
-    std::shared_ptr<const nlohmann::json> document_;
-    const nlohmann::json* node_;
+    std::shared_ptr<const json_document::Document> document_;  // none for the null value
+    uint32_t node_ = 0;
 };
