@@ -1,0 +1,57 @@
+// Exam records, knowledge class names and the store and staff rankings.
+
+#include "app/core/parsers/ListWalk.h"
+#include "app/core/parsers/ResponseParser.h"
+#include "platform/foundation/Log.h"
+
+PagedList<ExamResultModel> ResponseParser::parseExamResultList(const JsonValue& reply) {
+    Page page = parsePage(reply);
+    auto exams = walkList<ExamResultModel>(reply["operateList"], [](ExamResultModel& exam, const JsonValue& item) {
+        exam.paperTitle = item["paperTitle"].stringValue();
+        exam.questionNum = item["questionNum"].integerValue();
+        exam.createTime = item["createTime"].stringValue();
+        exam.rightNum = item["rightNum"].stringValue();
+        exam.url = item["url"].stringValue();
+    });
+    return {std::move(exams), page};
+}
+
+std::vector<std::string> ResponseParser::parseFirstClassList(const JsonValue& reply) {
+    JsonValue list = reply["firstClassList"];
+    if (list.kind() != JsonValue::Kind::Array) {
+        platform::Log::warning("firstClassList is not a list of class names");
+        return {};
+    }
+    std::vector<std::string> names;
+    for (const JsonValue& element : list.arrayElements()) {
+        if (element.kind() != JsonValue::Kind::String) {
+            platform::Log::warning("firstClassList holds a value that is not a class name");
+            return {};
+        }
+        names.push_back(element.stringValue());
+    }
+    platform::Log::info("firstClassList: " + list.dump());
+    return names;
+}
+
+ModelList<StoreRankModel> ResponseParser::parseStoreRankList(const JsonValue& reply) {
+    int64_t place = 0;
+    return walkList<StoreRankModel>(reply["branchStoreStatList"], [&place](StoreRankModel& store,
+                                                                           const JsonValue& item) {
+        store.branchStoreId = item["branchStoreId"].stringValue();
+        store.branchStoreName = item["branchStoreName"].stringValue();
+        store.count = item["count"].integerValue();
+        store.rank = ++place;
+    });
+}
+
+ModelList<EmployeeRankModel> ResponseParser::parseEmployeeRankList(const JsonValue& reply) {
+    int64_t place = 0;
+    return walkList<EmployeeRankModel>(reply["employeeStatList"], [&place](EmployeeRankModel& employee,
+                                                                            const JsonValue& item) {
+        employee.userId = item["userId"].stringValue();
+        employee.realName = item["realName"].stringValue();
+        employee.count = item["count"].integerValue();
+        employee.rank = ++place;
+    });
+}

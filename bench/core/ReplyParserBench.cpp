@@ -1,0 +1,94 @@
+// Reading and parsing the largest replies the application receives: a full
+// drug-library update and a month of service records.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/core/parsers/ResponseParser.h"
+
+namespace {
+
+// Between iterations glibc returns freed memory to the system (trimming the
+// heap, unmapping large blocks) and the next iteration maps it again; on a
+// virtual machine those page faults cost more than the parsing itself. Keep
+// the memory, so that the figures measure reading and parsing.
+const bool heapKept = mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1 && mallopt(M_MMAP_THRESHOLD, 1 << 30) == 1;
+
+std::string drugLibraryReply(int drugs) {
+    std::string body = R"({"success":true,"error":0,"msg":"","currentVersion":"20161201","drugs":[)";
+    char entry[512];
+    for (int i = 0; i < drugs; ++i) {
+        std::snprintf(entry, sizeof entry,
+                      R"(%s{"id":"d-%06d","drugName":"阿莫西林胶囊%d","spec":"0.25g*24粒",)"
+                      R"("productPlace":"华北制药股份有限公司","drugNo":"国药准字H1302%04d",)"
+                      R"("drugImgUrl":"https://img.example.cn/drug/%06d.png?imageView2/1/w/200/h/200"})",
+                      i == 0 ? "" : ",", i, i, i % 10000, i);
+        body += entry;
+    }
+    body += "]}";
+    return body;
+}
+
+std::string serviceMonthReply() {
+    std::string body = R"({"success":true,"error":0,"dateList":[)";
+    char record[512];
+    for (int day = 1; day <= 31; ++day) {
+        std::snprintf(record, sizeof record, R"(%s"2016-12-%02d")", day == 1 ? "" : ",", day);
+        body += record;
+    }
+    body += "]";
+    for (int day = 1; day <= 31; ++day) {
+        std::snprintf(record, sizeof record, R"(,"2016-12-%02d":[)", day);
+        body += record;
+        for (int r = 0; r < 6; ++r) {
+            std::snprintf(record, sizeof record,
+                          R"(%s{"id":"s-%02d-%d","createDate":"2016-12-%02d %02d:15:00",)"
+                          R"("content":"复测空腹血糖 6.%d mmol/L，建议继续控制饮食","title":"血糖测量",)"
+                          R"("titleColor":"#FF6A00","point":5})",
+                          r == 0 ? "" : ",", day, r, day, 8 + r, r);
+            body += record;
+        }
+        body += "]";
+    }
+    body += "}";
+    return body;
+}
+
+void BM_DrugLibrary20000_ReadAndParse(benchmark::State& state) {
+    if (!heapKept) state.SkipWithError("the heap could not be kept between iterations");
+    const std::string body = drugLibraryReply(20000);
+    for (auto _ : state) {
+        JsonValue reply = JsonValue::parse(body);
+        ModelList<DrugModel> drugs = ResponseParser::parseDrugList(reply);
+        benchmark::DoNotOptimize(drugs.data());
+        if (drugs.size() != 20000) state.SkipWithError("wrong number of drugs");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
+}
+BENCHMARK(BM_DrugLibrary20000_ReadAndParse)->Unit(benchmark::kMillisecond);
+
+void BM_DrugLibrary20000_ParseOnly(benchmark::State& state) {
+    const JsonValue reply = JsonValue::parse(drugLibraryReply(20000));
+    for (auto _ : state) {
+        ModelList<DrugModel> drugs = ResponseParser::parseDrugList(reply);
+        benchmark::DoNotOptimize(drugs.data());
+    }
+}
+BENCHMARK(BM_DrugLibrary20000_ParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ServiceRecordMonth_ReadAndParse(benchmark::State& state) {
+    const std::string body = serviceMonthReply();
+    for (auto _ : state) {
+        JsonValue reply = JsonValue::parse(body);
+        std::shared_ptr<ServicesModel> services = ResponseParser::parseServicesModel(reply);
+        benchmark::DoNotOptimize(services.get());
+        if (services->dateList.size() != 31) state.SkipWithError("wrong number of days");
+    }
+}
+BENCHMARK(BM_ServiceRecordMonth_ReadAndParse)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
