@@ -8,7 +8,8 @@ namespace platform {
 
 class UILabel : public UIView {
 public:
-    using UIView::UIView;
+    UILabel() { setUserInteractionEnabled(false); }
+    explicit UILabel(CGRect frame) : UIView(frame) { setUserInteractionEnabled(false); }
 
     const std::string& text() const { return text_; }
     void setText(std::string text);
