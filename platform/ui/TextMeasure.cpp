@@ -98,7 +98,6 @@ std::vector<std::string> TextMeasure::wrapLines(std::string_view text, double wi
                                                 NSLineBreakMode mode) {
     auto points = codePoints(text);
     std::vector<std::string> lines;
-    bool wrap = mode == NSLineBreakMode::ByWordWrapping || mode == NSLineBreakMode::ByCharWrapping;
     std::size_t start = 0;
     while (start <= points.size()) {
         std::size_t end = start;
@@ -106,13 +105,13 @@ std::vector<std::string> TextMeasure::wrapLines(std::string_view text, double wi
         std::size_t lastSpace = std::string::npos;
         while (end < points.size() && points[end] != U'\n') {
             double w = characterWidth(points[end], font);
-            if (wrap && used + w > width + 1e-9 && end > start) break;
+            if (used + w > width + 1e-9 && end > start) break;
             if (points[end] == U' ') lastSpace = end;
             used += w;
             ++end;
         }
         bool brokeInside = end < points.size() && points[end] != U'\n';
-        if (brokeInside && mode == NSLineBreakMode::ByWordWrapping && lastSpace != std::string::npos &&
+        if (brokeInside && mode != NSLineBreakMode::ByCharWrapping && lastSpace != std::string::npos &&
             lastSpace > start && !isWide(points[end])) {
             lines.push_back(utf8(points, start, lastSpace));
             start = lastSpace + 1;

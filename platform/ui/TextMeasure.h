@@ -31,7 +31,8 @@ public:
     // limit) and no higher than maxSize.height allows (always at least one line).
     static CGSize boundingRect(std::string_view text, CGSize maxSize, const UIFont& font, int maxLines = 0,
                                NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping);
-    // The lines the text breaks into at the given width.
+    // The lines the text breaks into at the given width: at a space when the
+    // line has one (except in character wrapping), else between characters.
     static std::vector<std::string> wrapLines(std::string_view text, double width, const UIFont& font,
                                               NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping);
 };

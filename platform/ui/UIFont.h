@@ -17,7 +17,7 @@ public:
     double pointSize() const { return pointSize_; }
     bool isBold() const { return bold_; }
     // Height of one line of text: 1.2 times the point size.
-    double lineHeight() const { return pointSize_ * 1.2; }
+    double lineHeight() const { return pointSize_ * 6 / 5; }
 
     bool operator==(const UIFont&) const = default;
 

@@ -103,6 +103,7 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
         changeStack();
         return;
     }
+    if (to) to->view();  // the coming screen loads before anything moves
     if (auto d = delegate(); d && to) d->willShowViewController(*this, *to, animated);
     if (onScreen && from && from != to) from->beginAppearanceTransition(false, animated);
     if (onScreen && to && from != to) to->beginAppearanceTransition(true, animated);

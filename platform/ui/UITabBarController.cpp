@@ -81,6 +81,7 @@ void UITabBarController::showSelected(std::size_t index) {
     bool onScreen = isAppeared();
     auto from = selectedViewController();
     auto to = viewControllers()[index];
+    to->view();  // the coming screen loads before anything moves
     if (onScreen && from) from->beginAppearanceTransition(false);
     if (onScreen) to->beginAppearanceTransition(true);
     selectedIndex_ = index;
