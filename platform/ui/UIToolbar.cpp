@@ -7,7 +7,7 @@ void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items, bo
     itemViews_.clear();
     items_ = std::move(items);
     std::vector<std::pair<std::shared_ptr<UIView>, CGFloat>> placed;  // view, width; a null view is flexible space
-    CGFloat fixed = 16;
+    CGFloat fixed = 8;  // the margins at both ends, less the gap after the last item
     int flexible = 0;
     for (auto& item : items_) {
         if (item->isSpace()) {
