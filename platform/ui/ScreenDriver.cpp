@@ -223,7 +223,7 @@ void ScreenDriver::longPress(const std::shared_ptr<UIView>& view, double seconds
     settle();
 }
 
-void ScreenDriver::touch(const std::vector<CGPoint>& path) {
+void ScreenDriver::touch(const std::vector<CGPoint>& path, bool cancelled) {
     settle();
     auto win = window();
     if (path.empty() || !win) fail("no touch path");
@@ -240,8 +240,9 @@ void ScreenDriver::touch(const std::vector<CGPoint>& path) {
         touch->moveTo(path[i], UITouchPhase::Moved);
         target->touchesMoved(touches);
     }
-    touch->moveTo(path.back(), UITouchPhase::Ended);
-    target->touchesEnded(touches);
+    touch->moveTo(path.back(), cancelled ? UITouchPhase::Cancelled : UITouchPhase::Ended);
+    if (cancelled) target->touchesCancelled(touches);
+    else target->touchesEnded(touches);
     settle();
 }
 

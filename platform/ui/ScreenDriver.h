@@ -59,8 +59,10 @@ public:
     void scroll(const std::shared_ptr<UIScrollView>& scrollView, CGFloat dx, CGFloat dy, bool decelerate = false);
     // The back button, or the left bar item, of the navigation bar on top.
     void back();
-    // Raw touches at window locations on the view under the first point.
-    void touch(const std::vector<CGPoint>& path);
+    // Raw touches at window locations on the view under the first point:
+    // began, moved along the path, then ended (or cancelled, as when the
+    // system takes the touch away).
+    void touch(const std::vector<CGPoint>& path, bool cancelled = false);
 
     // Time: moves the virtual clock (or runs the loop for that long).
     void wait(double seconds);

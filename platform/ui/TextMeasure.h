@@ -13,6 +13,13 @@
 
 namespace platform {
 
+// A range of characters (code points) in a text.
+struct NSRange {
+    std::size_t location = 0;
+    std::size_t length = 0;
+    bool operator==(const NSRange&) const = default;
+};
+
 enum class NSTextAlignment { Left, Center, Right, Justified, Natural };
 enum class NSLineBreakMode { ByWordWrapping, ByCharWrapping, ByClipping, ByTruncatingHead, ByTruncatingTail, ByTruncatingMiddle };
 

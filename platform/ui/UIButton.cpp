@@ -20,6 +20,16 @@ void UIButton::setTitle(std::string title, UIControlState state) {
 
 void UIButton::setTitleColor(std::shared_ptr<UIColor> color, UIControlState state) { titleColors_[state] = std::move(color); }
 
+void UIButton::setAttributedTitle(NSAttributedString title, UIControlState state) {
+    titles_[state] = title.string();
+    attributedTitles_[state] = std::move(title);
+    invalidateIntrinsicContentSize();
+}
+
+std::optional<NSAttributedString> UIButton::attributedTitleForState(UIControlState state) const {
+    return forState(attributedTitles_, state);
+}
+
 void UIButton::setImage(std::shared_ptr<UIImage> image, UIControlState state) {
     images_[state] = std::move(image);
     invalidateIntrinsicContentSize();
@@ -56,7 +66,10 @@ std::shared_ptr<UILabel> UIButton::titleLabel() const {
 CGSize UIButton::intrinsicContentSize() const {
     auto font = titleLabel()->font();
     std::string title = currentTitle();
-    CGSize text = title.empty() ? CGSize{} : CGSize{TextMeasure::sizeWithAttributes(title, *font).width, font->lineHeight()};
+    auto attributed = attributedTitleForState(state());
+    CGSize text = attributed ? attributed->size(*font)
+                  : title.empty() ? CGSize{}
+                                  : CGSize{TextMeasure::sizeWithAttributes(title, *font).width, font->lineHeight()};
     CGSize image = currentImage() ? currentImage()->size() : CGSize{};
     return {text.width + image.width + contentEdgeInsets_.left + contentEdgeInsets_.right,
             std::max(text.height, image.height) + contentEdgeInsets_.top + contentEdgeInsets_.bottom};

@@ -20,6 +20,9 @@ public:
     UIButtonType buttonType() const { return type_; }
     void setTitle(std::string title, UIControlState state = UIControlState::Normal);
     void setTitleColor(std::shared_ptr<UIColor> color, UIControlState state = UIControlState::Normal);
+    // Also sets the plain title of the state to the attributed text's string.
+    void setAttributedTitle(NSAttributedString title, UIControlState state = UIControlState::Normal);
+    std::optional<NSAttributedString> attributedTitleForState(UIControlState state) const;
     void setImage(std::shared_ptr<UIImage> image, UIControlState state = UIControlState::Normal);
     void setBackgroundImage(std::shared_ptr<UIImage> image, UIControlState state = UIControlState::Normal);
     // The value for the state, falling back to the normal state's.
@@ -55,6 +58,7 @@ private:
     UIButtonType type_;
     std::map<UIControlState, std::string> titles_;
     std::map<UIControlState, std::shared_ptr<UIColor>> titleColors_;
+    std::map<UIControlState, std::optional<NSAttributedString>> attributedTitles_;
     std::map<UIControlState, std::shared_ptr<UIImage>> images_;
     std::map<UIControlState, std::shared_ptr<UIImage>> backgroundImages_;
     mutable std::shared_ptr<UILabel> titleLabel_;

@@ -6,6 +6,13 @@ namespace platform {
 
 void UILabel::setText(std::string text) {
     text_ = std::move(text);
+    attributedText_.reset();
+    invalidateIntrinsicContentSize();
+}
+
+void UILabel::setAttributedText(NSAttributedString text) {
+    text_ = text.string();
+    attributedText_ = std::move(text);
     invalidateIntrinsicContentSize();
 }
 
@@ -31,6 +38,7 @@ CGSize UILabel::intrinsicContentSize() const {
 }
 
 CGSize UILabel::sizeThatFits(CGSize size) const {
+    if (numberOfLines_ == 1 && attributedText_) return attributedText_->size(*font_);
     if (numberOfLines_ == 1) {
         CGSize single = TextMeasure::sizeWithAttributes(text_, *font_);
         // One line: the text's own width, its first line's height.

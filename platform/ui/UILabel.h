@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/NSAttributedString.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIView.h"
@@ -12,7 +13,11 @@ public:
     explicit UILabel(CGRect frame) : UIView(frame) { setUserInteractionEnabled(false); }
 
     const std::string& text() const { return text_; }
+    // Plain text; drops any attributed text.
     void setText(std::string text);
+    const std::optional<NSAttributedString>& attributedText() const { return attributedText_; }
+    // The label's text becomes the attributed text's string.
+    void setAttributedText(NSAttributedString text);
     std::shared_ptr<UIFont> font() const { return font_; }
     void setFont(std::shared_ptr<UIFont> font);
     std::shared_ptr<UIColor> textColor() const { return textColor_; }
@@ -39,6 +44,7 @@ public:
 
 private:
     std::string text_;
+    std::optional<NSAttributedString> attributedText_;
     std::shared_ptr<UIFont> font_ = UIFont::defaultFont();
     std::shared_ptr<UIColor> textColor_ = UIColor::blackColor();
     NSTextAlignment alignment_ = NSTextAlignment::Natural;

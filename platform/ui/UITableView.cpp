@@ -193,6 +193,7 @@ void UITableView::tile() {
                 continue;
             }
             cell->setFrame(rect);
+            cell->setNeedsLayout();  // its texts may have changed since it was last laid out
             cell->setSelected(selected_ == path);
             insertSubview(cell, 0);
             visible_[path] = cell;

@@ -1,5 +1,7 @@
 #include "platform/ui/UITableViewCell.h"
 
+#include <algorithm>
+
 namespace platform {
 
 std::shared_ptr<UIView> UITableViewCell::contentView() {
@@ -42,6 +44,38 @@ void UITableViewCell::setAccessoryView(std::shared_ptr<UIView> view) {
 }
 
 void UITableViewCell::setSelected(bool selected, bool) { selected_ = selected; }
+
+void UITableViewCell::layoutSubviews() {
+    UIView::layoutSubviews();
+    CGFloat width = frame().width(), height = frame().height();
+    CGFloat x = 15;
+    if (imageView_ && imageView_->image()) {
+        CGSize size = imageView_->image()->size();
+        imageView_->setFrame(CGRectMake(x, (height - size.height) / 2, size.width, size.height));
+        x += size.width + 15;
+    }
+    CGFloat right = width - (accessoryType_ == UITableViewCellAccessoryType::None && !accessoryView_ ? 15 : 38);
+    if (accessoryView_) {
+        CGSize size = accessoryView_->frame().size;
+        accessoryView_->setFrame(CGRectMake(width - 15 - size.width, (height - size.height) / 2, size.width, size.height));
+    }
+    auto textHeight = [](const std::shared_ptr<UILabel>& label) { return label->font()->lineHeight(); };
+    bool subtitle = style_ == UITableViewCellStyle::Subtitle && detailTextLabel_ && !detailTextLabel_->text().empty();
+    if (textLabel_) {
+        CGFloat h = textHeight(textLabel_);
+        CGFloat y = subtitle ? height / 2 - h : (height - h) / 2;
+        textLabel_->setFrame(CGRectMake(x, y, std::max<CGFloat>(0, right - x), h));
+    }
+    if (detailTextLabel_) {
+        CGFloat h = textHeight(detailTextLabel_);
+        if (subtitle) {
+            detailTextLabel_->setFrame(CGRectMake(x, height / 2, std::max<CGFloat>(0, right - x), h));
+        } else {
+            CGFloat w = detailTextLabel_->intrinsicContentSize().width;
+            detailTextLabel_->setFrame(CGRectMake(right - w, (height - h) / 2, w, h));
+        }
+    }
+}
 
 void UITableViewCell::setFrame(CGRect frame) {
     UIView::setFrame(frame);

@@ -36,6 +36,8 @@ public:
     virtual void prepareForReuse() {}
 
     void setFrame(CGRect frame) override;
+    // Places the standard image and labels by the style, 15 points in.
+    void layoutSubviews() override;
     std::string typeName() const override { return "UITableViewCell"; }
 
 private:

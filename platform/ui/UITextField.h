@@ -2,6 +2,7 @@
 // A one-line text field. Typing goes through replaceCharacters, which asks
 // the delegate first, exactly as each key press on the phone does.
 
+#include "platform/ui/NSAttributedString.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UIFont.h"
@@ -9,13 +10,6 @@
 namespace platform {
 
 class UITextField;
-
-// A range of characters (code points) in a text.
-struct NSRange {
-    std::size_t location = 0;
-    std::size_t length = 0;
-    bool operator==(const NSRange&) const = default;
-};
 
 enum class UIKeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, EmailAddress, DecimalPad };
 enum class UIReturnKeyType { Default, Go, Next, Search, Send, Done };
@@ -42,7 +36,16 @@ public:
     // Sets the text as code does: no delegate call, no change event.
     void setText(std::string text);
     const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
+    void setPlaceholder(std::string placeholder) {
+        placeholder_ = std::move(placeholder);
+        attributedPlaceholder_.reset();
+    }
+    const std::optional<NSAttributedString>& attributedPlaceholder() const { return attributedPlaceholder_; }
+    // The placeholder becomes the attributed text's string.
+    void setAttributedPlaceholder(NSAttributedString placeholder) {
+        placeholder_ = placeholder.string();
+        attributedPlaceholder_ = std::move(placeholder);
+    }
     std::shared_ptr<UIFont> font() const { return font_; }
     void setFont(std::shared_ptr<UIFont> font) { font_ = font ? std::move(font) : UIFont::defaultFont(); }
     std::shared_ptr<UIColor> textColor() const { return textColor_; }
@@ -101,6 +104,7 @@ public:
 private:
     std::string text_;
     std::string placeholder_;
+    std::optional<NSAttributedString> attributedPlaceholder_;
     std::shared_ptr<UIFont> font_ = UIFont::defaultFont();
     std::shared_ptr<UIColor> textColor_ = UIColor::blackColor();
     NSTextAlignment alignment_ = NSTextAlignment::Natural;

@@ -17,6 +17,7 @@ public:
     void touchesBegan(const UITouchSet& touches) override { events.push_back("began " + keyAt(*touches[0])); }
     void touchesMoved(const UITouchSet& touches) override { events.push_back("moved " + keyAt(*touches[0])); }
     void touchesEnded(const UITouchSet& touches) override { events.push_back("ended " + keyAt(*touches[0])); }
+    void touchesCancelled(const UITouchSet& touches) override { events.push_back("cancelled " + keyAt(*touches[0])); }
 
 private:
     std::string keyAt(const UITouch& touch) {
@@ -34,8 +35,9 @@ TEST_F(GestureTouchTest, TouchesGoUpTheResponderChainWithLocations) {
     window->makeKeyAndVisible();
     driver.touch({{150, 442}});
     driver.touch({{10, 380}, {250, 480}, {250, 600}});
+    driver.touch({{250, 480}}, true);
     EXPECT_EQ(pad->events, (std::vector<std::string>{"began 5", "ended 5", "began 1", "moved 9", "moved none",
-                                                     "ended none"}));
+                                                     "ended none", "began 9", "cancelled 9"}));
 }
 
 TEST_F(GestureTouchTest, TapAndLongPressRecognisersFire) {

@@ -125,4 +125,23 @@ TEST_F(TableViewTest, UserSelectionTellsTheDelegateAndProgrammaticSelectionDoesN
     EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
 }
 
+TEST_F(TableViewTest, StandardCellsPlaceTheirLabelsByStyle) {
+    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1, "row");
+    cell->textLabel()->setText("积分");
+    cell->detailTextLabel()->setText("120");
+    cell->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
+    cell->setFrame(CGRectMake(0, 0, 375, 44));
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->textLabel()->frame(), CGRectMake(15, (44 - 20.4) / 2, 375 - 38 - 15, 20.4));
+    EXPECT_EQ(cell->detailTextLabel()->frame(), CGRectMake(375 - 38 - 25.5, (44 - 20.4) / 2, 25.5, 20.4));
+
+    auto subtitle = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle);
+    subtitle->textLabel()->setText("张三");
+    subtitle->detailTextLabel()->setText("13800138000");
+    subtitle->setFrame(CGRectMake(0, 0, 375, 60));
+    subtitle->layoutIfNeeded();
+    EXPECT_EQ(subtitle->textLabel()->frame().maxY(), 30);
+    EXPECT_EQ(subtitle->detailTextLabel()->frame().minY(), 30);
+}
+
 }  // namespace

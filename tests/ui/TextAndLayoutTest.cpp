@@ -1,4 +1,5 @@
 #include "platform/ui/LayoutConstraints.h"
+#include "platform/ui/NSAttributedString.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIColor.h"
@@ -70,6 +71,31 @@ TEST(UILabelTest, FittedSizeFollowsTheTextMeasurement) {
     EXPECT_EQ(label->sizeThatFits({100, 1000}), (CGSize{98, 16.8 * 3}));
     label->setNumberOfLines(2);
     EXPECT_EQ(label->sizeThatFits({100, 1000}), (CGSize{98, 16.8 * 2}));
+}
+
+TEST(NSAttributedStringTest, AttributesSplitRunsAndFontsMeasureTheirOwnCharacters) {
+    NSAttributedString text("体验一下ab", {UIFont::systemFontOfSize(14), UIColor::whiteColor(), true, std::nullopt});
+    text.addAttributes({UIFont::boldSystemFontOfSize(20), nullptr, std::nullopt, std::nullopt}, {2, 3});
+    ASSERT_EQ(text.runs().size(), 3u);
+    EXPECT_EQ(text.runs()[1].range, (NSRange{2, 3}));
+    EXPECT_EQ(text.attributesAtIndex(3).font->pointSize(), 20);
+    EXPECT_TRUE(*text.attributesAtIndex(3).underline);  // kept from the run it came from
+    EXPECT_EQ(*text.attributesAtIndex(5).foregroundColor, *UIColor::whiteColor());
+    // 体验 at 14, 一下a at 20, b at 14.
+    EXPECT_EQ(text.size(*UIFont::defaultFont()), (CGSize{28 + 40 + 10 + 7, 24}));
+    text.addAttributes({}, {10, 4});  // outside the text: nothing changes
+    EXPECT_EQ(text.runs().size(), 3u);
+
+    auto link = std::make_shared<UIButton>();
+    link->setAttributedTitle(NSAttributedString("体验一下", {UIFont::systemFontOfSize(14), nullptr, true, std::nullopt}));
+    EXPECT_EQ(link->currentTitle(), "体验一下");
+    EXPECT_EQ(link->intrinsicContentSize(), (CGSize{56, 16.8}));
+    auto label = std::make_shared<UILabel>();
+    label->setAttributedText(text);
+    EXPECT_EQ(label->text(), "体验一下ab");
+    EXPECT_EQ(label->intrinsicContentSize().width, 85);
+    label->setText("plain");
+    EXPECT_FALSE(label->attributedText().has_value());
 }
 
 class LayoutTest : public uitest::UiTest {};
