@@ -1,6 +1,7 @@
 #include "platform/ui/TerminalScreen.h"
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 
 #include <charconv>
@@ -118,6 +119,14 @@ bool TerminalScreen::execute(const std::string& line) {
         } else if (command == "pick") {
             if (!isQuoted(rest) && number(rest)) driver_.tap(target(rest));
             else driver_.chooseAlertButton(nextToken(rest).first);
+        } else if (command == "scroll") {
+            auto view = target(rest);
+            auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view);
+            for (auto parent = view; !scrollView && parent; parent = parent->superview()) {
+                scrollView = std::dynamic_pointer_cast<UIScrollView>(parent);
+            }
+            if (!scrollView) throw ScreenDriverError("the item is not inside anything that scrolls");
+            driver_.scroll(scrollView, 0, std::stod(nextToken(rest).second));
         } else if (command == "back") {
             driver_.back();
         } else if (command == "wait") {

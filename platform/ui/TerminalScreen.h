@@ -7,6 +7,7 @@
 //   clear N | clear "field"   empty a field
 //   return                    the return key of the field being edited
 //   pick "title" | pick N     a button of the alert or action sheet on top
+//   scroll N POINTS           drag what scrolls around item N (positive: further down)
 //   back                      the navigation bar's back button
 //   wait SECONDS              let time pass
 //   expect "text"             fails when the text is not on screen

@@ -1,5 +1,6 @@
 #include "platform/ui/UIAlertView.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
@@ -87,7 +88,11 @@ void UIAlertView::build() {
 
 void UIAlertView::show() {
     auto window = UIApplication::sharedApplication().keyWindow();
-    if (!window || isVisible()) return;
+    if (!window) {
+        Log::warning("UIAlertView: there is no key window to show the alert in");
+        return;
+    }
+    if (isVisible()) return;
     setFrame(window->bounds());
     setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
     build();

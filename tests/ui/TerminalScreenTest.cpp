@@ -64,6 +64,8 @@ TEST(TerminalScreenTest, TheFirstFailedCommandEndsTheRunWithAnError) {
 TEST(TerminalScreenTest, UnknownCommandsAndMissingItemsFail) {
     EXPECT_EQ(runScript("unknown", "fly away\n").status, 1);
     EXPECT_EQ(runScript("missing", "tap 99\n").status, 1);
+    EXPECT_EQ(runScript("noscroll", "scroll 2 100\n").status, 1);  // the form does not scroll
+    EXPECT_EQ(runScript("badwait", "wait soon\n").status, 1);
 }
 
 }  // namespace
