@@ -16,7 +16,8 @@ std::shared_ptr<UIAlertAction> UIAlertAction::actionWithTitle(std::string title,
 }
 
 UIAlertController::UIAlertController(std::string title, std::string message, UIAlertControllerStyle style)
-    : alertTitle_(std::move(title)), message_(std::move(message)), style_(style) {
+    : message_(std::move(message)), style_(style) {
+    setTitle(std::move(title));
     setModalPresentationStyle(UIModalPresentationStyle::OverFullScreen);
 }
 
@@ -59,12 +60,12 @@ void UIAlertController::loadView() {
     box->layer().cornerRadius = 13;
     dim->addSubview(box);
     CGFloat y = 16;
-    for (auto* text : {&alertTitle_, &message_}) {
+    for (const std::string* text : {&title(), &message_}) {
         if (text->empty()) continue;
         auto label = std::make_shared<UILabel>();
         label->setText(*text);
         label->setNumberOfLines(0);
-        label->setFont(text == &alertTitle_ ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(13));
+        label->setFont(text == &title() ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(13));
         label->setTextAlignment(NSTextAlignment::Center);
         CGSize size = label->sizeThatFits({width - 32, 1e6});
         label->setFrame(CGRectMake(16, y, width - 32, size.height));

@@ -35,7 +35,6 @@ public:
     static std::shared_ptr<UIAlertController> alertControllerWithTitle(std::string title, std::string message,
                                                                        UIAlertControllerStyle style);
 
-    const std::string& title() const { return alertTitle_; }
     const std::string& message() const { return message_; }
     UIAlertControllerStyle preferredStyle() const { return style_; }
     void addAction(const std::shared_ptr<UIAlertAction>& action) { actions_.push_back(action); }
@@ -50,7 +49,6 @@ public:
     void loadView() override;
 
 private:
-    std::string alertTitle_;
     std::string message_;
     UIAlertControllerStyle style_;
     std::vector<std::shared_ptr<UIAlertAction>> actions_;

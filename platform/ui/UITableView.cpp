@@ -205,8 +205,9 @@ void UITableView::tile() {
 
 void UITableView::layoutSubviews() {
     UIScrollView::layoutSubviews();
-    if (!sections_.empty() && contentSize().width != frame().width()) computeGeometry();
-    tile();
+    // A new width changes every row's frame: lay the rows out afresh.
+    if (dataSource() && contentSize().width != frame().width()) reloadData();
+    else tile();
 }
 
 CGRect UITableView::rectForRowAtIndexPath(NSIndexPath indexPath) const {

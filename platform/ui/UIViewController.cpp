@@ -88,9 +88,8 @@ void UIViewController::presentViewController(const std::shared_ptr<UIViewControl
                                              std::function<void()> completion) {
     auto presenter = outermostController();
     auto window = presenter->isViewLoaded() ? presenter->view()->window() : nullptr;
-    if (!window) window = UIApplication::sharedApplication().keyWindow();
     if (!controller || presenter->presented_ || !window) {
-        Log::warning("UIViewController: cannot present while another screen is presented or off screen");
+        Log::warning("UIViewController: cannot present from a screen that is not shown or already presents another");
         return;
     }
     presenter->presented_ = controller;

@@ -72,6 +72,12 @@ TEST_F(ControllerLifecycleTest, ModalPresentationCoversAndUncoversThePresenter) 
     EXPECT_EQ(log.take(), (std::vector<std::string>{"M willDisappear", "A willAppear", "M didDisappear", "A didAppear"}));
     EXPECT_EQ(a->view()->window(), window);
     EXPECT_EQ(a->presentedViewController(), nullptr);
+
+    // A screen that is not shown cannot present; nothing changes.
+    auto offscreen = screen("X");
+    offscreen->presentViewController(screen("Y"), false);
+    EXPECT_EQ(offscreen->presentedViewController(), nullptr);
+    EXPECT_EQ(window->topViewController(), a);
 }
 
 TEST_F(ControllerLifecycleTest, TabSwitchesAndPushesInsideTabsForwardAppearance) {

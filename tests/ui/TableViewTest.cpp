@@ -60,11 +60,12 @@ protected:
         window->addSubview(table);
         window->makeKeyAndVisible();
     }
-    std::vector<std::string> visibleRowTexts() {
+    static std::vector<std::string> visibleRowTextsOf(const UITableView& table) {
         std::vector<std::string> texts;
-        for (auto& path : table->indexPathsForVisibleRows()) texts.push_back(table->cellForRowAtIndexPath(path)->textLabel()->text());
+        for (auto& path : table.indexPathsForVisibleRows()) texts.push_back(table.cellForRowAtIndexPath(path)->textLabel()->text());
         return texts;
     }
+    std::vector<std::string> visibleRowTexts() { return visibleRowTextsOf(*table); }
     std::shared_ptr<UITableView> table;
     std::shared_ptr<Rows> rows;
 };
@@ -123,6 +124,20 @@ TEST_F(TableViewTest, UserSelectionTellsTheDelegateAndProgrammaticSelectionDoesN
     EXPECT_FALSE(table->cellForRowAtIndexPath({0, 2})->isSelected());
     table->deselectRowAtIndexPath({0, 0}, true);
     EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+}
+
+TEST_F(TableViewTest, ATableSizedByLayoutLaysItsRowsOutAgain) {
+    auto late = std::make_shared<UITableView>();
+    late->registerClass("row", [](const std::string& id) { return std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, id); });
+    late->setDataSource(rows);
+    rows->sections = {{"a", "b"}};
+    late->reloadData();  // before it has a size: no row is in view
+    EXPECT_TRUE(late->visibleCells().empty());
+    window->addSubview(late);
+    late->constraints().top(window->topAnchor(), 64).left(window->leftAnchor()).right(window->rightAnchor()).height(200);
+    window->layoutIfNeeded();
+    EXPECT_EQ(visibleRowTextsOf(*late), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(late->cellForRowAtIndexPath({0, 1})->frame(), CGRectMake(0, 44, 375, 44));
 }
 
 TEST_F(TableViewTest, StandardCellsPlaceTheirLabelsByStyle) {
