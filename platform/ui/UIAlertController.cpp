@@ -60,7 +60,8 @@ void UIAlertController::loadView() {
     box->layer().cornerRadius = 13;
     dim->addSubview(box);
     CGFloat y = 16;
-    for (const std::string* text : {&title(), &message_}) {
+    const std::string* texts[] = {&title(), &message_};
+    for (const std::string* text : texts) {
         if (text->empty()) continue;
         auto label = std::make_shared<UILabel>();
         label->setText(*text);
