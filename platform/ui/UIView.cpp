@@ -129,7 +129,10 @@ LayoutAnchor UIView::anchor(LayoutAttribute attribute) {
 void UIView::layoutIfNeeded() {
     if (needsLayout_) {
         needsLayout_ = false;
+        auto controller = viewController_.lock();
+        if (controller) controller->viewWillLayoutSubviews();
         layoutSubviews();
+        if (controller) controller->viewDidLayoutSubviews();
     }
     for (auto& view : std::vector(subviews_)) view->layoutIfNeeded();
 }

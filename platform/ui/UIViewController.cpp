@@ -159,11 +159,7 @@ void UIViewController::endAppearanceTransition() {
     auto keep = selfAs<UIViewController>();
     if (appearance_ == Appearance::Appearing) {
         appearance_ = Appearance::Appeared;
-        if (view_) {
-            viewWillLayoutSubviews();
-            view_->layoutIfNeeded();
-            viewDidLayoutSubviews();
-        }
+        if (view_) view_->layoutIfNeeded();
         viewDidAppear(animatedTransition_);
     } else if (appearance_ == Appearance::Disappearing) {
         appearance_ = Appearance::Disappeared;

@@ -2,6 +2,8 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
+#include "platform/ui/UITextView.h"
+#include "platform/ui/UIViewController.h"
 #include "tests/ui/UiTestSupport.h"
 
 using namespace platform;
@@ -129,6 +131,41 @@ TEST_F(ViewTest, TextFieldAsksItsDelegateForEveryKey) {
     field->setText("");
     field->setPlaceholder("密码");
     EXPECT_EQ(field->screenText(), "<密码>");
+}
+
+struct NoteRecorder : UITextViewDelegate {
+    std::vector<std::string> changes;
+    bool textViewShouldChangeText(UITextView& view, std::size_t, std::size_t, const std::string&) override {
+        return TextMeasure::characterCount(view.text()) < 3;  // a note of at most three characters
+    }
+    void textViewDidChange(UITextView& view) override { changes.push_back(view.text()); }
+};
+
+TEST_F(ViewTest, TextViewTakesTypingThroughItsDelegate) {
+    auto note = std::make_shared<UITextView>();
+    auto recorder = std::make_shared<NoteRecorder>();
+    note->setTextViewDelegate(recorder);
+    EXPECT_TRUE(note->becomeFirstResponder());
+    note->insertText("按时服药");
+    EXPECT_EQ(recorder->changes, (std::vector<std::string>{"按", "按时", "按时服"}));
+    note->setEditable(false);
+    EXPECT_EQ(note->screenKind(), "label");
+}
+
+class LayoutCounting : public UIViewController {
+public:
+    std::vector<std::string> calls;
+    void viewWillLayoutSubviews() override { calls.push_back("will " + std::to_string(int(view()->frame().width()))); }
+    void viewDidLayoutSubviews() override { calls.push_back("did"); }
+};
+
+TEST_F(ViewTest, ControllersHearAboutEachLayoutOfTheirView) {
+    auto screen = std::make_shared<LayoutCounting>();
+    show(screen);
+    screen->view()->layoutIfNeeded();  // nothing changed: no pass
+    screen->view()->setFrame(CGRectMake(0, 0, 320, 480));
+    driver.settle();
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"will 375", "did", "will 320", "did"}));
 }
 
 }  // namespace
