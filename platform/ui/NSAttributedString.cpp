@@ -20,14 +20,14 @@ void NSAttributedString::addAttributes(const NSTextAttributes& attributes, NSRan
         std::size_t cuts[4] = {runStart, std::clamp(start, runStart, runEnd), std::clamp(end, runStart, runEnd), runEnd};
         for (int part = 0; part < 3; ++part) {
             if (cuts[part] == cuts[part + 1]) continue;
-            Run piece{{cuts[part], cuts[part + 1] - cuts[part]}, run.attributes};
+            Run segment{{cuts[part], cuts[part + 1] - cuts[part]}, run.attributes};
             if (part == 1) {
-                if (attributes.font) piece.attributes.font = attributes.font;
-                if (attributes.foregroundColor) piece.attributes.foregroundColor = attributes.foregroundColor;
-                if (attributes.underline) piece.attributes.underline = attributes.underline;
-                if (attributes.lineBreakMode) piece.attributes.lineBreakMode = attributes.lineBreakMode;
+                if (attributes.font) segment.attributes.font = attributes.font;
+                if (attributes.foregroundColor) segment.attributes.foregroundColor = attributes.foregroundColor;
+                if (attributes.underline) segment.attributes.underline = attributes.underline;
+                if (attributes.lineBreakMode) segment.attributes.lineBreakMode = attributes.lineBreakMode;
             }
-            result.push_back(std::move(piece));
+            result.push_back(std::move(segment));
         }
     }
     runs_ = std::move(result);
