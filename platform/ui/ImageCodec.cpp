@@ -1,0 +1,170 @@
+#include "platform/ui/ImageCodec.h"
+
+#include <turbojpeg.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool isPng(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 24 && std::equal(kPngSignature, kPngSignature + 8, bytes.begin());
+}
+
+bool isJpeg(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 4 && bytes[0] == 0xff && bytes[1] == 0xd8;
+}
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+int paeth(int a, int b, int c) {
+    int p = a + b - c;
+    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
+}
+
+}  // namespace
+
+std::optional<ImageCodec::PixelSize> ImageCodec::pixelSize(const std::vector<std::uint8_t>& bytes) {
+    if (isPng(bytes)) {
+        return PixelSize{static_cast<int>(bigEndian32(&bytes[16])), static_cast<int>(bigEndian32(&bytes[20]))};
+    }
+    if (!isJpeg(bytes)) return std::nullopt;
+    // Walk the markers up to the first start-of-frame.
+    std::size_t i = 2;
+    while (i + 9 < bytes.size()) {
+        if (bytes[i] != 0xff) return std::nullopt;
+        std::uint8_t marker = bytes[i + 1];
+        std::size_t length = (std::size_t{bytes[i + 2]} << 8) | bytes[i + 3];
+        bool startOfFrame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (startOfFrame) {
+            int height = (bytes[i + 5] << 8) | bytes[i + 6];
+            int width = (bytes[i + 7] << 8) | bytes[i + 8];
+            return PixelSize{width, height};
+        }
+        i += 2 + length;
+    }
+    return std::nullopt;
+}
+
+std::optional<Bitmap> ImageCodec::decode(const std::vector<std::uint8_t>& bytes) {
+    if (isPng(bytes)) return decodePng(bytes);
+    if (isJpeg(bytes)) return decodeJpeg(bytes);
+    return std::nullopt;
+}
+
+std::optional<Bitmap> ImageCodec::decodePng(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t width = 0, height = 0;
+    int colorType = 0;
+    std::vector<std::uint8_t> compressed, palette, transparency;
+    for (std::size_t i = 8; i + 12 <= bytes.size();) {
+        std::uint32_t length = bigEndian32(&bytes[i]);
+        if (length > bytes.size() - i - 12) return std::nullopt;
+        std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(i + 4), bytes.begin() + static_cast<std::ptrdiff_t>(i + 8));
+        const std::uint8_t* data = &bytes[i + 8];
+        if (type == "IHDR" && length >= 13) {
+            width = bigEndian32(data);
+            height = bigEndian32(data + 4);
+            colorType = data[9];
+            if (data[8] != 8 || data[12] != 0) return std::nullopt;  // 8-bit, not interlaced
+        } else if (type == "PLTE") {
+            palette.assign(data, data + length);
+        } else if (type == "tRNS") {
+            transparency.assign(data, data + length);
+        } else if (type == "IDAT") {
+            compressed.insert(compressed.end(), data, data + length);
+        } else if (type == "IEND") {
+            break;
+        }
+        i += 12 + length;
+    }
+    int channels = colorType == 0 ? 1 : colorType == 2 ? 3 : colorType == 3 ? 1 : colorType == 4 ? 2 : colorType == 6 ? 4 : 0;
+    if (channels == 0 || width == 0 || height == 0 || width > 16384 || height > 16384) return std::nullopt;
+    std::size_t stride = std::size_t{width} * static_cast<std::size_t>(channels);
+    std::vector<std::uint8_t> raw((stride + 1) * height);
+    uLongf rawSize = raw.size();
+    if (uncompress(raw.data(), &rawSize, compressed.data(), compressed.size()) != Z_OK || rawSize != raw.size()) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> pixels(stride * height);
+    auto bpp = static_cast<std::size_t>(channels);
+    for (std::size_t y = 0; y < height; ++y) {
+        std::uint8_t filter = raw[y * (stride + 1)];
+        const std::uint8_t* in = &raw[y * (stride + 1) + 1];
+        std::uint8_t* out = &pixels[y * stride];
+        const std::uint8_t* up = y > 0 ? &pixels[(y - 1) * stride] : nullptr;
+        for (std::size_t x = 0; x < stride; ++x) {
+            int a = x >= bpp ? out[x - bpp] : 0;
+            int b = up ? up[x] : 0;
+            int c = (up && x >= bpp) ? up[x - bpp] : 0;
+            int predictor = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? paeth(a, b, c) : 0;
+            if (filter > 4) return std::nullopt;
+            out[x] = static_cast<std::uint8_t>(in[x] + predictor);
+        }
+    }
+    Bitmap bitmap{static_cast<int>(width), static_cast<int>(height), std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+    for (std::size_t p = 0; p < std::size_t{width} * height; ++p) {
+        const std::uint8_t* s = &pixels[p * bpp];
+        std::uint8_t* d = &bitmap.rgba[p * 4];
+        switch (colorType) {
+            case 0: d[0] = d[1] = d[2] = s[0]; d[3] = 255; break;
+            case 2: d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = 255; break;
+            case 3: {
+                std::size_t index = s[0];
+                if (index * 3 + 2 >= palette.size()) return std::nullopt;
+                d[0] = palette[index * 3]; d[1] = palette[index * 3 + 1]; d[2] = palette[index * 3 + 2];
+                d[3] = index < transparency.size() ? transparency[index] : 255;
+                break;
+            }
+            case 4: d[0] = d[1] = d[2] = s[0]; d[3] = s[1]; break;
+            default: std::copy(s, s + 4, d); break;
+        }
+    }
+    return bitmap;
+}
+
+std::optional<Bitmap> ImageCodec::decodeJpeg(const std::vector<std::uint8_t>& bytes) {
+    tjhandle handle = tjInitDecompress();
+    if (!handle) return std::nullopt;
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    std::optional<Bitmap> result;
+    if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
+                            &subsampling, &colorspace) == 0 && width > 0 && height > 0) {
+        Bitmap bitmap{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
+        if (tjDecompress2(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), bitmap.rgba.data(), width, 0,
+                          height, TJPF_RGBA, 0) == 0) {
+            result = std::move(bitmap);
+        }
+    }
+    tjDestroy(handle);
+    return result;
+}
+
+std::vector<std::uint8_t> ImageCodec::encodeJpeg(const Bitmap& bitmap, double quality) {
+    if (bitmap.width <= 0 || bitmap.height <= 0) return {};
+    tjhandle handle = tjInitCompress();
+    if (!handle) return {};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
+    std::vector<std::uint8_t> result;
+    if (tjCompress2(handle, bitmap.rgba.data(), bitmap.width, 0, bitmap.height, TJPF_RGBA, &buffer, &size, TJSAMP_420,
+                    q, 0) == 0) {
+        result.assign(buffer, buffer + size);
+    }
+    tjFree(buffer);
+    tjDestroy(handle);
+    return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// Reading and writing the image files the application meets: the pixel size
+// from a PNG or JPEG header, RGBA pixels from either, and JPEG encoding.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top down
+};
+
+class ImageCodec {
+public:
+    struct PixelSize {
+        int width;
+        int height;
+    };
+    // From the header only; empty when the bytes are neither PNG nor JPEG.
+    static std::optional<PixelSize> pixelSize(const std::vector<std::uint8_t>& bytes);
+    // 8-bit non-interlaced PNG (grey, grey-alpha, RGB, RGBA, palette) and any
+    // JPEG libjpeg-turbo reads; empty for anything else.
+    static std::optional<Bitmap> decode(const std::vector<std::uint8_t>& bytes);
+    // Quality from 0 to 1, as the platform takes it.
+    static std::vector<std::uint8_t> encodeJpeg(const Bitmap& bitmap, double quality);
+
+private:
+    static std::optional<Bitmap> decodePng(const std::vector<std::uint8_t>& bytes);
+    static std::optional<Bitmap> decodeJpeg(const std::vector<std::uint8_t>& bytes);
+};
+
+}  // namespace platform

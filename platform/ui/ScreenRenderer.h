@@ -1,0 +1,38 @@
+#pragma once
+// Prints what a window shows as text: the visible views that carry content
+// (labels, buttons, fields, images, ...) in reading order, layer by layer
+// from the bottom screen to the top overlay. Views under a layer that covers
+// the whole window (a screen, an alert's dimmed background) are not shown.
+
+#include "platform/ui/UIView.h"
+#include "platform/ui/UIWindow.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ScreenItem {
+    std::shared_ptr<UIView> view;
+    std::string kind;
+    std::string text;
+    CGRect frame;  // in window coordinates
+};
+
+class ScreenRenderer {
+public:
+    // The window's top-level views that can be seen and touched, bottom to top.
+    static std::vector<std::shared_ptr<UIView>> visibleLayers(const UIWindow& window);
+    // Whether the view is shown: it and its ancestors not hidden nor
+    // transparent, inside the visible layers and not scrolled out of view.
+    static bool isOnScreen(const UIView& view, const UIWindow& window);
+    static std::vector<ScreenItem> items(const UIWindow& window);
+    // One line per item: "kind text", numbered from 1 when asked, with the
+    // frame appended when asked.
+    static std::string render(const UIWindow& window, bool numbered = false, bool withFrames = false);
+    static std::string line(const ScreenItem& item, bool withFrame);
+    // The whole subtree, indented, with every view's type (and frame).
+    static std::string renderTree(const UIView& view, bool withFrames = false);
+};
+
+}  // namespace platform

@@ -1,0 +1,158 @@
+#include "platform/ui/TerminalScreen.h"
+
+#include "platform/foundation/MainLoop.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UIWindow.h"
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+// Splits off the first word or "quoted text" of the line.
+std::pair<std::string, std::string> nextToken(const std::string& line) {
+    std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos) return {"", ""};
+    if (line[start] == '"') {
+        std::size_t end = line.find('"', start + 1);
+        if (end == std::string::npos) return {line.substr(start + 1), ""};
+        std::size_t rest = line.find_first_not_of(' ', end + 1);
+        return {line.substr(start + 1, end - start - 1), rest == std::string::npos ? "" : line.substr(rest)};
+    }
+    std::size_t end = line.find(' ', start);
+    if (end == std::string::npos) return {line.substr(start), ""};
+    std::size_t rest = line.find_first_not_of(' ', end);
+    return {line.substr(start, end - start), rest == std::string::npos ? "" : line.substr(rest)};
+}
+
+bool isQuoted(const std::string& line) {
+    std::size_t start = line.find_first_not_of(' ');
+    return start != std::string::npos && line[start] == '"';
+}
+
+std::optional<int> number(const std::string& text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+int TerminalScreen::main(const std::vector<std::string>& args, const std::shared_ptr<UIViewController>& root) {
+    TerminalScreen screen(std::cin, std::cout);
+    return screen.run(args, root);
+}
+
+int TerminalScreen::run(const std::vector<std::string>& args, const std::shared_ptr<UIViewController>& root) {
+    std::string script;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--script" && i + 1 < args.size()) script = args[++i];
+        else if (args[i] == "--virtual-clock") MainLoop::shared().setVirtualClock(true);
+        else if (args[i] == "--frames") withFrames_ = true;
+    }
+    auto window = std::make_shared<UIWindow>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    driver_ = ScreenDriver(window);
+    driver_.settle();
+    if (script.empty()) {
+        show();
+        return loop(input_, true);
+    }
+    std::ifstream file(script);
+    if (!file) {
+        output_ << "cannot read the script " << script << '\n';
+        return 2;
+    }
+    return loop(file, false);
+}
+
+int TerminalScreen::loop(std::istream& commands, bool interactive) {
+    std::string line;
+    while (!quit_) {
+        if (interactive) output_ << "> " << std::flush;
+        if (!std::getline(commands, line)) break;
+        if (line.empty() || line[0] == '#') continue;
+        if (!interactive) output_ << "> " << line << '\n';
+        bool ok = execute(line);
+        if (!ok && !interactive) return 1;
+        if (ok && interactive && !quit_ && line.rfind("show", 0) != 0) show();
+    }
+    return 0;
+}
+
+void TerminalScreen::show() {
+    output_ << "----\n" << driver_.screenText(true, withFrames_) << "----\n";
+}
+
+std::shared_ptr<UIView> TerminalScreen::target(const std::string& reference) const {
+    if (!isQuoted(reference)) {
+        if (auto n = number(nextToken(reference).first)) {
+            auto items = driver_.items();
+            if (*n < 1 || static_cast<std::size_t>(*n) > items.size()) {
+                throw ScreenDriverError("there is no item " + std::to_string(*n) + "\nOn screen:\n" + driver_.screenText(true));
+            }
+            return items[static_cast<std::size_t>(*n - 1)].view;
+        }
+    }
+    return driver_.find(nextToken(reference).first);
+}
+
+bool TerminalScreen::execute(const std::string& line) {
+    auto [command, rest] = nextToken(line);
+    try {
+        if (command == "tap") {
+            if (isQuoted(rest)) driver_.tap(nextToken(rest).first);
+            else driver_.tap(target(rest));
+        } else if (command == "type") {
+            auto field = target(rest);
+            driver_.typeText(field, nextToken(rest).second);
+        } else if (command == "clear") {
+            driver_.clearText(target(rest));
+        } else if (command == "return") {
+            driver_.pressReturn();
+        } else if (command == "pick") {
+            if (!isQuoted(rest) && number(rest)) driver_.tap(target(rest));
+            else driver_.chooseAlertButton(nextToken(rest).first);
+        } else if (command == "scroll") {
+            auto view = target(rest);
+            auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view);
+            for (auto parent = view; !scrollView && parent; parent = parent->superview()) {
+                scrollView = std::dynamic_pointer_cast<UIScrollView>(parent);
+            }
+            if (!scrollView) throw ScreenDriverError("the item is not inside anything that scrolls");
+            driver_.scroll(scrollView, 0, std::stod(nextToken(rest).second));
+        } else if (command == "back") {
+            driver_.back();
+        } else if (command == "wait") {
+            double seconds = std::stod(rest.empty() ? "0" : rest);
+            driver_.wait(seconds);
+        } else if (command == "expect") {
+            std::string text = nextToken(rest).first;
+            if (!driver_.isShowing(text)) {
+                throw ScreenDriverError("expected \"" + text + "\" on screen\nOn screen:\n" + driver_.screenText(true));
+            }
+        } else if (command == "show") {
+            bool frames = withFrames_;
+            if (rest == "frames") withFrames_ = true;
+            show();
+            withFrames_ = frames;
+        } else if (command == "quit") {
+            quit_ = true;
+        } else {
+            output_ << "unknown command: " << command << '\n';
+            return false;
+        }
+    } catch (const std::exception& error) {
+        output_ << "failed: " << line << '\n' << error.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// The application on a terminal: shows the current screen as numbered lines
+// and reads commands, typed or from a script file.
+//
+//   tap N | tap "text"        tap an item (a button, a field, a row, ...)
+//   type N text | type "field" text
+//   clear N | clear "field"   empty a field
+//   return                    the return key of the field being edited
+//   pick "title" | pick N     a button of the alert or action sheet on top
+//   scroll N POINTS           drag what scrolls around item N (positive: further down)
+//   back                      the navigation bar's back button
+//   wait SECONDS              let time pass
+//   expect "text"             fails when the text is not on screen
+//   show | show frames        print the screen
+//   quit
+//
+// Options: --script FILE (run the file's commands; the exit status is 1 on
+// the first failed command), --virtual-clock (waits move a virtual clock),
+// --frames (screens show frames). Lines starting with # are comments.
+
+#include "platform/ui/ScreenDriver.h"
+#include "platform/ui/UIViewController.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TerminalScreen {
+public:
+    TerminalScreen(std::istream& input, std::ostream& output) : input_(input), output_(output) {}
+
+    // Shows the root controller in a new key window and runs the commands
+    // from standard input or the script; returns the process exit status.
+    static int main(const std::vector<std::string>& args, const std::shared_ptr<UIViewController>& root);
+    int run(const std::vector<std::string>& args, const std::shared_ptr<UIViewController>& root);
+
+    // Runs one command line; false (with a message printed) when it failed.
+    bool execute(const std::string& line);
+    bool quitRequested() const { return quit_; }
+
+private:
+    std::shared_ptr<UIView> target(const std::string& reference) const;
+    void show();
+    int loop(std::istream& commands, bool interactive);
+
+    std::istream& input_;
+    std::ostream& output_;
+    ScreenDriver driver_;
+    bool withFrames_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#include "platform/ui/UIApplication.h"
+
+#include "platform/ui/UIResponder.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+UIApplication& UIApplication::sharedApplication() {
+    static UIApplication application;
+    return application;
+}
+
+void UIApplication::reset() {
+    if (auto responder = UIResponder::currentFirstResponder()) responder->resignFirstResponder();
+    *this = UIApplication();
+}
+
+}  // namespace platform

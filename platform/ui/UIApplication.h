@@ -1,0 +1,40 @@
+#pragma once
+// The application object: key window, status bar and opened URLs.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class UIWindow;
+
+enum class UIStatusBarStyle { Default, LightContent };
+
+class UIApplication {
+public:
+    static UIApplication& sharedApplication();
+
+    std::shared_ptr<UIWindow> keyWindow() const { return keyWindow_.lock(); }
+    void setKeyWindow(const std::shared_ptr<UIWindow>& window) { keyWindow_ = window; }
+    UIStatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(UIStatusBarStyle style) { statusBarStyle_ = style; }
+    bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    bool isNetworkActivityIndicatorVisible() const { return networkActivity_; }
+    void setNetworkActivityIndicatorVisible(bool visible) { networkActivity_ = visible; }
+    // URLs handed to the system (a phone call, a web page) are recorded.
+    void openURL(const std::string& url) { openedURLs_.push_back(url); }
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    // Back to the start state (tests).
+    void reset();
+
+private:
+    std::weak_ptr<UIWindow> keyWindow_;
+    UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
+    bool statusBarHidden_ = false;
+    bool networkActivity_ = false;
+    std::vector<std::string> openedURLs_;
+};
+
+}  // namespace platform

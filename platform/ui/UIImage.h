@@ -1,0 +1,48 @@
+#pragma once
+// An image: from the bundle by name, from file bytes, or made of one colour.
+// Its size is in points (pixels divided by the scale of an @2x file).
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/ImageCodec.h"
+#include "platform/ui/UIColor.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class UIImage {
+public:
+    // Looks in the bundle's images folder for <name>.png, <name>@2x.png and
+    // <name>.jpg, in that order; empty when none is there or readable.
+    static std::shared_ptr<UIImage> imageNamed(const std::string& name);
+    // PNG or JPEG bytes; empty when they are neither.
+    static std::shared_ptr<UIImage> imageWithData(std::vector<std::uint8_t> bytes, double scale = 1);
+    static std::shared_ptr<UIImage> imageWithColor(const UIColor& color, CGSize size = {1, 1});
+    static std::shared_ptr<UIImage> imageWithBitmap(Bitmap bitmap, double scale = 1);
+
+    CGSize size() const;
+    double scale() const { return scale_; }
+    // The bundle name, or empty for images made otherwise.
+    const std::string& name() const { return name_; }
+    // Decoded on first use; empty when the bytes could not be read.
+    const std::optional<Bitmap>& bitmap() const;
+    // A copy in shades of grey (luma of each pixel, alpha kept).
+    std::shared_ptr<UIImage> grayImage() const;
+
+private:
+    std::string name_;
+    std::vector<std::uint8_t> bytes_;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
+    double scale_ = 1;
+    mutable std::optional<Bitmap> bitmap_;
+    mutable bool decoded_ = false;
+};
+
+// The JPEG bytes of the image at a quality from 0 to 1; empty when it has no pixels.
+std::vector<std::uint8_t> UIImageJPEGRepresentation(const UIImage& image, double quality);
+
+}  // namespace platform

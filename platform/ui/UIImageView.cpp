@@ -1,0 +1,21 @@
+#include "platform/ui/UIImageView.h"
+
+namespace platform {
+
+UIImageView::UIImageView(std::shared_ptr<UIImage> image) : UIView(CGRect{{0, 0}, image ? image->size() : CGSize{}}) {
+    setUserInteractionEnabled(false);
+    image_ = std::move(image);
+}
+
+void UIImageView::setImage(std::shared_ptr<UIImage> image) {
+    image_ = std::move(image);
+    invalidateIntrinsicContentSize();
+}
+
+std::string UIImageView::screenText() const {
+    auto shown = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+    if (!shown) return "";
+    return shown->name().empty() ? "picture" : shown->name();
+}
+
+}  // namespace platform

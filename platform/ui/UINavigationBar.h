@@ -1,0 +1,49 @@
+#pragma once
+// The bar at the top of a navigation controller: the top screen's title and
+// bar items, and a back button when there is a screen to go back to.
+
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIFont.h"
+#include "platform/ui/UILabel.h"
+
+#include <functional>
+#include <map>
+
+namespace platform {
+
+enum class UIBarMetrics { Default, Compact };
+
+class UINavigationBar : public UIView {
+public:
+    static constexpr CGFloat height = 44;
+    static constexpr CGFloat statusBarHeight = 20;
+
+    // Appearance.
+    std::shared_ptr<UIColor> barTintColor;
+    std::shared_ptr<UIColor> tintColor;
+    std::shared_ptr<UIColor> titleColor;
+    std::shared_ptr<UIFont> titleFont = UIFont::boldSystemFontOfSize(17);
+    std::shared_ptr<UIImage> shadowImage;
+    bool translucent = true;
+    void setBackgroundImage(std::shared_ptr<UIImage> image, UIBarMetrics metrics) { backgrounds_[metrics] = std::move(image); }
+    std::shared_ptr<UIImage> backgroundImageForBarMetrics(UIBarMetrics metrics) const;
+
+    // Shows the item; back is what the back button does, or empty for none.
+    void showItem(UINavigationItem& item, std::function<void()> back);
+    std::shared_ptr<UIButton> backButton() const { return backButton_; }
+    std::shared_ptr<UILabel> titleLabel() const { return titleLabel_; }
+
+    std::string typeName() const override { return "UINavigationBar"; }
+
+private:
+    std::shared_ptr<UIView> viewForItem(const std::shared_ptr<UIBarButtonItem>& item);
+    void clear();
+
+    std::map<UIBarMetrics, std::shared_ptr<UIImage>> backgrounds_;
+    std::shared_ptr<UILabel> titleLabel_;
+    std::shared_ptr<UIButton> backButton_;
+    std::vector<std::shared_ptr<UIView>> itemViews_;
+};
+
+}  // namespace platform

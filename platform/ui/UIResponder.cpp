@@ -1,0 +1,63 @@
+#include "platform/ui/UIResponder.h"
+
+#include "platform/ui/UIView.h"
+
+namespace platform {
+
+namespace {
+std::weak_ptr<UIResponder>& firstResponderSlot() {
+    static std::weak_ptr<UIResponder> slot;
+    return slot;
+}
+}  // namespace
+
+CGPoint UITouch::locationInView(const std::shared_ptr<UIView>& view) const {
+    return view ? view->convertPointFromWindow(location_) : location_;
+}
+
+CGPoint UITouch::previousLocationInView(const std::shared_ptr<UIView>& view) const {
+    return view ? view->convertPointFromWindow(previous_) : previous_;
+}
+
+void UITouch::moveTo(CGPoint windowLocation, UITouchPhase phase) {
+    previous_ = location_;
+    location_ = windowLocation;
+    phase_ = phase;
+}
+
+std::shared_ptr<UIResponder> UIResponder::currentFirstResponder() { return firstResponderSlot().lock(); }
+
+bool UIResponder::isFirstResponder() const { return firstResponderSlot().lock().get() == this; }
+
+bool UIResponder::becomeFirstResponder() {
+    if (!canBecomeFirstResponder()) return false;
+    if (isFirstResponder()) return true;
+    if (auto current = currentFirstResponder()) {
+        if (!current->resignFirstResponder()) return false;
+    }
+    firstResponderSlot() = shared_from_this();
+    didBecomeFirstResponder();
+    return true;
+}
+
+bool UIResponder::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    firstResponderSlot().reset();
+    didResignFirstResponder();
+    return true;
+}
+
+void UIResponder::touchesBegan(const UITouchSet& touches) {
+    if (auto next = nextResponder()) next->touchesBegan(touches);
+}
+void UIResponder::touchesMoved(const UITouchSet& touches) {
+    if (auto next = nextResponder()) next->touchesMoved(touches);
+}
+void UIResponder::touchesEnded(const UITouchSet& touches) {
+    if (auto next = nextResponder()) next->touchesEnded(touches);
+}
+void UIResponder::touchesCancelled(const UITouchSet& touches) {
+    if (auto next = nextResponder()) next->touchesCancelled(touches);
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include "platform/ui/UIScrollView.h"
+
+#include "platform/foundation/MainLoop.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+void UIScrollView::setContentSize(CGSize size) {
+    contentSize_ = size;
+    setNeedsLayout();
+}
+
+void UIScrollView::setContentOffset(CGPoint offset, bool animated) {
+    CGRect b = bounds();
+    if (b.origin != offset) {
+        b.origin = offset;
+        setBounds(b);
+        setNeedsLayout();
+        if (auto d = delegate()) d->scrollViewDidScroll(*this);
+    }
+    if (animated) {
+        std::weak_ptr<UIScrollView> weak = std::static_pointer_cast<UIScrollView>(shared_from_this());
+        MainLoop::shared().post([weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto d = self->delegate()) d->scrollViewDidEndScrollingAnimation(*self);
+        });
+    }
+}
+
+CGPoint UIScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
+
+CGPoint UIScrollView::maximumContentOffset() const {
+    CGPoint minimum = minimumContentOffset();
+    return {std::max(minimum.x, contentSize_.width + contentInset_.right - frame().width()),
+            std::max(minimum.y, contentSize_.height + contentInset_.bottom - frame().height())};
+}
+
+CGPoint UIScrollView::clampedOffset(CGPoint offset) const {
+    CGPoint low = minimumContentOffset(), high = maximumContentOffset();
+    return {std::clamp(offset.x, low.x, high.x), std::clamp(offset.y, low.y, high.y)};
+}
+
+void UIScrollView::dragBy(CGFloat dx, CGFloat dy, bool decelerate) {
+    if (!scrollEnabled_) return;
+    auto keep = shared_from_this();
+    dragging_ = true;
+    if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+    CGPoint start = contentOffset();
+    // The finger moves in a few steps, as the phone reports it.
+    constexpr int steps = 4;
+    for (int i = 1; i <= steps; ++i) {
+        setContentOffset(clampedOffset({start.x + dx * i / steps, start.y + dy * i / steps}));
+    }
+    CGPoint velocity{dx == 0 ? 0 : std::copysign(1.0, dx), dy == 0 ? 0 : std::copysign(1.0, dy)};
+    CGPoint target = contentOffset();
+    if (decelerate) target = clampedOffset({target.x + dx, target.y + dy});
+    if (pagingEnabled_ && frame().width() > 0 && frame().height() > 0) {
+        target.x = std::round(target.x / frame().width()) * frame().width();
+        target.y = std::round(target.y / frame().height()) * frame().height();
+        target = clampedOffset(target);
+    }
+    if (auto d = delegate()) d->scrollViewWillEndDragging(*this, velocity, target);
+    dragging_ = false;
+    bool coasts = target != contentOffset();
+    if (auto d = delegate()) d->scrollViewDidEndDragging(*this, coasts);
+    if (coasts) {
+        setContentOffset(target);
+        if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
+    }
+}
+
+}  // namespace platform

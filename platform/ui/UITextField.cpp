@@ -1,0 +1,88 @@
+#include "platform/ui/UITextField.h"
+
+namespace platform {
+
+void UITextField::setText(std::string text) {
+    text_ = std::move(text);
+    invalidateIntrinsicContentSize();
+}
+
+void UITextField::setLeftView(std::shared_ptr<UIView> view) {
+    if (leftView_) leftView_->removeFromSuperview();
+    leftView_ = std::move(view);
+    if (leftView_) addSubview(leftView_);
+}
+
+void UITextField::setRightView(std::shared_ptr<UIView> view) {
+    if (rightView_) rightView_->removeFromSuperview();
+    rightView_ = std::move(view);
+    if (rightView_) addSubview(rightView_);
+}
+
+bool UITextField::replaceCharacters(NSRange range, const std::string& string) {
+    auto points = TextMeasure::codePoints(text_);
+    if (range.location > points.size()) range.location = points.size();
+    if (range.length > points.size() - range.location) range.length = points.size() - range.location;
+    if (auto d = delegate(); d && !d->textFieldShouldChangeCharacters(*this, range, string)) return false;
+    text_ = TextMeasure::utf8(points, 0, range.location) + string +
+            TextMeasure::utf8(points, range.location + range.length, points.size());
+    sendActionsForControlEvents(UIControlEvents::EditingChanged);
+    return true;
+}
+
+void UITextField::insertText(const std::string& string) {
+    auto points = TextMeasure::codePoints(string);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        replaceCharacters({TextMeasure::characterCount(text_), 0}, TextMeasure::utf8(points, i, i + 1));
+    }
+}
+
+void UITextField::deleteBackward() {
+    auto count = TextMeasure::characterCount(text_);
+    if (count > 0) replaceCharacters({count - 1, 1}, "");
+}
+
+void UITextField::clear() {
+    if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return;
+    text_.clear();
+    sendActionsForControlEvents(UIControlEvents::EditingChanged);
+}
+
+bool UITextField::pressReturn() {
+    auto d = delegate();
+    return d ? d->textFieldShouldReturn(*this) : true;
+}
+
+bool UITextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+    if (!UIControl::becomeFirstResponder()) return false;
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+    sendActionsForControlEvents(UIControlEvents::EditingDidBegin);
+    return true;
+}
+
+bool UITextField::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
+    UIControl::resignFirstResponder();
+    if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+    sendActionsForControlEvents(UIControlEvents::EditingDidEnd);
+    return true;
+}
+
+CGSize UITextField::intrinsicContentSize() const {
+    const std::string& shown = text_.empty() ? placeholder_ : text_;
+    return {TextMeasure::sizeWithAttributes(shown, *font_).width, font_->lineHeight()};
+}
+
+std::string UITextField::screenText() const {
+    if (text_.empty()) return placeholder_.empty() ? "" : "<" + placeholder_ + ">";
+    if (!secure_) return text_;
+    std::string dots;
+    for (std::size_t i = 0; i < TextMeasure::characterCount(text_); ++i) dots += "•";
+    return dots;
+}
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITabBarController.h"
+#include "tests/ui/UiTestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+// A screen that writes its lifecycle calls to a shared log.
+class Screen : public UIViewController {
+public:
+    Screen(std::string name, uitest::CallLog& log) : name_(std::move(name)), log_(log) { setTitle(name_); }
+    void viewDidLoad() override { log_.add(name_ + " didLoad"); }
+    void viewWillAppear(bool) override { log_.add(name_ + " willAppear"); }
+    void viewDidAppear(bool) override { log_.add(name_ + " didAppear"); }
+    void viewWillDisappear(bool) override { log_.add(name_ + " willDisappear"); }
+    void viewDidDisappear(bool) override { log_.add(name_ + " didDisappear"); }
+
+private:
+    std::string name_;
+    uitest::CallLog& log_;
+};
+
+class ControllerLifecycleTest : public uitest::UiTest {
+protected:
+    std::shared_ptr<Screen> screen(const std::string& name) { return std::make_shared<Screen>(name, log); }
+    uitest::CallLog log;
+};
+
+TEST_F(ControllerLifecycleTest, PushAndPopCallTheLeavingThenTheComingScreen) {
+    auto a = screen("A");
+    auto nav = std::make_shared<UINavigationController>(a);
+    show(nav);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"A didLoad", "A willAppear", "A didAppear"}));
+    EXPECT_EQ(a->navigationController(), nav);
+
+    auto b = screen("B");
+    nav->pushViewController(b, true);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear",
+                                                    "B didAppear"}));
+    EXPECT_EQ(b->view()->superview(), nav->view());
+    EXPECT_EQ(a->view()->superview(), nullptr);
+    EXPECT_NE(nav->navigationBar()->backButton(), nullptr);
+
+    auto c = screen("C");
+    nav->pushViewController(c, false);
+    log.take();
+    EXPECT_EQ(nav->popToRootViewControllerAnimated(true), (std::vector<std::shared_ptr<UIViewController>>{b, c}));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"C willDisappear", "A willAppear", "C didDisappear", "A didAppear"}));
+    EXPECT_EQ(nav->viewControllers(), (std::vector<std::shared_ptr<UIViewController>>{a}));
+    EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);  // the root stays
+    EXPECT_EQ(c->navigationController(), nullptr);
+}
+
+TEST_F(ControllerLifecycleTest, ModalPresentationCoversAndUncoversThePresenter) {
+    auto a = screen("A");
+    show(a);
+    log.take();
+    auto m = screen("M");
+    bool presented = false;
+    a->presentViewController(m, true, [&] { presented = true; });
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"M didLoad", "A willDisappear", "M willAppear", "A didDisappear",
+                                                    "M didAppear"}));
+    EXPECT_FALSE(presented);
+    driver.settle();
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(window->topViewController(), m);
+    EXPECT_EQ(m->presentingViewController(), a);
+    EXPECT_EQ(a->view()->window(), nullptr);
+
+    m->dismissViewControllerAnimated(true);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"M willDisappear", "A willAppear", "M didDisappear", "A didAppear"}));
+    EXPECT_EQ(a->view()->window(), window);
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+
+    // A screen that is not shown cannot present; nothing changes.
+    auto offscreen = screen("X");
+    offscreen->presentViewController(screen("Y"), false);
+    EXPECT_EQ(offscreen->presentedViewController(), nullptr);
+    EXPECT_EQ(window->topViewController(), a);
+}
+
+TEST_F(ControllerLifecycleTest, TabSwitchesAndPushesInsideTabsForwardAppearance) {
+    auto a = screen("A");
+    auto b = screen("B");
+    auto navA = std::make_shared<UINavigationController>(a);
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({navA, b});
+    show(tabs);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"A didLoad", "A willAppear", "A didAppear"}));
+
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear",
+                                                    "B didAppear"}));
+    tabs->setSelectedIndex(0);
+    log.take();
+
+    auto detail = screen("D");
+    detail->setHidesBottomBarWhenPushed(true);
+    navA->pushViewController(detail, true);
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+    EXPECT_EQ(detail->tabBarController(), tabs);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"D didLoad", "A willDisappear", "D willAppear", "A didDisappear",
+                                                    "D didAppear"}));
+    // A presentation over the tab bar controller makes the shown screen disappear.
+    auto m = screen("M");
+    detail->presentViewController(m, false);
+    EXPECT_EQ(m->presentingViewController(), tabs);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"M didLoad", "D willDisappear", "M willAppear", "D didDisappear",
+                                                    "M didAppear"}));
+    m->dismissViewControllerAnimated(false);
+    log.take();
+    navA->popViewControllerAnimated(true);
+    EXPECT_FALSE(tabs->tabBar()->isHidden());
+}
+
+class Vetoing : public UITabBarControllerDelegate {
+public:
+    bool shouldSelectViewController(UITabBarController& tabs, UIViewController& controller) override {
+        asked.push_back(controller.title());
+        return &controller != tabs.viewControllers()[2].get();
+    }
+    void didSelectViewController(UITabBarController&, UIViewController& controller) override {
+        selected.push_back(controller.title());
+    }
+    std::vector<std::string> asked, selected;
+};
+
+TEST_F(ControllerLifecycleTest, TabTapsAskTheDelegate) {
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({screen("首页"), screen("会员"), screen("我的")});
+    auto delegate = std::make_shared<Vetoing>();
+    tabs->setDelegate(delegate);
+    show(tabs);
+    driver.tap("会员");
+    driver.tap("我的");
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_EQ(delegate->asked, (std::vector<std::string>{"会员", "我的"}));
+    EXPECT_EQ(delegate->selected, (std::vector<std::string>{"会员"}));
+    tabs->setTabBarHidden(true);
+    EXPECT_FALSE(driver.isShowing("首页"));
+}
+
+}  // namespace

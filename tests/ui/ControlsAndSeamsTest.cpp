@@ -1,0 +1,176 @@
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIPageControl.h"
+#include "platform/ui/UISearchBar.h"
+#include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UISwitch.h"
+#include "platform/ui/UIToolbar.h"
+#include "platform/ui/UIWebView.h"
+#include "tests/ui/UiTestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+class ControlsTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        screen = std::make_shared<UIViewController>();
+        screen->setTitle("设置");
+        nav = std::make_shared<UINavigationController>(screen);
+        show(nav);
+    }
+    std::shared_ptr<UIView> add(std::shared_ptr<UIView> view, CGRect frame) {
+        view->setFrame(frame);
+        screen->view()->addSubview(view);
+        return view;
+    }
+    std::shared_ptr<UIViewController> screen;
+    std::shared_ptr<UINavigationController> nav;
+};
+
+TEST_F(ControlsTest, SwitchesSegmentsAndPageDotsRespondToTaps) {
+    auto toggle = std::make_shared<UISwitch>();
+    auto segments = std::make_shared<UISegmentedControl>(std::vector<std::string>{"血压", "血糖"});
+    auto dots = std::make_shared<UIPageControl>();
+    dots->numberOfPages = 3;
+    dots->currentPage = 1;
+    add(toggle, CGRectMake(300, 100, 51, 31));
+    add(segments, CGRectMake(15, 150, 200, 30));
+    add(dots, CGRectMake(0, 600, 375, 20));
+    std::vector<std::string> events;
+    toggle->addTarget(UIControlEvents::ValueChanged, [&] { events.push_back(toggle->isOn() ? "on" : "off"); });
+    segments->addTarget(UIControlEvents::ValueChanged,
+                        [&] { events.push_back("segment " + std::to_string(segments->selectedSegmentIndex())); });
+    segments->setSelectedSegmentIndex(0);  // code does not send value-changed
+    driver.tap(toggle);
+    driver.tap("血糖");
+    EXPECT_EQ(events, (std::vector<std::string>{"on", "segment 1"}));
+    EXPECT_TRUE(driver.isShowing("血压 | [血糖]"));
+    EXPECT_TRUE(driver.isShowing("○●○"));
+}
+
+TEST_F(ControlsTest, BarItemsShowAndActAndFixedSpacesMoveThem) {
+    int shared = 0;
+    auto share = std::make_shared<UIButton>();
+    share->setTitle("分享");
+    share->setFrame(CGRectMake(0, 0, 40, 30));
+    share->addTarget(UIControlEvents::TouchUpInside, [&] { ++shared; });
+    screen->navigationItem().rightBarButtonItems = {UIBarButtonItem::fixedSpace(-10), UIBarButtonItem::withCustomView(share)};
+    int saved = 0;
+    screen->navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle("保存", UIBarButtonItemStyle::Plain, [&] { ++saved; }));
+    nav->setViewControllers({screen}, false);  // shows the new items
+    driver.tap("分享");
+    driver.tap("保存");
+    EXPECT_EQ(shared, 1);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(share->frame().maxX(), 375 - 8 + 10);
+    driver.back();  // the left item stands for the way back
+    EXPECT_EQ(saved, 2);
+
+    auto bar = std::make_shared<UIToolbar>();
+    int done = 0;
+    bar->setFrame(CGRectMake(0, 400, 375, 44));
+    bar->setItems({UIBarButtonItem::withSystemItem(UIBarButtonSystemItem::Cancel),
+                   UIBarButtonItem::withSystemItem(UIBarButtonSystemItem::FlexibleSpace),
+                   UIBarButtonItem::withSystemItem(UIBarButtonSystemItem::Done, [&] { ++done; })});
+    screen->view()->addSubview(bar);
+    driver.tap("完成");
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(driver.find("完成")->frameInWindow().maxX(), 375 - 8);
+}
+
+class ResultsUpdater : public UISearchResultsUpdating {
+public:
+    std::vector<std::string> seen;
+    void updateSearchResultsForSearchController(UISearchController& search) override {
+        seen.push_back(search.searchBar()->text());
+    }
+};
+
+TEST_F(ControlsTest, SearchControllerUpdatesResultsAsTheUserTypes) {
+    auto search = std::make_shared<UISearchController>();
+    auto updater = std::make_shared<ResultsUpdater>();
+    search->setSearchResultsUpdater(updater);
+    search->searchBar()->setPlaceholder("搜索会员");
+    add(search->searchBar(), CGRectMake(0, 64, 375, 44));
+    driver.typeText("搜索会员", "张三");
+    EXPECT_TRUE(search->isActive());
+    EXPECT_EQ(updater->seen, (std::vector<std::string>{"", "张", "张三"}));
+    driver.tap("取消");
+    EXPECT_FALSE(search->isActive());
+    EXPECT_EQ(search->searchBar()->text(), "");
+}
+
+TEST_F(ControlsTest, OverlaysStayAboveScreensPresentedLater) {
+    auto toast = std::make_shared<UILabel>(CGRectMake(100, 600, 175, 30));
+    toast->setText("已复制");
+    window->addSubview(toast);
+    auto picker = std::make_shared<UIImagePickerController>();
+    screen->presentViewController(picker, true);
+    driver.settle();
+    EXPECT_EQ(window->subviews().back(), toast);
+    EXPECT_EQ(driver.visibleTexts(), (std::vector<std::string>{"取消", "照片", "已复制"}));
+    toast->removeFromSuperview();
+    driver.tap("取消");  // without a delegate the picker closes itself
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+class PickerDelegate : public UIImagePickerControllerDelegate {
+public:
+    std::shared_ptr<UIImage> received;
+    void didFinishPickingMediaWithInfo(UIImagePickerController& picker, const UIImagePickerInfo& info) override {
+        received = info.originalImage;
+        picker.dismissViewControllerAnimated(true);
+    }
+};
+
+TEST_F(ControlsTest, ImagePickerHandsOverWhatTheDriverGivesIt) {
+    auto picker = std::make_shared<UIImagePickerController>();
+    picker->sourceType = UIImagePickerControllerSourceType::Camera;
+    auto delegate = std::make_shared<PickerDelegate>();
+    picker->setDelegate(delegate);
+    screen->presentViewController(picker, true);
+    EXPECT_TRUE(driver.isShowing("相机"));
+    auto photo = UIImage::imageWithColor(*UIColor::blueColor(), {8, 6});
+    picker->finishPicking(photo);
+    driver.settle();
+    EXPECT_EQ(delegate->received, photo);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+class PageLoads : public UIWebViewDelegate {
+public:
+    uitest::CallLog log;
+    bool shouldStartLoadWithRequest(UIWebView&, const std::string& url) override {
+        log.add("should " + url);
+        return url.rfind("https://", 0) == 0;
+    }
+    void webViewDidStartLoad(UIWebView&) override { log.add("start"); }
+    void webViewDidFinishLoad(UIWebView&) override { log.add("finish"); }
+    void didFailLoadWithError(UIWebView&, const std::string& error) override { log.add("fail " + error); }
+};
+
+TEST_F(ControlsTest, WebViewRecordsRequestsAndReportsWhatTheDriverSays) {
+    auto web = std::make_shared<UIWebView>();
+    auto pages = std::make_shared<PageLoads>();
+    web->setDelegate(pages);
+    add(web, CGRectMake(0, 64, 375, 603));
+    web->loadRequest("https://example.test/notice/1");
+    web->finishLoading();
+    web->loadRequest("tel:10086");
+    web->loadRequest("https://example.test/notice/2");
+    web->failLoading("offline");
+    EXPECT_EQ(web->requests(), (std::vector<std::string>{"https://example.test/notice/1", "https://example.test/notice/2"}));
+    EXPECT_EQ(pages->log.take(), (std::vector<std::string>{"should https://example.test/notice/1", "start", "finish",
+                                                           "should tel:10086", "should https://example.test/notice/2",
+                                                           "start", "fail offline"}));
+    EXPECT_TRUE(web->canGoBack());
+    web->goBack();
+    EXPECT_EQ(web->currentURL(), "https://example.test/notice/1");
+    EXPECT_TRUE(driver.isShowing("https://example.test/notice/1"));
+}
+
+}  // namespace

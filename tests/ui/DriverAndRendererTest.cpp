@@ -1,0 +1,152 @@
+#include "platform/ui/ScreenRenderer.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIPickerView.h"
+#include "platform/ui/UISwitch.h"
+#include "tests/ui/FormScreen.h"
+#include "tests/ui/UiTestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+class FormTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        form = std::make_shared<formscreen::FormScreen>();
+        show(std::make_shared<UINavigationController>(form));
+    }
+    std::shared_ptr<formscreen::FormScreen> form;
+};
+
+TEST_F(FormTest, TheFormChecksBothFieldsAndAnswersWithAnAlert) {
+    EXPECT_EQ(driver.screenText(), "label 登记\nfield <姓名>\nfield <手机号>\nbutton [提交]\n");
+    driver.tap("提交");
+    EXPECT_TRUE(driver.isShowing("请输入姓名"));
+    driver.chooseAlertButton("确定");
+
+    driver.typeText("姓名", "王小明");
+    driver.pressReturn();  // moves on to the mobile number
+    EXPECT_TRUE(form->phoneField->isFirstResponder());
+    driver.typeText("手机号", "138-0013-8000x9");  // only digits are taken, at most 11
+    EXPECT_EQ(form->phoneField->text(), "13800138000");
+    driver.tap("提交");
+    EXPECT_EQ(driver.visibleTexts(), (std::vector<std::string>{"提交成功", "王小明 13800138000", "确定"}));
+    driver.chooseAlertButton("确定");
+    EXPECT_EQ(form->submissions, 2);
+    EXPECT_FALSE(driver.isShowing("提交成功"));
+}
+
+TEST_F(FormTest, FailedFindsSayWhatWasOnScreen) {
+    try {
+        driver.tap("登录");
+        FAIL() << "the find should fail";
+    } catch (const ScreenDriverError& error) {
+        std::string message = error.what();
+        EXPECT_NE(message.find("nothing on screen shows \"登录\""), std::string::npos);
+        EXPECT_NE(message.find("4. button [提交]"), std::string::npos) << message;
+    }
+    form->submitButton->setEnabled(false);
+    EXPECT_THROW(driver.tap("提交"), ScreenDriverError);
+    EXPECT_THROW(driver.findById("back"), ScreenDriverError);  // the root screen has no back button
+}
+
+TEST_F(FormTest, BackGoesToThePreviousScreen) {
+    auto next = std::make_shared<UIViewController>();
+    next->setTitle("详情");
+    form->navigationController()->pushViewController(next, true);
+    driver.settle();
+    EXPECT_TRUE(driver.isShowing("详情"));
+    EXPECT_TRUE(driver.isShowing("返回"));
+    driver.back();
+    EXPECT_TRUE(driver.isShowing("登记"));
+    EXPECT_THROW(driver.back(), ScreenDriverError);  // the root has no way back
+}
+
+class RendererTest : public uitest::UiTest {};
+
+TEST_F(RendererTest, PrintsTheVisibleViewsInReadingOrder) {
+    auto root = std::make_shared<UIViewController>();
+    show(root);
+    auto view = root->view();
+    auto add = [&](std::shared_ptr<UIView> v, CGRect frame) {
+        v->setFrame(frame);
+        view->addSubview(v);
+        return v;
+    };
+    auto right = std::make_shared<UILabel>();
+    right->setText("当日积分");
+    add(right, CGRectMake(200, 300, 100, 13));
+    auto left = std::make_shared<UILabel>();
+    left->setText("当日测量");
+    add(left, CGRectMake(0, 300, 100, 13));
+    auto title = std::make_shared<UILabel>();
+    title->setText("欢迎");
+    add(title, CGRectMake(0, 15, 375, 11));
+    auto hidden = std::make_shared<UILabel>();
+    hidden->setText("隐藏");
+    hidden->setHidden(true);
+    add(hidden, CGRectMake(0, 0, 10, 10));
+    auto offscreen = std::make_shared<UILabel>();
+    offscreen->setText("屏幕外");
+    add(offscreen, CGRectMake(400, 0, 10, 10));
+    auto toggle = std::make_shared<UISwitch>();
+    add(toggle, CGRectMake(300, 100, 51, 31));
+    auto button = std::make_shared<UIButton>();
+    button->setTitle("进入会员服务");
+    button->setEnabled(false);
+    add(button, CGRectMake(15, 200, 345, 44));
+    auto toast = std::make_shared<UILabel>();
+    toast->setText("已保存");
+    toast->setFrame(CGRectMake(100, 600, 175, 30));
+    window->addSubview(toast);  // an overlay above the screen
+
+    EXPECT_EQ(ScreenRenderer::render(*window, true),
+              "1. label 欢迎\n"
+              "2. switch off\n"
+              "3. button [进入会员服务] (disabled)\n"
+              "4. label 当日测量\n"
+              "5. label 当日积分\n"
+              "6. label 已保存\n");
+    EXPECT_EQ(ScreenRenderer::line(ScreenRenderer::items(*window)[0], true), "label 欢迎 (0,15 375x11)");
+    EXPECT_EQ(ScreenRenderer::renderTree(*button->superview()).substr(0, 7), "UIView\n");
+}
+
+class Wheel : public UIPickerViewDataSource, public UIPickerViewDelegate {
+public:
+    std::vector<std::string> picked;
+    int numberOfComponentsInPickerView(UIPickerView&) override { return 1; }
+    int numberOfRowsInComponent(UIPickerView&, int) override { return 3; }
+    std::string titleForRow(UIPickerView&, int row, int) override { return std::to_string(2020 + row) + "年"; }
+    void didSelectRow(UIPickerView& picker, int row, int) override { picked.push_back(picker.titleForRow(row, 0)); }
+};
+
+TEST_F(RendererTest, PickersShowTheirChoiceAndTellTheDelegate) {
+    auto root = std::make_shared<UIViewController>();
+    show(root);
+    auto picker = std::make_shared<UIPickerView>();
+    auto wheel = std::make_shared<Wheel>();
+    picker->setDataSource(wheel);
+    picker->setDelegate(wheel);
+    root->view()->addSubview(picker);
+    EXPECT_TRUE(driver.isShowing("2020年"));
+    driver.pickRow(driver.findByType<UIPickerView>(), 2);
+    EXPECT_EQ(wheel->picked, (std::vector<std::string>{"2022年"}));
+    EXPECT_TRUE(driver.isShowing("2022年"));
+    EXPECT_THROW(driver.pickRow(picker, 3), ScreenDriverError);
+
+    auto datePicker = std::make_shared<UIDatePicker>();
+    datePicker->datePickerMode = UIDatePickerMode::Date;
+    auto day = std::chrono::system_clock::from_time_t(1700000000);
+    datePicker->minimumDate = day;
+    int changes = 0;
+    datePicker->addTarget(UIControlEvents::ValueChanged, [&] { ++changes; });
+    root->view()->addSubview(datePicker);
+    driver.pickDate(datePicker, day - std::chrono::hours(48));
+    EXPECT_EQ(datePicker->date(), day);  // kept within the range
+    EXPECT_EQ(changes, 1);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "platform/foundation/Paths.h"
+#include "platform/ui/ImageCodec.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIImageView.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace platform;
+
+namespace {
+
+void appendChunk(std::vector<std::uint8_t>& png, const std::string& type, const std::vector<std::uint8_t>& data) {
+    auto be32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    be32(static_cast<std::uint32_t>(data.size()));
+    std::vector<std::uint8_t> body(type.begin(), type.end());
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    be32(static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+// An RGB PNG whose rows use the Sub filter, so that decoding must undo it.
+std::vector<std::uint8_t> makePng(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> header{0, 0, 0, static_cast<std::uint8_t>(width), 0, 0, 0, static_cast<std::uint8_t>(height),
+                                     8, 2, 0, 0, 0};
+    appendChunk(png, "IHDR", header);
+    std::vector<std::uint8_t> raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(1);  // Sub
+        for (int x = 0; x < width; ++x) {
+            if (x == 0) raw.insert(raw.end(), {r, g, b});
+            else raw.insert(raw.end(), {0, 0, 0});
+        }
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> compressed(size);
+    compress(compressed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    compressed.resize(size);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+class ImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = Paths::resourceDirectory();
+        dir = std::filesystem::temp_directory_path() / ("ui-images-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir / "images");
+        Paths::setResourceDirectory(dir);
+    }
+    void TearDown() override {
+        Paths::setResourceDirectory(previous);
+        std::filesystem::remove_all(dir);
+    }
+    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(dir / "images" / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::path previous, dir;
+};
+
+TEST_F(ImageTest, NamedImagesComeFromTheBundleWithTheirSize) {
+    write("Logo.png", makePng(121, 121, 10, 20, 30));
+    write("IcMeChat@2x.png", makePng(80, 60, 0, 0, 0));
+    auto jpeg = UIImageJPEGRepresentation(*UIImage::imageWithColor(*UIColor::redColor(), {30, 20}), 0.9);
+    write("BG.jpg", jpeg);
+
+    auto logo = UIImage::imageNamed("Logo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->size(), (CGSize{121, 121}));
+    EXPECT_EQ(logo->name(), "Logo");
+    EXPECT_EQ(UIImage::imageNamed("IcMeChat")->size(), (CGSize{40, 30}));
+    EXPECT_EQ(UIImage::imageNamed("BG")->size(), (CGSize{30, 20}));
+    EXPECT_EQ(UIImage::imageNamed("Missing"), nullptr);
+    EXPECT_EQ(UIImage::imageNamed("../images/Logo"), nullptr);
+
+    auto button = std::make_shared<UIButton>();
+    button->setImage(UIImage::imageNamed("IcMeChat"));
+    EXPECT_EQ(button->intrinsicContentSize(), (CGSize{40, 30}));
+    EXPECT_EQ(std::make_shared<UIImageView>(logo)->frame().size, (CGSize{121, 121}));
+}
+
+TEST_F(ImageTest, PixelsDecodeEncodeAndTurnGrey) {
+    auto png = UIImage::imageWithData(makePng(4, 2, 200, 100, 50));
+    ASSERT_TRUE(png && png->bitmap());
+    auto& pixels = png->bitmap()->rgba;
+    EXPECT_EQ((std::vector<std::uint8_t>(pixels.end() - 4, pixels.end())), (std::vector<std::uint8_t>{200, 100, 50, 255}));
+
+    auto grey = png->grayImage();
+    auto luma = static_cast<std::uint8_t>(0.299 * 200 + 0.587 * 100 + 0.114 * 50 + 0.5);
+    EXPECT_EQ(grey->bitmap()->rgba[0], luma);
+    EXPECT_EQ(grey->bitmap()->rgba[1], luma);
+
+    auto small = UIImageJPEGRepresentation(*png, 0.1);
+    auto large = UIImageJPEGRepresentation(*UIImage::imageWithData(makePng(64, 64, 9, 200, 90)), 1.0);
+    ASSERT_FALSE(small.empty());
+    auto decoded = UIImage::imageWithData(small);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->size(), (CGSize{4, 2}));
+    EXPECT_GT(large.size(), small.size());
+
+    EXPECT_EQ(UIImage::imageWithData({1, 2, 3}), nullptr);
+    std::vector<std::uint8_t> truncated = makePng(4, 2, 1, 2, 3);
+    truncated.resize(40);
+    auto broken = UIImage::imageWithData(truncated);
+    ASSERT_NE(broken, nullptr);  // the header is readable
+    EXPECT_FALSE(broken->bitmap().has_value());
+    EXPECT_TRUE(UIImageJPEGRepresentation(*broken, 0.5).empty());
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "platform/ui/UIScrollView.h"
+#include "tests/ui/UiTestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+class ScrollRecorder : public UIScrollViewDelegate {
+public:
+    uitest::CallLog log;
+    void scrollViewDidScroll(UIScrollView& s) override { log.add("scroll " + std::to_string(int(s.contentOffset().y))); }
+    void scrollViewWillBeginDragging(UIScrollView&) override { log.add("beginDrag"); }
+    void scrollViewWillEndDragging(UIScrollView&, CGPoint, CGPoint& target) override {
+        log.add("willEnd " + std::to_string(int(target.y)));
+    }
+    void scrollViewDidEndDragging(UIScrollView&, bool decelerate) override {
+        log.add(std::string("endDrag ") + (decelerate ? "decelerate" : "stop"));
+    }
+    void scrollViewDidEndDecelerating(UIScrollView&) override { log.add("endDecelerating"); }
+};
+
+class ScrollViewTest : public uitest::UiTest {};
+
+TEST_F(ScrollViewTest, DragMakesTheDelegateCallsInOrderAndStaysInTheContent) {
+    auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 375, 400));
+    scroll->setContentSize({375, 600});
+    auto recorder = std::make_shared<ScrollRecorder>();
+    scroll->setDelegate(recorder);
+    window->addSubview(scroll);
+    window->makeKeyAndVisible();
+
+    driver.scroll(scroll, 0, 100);
+    EXPECT_EQ(recorder->log.take(), (std::vector<std::string>{"beginDrag", "scroll 25", "scroll 50", "scroll 75",
+                                                              "scroll 100", "willEnd 100", "endDrag stop"}));
+    driver.scroll(scroll, 0, 80, true);  // coasts 80 further, but the content ends at 200
+    EXPECT_EQ(recorder->log.take(), (std::vector<std::string>{"beginDrag", "scroll 120", "scroll 140", "scroll 160",
+                                                              "scroll 180", "willEnd 200", "endDrag decelerate",
+                                                              "scroll 200", "endDecelerating"}));
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 200}));
+}
+
+TEST_F(ScrollViewTest, PagingStopsOnAPage) {
+    auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 375, 400));
+    scroll->setContentSize({375 * 3, 400});
+    scroll->setPagingEnabled(true);
+    window->addSubview(scroll);
+    window->makeKeyAndVisible();
+    driver.scroll(scroll, 200, 0);
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{375, 0}));
+    driver.scroll(scroll, 1000, 0);
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{750, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UITextView.h"
+#include "platform/ui/UIViewController.h"
+#include "tests/ui/UiTestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+class ViewTest : public uitest::UiTest {};
+
+std::vector<int> tags(const UIView& view) {
+    std::vector<int> result;
+    for (auto& v : view.subviews()) result.push_back(v->tag());
+    return result;
+}
+
+TEST_F(ViewTest, SubviewsKeepTheirOrderAndParent) {
+    auto parent = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
+    std::vector<std::shared_ptr<UIView>> children;
+    for (int i = 1; i <= 3; ++i) {
+        children.push_back(std::make_shared<UIView>());
+        children.back()->setTag(i);
+        parent->addSubview(children.back());
+    }
+    EXPECT_EQ(tags(*parent), (std::vector<int>{1, 2, 3}));
+    parent->bringSubviewToFront(children[0]);
+    EXPECT_EQ(tags(*parent), (std::vector<int>{2, 3, 1}));
+    parent->sendSubviewToBack(children[0]);
+    EXPECT_EQ(tags(*parent), (std::vector<int>{1, 2, 3}));
+    children[1]->removeFromSuperview();
+    EXPECT_EQ(tags(*parent), (std::vector<int>{1, 3}));
+    EXPECT_EQ(children[1]->superview(), nullptr);
+    auto other = std::make_shared<UIView>();
+    other->addSubview(children[2]);  // moving takes it from its old parent
+    EXPECT_EQ(tags(*parent), (std::vector<int>{1}));
+    EXPECT_EQ(children[2]->superview(), other);
+    children[0]->addSubview(other);
+    EXPECT_EQ(parent->viewWithTag(3), children[2]);
+    EXPECT_TRUE(children[2]->isDescendantOfView(*parent));
+}
+
+TEST_F(ViewTest, GeometryConvertsThroughScrolledParents) {
+    auto parent = std::make_shared<UIView>(CGRectMake(10, 20, 200, 200));
+    auto child = std::make_shared<UIView>(CGRectMake(5, 5, 50, 50));
+    window->addSubview(parent);
+    parent->addSubview(child);
+    EXPECT_EQ(child->frameInWindow(), CGRectMake(15, 25, 50, 50));
+    parent->setBounds(CGRectMake(0, 30, 200, 200));  // scrolled down by 30
+    EXPECT_EQ(child->frameInWindow(), CGRectMake(15, -5, 50, 50));
+    EXPECT_EQ(child->convertPointFromWindow({15, -5}), (CGPoint{0, 0}));
+    child->setCenter({100, 100});
+    EXPECT_EQ(child->frame(), CGRectMake(75, 75, 50, 50));
+    EXPECT_EQ(window->hitTest({90, 70}), child);  // window (90,70) is the parent's (80, 80)
+    child->setHidden(true);
+    EXPECT_EQ(window->hitTest({90, 70}), parent);
+}
+
+TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteOnTheNextTurn) {
+    auto view = std::make_shared<UIView>();
+    bool completed = false;
+    UIView::animateWithDuration(0.3, [&] { view->setAlpha(0); }, [&](bool finished) { completed = finished; });
+    EXPECT_EQ(view->alpha(), 0);
+    EXPECT_FALSE(completed);
+    loop.runUntilIdle();
+    EXPECT_TRUE(completed);
+}
+
+TEST_F(ViewTest, ButtonFallsBackToTheNormalStateAndSendsItsEvents) {
+    auto button = std::make_shared<UIButton>();
+    button->setTitle("登录");
+    button->setTitle("登录中", UIControlState::Disabled);
+    button->setTitleColor(UIColor::redColor(), UIControlState::Highlighted);
+    EXPECT_EQ(button->currentTitle(), "登录");
+    button->setHighlighted(true);
+    EXPECT_EQ(*button->currentTitleColor(), *UIColor::redColor());
+    EXPECT_EQ(button->currentTitle(), "登录");
+    button->setHighlighted(false);
+    button->setEnabled(false);
+    EXPECT_EQ(button->currentTitle(), "登录中");
+
+    std::vector<std::string> events;
+    button->addTarget(UIControlEvents::TouchDown, [&] { events.push_back("down"); });
+    button->addTarget(UIControlEvents::TouchUpInside, [&] { events.push_back("up"); });
+    button->sendActionsForControlEvents(UIControlEvents::TouchDown);
+    button->sendActionsForControlEvents(UIControlEvents::TouchUpInside);
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up"}));
+}
+
+struct FieldRecorder : UITextFieldDelegate {
+    uitest::CallLog log;
+    bool allowChange = true;
+    bool textFieldShouldBeginEditing(UITextField&) override { log.add("shouldBegin"); return true; }
+    void textFieldDidBeginEditing(UITextField&) override { log.add("didBegin"); }
+    void textFieldDidEndEditing(UITextField&) override { log.add("didEnd"); }
+    bool textFieldShouldChangeCharacters(UITextField&, NSRange range, const std::string& s) override {
+        log.add("change " + std::to_string(range.location) + "," + std::to_string(range.length) + " " + s);
+        return allowChange;
+    }
+    bool textFieldShouldReturn(UITextField&) override { log.add("return"); return false; }
+    bool textFieldShouldClear(UITextField&) override { log.add("clear"); return true; }
+};
+
+TEST_F(ViewTest, TextFieldAsksItsDelegateForEveryKey) {
+    auto field = std::make_shared<UITextField>();
+    auto other = std::make_shared<UITextField>();
+    auto recorder = std::make_shared<FieldRecorder>();
+    field->setDelegate(recorder);
+    int changes = 0;
+    field->addTarget(UIControlEvents::EditingChanged, [&] { ++changes; });
+
+    EXPECT_TRUE(field->becomeFirstResponder());
+    field->insertText("中1");
+    recorder->allowChange = false;
+    field->insertText("x");
+    EXPECT_EQ(field->text(), "中1");
+    EXPECT_EQ(changes, 2);
+    field->clear();
+    EXPECT_FALSE(field->pressReturn());
+    EXPECT_TRUE(other->becomeFirstResponder());  // takes the focus from the field
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(recorder->log.take(), (std::vector<std::string>{"shouldBegin", "didBegin", "change 0,0 中", "change 1,0 1",
+                                                              "change 2,0 x", "clear", "return", "didEnd"}));
+
+    field->setSecureTextEntry(true);
+    field->setText("abc");
+    EXPECT_EQ(field->screenText(), "•••");
+    field->setText("");
+    field->setPlaceholder("密码");
+    EXPECT_EQ(field->screenText(), "<密码>");
+}
+
+struct NoteRecorder : UITextViewDelegate {
+    std::vector<std::string> changes;
+    bool textViewShouldChangeText(UITextView& view, std::size_t, std::size_t, const std::string&) override {
+        return TextMeasure::characterCount(view.text()) < 3;  // a note of at most three characters
+    }
+    void textViewDidChange(UITextView& view) override { changes.push_back(view.text()); }
+};
+
+TEST_F(ViewTest, TextViewTakesTypingThroughItsDelegate) {
+    auto note = std::make_shared<UITextView>();
+    auto recorder = std::make_shared<NoteRecorder>();
+    note->setTextViewDelegate(recorder);
+    EXPECT_TRUE(note->becomeFirstResponder());
+    note->insertText("按时服药");
+    EXPECT_EQ(recorder->changes, (std::vector<std::string>{"按", "按时", "按时服"}));
+    note->setEditable(false);
+    EXPECT_EQ(note->screenKind(), "label");
+}
+
+class LayoutCounting : public UIViewController {
+public:
+    std::vector<std::string> calls;
+    void viewWillLayoutSubviews() override { calls.push_back("will " + std::to_string(int(view()->frame().width()))); }
+    void viewDidLayoutSubviews() override { calls.push_back("did"); }
+};
+
+TEST_F(ViewTest, ControllersHearAboutEachLayoutOfTheirView) {
+    auto screen = std::make_shared<LayoutCounting>();
+    show(screen);
+    screen->view()->layoutIfNeeded();  // nothing changed: no pass
+    screen->view()->setFrame(CGRectMake(0, 0, 320, 480));
+    driver.settle();
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"will 375", "did", "will 320", "did"}));
+}
+
+}  // namespace
