@@ -1,8 +1,8 @@
 #include "tests/support/HTTPSFixtureServer.h"
 
+#include "tools/https/LocalHTTPSServer.h"
+
 #include <httplib.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,17 +23,6 @@ std::string valueOf(const platform::QueryItems& items, const std::string& key) {
         if (k == key) return v;
     }
     return {};
-}
-
-// The common name of the client's certificate, or nothing when it sent none.
-std::optional<std::string> peerCommonName(const SSL* ssl) {
-    if (!ssl) return std::nullopt;
-    X509* certificate = SSL_get1_peer_certificate(ssl);
-    if (!certificate) return std::nullopt;
-    char name[256] = {};
-    X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, name, sizeof name);
-    X509_free(certificate);
-    return std::string(name);
 }
 
 }  // namespace
@@ -64,19 +53,7 @@ platform::ClientCertificate HTTPSFixtureServer::otherClientCertificate() {
 HTTPSFixtureServer::HTTPSFixtureServer() : HTTPSFixtureServer(Options{}) {}
 
 HTTPSFixtureServer::HTTPSFixtureServer(Options options) {
-    const std::string dir = certificateDirectory().string();
-    const bool require = options.requireClientCertificate;
-    server_ = std::make_unique<httplib::SSLServer>([dir, require](SSL_CTX& ctx) {
-        const std::string ca = dir + "/ca.pem";
-        if (SSL_CTX_use_certificate_chain_file(&ctx, (dir + "/server.pem").c_str()) != 1) return false;
-        if (SSL_CTX_use_PrivateKey_file(&ctx, (dir + "/server.key").c_str(), SSL_FILETYPE_PEM) != 1) return false;
-        if (SSL_CTX_load_verify_locations(&ctx, ca.c_str(), nullptr) != 1) return false;
-        SSL_CTX_set_client_CA_list(&ctx, SSL_load_client_CA_file(ca.c_str()));
-        int mode = SSL_VERIFY_PEER | (require ? SSL_VERIFY_FAIL_IF_NO_PEER_CERT : 0);
-        SSL_CTX_set_verify(&ctx, mode, nullptr);
-        return true;
-    });
-    if (!server_->is_valid()) throw std::runtime_error("fixture server: cannot load the certificates in " + dir);
+    server_ = localhttps::makeServer(certificateDirectory(), options.requireClientCertificate);
 
     // Many sequential requests share one connection; idle ones end soon so
     // that stopping does not wait on them.
@@ -100,7 +77,7 @@ HTTPSFixtureServer::HTTPSFixtureServer(Options options) {
         if (lowercase(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0) {
             request.form = platform::URLQuery::parse(req.body);
         }
-        if (auto name = peerCommonName(req.ssl)) {
+        if (auto name = localhttps::peerCommonName(req.ssl)) {
             request.clientCertificatePresented = true;
             request.clientCertificateSubject = *name;
         }

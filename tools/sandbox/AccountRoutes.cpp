@@ -1,0 +1,143 @@
+// Sign-in, quick use, verification codes, registration and password reset.
+
+#include "app/ui/util/ErrorCode.h"
+#include "tools/sandbox/Credentials.h"
+#include "tools/sandbox/SandboxRoutes.h"
+#include "tools/sandbox/VerificationCodes.h"
+
+namespace sandbox {
+
+namespace {
+
+std::optional<SqlRow> staffByPhone(SandboxDatabase& db, const std::string& phone) {
+    auto rows = db.query(
+        "SELECT e.*, COALESCE(b.name, '') AS branch_store_name, COALESCE(b.main_store_name, '') AS main_store_name"
+        " FROM employees e LEFT JOIN branch_stores b ON b.id = e.branch_store_id WHERE e.user_name = ?1",
+        {phone});
+    if (rows.empty()) return std::nullopt;
+    return rows[0];
+}
+
+// The session fields of a sign-in. "password" is what the client keeps to
+// sign in again: the digest it proved, never anything stored here.
+nlohmann::json sessionReply(const SqlRow& staff, const std::string& password) {
+    return successReply({
+        {"password", password},
+        {"auditStatus", staff.integer("audit_status")},
+        {"patientName", staff.text("patient_name")},
+        {"realName", staff.text("real_name")},
+        {"patientId1", staff.text("patient_id")},
+        {"userId", staff.text("user_id")},
+        {"headImgUrl", staff.text("head_img_url")},
+        {"branchStoreId", staff.text("branch_store_id")},
+        {"branchStoreName", staff.text("branch_store_name")},
+        {"mainStoreName", staff.text("main_store_name")},
+        {"roleId", staff.integer("role_id")},
+        {"points", staff.integer("points")},
+        {"measureTimes", staff.integer("measure_times")},
+        {"voipAccount", staff.text("voip_account")},
+        {"voipPwd", staff.text("voip_pwd")},
+    });
+}
+
+// The body keys every sign-in carries besides the user name.
+void requireClientDescription(const SandboxRequest& request) {
+    request.requiredForm("platform");
+    request.requiredForm("versionType");
+}
+
+std::string requirePhone(const SandboxRequest& request) {
+    const std::string phone = request.requiredForm("userName");
+    if (!isPhoneNumber(phone)) throw ReplyError(ErrorCode::phoneRequired, "no usable phone number");
+    return phone;
+}
+
+std::string requirePasswordDigest(const SandboxRequest& request) {
+    const std::string digest = request.requiredForm("password");
+    if (!isPasswordDigest(digest)) throw ReplyError(ErrorCode::badRequest, "password is not a digest");
+    return digest;
+}
+
+void requireCode(SandboxDatabase& db, const std::string& phone, CodePurpose purpose, const std::string& code) {
+    if (!consumeVerificationCode(db, phone, purpose, code)) {
+        throw ReplyError(ErrorCode::wrongCaptcha, "wrong verification code");
+    }
+}
+
+}  // namespace
+
+void addAccountRoutes(SandboxRoutes& routes, RouteContext& context) {
+    SandboxDatabase& db = context.database;
+
+    routes.add("POST", "/users/loginInfo", [&db](const SandboxRequest& request) {
+        const std::string phone = request.requiredForm("userName");
+        const std::string digest = request.requiredForm("password");
+        requireClientDescription(request);
+        auto staff = staffByPhone(db, phone);
+        if (!staff) throw ReplyError(ErrorCode::accountNotRegistered, "account not registered");
+        if (!passwordDigestMatches(digest, {staff->text("password_salt"), staff->text("password_hash")})) {
+            throw ReplyError(ErrorCode::wrongPassword, "wrong password");
+        }
+        return sessionReply(*staff, digest);
+    });
+
+    routes.add("POST", "/users/loginInfo/quick", [&db](const SandboxRequest& request) {
+        const std::string phone = request.requiredForm("userName");
+        requireClientDescription(request);
+        auto staff = staffByPhone(db, phone);
+        if (!staff) throw ReplyError(ErrorCode::accountNotRegistered, "account not registered");
+        db.execute("UPDATE employees SET use_count = use_count + 1 WHERE user_name = ?1", {phone});
+        return sessionReply(*staff, "");
+    });
+
+    routes.add("GET", "/system/captchas", [&context](const SandboxRequest& request) {
+        const std::string phone = request.optionalQuery("userName").value_or("");
+        const auto purpose = static_cast<CodePurpose>(request.requiredQueryInteger("type", 1, 2));
+        if (!isPhoneNumber(phone)) throw ReplyError(ErrorCode::phoneRequired, "no usable phone number");
+        const bool registered = staffByPhone(context.database, phone).has_value();
+        if (purpose == CodePurpose::Registration && registered) {
+            throw ReplyError(ErrorCode::alreadyRegistered, "already registered");
+        }
+        if (purpose == CodePurpose::PasswordReset && !registered) {
+            throw ReplyError(ErrorCode::accountNotRegistered, "account not registered");
+        }
+        const std::string code = issueVerificationCode(context.database, phone, purpose);
+        if (context.sendVerificationCode) context.sendVerificationCode(phone, code);
+        // The code goes to the phone only; the reply does not carry it.
+        return successReply();
+    });
+
+    routes.add("POST", "/users/user", [&db](const SandboxRequest& request) {
+        const std::string phone = requirePhone(request);
+        const std::string digest = requirePasswordDigest(request);
+        const std::string code = request.requiredForm("captcha");
+        if (staffByPhone(db, phone)) throw ReplyError(ErrorCode::alreadyRegistered, "already registered");
+        requireCode(db, phone, CodePurpose::Registration, code);
+        const StoredPassword stored = storePasswordDigest(digest);
+        std::string userId;
+        db.transaction([&] {
+            db.execute("INSERT INTO employees (user_id, user_name, password_salt, password_hash, telephone, voip_pwd)"
+                       " SELECT COALESCE(MAX(user_id), 10000) + 1, ?1, ?2, ?3, ?1, ?4 FROM employees",
+                       {phone, stored.salt, stored.hash, randomHex(8)});
+            userId = std::to_string(db.lastInsertRowId());
+            db.execute("UPDATE employees SET patient_id = 'P' || user_id, voip_account = '8' || user_id"
+                       " WHERE user_name = ?1",
+                       {phone});
+        });
+        return successReply({{"id", userId}});
+    });
+
+    routes.add("PUT", "/users/userInfo/password", [&db](const SandboxRequest& request) {
+        const std::string phone = requirePhone(request);
+        const std::string digest = requirePasswordDigest(request);
+        const std::string code = request.requiredForm("captcha");
+        if (!staffByPhone(db, phone)) throw ReplyError(ErrorCode::accountNotRegistered, "account not registered");
+        requireCode(db, phone, CodePurpose::PasswordReset, code);
+        const StoredPassword stored = storePasswordDigest(digest);
+        db.execute("UPDATE employees SET password_salt = ?2, password_hash = ?3 WHERE user_name = ?1",
+                   {phone, stored.salt, stored.hash});
+        return successReply();
+    });
+}
+
+}  // namespace sandbox

@@ -1,0 +1,96 @@
+#include "tools/sandbox/SandboxServer.h"
+
+#include "app/ui/util/ErrorCode.h"
+#include "platform/foundation/Log.h"
+#include "tools/https/LocalHTTPSServer.h"
+
+#include <httplib.h>
+
+#include <stdexcept>
+
+namespace sandbox {
+
+namespace {
+
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+// The parameters every request carries.
+void requireCommonParameters(const SandboxRequest& request) {
+    for (const char* key : {"versionType", "versionCode", "platform"}) {
+        if (request.requiredQuery(key).empty()) throw ReplyError(ErrorCode::badRequest, std::string("empty ") + key);
+    }
+}
+
+SandboxRequest readRequest(const httplib::Request& req, const std::string& path) {
+    SandboxRequest request;
+    request.method = req.method;
+    request.path = path;
+    if (auto q = req.target.find('?'); q != std::string::npos) {
+        request.query = platform::URLQuery::parse(std::string_view(req.target).substr(q + 1));
+    }
+    if (req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+        request.form = platform::URLQuery::parse(req.body);
+    }
+    return request;
+}
+
+}  // namespace
+
+SandboxServer::SandboxServer(Options options)
+    : database_(options.databaseFile),
+      context_{database_, std::move(options.sendVerificationCode), {}} {
+    prepareDatabase(database_, options.demoAccount);
+    addAccountRoutes(routes_, context_);
+    addStaffRoutes(routes_, context_);
+    addMemberRoutes(routes_, context_);
+    addUploadRoutes(routes_, context_);
+
+    server_ = localhttps::makeServer(options.certificateDirectory, true);
+    server_->set_keep_alive_timeout(1);  // idle connections end soon, so that stopping does not wait on them
+    auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string base = kBasePath;
+        const std::string path = req.path.starts_with(base + "/") ? req.path.substr(base.size()) : std::string();
+        const SandboxRoutes::Handler* handler = routes_.find(req.method, path);
+        if (!handler) {
+            platform::Log::info("sandbox: " + req.method + " " + req.path + " -> no such path");
+            res.status = 404;
+            res.set_content(errorReply(ErrorCode::notFound, "no such path").dump(), kJsonType);
+            return;
+        }
+        const SandboxRequest request = readRequest(req, path);
+        nlohmann::json reply;
+        res.status = 200;
+        try {
+            requireCommonParameters(request);
+            reply = (*handler)(request);
+        } catch (const ReplyError& error) {
+            reply = errorReply(error.code, error.what());
+        } catch (const std::exception& error) {
+            platform::Log::error("sandbox: " + request.method + " " + path + ": " + error.what());
+            reply = errorReply(ErrorCode::serverError, "server error");
+            res.status = 500;
+        }
+        platform::Log::info("sandbox: " + request.method + " " + path + " -> " + std::to_string(reply.value("error", 0)));
+        res.set_content(reply.dump(), kJsonType);
+    };
+    const std::string anyPath = ".*";
+    server_->Get(anyPath, handle).Post(anyPath, handle).Put(anyPath, handle).Delete(anyPath, handle);
+
+    if (options.port == 0) {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    } else if (server_->bind_to_port("127.0.0.1", options.port)) {
+        port_ = options.port;
+    }
+    if (port_ <= 0) throw std::runtime_error("sandbox: cannot listen on 127.0.0.1:" + std::to_string(options.port));
+    context_.imageBaseURL = "https://127.0.0.1:" + std::to_string(port_) + "/sandbox-images/";
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+SandboxServer::~SandboxServer() {
+    server_->stop();
+    thread_.join();
+}
+
+std::string SandboxServer::baseURL() const { return "https://127.0.0.1:" + std::to_string(port_) + kBasePath; }
+
+}  // namespace sandbox

@@ -1,0 +1,57 @@
+#pragma once
+// The local sandbox of the REST server: HTTPS on 127.0.0.1 with a client
+// certificate of the local authority required, answering the application's
+// REST paths below "/hollowmere/api" from a SQLite database of demonstration
+// data. Every request must carry the common query parameters "versionType",
+// "versionCode" and "platform"; replies are the JSON envelope, errors
+// included (HTTP 200), except for unknown paths (HTTP 404) and faults of the
+// sandbox itself (HTTP 500).
+//
+// The server runs on a thread of its own from construction to destruction.
+
+#include "tools/sandbox/DemoData.h"
+#include "tools/sandbox/SandboxRoutes.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class SSLServer;
+}
+
+namespace sandbox {
+
+class SandboxServer {
+public:
+    static constexpr const char* kBasePath = "/hollowmere/api";
+
+    struct Options {
+        std::filesystem::path databaseFile;          // created and seeded when missing
+        std::filesystem::path certificateDirectory;  // server.pem, server.key, ca.pem
+        int port = 0;                                // 0: a free port
+        DemoAccount demoAccount;                     // seeded into a new database
+        VerificationCodeSender sendVerificationCode;  // the text-message stand-in
+    };
+
+    // Throws std::runtime_error when the database, the certificates or the port fail.
+    explicit SandboxServer(Options options);
+    ~SandboxServer();
+    SandboxServer(const SandboxServer&) = delete;
+    SandboxServer& operator=(const SandboxServer&) = delete;
+
+    int port() const { return port_; }
+    // "https://127.0.0.1:PORT/hollowmere/api"
+    std::string baseURL() const;
+
+private:
+    SandboxDatabase database_;
+    RouteContext context_;
+    SandboxRoutes routes_;
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+}  // namespace sandbox
