@@ -29,7 +29,8 @@ int MsgLiteBuffer::Parse(google::protobuf::MessageLite* message, const std::uint
     CodedInputStream input(bytes, length > INT_MAX ? INT_MAX : static_cast<int>(length));
     std::uint32_t declared = 0;
     if (!input.ReadVarint32(&declared)) return static_cast<int>(rvcode::CODEC_NO_LENGTH);
-    if (declared > static_cast<std::uint32_t>(INT_MAX)) return static_cast<int>(rvcode::CODEC_SHORT_MESSAGE);
+    std::size_t available = length - static_cast<std::size_t>(input.CurrentPosition());
+    if (declared > available) return static_cast<int>(rvcode::CODEC_SHORT_MESSAGE);
     CodedInputStream::Limit limit = input.PushLimit(static_cast<int>(declared));
     if (!message->MergeFromCodedStream(&input)) return static_cast<int>(rvcode::CODEC_PARSE_FAILED);
     if (!input.ConsumedEntireMessage() || input.BytesUntilLimit() != 0) {

@@ -51,33 +51,35 @@ int eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
     transport_set_log(callbacks.logLine);
     osip_trace_initialize_func(END_TRACE_LEVEL, &stackTrace);
 
-    std::unique_lock lock(block.lock);
-    block.stackMutex = osip_mutex_init();
-    block.stackCondition = osip_cond_init();
-    if (!block.stackMutex || !block.stackCondition) {
-        releaseStack(block);
-        return -4;
-    }
-    int rc = osip_init(&block.stack);
-    if (rc != 0) {
-        TL_LOG("eXosip: Cannot initialize osip!\n");
-        block.stack = nullptr;
-        releaseStack(block);
-        return rc;
-    }
-    osip_set_application_context(block.stack, &block);
-    for (auto& pipe : block.pipes) {
-        pipe = WakePipe::create();
-        if (!pipe) {
-            for (auto& made : block.pipes) made.reset();
+    {
+        std::lock_guard lock(block.lock);
+        block.stackMutex = osip_mutex_init();
+        block.stackCondition = osip_cond_init();
+        if (!block.stackMutex || !block.stackCondition) {
             releaseStack(block);
-            return -1;
+            return -4;
         }
+        int rc = osip_init(&block.stack);
+        if (rc != 0) {
+            TL_LOG("eXosip: Cannot initialize osip!\n");
+            block.stack = nullptr;
+            releaseStack(block);
+            return rc;
+        }
+        osip_set_application_context(block.stack, &block);
+        for (auto& pipe : block.pipes) {
+            pipe = WakePipe::create();
+            if (!pipe) {
+                for (auto& made : block.pipes) made.reset();
+                releaseStack(block);
+                return -1;
+            }
+        }
+        block.callbacks = callbacks;
     }
     eXtl_tcp& tcp = eXtl_tcp::shared();
     block.keepAliveIntervalMs = tcp.keepAliveIntervalMs.load();
     block.lastKeepAliveMs = os_get_time_ms();
-    block.callbacks = callbacks;
     tcp.setCallbacks({callbacks.connectError, callbacks.receivedFrame, callbacks.connectOk});
     tcp.setWakeup(&_eXosip_wakeup);
     tcp.tl_init();
@@ -87,8 +89,10 @@ int eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
         TL_LOG("eXosip: Cannot start thread!\n");
         block.stopFlag = -1;
         tcp.tl_free();
+        std::lock_guard lock(block.lock);
         for (auto& made : block.pipes) made.reset();
         releaseStack(block);
+        block.callbacks = {};
         return -1;
     }
     return 0;
