@@ -137,7 +137,12 @@ void FakeImService::readClient(Client& client) {
 }
 
 void FakeImService::closeClient(std::size_t index) {
-    if (clients_[index]->fd >= 0) ::close(clients_[index]->fd);
+    if (clients_[index]->fd >= 0) {
+        // shutdown first: the server thread may be waiting on the socket, and
+        // close alone would hold back the peer's end-of-stream until it wakes.
+        ::shutdown(clients_[index]->fd, SHUT_RDWR);
+        ::close(clients_[index]->fd);
+    }
     clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
     changed_.notify_all();
 }
