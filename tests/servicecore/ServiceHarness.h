@@ -84,10 +84,17 @@ public:
         });
     }
 
+    // Waits until the predicate holds; it is checked on every recorded
+    // event and every few milliseconds for state that records nothing.
     template <typename Predicate>
     bool waitFor(Predicate predicate, int timeoutMs = 5000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), predicate);
+        while (!predicate()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            changed.wait_for(lock, std::chrono::milliseconds(5));
+        }
+        return true;
     }
     bool waitForCalls(std::size_t count) {
         return waitFor([&] { return calls.size() >= count; });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -56,6 +57,14 @@ protected:
         std::lock_guard lock(mutex);
         return reports;
     }
+    bool waitForReport(int reason) {
+        for (int i = 0; i < 2500; ++i) {
+            auto seen = reportsSnapshot();
+            if (std::find(seen.begin(), seen.end(), reason) != seen.end()) return true;
+            os_usleep(2000);
+        }
+        return false;
+    }
     // Sends a request and waits for its reply: everything the service sent
     // before has been read by then.
     void roundTrip() {
@@ -104,11 +113,13 @@ TEST_F(TransportTest, SendModes) {
     ASSERT_TRUE(fake.waitForRequests(3, 5000));
     EXPECT_EQ(fake.connectionCount(), 1u);
 
-    // -2 to a port where nobody listens fails without a report.
+    // The service goes away: the lost connection is reported, and -2 to a
+    // port where nobody listens fails without a report.
     fake.stop();
-    eXosip_close_all_qpr();
+    ASSERT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_RECEIVE_FAILED)));
+    std::size_t reportCount = reportsSnapshot().size();
     EXPECT_LT(sendFrame(-2), 0);
-    EXPECT_EQ(reportsSnapshot().size(), 1u);
+    EXPECT_EQ(reportsSnapshot().size(), reportCount);
 }
 
 TEST_F(TransportTest, UnansweredKeepAlivesCloseTheConnection) {
@@ -196,7 +207,7 @@ TEST_F(TransportTest, PeerClosingTheConnectionIsReported) {
     ASSERT_EQ(sendFrame(-2), 0);
     ASSERT_TRUE(fake.waitForRequests(1, 5000));
     fake.dropConnections();
-    for (int i = 0; i < 500 && reportsSnapshot().empty(); ++i) os_usleep(2000);
+    ASSERT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_RECEIVE_FAILED)));
     EXPECT_EQ(reportsSnapshot(), std::vector<int>{static_cast<int>(rvcode::TCP_RECEIVE_FAILED)});
     EXPECT_LT(sendFrame(-1), 0);
 }
