@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "servicecore/source/PayloadScrambler.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "tests/servicecore/ServiceHarness.h"
@@ -244,6 +249,60 @@ TEST(Pipeline, FramesWithoutHandlerTakeTheConnectorErrorRule) {
     std::lock_guard lock(h.mutex);
     EXPECT_EQ(h.connectorStates,
               (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 555555}, {0, 550001}}));
+}
+
+TEST(Pipeline, CallFramesGoToTheCallLayer) {
+    ServiceHarness h;
+    h.useManualClock();
+    // Without a connection a call frame fails with Connector_Err and no reply.
+    h.sendCallFrame("call-1");
+    ASSERT_TRUE(h.waitFor([&] { return h.callEvents.size() == 1; }));
+    EXPECT_EQ(h.callEvents[0], (std::pair<int, std::string>{kCallEventConnectorErr, "call-1"}));
+
+    ASSERT_TRUE(h.login());
+    std::size_t callsBefore = h.callsSnapshot().size();
+    // A pushed call frame leaves the receive path before the response queue.
+    MsgLiteInner push;
+    push.set_prototype(127);
+    push.set_protodata("sdp");
+    std::string pushed = fakeim::FakeImService::frame(push);
+    h.fake.sendRaw(pushed);
+    ASSERT_TRUE(h.waitFor([&] { return h.callFrames.size() == 1; }));
+    EXPECT_EQ(h.callFrames[0], pushed);
+
+    // An unanswered call frame expires with Connector_Expired and leaves the table.
+    h.fake.script(127, {});
+    h.sendCallFrame("call-2");
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 1; }));
+    h.advanceClock(h.manage->ReplyTimeoutMs() + 1);
+    ASSERT_TRUE(h.waitFor([&] { return h.callEvents.size() == 2; }));
+    EXPECT_EQ(h.callEvents[1], (std::pair<int, std::string>{kCallEventConnectorExpired, "call-2"}));
+    EXPECT_EQ(h.pending(), 0u);
+    EXPECT_EQ(h.callsSnapshot().size(), callsBefore);
+}
+
+TEST(Pipeline, LoginToAConnectionThatNeverBecomesUsable) {
+    // A listener whose backlog is full: a further connect never completes.
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t size = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    ServiceHarness h;
+    eXosip_set_connect_timeout_qpr(50);
+    h.manage->SetServiceAddress("127.0.0.1", ntohs(address.sin_port));
+    std::uint32_t login = h.send(20);
+    ASSERT_TRUE(h.waitFor([&] { return codesFor(h.calls, login).size() == 2; }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), login), (std::vector<std::uint32_t>{100, rvcode::CONNECTION_NOT_USABLE}));
+    eXosip_set_connect_timeout_qpr(3000);
+    ::close(filler);
+    ::close(listener);
 }
 
 TEST(Pipeline, StopJoinsTheThreadsAndIsIdempotent) {

@@ -67,6 +67,33 @@ public:
         changed.notify_all();
     }
 
+    void onIncomingCallFrame(const std::uint8_t* frame, std::size_t length) override {
+        std::lock_guard lock(mutex);
+        callFrames.emplace_back(reinterpret_cast<const char*>(frame), length);
+        changed.notify_all();
+    }
+    void onCallEvent(int event, const std::string& callId) override {
+        std::lock_guard lock(mutex);
+        callEvents.push_back({event, callId});
+        changed.notify_all();
+    }
+
+    // Queues a call frame (type 127) carrying its call id, as the call layer does.
+    std::uint32_t sendCallFrame(const std::string& callId) {
+        std::uint32_t number = manage->GetClientNo();
+        MsgLiteInner envelope;
+        envelope.set_prototype(127);
+        envelope.set_protoclientno(number);
+        std::string frame = fakeim::FakeImService::frame(envelope);
+        ReqMessage record;
+        record.clientNo = static_cast<std::int32_t>(number);
+        record.type = 127;
+        record.SetData(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+        record.SetFile(reinterpret_cast<const std::uint8_t*>(callId.data()), callId.size());
+        manage->PutReqMessage(record);
+        return number;
+    }
+
     std::uint32_t send(std::uint32_t type, const std::string& payload = "\x02\x08\x01") {
         std::uint32_t number = 0;
         manage->AsynSendProtoData(number, type, reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
@@ -140,6 +167,8 @@ public:
     std::vector<HandlerCall> calls;
     std::vector<int> reports;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> connectorStates;
+    std::vector<std::string> callFrames;
+    std::vector<std::pair<int, std::string>> callEvents;
 
 private:
     void record(bool push, const MsgLiteInner& e) {
