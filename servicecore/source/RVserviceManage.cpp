@@ -235,7 +235,7 @@ void RVserviceManage::ReqMessageProcess() {
         std::lock_guard lock(pendingLock_);
         pending_[number] = {record.type, os_get_time_ms(), record.type == kCallType ? record.callId().substr(0, 64) : ""};
     }
-    int mode = record.type == kLoginType ? -2 : -1;
+    int mode = record.type == kLoginType ? kSendConnectIfNeeded : kSendExistingOnly;
     int result = 1;
     for (int attempt = 0; attempt < kSendTries && result > 0; ++attempt) {
         if (attempt > 0 && record.type == kLoginType) eXosip_close_all_qpr();

@@ -94,8 +94,6 @@ void trace_set_flag(bool enabled, const std::string& path) {
     }
 }
 
-bool trace_enabled() { return state().enabled.load(); }
-
 void trace_file_open() {
     TraceState& s = state();
     std::lock_guard lock(s.lock);

@@ -73,7 +73,7 @@ protected:
             std::lock_guard lock(mutex);
             before = frames.size();
         }
-        ASSERT_EQ(sendFrame(-1), 0);
+        ASSERT_EQ(sendFrame(kSendExistingOnly), 0);
         for (int i = 0; i < 500; ++i) {
             {
                 std::lock_guard lock(mutex);
@@ -97,10 +97,10 @@ protected:
 
 TEST_F(TransportTest, SendModes) {
     // -1 uses only an existing connection.
-    EXPECT_LT(sendFrame(-1), 0);
+    EXPECT_LT(sendFrame(kSendExistingOnly), 0);
     EXPECT_EQ(reportsSnapshot(), std::vector<int>{static_cast<int>(rvcode::TCP_SEND_NO_CONNECTION)});
     // -2 connects first.
-    EXPECT_EQ(sendFrame(-2), 0);
+    EXPECT_EQ(sendFrame(kSendConnectIfNeeded), 0);
     ASSERT_TRUE(fake.waitForRequests(1, 5000));
     {
         std::lock_guard lock(mutex);
@@ -108,8 +108,8 @@ TEST_F(TransportTest, SendModes) {
         EXPECT_EQ(connected[0].rfind("127.0.0.1:" + std::to_string(port) + " from 127.0.0.1", 0), 0u);
     }
     // Now -1 finds the connection, and -2 does not connect twice.
-    EXPECT_EQ(sendFrame(-1), 0);
-    EXPECT_EQ(sendFrame(-2), 0);
+    EXPECT_EQ(sendFrame(kSendExistingOnly), 0);
+    EXPECT_EQ(sendFrame(kSendConnectIfNeeded), 0);
     ASSERT_TRUE(fake.waitForRequests(3, 5000));
     EXPECT_EQ(fake.connectionCount(), 1u);
 
@@ -118,12 +118,12 @@ TEST_F(TransportTest, SendModes) {
     fake.stop();
     ASSERT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_RECEIVE_FAILED)));
     std::size_t reportCount = reportsSnapshot().size();
-    EXPECT_LT(sendFrame(-2), 0);
+    EXPECT_LT(sendFrame(kSendConnectIfNeeded), 0);
     EXPECT_EQ(reportsSnapshot().size(), reportCount);
 }
 
 TEST_F(TransportTest, UnansweredKeepAlivesCloseTheConnection) {
-    ASSERT_EQ(sendFrame(-2), 0);
+    ASSERT_EQ(sendFrame(kSendConnectIfNeeded), 0);
     roundTrip();
     // Answered beats keep the count at zero.
     for (int i = 0; i < 6; ++i) {
@@ -204,12 +204,12 @@ TEST_F(TransportTest, WakeUpsCollapseIntoOneWait) {
 }
 
 TEST_F(TransportTest, PeerClosingTheConnectionIsReported) {
-    ASSERT_EQ(sendFrame(-2), 0);
+    ASSERT_EQ(sendFrame(kSendConnectIfNeeded), 0);
     ASSERT_TRUE(fake.waitForRequests(1, 5000));
     fake.dropConnections();
     ASSERT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_RECEIVE_FAILED)));
     EXPECT_EQ(reportsSnapshot(), std::vector<int>{static_cast<int>(rvcode::TCP_RECEIVE_FAILED)});
-    EXPECT_LT(sendFrame(-1), 0);
+    EXPECT_LT(sendFrame(kSendExistingOnly), 0);
 }
 
 TEST(RVThread, RunsWithOrWithoutRealTimePolicy) {

@@ -112,11 +112,6 @@ void eXtl_tcp::tl_free() {
     wakeup_ = {};
 }
 
-std::size_t eXtl_tcp::connectionCount() const {
-    std::lock_guard lock(lock_);
-    return table_.size();
-}
-
 eXtl_tcp::Connection* eXtl_tcp::find(const std::string& host, int port) {
     for (auto& [id, connection] : table_) {
         if (connection.port == port && connection.host == host) return &connection;

@@ -20,16 +20,13 @@
 #include <vector>
 
 #include "tcp/exosip/source/FrameSplitter.h"
+#include "tcp/exosip/source/transport_qpr.h"
 
 struct TcpCallbacks {
     std::function<void(int reason, const std::string& address, int port, int authType)> connectError;
     std::function<void(const std::uint8_t* frame, std::size_t length, const std::string& host, int port)> receivedFrame;
     std::function<void(const std::string& remoteIp, int remotePort, const std::string& localIp)> connectOk;
 };
-
-// Send modes of tl_send_message.
-inline constexpr int kSendConnectIfNeeded = -2;  // connect when there is no connection to the address
-inline constexpr int kSendExistingOnly = -1;     // use only an existing connection
 
 class eXtl_tcp {
 public:
@@ -56,8 +53,6 @@ public:
     // Sends a keep-alive on every connection; returns how many it closed.
     int tl_keepalive();
     void tl_close_address(const std::string& host, int port);
-
-    std::size_t connectionCount() const;
 
     std::atomic<int> connectTimeoutMs{3000};
     std::atomic<int> keepAliveIntervalMs{15000};

@@ -25,14 +25,13 @@ bool startRealTime(pthread_t* handle, std::function<void()>* body, int priority)
 }  // namespace
 
 RVThread::RVThread(RVThread&& other) noexcept
-    : handle_(other.handle_), started_(std::exchange(other.started_, false)), realTime_(other.realTime_) {}
+    : handle_(other.handle_), started_(std::exchange(other.started_, false)) {}
 
 RVThread& RVThread::operator=(RVThread&& other) noexcept {
     if (this != &other) {
         join();
         handle_ = other.handle_;
         started_ = std::exchange(other.started_, false);
-        realTime_ = other.realTime_;
     }
     return *this;
 }
@@ -50,7 +49,6 @@ RVThread CreateRVThread(std::function<void()> body, int priority) {
     auto* owned = new std::function<void()>(std::move(body));
     if (startRealTime(&thread.handle_, owned, priority)) {
         thread.started_ = true;
-        thread.realTime_ = true;
         return thread;
     }
     // Real-time scheduling refused: the default policy instead.

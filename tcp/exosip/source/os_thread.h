@@ -17,14 +17,11 @@ public:
 
     bool joinable() const { return started_; }
     void join();
-    // True when the thread runs with the round-robin policy.
-    bool realTime() const { return realTime_; }
 
 private:
     friend RVThread CreateRVThread(std::function<void()> body, int priority);
     pthread_t handle_{};
     bool started_ = false;
-    bool realTime_ = false;
 };
 
 // Starts body on a new thread; the result is not joinable when no thread

@@ -32,8 +32,11 @@ void eXosip_quit_qpr();
 // True between a successful start and the stop.
 bool eXosip_running_qpr();
 
-// Mode -2 connects when there is no connection to the address, -1 uses only
-// an existing one. 0 written, above 0 not yet usable, below 0 failed.
+// Send modes.
+inline constexpr int kSendConnectIfNeeded = -2;  // connect when there is no connection to the address
+inline constexpr int kSendExistingOnly = -1;     // use only an existing connection
+
+// 0 written, above 0 not yet usable, below 0 failed.
 int send_message_qpr(const std::uint8_t* data, std::size_t length, const std::string& host, int port, int mode);
 
 void eXosip_set_keep_alive_interval_qpr(int milliseconds);
