@@ -1,0 +1,53 @@
+#pragma once
+// Error codes of the service core. Six digits: 1710xx interface and core,
+// 1711xx codec and request manager, 1712xx file transfer, 1713xx transport.
+// The service's own codes (200 success, 100 in progress, 202 connect
+// acknowledgement and the others) pass through unchanged.
+
+#include <cstdint>
+
+namespace rvcode {
+
+inline constexpr std::uint32_t OK = 200;
+inline constexpr std::uint32_t IN_PROGRESS = 100;
+inline constexpr std::uint32_t CONNECT_ACK = 202;
+
+inline constexpr std::uint32_t ALREADY_INITIALIZED = 171000;
+inline constexpr std::uint32_t CORE_NOT_CREATED = 171001;
+inline constexpr std::uint32_t NO_CALLBACK_TABLE = 171002;
+inline constexpr std::uint32_t NOT_INITIALIZED = 171003;
+inline constexpr std::uint32_t NO_LOGIN_WANTED = 171004;
+inline constexpr std::uint32_t MISSING_ARGUMENT = 171030;
+
+inline constexpr std::uint32_t CODEC_NO_INPUT = 171100;
+inline constexpr std::uint32_t CODEC_SERIALIZE_FAILED = 171101;
+inline constexpr std::uint32_t CODEC_NO_LENGTH = 171102;
+inline constexpr std::uint32_t CODEC_PARSE_FAILED = 171103;
+inline constexpr std::uint32_t CODEC_SHORT_MESSAGE = 171104;
+
+inline constexpr std::uint32_t REQUEST_BAD_ARGUMENT = 171130;
+inline constexpr std::uint32_t QUEUE_EMPTY = 171131;
+inline constexpr std::uint32_t MESSAGE_CODEC_ERROR = 171132;
+inline constexpr std::uint32_t LOGIN_SIGNATURE_FAILED = 171133;
+inline constexpr std::uint32_t PENDING_STORE_FAILED = 171134;
+inline constexpr std::uint32_t NO_PENDING_ENTRY = 171135;
+inline constexpr std::uint32_t TIME_OUT_RESPONSE = 171137;
+inline constexpr std::uint32_t TYPE_MISMATCH = 171138;
+inline constexpr std::uint32_t SEND_FAILED = 171139;
+inline constexpr std::uint32_t CONNECTION_NOT_USABLE = 171140;
+inline constexpr std::uint32_t CANCELLED_BY_LOGIN = 171141;
+inline constexpr std::uint32_t SYNC_BODY_UNCOMPRESS_FAILED = 171142;
+inline constexpr std::uint32_t LOGIN_ALREADY_WAITING = 171143;
+
+inline constexpr std::uint32_t TCP_KEEPALIVE_UNANSWERED = 171300;
+inline constexpr std::uint32_t TCP_KEEPALIVE_SOCKET_ERROR = 171301;
+inline constexpr std::uint32_t TCP_KEEPALIVE_SEND_FAILED = 171302;
+inline constexpr std::uint32_t TCP_KEEPALIVE_NO_CONNECTION = 171303;
+inline constexpr std::uint32_t TCP_SEND_NO_CONNECTION = 171305;
+inline constexpr std::uint32_t TCP_SEND_FAILED = 171306;
+inline constexpr std::uint32_t TCP_RECEIVE_FAILED = 171307;
+inline constexpr std::uint32_t TCP_WAIT_FAILED = 171308;
+inline constexpr std::uint32_t TCP_FRAME_TOO_LONG = 171309;
+inline constexpr std::uint32_t TCP_UNSENT_AFTER_KEEPALIVE = 171310;
+
+}  // namespace rvcode

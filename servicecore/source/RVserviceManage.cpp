@@ -1,0 +1,385 @@
+#include "servicecore/source/RVserviceManage.h"
+
+#include "MsgLite.pb.h"
+#include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/dravikinterface.h"
+#include "tcp/exosip/source/os_time.h"
+#include "tcp/exosip/source/transport_qpr.h"
+
+namespace {
+constexpr std::int64_t kIdleResponseWaitMs = 86400LL * 1000;
+constexpr std::size_t kAnsweredLocallyLimit = 4096;
+constexpr int kSendTries = 2;
+
+void waitFor(int (*wait)(long, long), std::int64_t milliseconds) {
+    if (milliseconds < 0) milliseconds = 0;
+    if (wait(static_cast<long>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000) < 0) {
+        os_usleep(100000);
+    }
+}
+}  // namespace
+
+RVserviceManage::RVserviceManage(RVserviceManageOwner& owner) : owner_(owner) {}
+
+RVserviceManage::~RVserviceManage() { Stop(); }
+
+void RVserviceManage::SetReplyHandler(std::uint32_t type, Handler handler) { replyHandlers_[type] = std::move(handler); }
+
+void RVserviceManage::SetPushHandler(std::uint32_t type, Handler handler) { pushHandlers_[type] = std::move(handler); }
+
+void RVserviceManage::Start() {
+    std::lock_guard lock(threadLock_);
+    if (started_ || stopping_) return;
+    started_ = true;
+    reqThread_ = CreateRVThread(
+        [this] {
+            while (reqState_.load() != 0) ReqMessageProcess();
+            reqState_ = 2;
+            RV_TRACE("DoReqProc_RVserviceManage IsReqProcessing=PROCESS_STATUS_OVER");
+        },
+        0);
+    resThread_ = CreateRVThread(
+        [this] {
+            while (resState_.load() != 0) ProcessResponse();
+            resState_ = 2;
+            RV_TRACE("DoResProc_RVserviceManage IsResProcessing=PROCESS_STATUS_OVER");
+        },
+        0);
+}
+
+void RVserviceManage::Stop() {
+    std::lock_guard lock(threadLock_);
+    stopping_ = true;
+    reqState_ = 0;
+    resState_ = 0;
+    tool_wakeup();
+    tool_1_wakeup();
+    reqThread_.join();
+    resThread_.join();
+}
+
+int RVserviceManage::SetServiceAddress(const std::string& sdkVersion, const std::string& host, int port) {
+    std::lock_guard lock(addressLock_);
+    sdkVersion_ = sdkVersion.substr(0, 31);
+    host_ = host.substr(0, 31);
+    port_ = port;
+    return 0;
+}
+
+int RVserviceManage::SetServiceAddress(const std::string& host, int port) {
+    std::lock_guard lock(addressLock_);
+    host_ = host.substr(0, 31);
+    port_ = port;
+    return 0;
+}
+
+std::string RVserviceManage::SdkVersion() const {
+    std::lock_guard lock(addressLock_);
+    return sdkVersion_;
+}
+
+std::uint32_t RVserviceManage::GetClientNo() { return clientNoCounter_.fetch_add(1) + 1; }
+
+void RVserviceManage::PutReqMessage(const ReqMessage& record) {
+    {
+        std::lock_guard lock(reqLock_);
+        reqQueue_.push_back(record);
+    }
+    tool_wakeup();
+}
+
+void RVserviceManage::PutReqMessageFront(const ReqMessage& record) {
+    {
+        std::lock_guard lock(reqLock_);
+        reqQueue_.push_front(record);
+    }
+    tool_wakeup();
+}
+
+int RVserviceManage::GetReqMessage(ReqMessage& record) {
+    std::lock_guard lock(reqLock_);
+    if (reqQueue_.empty()) return static_cast<int>(rvcode::QUEUE_EMPTY);
+    record = std::move(reqQueue_.front());
+    reqQueue_.pop_front();
+    return 0;
+}
+
+std::size_t RVserviceManage::ReqQueueLength() const {
+    std::lock_guard lock(reqLock_);
+    return reqQueue_.size();
+}
+
+std::size_t RVserviceManage::CountPending(std::uint32_t type, std::size_t& countOfType) const {
+    std::lock_guard lock(pendingLock_);
+    countOfType = 0;
+    for (const auto& [number, info] : pending_) {
+        if (info.type == type) ++countOfType;
+    }
+    return pending_.size();
+}
+
+int RVserviceManage::AsynKeepAliveNOW() {
+    ReqMessage record;
+    record.clientNo = 0;
+    record.type = kKeepAliveOrderType;
+    RV_TRACE("AsynKeepAliveNOW,clientno=0,type=%u", record.type);
+    PutReqMessage(record);
+    return 0;
+}
+
+int RVserviceManage::queueEnvelope(const MsgLiteInner& envelope, std::uint32_t clientNo, std::uint32_t type) {
+    MsgLiteBuffer frame;
+    if (MsgLiteBuffer::Serialize(&frame, &envelope) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+    ReqMessage record;
+    record.clientNo = static_cast<std::int32_t>(clientNo);
+    record.type = type;
+    record.SetData(frame.data(), frame.size());
+    PutReqMessage(record);
+    return 0;
+}
+
+int RVserviceManage::PutProtoData(std::uint32_t clientNo, std::uint32_t type, const std::uint8_t* payload,
+                                  std::size_t length) {
+    MsgLiteInner envelope;
+    envelope.set_prototype(type);
+    if (payload) envelope.set_protodata(payload, length);
+    envelope.set_protoclientno(clientNo);
+    return queueEnvelope(envelope, clientNo, type);
+}
+
+int RVserviceManage::AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t type, const std::uint8_t* payload,
+                                       std::size_t length) {
+    if (clientNo == 0) clientNo = GetClientNo();
+    RV_TRACE("AsynSendProtoData,type=%u,clientno=%u,len=%zu", type, clientNo, length);
+    return PutProtoData(clientNo, type, payload, length);
+}
+
+void RVserviceManage::putLocalReply(std::uint32_t type, std::uint32_t clientNo, std::uint32_t code) {
+    MsgLiteInner envelope;
+    envelope.set_prototype(type);
+    envelope.set_protoclientno(clientNo);
+    envelope.set_protoerrorcode(code);
+    MsgLiteBuffer frame;
+    if (MsgLiteBuffer::Serialize(&frame, &envelope) != 0) return;
+    ReqMessage record;
+    record.clientNo = static_cast<std::int32_t>(clientNo);
+    record.type = type;
+    record.local = true;
+    record.SetData(frame.data(), frame.size());
+    PutResMessage(record);
+}
+
+void RVserviceManage::rememberAnsweredLocally(std::uint32_t clientNo) {
+    // Caller holds pendingLock_.
+    if (!answered_.insert(clientNo).second) return;
+    answeredOrder_.push_back(clientNo);
+    if (answeredOrder_.size() > kAnsweredLocallyLimit) {
+        answered_.erase(answeredOrder_.front());
+        answeredOrder_.pop_front();
+    }
+}
+
+bool RVserviceManage::answeredLocally(std::uint32_t clientNo) {
+    std::lock_guard lock(pendingLock_);
+    return answered_.count(clientNo) != 0;
+}
+
+void RVserviceManage::flushPending() {
+    std::lock_guard lock(pendingLock_);
+    for (const auto& [number, info] : pending_) {
+        if (info.type == kCallType) {
+            owner_.onCallEvent(kCallEventConnectorErr, info.callId);
+        } else {
+            putLocalReply(info.type, number, rvcode::CANCELLED_BY_LOGIN);
+            rememberAnsweredLocally(number);
+        }
+    }
+    pending_.clear();
+}
+
+void RVserviceManage::failRequest(const ReqMessage& record, std::uint32_t code) {
+    if (record.type == kCallType) {
+        owner_.onCallEvent(kCallEventConnectorErr, record.callId());
+    } else {
+        putLocalReply(record.type, static_cast<std::uint32_t>(record.clientNo), code);
+    }
+}
+
+void RVserviceManage::ReqMessageProcess() {
+    ReqMessage record;
+    if (GetReqMessage(record) != 0) {
+        waitFor(&tool_select, owner_.dravik_core_keep_alive(1));
+        return;
+    }
+    RV_TRACE("prototype=%u,protoclientno=%d", record.type, record.clientNo);
+    if (record.type == kLoginType) {
+        putLocalReply(kLoginType, static_cast<std::uint32_t>(record.clientNo), rvcode::IN_PROGRESS);
+        flushPending();
+    }
+    if (record.type == kKeepAliveOrderType) {
+        owner_.dravik_core_keep_alive(0);
+        return;
+    }
+
+    std::string host;
+    int port;
+    {
+        std::lock_guard lock(addressLock_);
+        host = host_;
+        port = port_;
+    }
+    const auto number = static_cast<std::uint32_t>(record.clientNo);
+    // The entry is made before the frame is written: the reply may arrive
+    // before the send returns.
+    {
+        std::lock_guard lock(pendingLock_);
+        pending_[number] = {record.type, os_get_time_ms(), record.type == kCallType ? record.callId().substr(0, 64) : ""};
+    }
+    int mode = record.type == kLoginType ? kSendConnectIfNeeded : kSendExistingOnly;
+    int result = 1;
+    for (int attempt = 0; attempt < kSendTries && result > 0; ++attempt) {
+        if (attempt > 0 && record.type == kLoginType) eXosip_close_all_qpr();
+        result = send_message_qpr(record.data(), record.dataLength(), host, port, mode);
+        RV_TRACE("ReqMessageProcess(),send_message_qpr,ret=%d", result);
+        _eXosip_wakeup();
+    }
+    if (result == 0) {
+        tool_1_wakeup();  // the response thread recomputes its wait
+        return;
+    }
+    {
+        std::lock_guard lock(pendingLock_);
+        pending_.erase(number);
+    }
+    failRequest(record, result < 0 ? rvcode::SEND_FAILED : rvcode::CONNECTION_NOT_USABLE);
+    owner_.dravik_core_keep_alive(record.type == kLoginType ? 1 : 0);
+}
+
+void RVserviceManage::OnReceiveFrame(const std::uint8_t* frame, std::size_t length) {
+    MsgLiteInner envelope;
+    if (MsgLiteBuffer::Parse(&envelope, frame, length) != 0) return;
+    if (envelope.prototype() == kCallType && !envelope.has_protoclientno()) {
+        owner_.onIncomingCallFrame(frame, length);
+        return;
+    }
+    ReqMessage record;
+    record.clientNo = static_cast<std::int32_t>(envelope.protoclientno());
+    record.type = envelope.prototype();
+    record.SetData(frame, length);
+    PutResMessage(record);
+}
+
+void RVserviceManage::PutResMessage(const ReqMessage& record) {
+    {
+        std::lock_guard lock(resLock_);
+        resQueue_.push_back(record);
+    }
+    tool_1_wakeup();
+}
+
+int RVserviceManage::GetResMessage(ReqMessage& record) {
+    std::lock_guard lock(resLock_);
+    if (resQueue_.empty()) return static_cast<int>(rvcode::QUEUE_EMPTY);
+    record = std::move(resQueue_.front());
+    resQueue_.pop_front();
+    return 0;
+}
+
+std::int64_t RVserviceManage::NextTimeOut() const {
+    std::lock_guard lock(pendingLock_);
+    if (pending_.empty()) return kIdleResponseWaitMs;
+    std::int64_t oldest = pending_.begin()->second.sendTimeMs;
+    for (const auto& [number, info] : pending_) oldest = std::min(oldest, info.sendTimeMs);
+    std::int64_t wait = oldest + replyTimeoutMs_.load() - os_get_time_ms() + 1;
+    return wait < 1 ? 1 : wait;
+}
+
+void RVserviceManage::TimeOutCheck() {
+    std::lock_guard lock(pendingLock_);
+    std::int64_t now = os_get_time_ms();
+    std::int64_t timeout = replyTimeoutMs_.load();
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        const auto& [number, info] = *it;
+        if (now - info.sendTimeMs <= timeout) {
+            ++it;
+            continue;
+        }
+        if (info.type == kCallType) {
+            owner_.onCallEvent(kCallEventConnectorExpired, info.callId);
+        } else {
+            putLocalReply(info.type, number, rvcode::TIME_OUT_RESPONSE);
+            rememberAnsweredLocally(number);
+            if (info.type != kLoginType) {
+                RV_TRACE("TimeOutCheck(),ERR_RV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW");
+                AsynKeepAliveNOW();
+            }
+        }
+        it = pending_.erase(it);
+    }
+}
+
+void RVserviceManage::connectorErrorRule(const MsgLiteInner& envelope) {
+    std::uint32_t code = envelope.protoerrorcode();
+    if (code < 550000 || code > 559999) return;
+    RV_TRACE("setonReloginConnector,errcode=%u,protoclientno=%u", code, envelope.protoclientno());
+    owner_.onConnectorState(envelope.protoclientno(), code);
+}
+
+void RVserviceManage::dispatch(const std::map<std::uint32_t, Handler>& handlers, const MsgLiteInner& envelope) {
+    auto it = handlers.find(envelope.prototype());
+    if (it == handlers.end()) {
+        connectorErrorRule(envelope);
+        return;
+    }
+    it->second(*this, envelope);
+}
+
+void RVserviceManage::ProcessResponse() {
+    ReqMessage record;
+    if (GetResMessage(record) != 0) {
+        waitFor(&tool_1_select, NextTimeOut());
+        TimeOutCheck();
+        return;
+    }
+    MsgLiteInner envelope;
+    if (MsgLiteBuffer::Parse(&envelope, record.data(), record.dataLength()) != 0) return;
+
+    if (!envelope.has_prototype()) {
+        RV_TRACE("prototype err,protoerrorcode=%u,protoclientno=%u", envelope.protoerrorcode(), envelope.protoclientno());
+        connectorErrorRule(envelope);
+    } else if (envelope.has_protoclientno()) {
+        const std::uint32_t number = envelope.protoclientno();
+        const std::uint32_t code = envelope.protoerrorcode();
+        RV_TRACE("prototype=%u,protoerrorcode=%u,protoclientno=%u", envelope.prototype(), code, number);
+        if (!record.local && answeredLocally(number)) {
+            // Already answered by a locally made reply: the application has
+            // its result for this number.
+            RV_TRACE("late reply dropped,prototype=%u,protoclientno=%u", envelope.prototype(), number);
+        } else {
+            if (code == 580002 || code == 590008) {
+                RV_TRACE("dravik_core_reinit_network()");
+                owner_.dravik_core_reinit_network(0);
+            }
+            bool handle = true;
+            {
+                std::lock_guard lock(pendingLock_);
+                auto it = pending_.find(number);
+                if (!record.local && it != pending_.end() && it->second.type != envelope.prototype()) {
+                    RV_TRACE("verifyType err, ret=%u,localtype=%u,servicetype=%u,protoclientno=%u", rvcode::TYPE_MISMATCH,
+                             it->second.type, envelope.prototype(), number);
+                    putLocalReply(it->second.type, number, rvcode::TYPE_MISMATCH);
+                }
+                if (code == rvcode::CONNECT_ACK) {
+                    RV_TRACE("RV_SERVICE_MANAGE_CONNECT_ACK");
+                    handle = false;
+                } else if (code != rvcode::IN_PROGRESS && !record.local && it != pending_.end()) {
+                    pending_.erase(it);
+                }
+            }
+            if (handle && envelope.prototype() != kSpeedResultType) dispatch(replyHandlers_, envelope);
+        }
+    } else {
+        dispatch(pushHandlers_, envelope);
+    }
+    TimeOutCheck();
+}

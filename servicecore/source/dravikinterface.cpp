@@ -1,0 +1,144 @@
+#include "servicecore/source/dravikinterface.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+#include "platform/foundation/Log.h"
+
+namespace {
+
+struct TraceState {
+    std::mutex lock;
+    std::atomic<bool> enabled{false};
+    std::string path;
+    std::FILE* file = nullptr;
+    std::shared_ptr<const TraceLogCallback> callback;
+};
+
+TraceState& state() {
+    static TraceState s;
+    return s;
+}
+
+const char* baseName(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+void openLocked(TraceState& s) {
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    if (s.path.empty()) return;
+    s.file = std::fopen(s.path.c_str(), "ab");
+    if (!s.file) s.file = std::fopen(s.path.c_str(), "wb");
+}
+
+}  // namespace
+
+void trace_printf(const char* file, int line, const char* format, ...) {
+    TraceState& s = state();
+    if (!s.enabled.load()) return;
+
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    std::time_t seconds = system_clock::to_time_t(now);
+    int millis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) return;
+
+    char text[2048];
+    int prefix = std::snprintf(text, sizeof text, "%02d%02d %02d:%02d:%02d %03d <%s:%-4i> ", local.tm_mon + 1,
+                               local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis,
+                               baseName(file ? file : ""), line);
+    if (prefix < 0) return;
+    if (static_cast<std::size_t>(prefix) < sizeof text - 1) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text + prefix, sizeof text - static_cast<std::size_t>(prefix), format, args);
+        va_end(args);
+    }
+
+    std::shared_ptr<const TraceLogCallback> callback;
+    {
+        std::lock_guard lock(s.lock);
+        platform::Log::debug(text);
+        if (s.file) {
+            std::fprintf(s.file, "%s\n", text);
+            std::fflush(s.file);
+        }
+        callback = s.callback;
+    }
+    if (callback && *callback) (*callback)(0, text);
+}
+
+void trace_set_flag(bool enabled, const std::string& path) {
+    TraceState& s = state();
+    if (enabled) {
+        {
+            std::lock_guard lock(s.lock);
+            s.path = path.substr(0, 512);
+            s.enabled = true;
+        }
+        trace_file_open();
+    } else {
+        s.enabled = false;
+        trace_file_close();
+    }
+}
+
+void trace_file_open() {
+    TraceState& s = state();
+    std::lock_guard lock(s.lock);
+    if (!s.enabled.load()) return;
+    openLocked(s);
+}
+
+void trace_file_close() {
+    TraceState& s = state();
+    std::lock_guard lock(s.lock);
+    s.path.clear();
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+}
+
+void trace_set_log_callback(TraceLogCallback callback) {
+    auto next = callback ? std::make_shared<const TraceLogCallback>(std::move(callback)) : nullptr;
+    TraceState& s = state();
+    std::lock_guard lock(s.lock);
+    s.callback = std::move(next);
+}
+
+int base64_encode_len(int n) { return (n + 2) / 3 * 4 + 1; }
+
+int base64_encode(char* out, const std::uint8_t* in, int length) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    char* p = out;
+    int i = 0;
+    for (; i + 2 < length; i += 3) {
+        *p++ = alphabet[in[i] >> 2];
+        *p++ = alphabet[((in[i] & 0x03) << 4) | (in[i + 1] >> 4)];
+        *p++ = alphabet[((in[i + 1] & 0x0F) << 2) | (in[i + 2] >> 6)];
+        *p++ = alphabet[in[i + 2] & 0x3F];
+    }
+    if (i < length) {
+        *p++ = alphabet[in[i] >> 2];
+        if (i + 1 == length) {
+            *p++ = alphabet[(in[i] & 0x03) << 4];
+            *p++ = '=';
+        } else {
+            *p++ = alphabet[((in[i] & 0x03) << 4) | (in[i + 1] >> 4)];
+            *p++ = alphabet[(in[i + 1] & 0x0F) << 2];
+        }
+        *p++ = '=';
+    }
+    *p++ = '\0';
+    return static_cast<int>(p - out);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Start, stop and loops of the transport that carries the connector link:
+// the receive thread that waits on the connections and hands each received
+// frame to the core, the keep-alive pass, the send path of the request
+// thread, and the wait-and-wake pairs of the core's worker threads (request,
+// response, call events), each sleeping on a wake-up pipe of its own.
+//
+// Waits use poll, so descriptors above 1,023 are fine.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tcp/exosip/source/transport_log.h"
+
+// The five callbacks of the core, in this order.
+struct eXosip_callbacks_qpr {
+    std::function<void(int reason, const std::string& address, int port, int authType)> connectError;
+    std::function<void(const std::uint8_t* frame, std::size_t length, const std::string& host, int port)> receivedFrame;
+    TransportLogLine logLine;
+    std::function<void()> keepAliveRelogin;
+    std::function<void(const std::string& remoteIp, int remotePort, const std::string& localIp)> connectOk;
+};
+
+// 0; -4 when the stack's mutex or condition cannot be made; the SIP stack's
+// code when it cannot start; -1 when a pipe or the receive thread cannot be
+// made, or when the transport is already running.
+int eXosip_init_qpr(eXosip_callbacks_qpr callbacks);
+// Stops what the start made and joins the receive thread. A second stop only logs.
+void eXosip_quit_qpr();
+// True between a successful start and the stop.
+bool eXosip_running_qpr();
+
+// Send modes.
+inline constexpr int kSendConnectIfNeeded = -2;  // connect when there is no connection to the address
+inline constexpr int kSendExistingOnly = -1;     // use only an existing connection
+
+// 0 written, above 0 not yet usable, below 0 failed.
+int send_message_qpr(const std::uint8_t* data, std::size_t length, const std::string& host, int port, int mode);
+
+void eXosip_set_keep_alive_interval_qpr(int milliseconds);
+int eXosip_keep_alive_interval_qpr();
+void eXosip_set_connect_timeout_qpr(int milliseconds);
+void eXosip_close_all_qpr();
+void eXosip_close_address_qpr(const std::string& host, int port);
+
+// Keep-alive pass. Kind 0 makes a pass due now. Returns the milliseconds
+// until the next pass is due.
+int eXosip_keep_alive(int kind);
+// One receive pass: 0, or -2000 after a failed wait.
+int eXosip_read_message();
+void _eXosip_wakeup();
+
+// Worker waits: the select result (0 time ran out, above 0 woken, -1 error),
+// -2 when the transport is not running. Seconds or microseconds of -1 wait
+// until woken. Several wake-ups before a wait end one wait only.
+int tool_select(long seconds, long microseconds);
+void tool_wakeup();
+int tool_1_select(long seconds, long microseconds);
+void tool_1_wakeup();
+int tool_call_select(long seconds, long microseconds);
+void tool_call_wakeup();

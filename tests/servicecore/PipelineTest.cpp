@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "servicecore/source/PayloadScrambler.h"
+#include "servicecore/source/RVErrorCode.h"
+#include "tests/servicecore/ServiceHarness.h"
+
+namespace {
+
+using fakeim::Reply;
+
+Reply answer(std::uint32_t code, std::string protodata = "", std::uint32_t type = 0) {
+    Reply reply;
+    reply.code = code;
+    reply.protodata = std::move(protodata);
+    reply.type = type;
+    return reply;
+}
+
+Reply held(std::uint32_t code) {
+    Reply reply = answer(code);
+    reply.kind = Reply::Kind::Hold;
+    return reply;
+}
+
+// Calls for one request number, in the order the handlers ran.
+std::vector<std::uint32_t> codesFor(const std::vector<HandlerCall>& calls, std::uint32_t number) {
+    std::vector<std::uint32_t> codes;
+    for (const auto& call : calls) {
+        if (!call.push && call.clientNo == number) codes.push_back(call.code);
+    }
+    return codes;
+}
+
+TEST(Pipeline, RequestIsAnsweredThroughItsHandler) {
+    ServiceHarness h;
+    ASSERT_EQ(h.startResult, 0);
+    ASSERT_TRUE(h.login());
+    EXPECT_EQ(h.connects.load(), 1);
+
+    h.fake.script(29, {answer(200, std::string("\x02\x10\x07", 3))});
+    std::uint32_t number = h.send(29, std::string("\x03\x0a\x01z", 4));
+    ASSERT_TRUE(h.waitFor([&] { return codesFor(h.calls, number).size() == 1; }));
+    auto calls = h.callsSnapshot();
+    EXPECT_EQ(codesFor(calls, number), std::vector<std::uint32_t>{200});
+    EXPECT_EQ(calls.back().protodata, std::string("\x02\x10\x07", 3));
+    EXPECT_EQ(h.pending(), 0u);
+
+    auto requests = h.fake.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].envelope.prototype(), 29u);
+    EXPECT_EQ(requests[1].envelope.protoclientno(), number);
+    EXPECT_EQ(requests[1].plainData, std::string("\x03\x0a\x01z", 4));
+}
+
+TEST(Pipeline, ServiceCodesSteerThePendingEntry) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    // 100 keeps the request pending, 202 is logged only, 200 settles it.
+    h.fake.script(29, {answer(100), answer(202), answer(200)});
+    std::uint32_t number = h.send(29);
+    ASSERT_TRUE(h.waitFor([&] { return codesFor(h.calls, number).size() == 2; }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), number), (std::vector<std::uint32_t>{100, 200}));
+    EXPECT_TRUE(h.waitFor([&] { return h.pending() == 0; }));
+
+    // A service error code is passed on unchanged.
+    h.fake.script(23, {answer(520003)});
+    std::uint32_t failing = h.send(23);
+    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, failing).empty(); }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), failing), std::vector<std::uint32_t>{520003});
+}
+
+TEST(Pipeline, ReplyOfAnotherTypeFailsTheRequestAndIsStillHandled) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    h.fake.script(27, {answer(200, "", 29)});
+    std::uint32_t number = h.send(27);
+    ASSERT_TRUE(h.waitFor([&] { return codesFor(h.calls, number).size() == 2; }));
+    auto calls = h.callsSnapshot();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;  // type, code
+    for (const auto& call : calls) {
+        if (call.clientNo == number) seen.push_back({call.type, call.code});
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{29, 200}, {27, rvcode::TYPE_MISMATCH}}));
+    EXPECT_EQ(h.pending(), 0u);
+}
+
+TEST(Pipeline, UnansweredRequestTimesOutAndItsLateReplyIsDropped) {
+    ServiceHarness h;
+    h.useManualClock();
+    ASSERT_TRUE(h.login());
+    h.fake.script(29, {held(200)});
+    std::uint32_t number = h.send(29);
+    ASSERT_TRUE(h.fake.waitForRequests(2, 5000));
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 1; }));
+
+    int beatsBefore = h.fake.beatsReceived();
+    h.advanceClock(h.manage->ReplyTimeoutMs());  // not yet more than the time-out
+    h.advanceClock(1);
+    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, number).empty(); }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), number), std::vector<std::uint32_t>{rvcode::TIME_OUT_RESPONSE});
+    EXPECT_EQ(h.pending(), 0u);
+    // The time-out probes the connection with a keep-alive at once.
+    EXPECT_TRUE(h.fake.waitForBeats(beatsBefore + 2, 5000));
+
+    // The reply that finally comes is not a second result for the same number.
+    h.fake.releaseHeld();
+    h.fake.script(29, {answer(200)});
+    std::uint32_t next = h.send(29);
+    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, next).empty(); }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), number), std::vector<std::uint32_t>{rvcode::TIME_OUT_RESPONSE});
+}
+
+TEST(Pipeline, ShortenedReplyTimeOut) {
+    ServiceHarness h;
+    h.manage->SetReplyTimeoutMs(50);
+    ASSERT_TRUE(h.login());
+    h.fake.script(23, {});
+    std::uint32_t number = h.send(23);
+    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, number).empty(); }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), number), std::vector<std::uint32_t>{rvcode::TIME_OUT_RESPONSE});
+}
+
+TEST(Pipeline, LoginCancelsTheRequestsWaitingOnTheOldConnection) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    h.fake.script(23, {});
+    std::uint32_t a = h.send(23), b = h.send(23), c = h.send(23);
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 3; }));
+    std::size_t before = h.callsSnapshot().size();
+
+    std::uint32_t login = h.send(20);
+    ASSERT_TRUE(h.waitFor([&] { return h.calls.size() == before + 5; }));
+    auto calls = h.callsSnapshot();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> order;  // number, code
+    for (std::size_t i = before; i < calls.size(); ++i) order.push_back({calls[i].clientNo, calls[i].code});
+    EXPECT_EQ(order, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{login, 100},
+                                                                           {a, rvcode::CANCELLED_BY_LOGIN},
+                                                                           {b, rvcode::CANCELLED_BY_LOGIN},
+                                                                           {c, rvcode::CANCELLED_BY_LOGIN},
+                                                                           {login, 200}}));
+    EXPECT_EQ(h.pending(), 0u);
+}
+
+TEST(Pipeline, SendFailuresAreAnsweredLocally) {
+    ServiceHarness h;
+    // Without a connection a request (send mode -1) is not written.
+    std::uint32_t number = h.send(29);
+    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, number).empty(); }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), number), std::vector<std::uint32_t>{rvcode::SEND_FAILED});
+    EXPECT_TRUE(h.waitForReport(static_cast<int>(rvcode::TCP_SEND_NO_CONNECTION)));
+
+    // A login (send mode -2) to a port where nobody listens.
+    h.fake.stop();
+    std::uint32_t login = h.send(20);
+    ASSERT_TRUE(h.waitFor([&] { return codesFor(h.calls, login).size() == 2; }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), login), (std::vector<std::uint32_t>{100, rvcode::SEND_FAILED}));
+    EXPECT_EQ(h.pending(), 0u);
+}
+
+TEST(Pipeline, DroppedConnectionIsReportedAndPendingRequestsFail) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    h.reloginOnConnectError = true;
+    h.fake.script(23, {});
+    std::uint32_t number = h.send(23);
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 1; }));
+
+    h.fake.dropConnections();
+    ASSERT_TRUE(h.waitForReport(static_cast<int>(rvcode::TCP_RECEIVE_FAILED)));
+    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, number).empty(); }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), number), std::vector<std::uint32_t>{rvcode::CANCELLED_BY_LOGIN});
+    // The new login connects again.
+    EXPECT_TRUE(h.fake.waitForConnections(1, 5000));
+    EXPECT_TRUE(h.waitFor([&] { return h.connects.load() == 2; }));
+}
+
+TEST(Pipeline, BadLengthsCloseTheConnection) {
+    for (int garbage = 0; garbage < 2; ++garbage) {
+        ServiceHarness h;
+        ASSERT_TRUE(h.login());
+        if (garbage) {
+            h.fake.sendGarbage();
+        } else {
+            h.fake.sendOversizeLength();
+        }
+        EXPECT_TRUE(h.waitForReport(static_cast<int>(rvcode::TCP_FRAME_TOO_LONG))) << garbage;
+        EXPECT_TRUE(h.waitFor([&] { return h.fake.connectionCount() == 0; })) << garbage;
+    }
+}
+
+TEST(Pipeline, PushesArriveWholeFromSplitAndCoalescedStreams) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    std::size_t before = h.callsSnapshot().size();
+
+    auto pushFrame = [](std::uint32_t type, const std::string& data) {
+        MsgLiteInner envelope;
+        envelope.set_prototype(type);
+        envelope.set_protodata(data);
+        return fakeim::FakeImService::frame(envelope);
+    };
+    h.fake.sendInPieces(pushFrame(19, std::string(300, 'a')), 7);
+    h.fake.sendRaw(pushFrame(19, "b") + std::string(2, '\0') + pushFrame(126, "c") + pushFrame(19, "d"));
+    ASSERT_TRUE(h.waitFor([&] { return h.calls.size() == before + 4; }));
+    auto calls = h.callsSnapshot();
+    std::vector<std::string> data;
+    for (std::size_t i = before; i < calls.size(); ++i) {
+        EXPECT_TRUE(calls[i].push);
+        data.push_back(calls[i].protodata);
+    }
+    EXPECT_EQ(data, (std::vector<std::string>{std::string(300, 'a'), "b", "c", "d"}));
+}
+
+TEST(Pipeline, ScrambledPushIsRestoredWithThePayloadKey) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    std::string inner("\x04\x0a\x02hi", 5);
+    h.fake.push(19, inner, true);
+    ASSERT_TRUE(h.waitFor([&] { return !h.calls.empty() && h.calls.back().push; }));
+    HandlerCall push = h.callsSnapshot().back();
+    EXPECT_EQ(push.protoencrypt, inner.size());
+    EXPECT_NE(push.protodata, inner);
+    std::string plain;
+    ASSERT_EQ(DecryptPayload(push.protodata, push.protoencrypt, plain), 0);
+    EXPECT_EQ(plain, inner);
+}
+
+TEST(Pipeline, FramesWithoutHandlerTakeTheConnectorErrorRule) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    MsgLiteInner push;
+    push.set_prototype(77);
+    for (std::uint32_t code : {549999u, 555555u, 560000u}) {
+        push.set_protoerrorcode(code);
+        h.fake.sendRaw(fakeim::FakeImService::frame(push));
+    }
+    MsgLiteInner noType;
+    noType.set_protoerrorcode(550001);
+    h.fake.sendRaw(fakeim::FakeImService::frame(noType));
+    ASSERT_TRUE(h.waitFor([&] { return h.connectorStates.size() == 2; }));
+    // A later frame proves that nothing else was reported.
+    h.fake.push(19, "x");
+    ASSERT_TRUE(h.waitFor([&] { return !h.calls.empty() && h.calls.back().push; }));
+    std::lock_guard lock(h.mutex);
+    EXPECT_EQ(h.connectorStates,
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 555555}, {0, 550001}}));
+}
+
+TEST(Pipeline, CallFramesGoToTheCallLayer) {
+    ServiceHarness h;
+    h.useManualClock();
+    // Without a connection a call frame fails with Connector_Err and no reply.
+    h.sendCallFrame("call-1");
+    ASSERT_TRUE(h.waitFor([&] { return h.callEvents.size() == 1; }));
+    EXPECT_EQ(h.callEvents[0], (std::pair<int, std::string>{kCallEventConnectorErr, "call-1"}));
+
+    ASSERT_TRUE(h.login());
+    std::size_t callsBefore = h.callsSnapshot().size();
+    // A pushed call frame leaves the receive path before the response queue.
+    MsgLiteInner push;
+    push.set_prototype(127);
+    push.set_protodata("sdp");
+    std::string pushed = fakeim::FakeImService::frame(push);
+    h.fake.sendRaw(pushed);
+    ASSERT_TRUE(h.waitFor([&] { return h.callFrames.size() == 1; }));
+    EXPECT_EQ(h.callFrames[0], pushed);
+
+    // An unanswered call frame expires with Connector_Expired and leaves the table.
+    h.fake.script(127, {});
+    h.sendCallFrame("call-2");
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 1; }));
+    h.advanceClock(h.manage->ReplyTimeoutMs() + 1);
+    ASSERT_TRUE(h.waitFor([&] { return h.callEvents.size() == 2; }));
+    EXPECT_EQ(h.callEvents[1], (std::pair<int, std::string>{kCallEventConnectorExpired, "call-2"}));
+    EXPECT_EQ(h.pending(), 0u);
+    EXPECT_EQ(h.callsSnapshot().size(), callsBefore);
+}
+
+TEST(Pipeline, LoginToAConnectionThatNeverBecomesUsable) {
+    // A listener whose backlog is full: a further connect never completes.
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t size = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    ServiceHarness h;
+    eXosip_set_connect_timeout_qpr(50);
+    h.manage->SetServiceAddress("127.0.0.1", ntohs(address.sin_port));
+    std::uint32_t login = h.send(20);
+    ASSERT_TRUE(h.waitFor([&] { return codesFor(h.calls, login).size() == 2; }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), login), (std::vector<std::uint32_t>{100, rvcode::CONNECTION_NOT_USABLE}));
+    eXosip_set_connect_timeout_qpr(3000);
+    ::close(filler);
+    ::close(listener);
+}
+
+TEST(Pipeline, StopJoinsTheThreadsAndIsIdempotent) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    h.manage->Stop();
+    h.manage->Stop();
+    // Nothing runs any more: a queued request stays queued.
+    h.send(29);
+    EXPECT_EQ(h.manage->ReqQueueLength(), 1u);
+    h.manage->Start();  // no restart once stopping has begun
+    EXPECT_EQ(h.manage->ReqQueueLength(), 1u);
+}
+
+}  // namespace

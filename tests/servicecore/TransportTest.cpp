@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "servicecore/source/RVErrorCode.h"
+#include "tcp/exosip/source/os_thread.h"
+#include "tcp/exosip/source/os_time.h"
+#include "tcp/exosip/source/transport_qpr.h"
+#include "tests/support/fakeim/FakeImService.h"
+
+namespace {
+
+// The transport alone against the fake service, with its callbacks recorded.
+class TransportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port = fake.start();
+        ASSERT_GT(port, 0);
+        eXosip_callbacks_qpr callbacks;
+        callbacks.connectError = [this](int reason, const std::string&, int, int) {
+            std::lock_guard lock(mutex);
+            reports.push_back(reason);
+        };
+        callbacks.receivedFrame = [this](const std::uint8_t* frame, std::size_t length, const std::string&, int) {
+            std::lock_guard lock(mutex);
+            frames.emplace_back(reinterpret_cast<const char*>(frame), length);
+        };
+        callbacks.logLine = [this](const char*, int, const std::string& text) {
+            std::lock_guard lock(mutex);
+            logLines.push_back(text);
+        };
+        callbacks.keepAliveRelogin = [this] { ++relogins; };
+        callbacks.connectOk = [this](const std::string& remoteIp, int remotePort, const std::string& localIp) {
+            std::lock_guard lock(mutex);
+            connected.push_back(remoteIp + ":" + std::to_string(remotePort) + " from " + localIp);
+        };
+        ASSERT_EQ(eXosip_init_qpr(callbacks), 0);
+    }
+    void TearDown() override {
+        eXosip_quit_qpr();
+        fake.stop();
+    }
+
+    int sendFrame(int mode, std::uint32_t type = 29) {
+        MsgLiteInner envelope;
+        envelope.set_prototype(type);
+        envelope.set_protoclientno(++number);
+        std::string frame = fakeim::FakeImService::frame(envelope);
+        return send_message_qpr(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size(), "127.0.0.1", port,
+                                mode);
+    }
+    std::vector<int> reportsSnapshot() {
+        std::lock_guard lock(mutex);
+        return reports;
+    }
+    bool waitForReport(int reason) {
+        for (int i = 0; i < 2500; ++i) {
+            auto seen = reportsSnapshot();
+            if (std::find(seen.begin(), seen.end(), reason) != seen.end()) return true;
+            os_usleep(2000);
+        }
+        return false;
+    }
+    // Sends a request and waits for its reply: everything the service sent
+    // before has been read by then.
+    void roundTrip() {
+        std::size_t before;
+        {
+            std::lock_guard lock(mutex);
+            before = frames.size();
+        }
+        ASSERT_EQ(sendFrame(kSendExistingOnly), 0);
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(mutex);
+                if (frames.size() > before) return;
+            }
+            os_usleep(2000);
+        }
+        FAIL() << "no reply";
+    }
+
+    fakeim::FakeImService fake;
+    int port = 0;
+    std::uint32_t number = 0;
+    std::mutex mutex;
+    std::vector<int> reports;
+    std::vector<std::string> frames;
+    std::vector<std::string> logLines;
+    std::vector<std::string> connected;
+    std::atomic<int> relogins{0};
+};
+
+TEST_F(TransportTest, SendModes) {
+    // -1 uses only an existing connection.
+    EXPECT_LT(sendFrame(kSendExistingOnly), 0);
+    EXPECT_EQ(reportsSnapshot(), std::vector<int>{static_cast<int>(rvcode::TCP_SEND_NO_CONNECTION)});
+    // -2 connects first.
+    EXPECT_EQ(sendFrame(kSendConnectIfNeeded), 0);
+    ASSERT_TRUE(fake.waitForRequests(1, 5000));
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(connected.size(), 1u);
+        EXPECT_EQ(connected[0].rfind("127.0.0.1:" + std::to_string(port) + " from 127.0.0.1", 0), 0u);
+    }
+    // Now -1 finds the connection, and -2 does not connect twice.
+    EXPECT_EQ(sendFrame(kSendExistingOnly), 0);
+    EXPECT_EQ(sendFrame(kSendConnectIfNeeded), 0);
+    ASSERT_TRUE(fake.waitForRequests(3, 5000));
+    EXPECT_EQ(fake.connectionCount(), 1u);
+
+    // The service goes away: the lost connection is reported, and -2 to a
+    // port where nobody listens fails without a report.
+    fake.stop();
+    ASSERT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_RECEIVE_FAILED)));
+    std::size_t reportCount = reportsSnapshot().size();
+    EXPECT_LT(sendFrame(kSendConnectIfNeeded), 0);
+    EXPECT_EQ(reportsSnapshot().size(), reportCount);
+}
+
+TEST_F(TransportTest, UnansweredKeepAlivesCloseTheConnection) {
+    ASSERT_EQ(sendFrame(kSendConnectIfNeeded), 0);
+    roundTrip();
+    // Answered beats keep the count at zero.
+    for (int i = 0; i < 6; ++i) {
+        eXosip_keep_alive(0);
+        roundTrip();
+    }
+    EXPECT_TRUE(reportsSnapshot().empty());
+    EXPECT_EQ(relogins.load(), 6);  // a pass that closed nothing offers a re-login
+
+    fake.setAnswerBeats(false);
+    for (int i = 0; i < 4; ++i) {
+        eXosip_keep_alive(0);
+        roundTrip();
+    }
+    EXPECT_TRUE(reportsSnapshot().empty());
+    eXosip_keep_alive(0);  // the fifth: more than 3 went unanswered
+    EXPECT_EQ(reportsSnapshot(), std::vector<int>{static_cast<int>(rvcode::TCP_KEEPALIVE_UNANSWERED)});
+    EXPECT_EQ(relogins.load(), 10);
+
+    eXosip_keep_alive(0);  // nothing left to probe
+    EXPECT_EQ(reportsSnapshot().back(), static_cast<int>(rvcode::TCP_KEEPALIVE_NO_CONNECTION));
+}
+
+TEST_F(TransportTest, KeepAlivePassIsDueByItsInterval) {
+    eXosip_set_keep_alive_interval_qpr(60000);
+    EXPECT_EQ(eXosip_keep_alive_interval_qpr(), 60000);
+    std::int64_t now = 5000000;
+    os_set_clock([&now] { return now; });
+    EXPECT_EQ(eXosip_keep_alive(0), 60000);  // kind 0 always runs
+    now += 20000;
+    EXPECT_EQ(eXosip_keep_alive(1), 40000);
+    now += 40000;
+    EXPECT_EQ(eXosip_keep_alive(1), 60000);  // due: a pass ran
+    now -= 200000;                           // the clock moved back
+    EXPECT_EQ(eXosip_keep_alive(1), 60000);
+    os_set_clock(nullptr);
+    eXosip_set_keep_alive_interval_qpr(15000);
+}
+
+TEST_F(TransportTest, StartAndStopTwice) {
+    eXosip_quit_qpr();
+    EXPECT_FALSE(eXosip_running_qpr());
+    EXPECT_EQ(tool_select(-1, -1), -2);  // the pipes are gone
+    EXPECT_EQ(tool_1_select(0, 0), -2);
+    eXosip_quit_qpr();  // only logs
+
+    eXosip_callbacks_qpr callbacks;
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    callbacks.logLine = [&](const char*, int, const std::string& text) {
+        std::lock_guard lock(linesMutex);
+        lines.push_back(text);
+    };
+    ASSERT_EQ(eXosip_init_qpr(callbacks), 0);
+    EXPECT_EQ(eXosip_init_qpr(callbacks), -1);
+    eXosip_quit_qpr();
+    ASSERT_EQ(eXosip_init_qpr(callbacks), 0);
+    eXosip_quit_qpr();
+    transport_log("f", 1, "ignored after the stop");
+    ASSERT_EQ(eXosip_init_qpr(callbacks), 0);
+    eXosip_quit_qpr();
+    eXosip_quit_qpr();
+    std::lock_guard lock(linesMutex);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "eXosip: already started!\n"), lines.end());
+}
+
+TEST_F(TransportTest, WakeUpsCollapseIntoOneWait) {
+    tool_wakeup();
+    tool_wakeup();
+    tool_wakeup();
+    EXPECT_GT(tool_select(-1, -1), 0);
+    EXPECT_EQ(tool_select(0, 1000), 0);
+    tool_1_wakeup();
+    EXPECT_GT(tool_1_select(5, 0), 0);
+    tool_call_wakeup();
+    EXPECT_GT(tool_call_select(5, 0), 0);
+    EXPECT_EQ(tool_call_select(0, 0), 0);
+}
+
+TEST_F(TransportTest, PeerClosingTheConnectionIsReported) {
+    ASSERT_EQ(sendFrame(kSendConnectIfNeeded), 0);
+    ASSERT_TRUE(fake.waitForRequests(1, 5000));
+    fake.dropConnections();
+    ASSERT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_RECEIVE_FAILED)));
+    EXPECT_EQ(reportsSnapshot(), std::vector<int>{static_cast<int>(rvcode::TCP_RECEIVE_FAILED)});
+    EXPECT_LT(sendFrame(kSendExistingOnly), 0);
+}
+
+TEST(RVThread, RunsWithOrWithoutRealTimePolicy) {
+    std::atomic<bool> ran{false};
+    RVThread thread = CreateRVThread([&] { ran = true; }, 0);
+    ASSERT_TRUE(thread.joinable());
+    thread.join();
+    EXPECT_TRUE(ran.load());
+    EXPECT_FALSE(thread.joinable());
+}
+
+}  // namespace
