@@ -7,29 +7,14 @@ platform::CGRect Constants::SCREEN_BOUNDS() {
     return bounds;
 }
 
-double Constants::SCREEN_WIDTH() {
-    static const double width = platform::UIScreen::mainScreen().bounds().size.width;
-    return width;
-}
+double Constants::SCREEN_WIDTH() { return SCREEN_BOUNDS().size.width; }
 
-double Constants::MAIN_SCREEN_WIDTH() {
-    static const double width = platform::UIScreen::mainScreen().bounds().size.width;
-    return width;
-}
+double Constants::MAIN_SCREEN_WIDTH() { return SCREEN_WIDTH(); }
 
-double Constants::SCREEN_HEIGHT() {
-    static const double height = platform::UIScreen::mainScreen().bounds().size.height;
-    return height;
-}
+double Constants::SCREEN_HEIGHT() { return SCREEN_BOUNDS().size.height; }
 
-double Constants::CONTENT_HEIGHT() {
-    static const double height = contentHeight(SCREEN_HEIGHT());
-    return height;
-}
+double Constants::CONTENT_HEIGHT() { return contentHeight(SCREEN_HEIGHT()); }
 
-platform::CGSize Constants::SCREEN_SIZE() {
-    static const platform::CGSize size{SCREEN_WIDTH(), SCREEN_HEIGHT()};
-    return size;
-}
+platform::CGSize Constants::SCREEN_SIZE() { return {SCREEN_WIDTH(), SCREEN_HEIGHT()}; }
 
 bool Constants::IS_SMALL_SCREEN() { return isSmallScreen(SCREEN_WIDTH(), SCREEN_HEIGHT()); }

@@ -1,6 +1,7 @@
 #pragma once
-// Screen metrics in points, read from the main screen at their first use and
-// kept for the life of the process (later size changes are not followed).
+// Screen metrics in points. The main screen's bounds are read at the first use
+// of any metric and kept for the life of the process (later size or
+// orientation changes are not followed).
 // One-colour images for button backgrounds come from
 // platform::UIImage::imageWithColor.
 

@@ -27,7 +27,14 @@ void onMainThread(std::function<void()> work) {
 
 }  // namespace
 
-LoadingView::LoadingView(CGRect frame) : UIView(frame) {
+std::shared_ptr<LoadingView> LoadingView::create(CGRect frame) {
+    std::shared_ptr<LoadingView> view(new LoadingView());
+    view->build(frame);
+    return view;
+}
+
+void LoadingView::build(CGRect frame) {
+    setFrame(frame);
     setAlpha(1);
     layer().cornerRadius = cornerRadius;
     setClipsToBounds(true);
@@ -57,7 +64,7 @@ LoadingView::LoadingView(CGRect frame) : UIView(frame) {
 }
 
 std::shared_ptr<LoadingView> LoadingView::shareInstance() {
-    static const std::shared_ptr<LoadingView> instance = std::make_shared<LoadingView>(CGRect{});
+    static const std::shared_ptr<LoadingView> instance = create(CGRect{});
     return instance;
 }
 
@@ -70,14 +77,15 @@ void LoadingView::showNetIndicator() { UIApplication::sharedApplication().setNet
 void LoadingView::hidenNetIndicator() { UIApplication::sharedApplication().setNetworkActivityIndicatorVisible(false); }
 
 void LoadingView::makeShieldIfNone(const std::shared_ptr<UIView>& view) {
-    if (mask_) return;
-    mask_ = std::make_shared<UIControl>(UIScreen::mainScreen().bounds());
-    mask_->setBackgroundColor(UIColor::clearColor());
-    mask_->addSubview(std::static_pointer_cast<UIView>(shared_from_this()));
-    if (auto window = UIApplication::sharedApplication().keyWindow()) window->addSubview(mask_);
+    if (mask()) return;
+    auto shield = std::make_shared<UIControl>(UIScreen::mainScreen().bounds());
+    shield->setBackgroundColor(UIColor::clearColor());
+    shield->addSubview(std::static_pointer_cast<UIView>(shared_from_this()));
+    if (auto window = UIApplication::sharedApplication().keyWindow()) window->addSubview(shield);
     if (view) setCenter(view->center());
-    mask_->setAlpha(1);
-    mask_->setHidden(true);
+    shield->setAlpha(1);
+    shield->setHidden(true);
+    mask_ = shield;
 }
 
 void LoadingView::cancel(DelayedTask& pending) {
@@ -96,7 +104,7 @@ void LoadingView::showInView(const std::shared_ptr<UIView>& view) { showInView(v
 void LoadingView::showInView(const std::shared_ptr<UIView>& view, const std::string& title) {
     cancel(task1);
     makeShieldIfNone(view);
-    mask_->setHidden(false);
+    if (auto shield = mask()) shield->setHidden(false);
     showTitle(title);
     startTimeOut();
 }
@@ -112,7 +120,7 @@ void LoadingView::showInViewWithDelayMinute(const std::shared_ptr<UIView>& view,
         auto self = std::static_pointer_cast<LoadingView>(weakSelf.lock());
         if (!self) return;
         Log::debug("延时了");
-        if (self->mask_) self->mask_->setHidden(false);
+        if (auto shield = self->mask()) shield->setHidden(false);
     });
     startTimeOut();
 }
@@ -139,9 +147,8 @@ void LoadingView::removeView() {
 }
 
 void LoadingView::stopAnimation() {
-    if (!mask_) return;
-    mask_->removeFromSuperview();
-    // The overlay is the shield's subview; it stays alive for the next show.
+    if (auto shield = mask()) shield->removeFromSuperview();
+    // The overlay stays alive for the next show, which makes a new shield.
     removeFromSuperview();
     mask_.reset();
 }

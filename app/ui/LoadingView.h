@@ -6,6 +6,7 @@
 // overlay and shows the toast "请求超时". A delayed show makes the overlay
 // visible only if nobody hid it within the delay.
 //
+// Without a key window a show places nothing and only the time-out runs.
 // Show operations and showTitle run on the main thread; hideView,
 // timerDeadLine and makeToast may be called from any thread.
 
@@ -21,7 +22,7 @@
 class LoadingView : public platform::UIView {
 public:
     // The overlay is 100 by 100 around the frame's centre.
-    explicit LoadingView(platform::CGRect frame);
+    static std::shared_ptr<LoadingView> create(platform::CGRect frame);
 
     static std::shared_ptr<LoadingView> shareInstance();
 
@@ -47,13 +48,20 @@ public:
     double timerDeadline() const { return timerDeadline_; }
     double defaultDelayMinute() const { return defaultDelayMinute_; }
     const std::shared_ptr<platform::UILabel>& loadingLab() const { return loadingLab_; }
-    const std::shared_ptr<platform::UIControl>& mask() const { return mask_; }
+    // The shield while it is on the key window (the window owns it, so an
+    // overlay dropped while shown is not kept alive by its own shield).
+    std::shared_ptr<platform::UIControl> mask() const { return mask_.lock(); }
     // Shown: the shield is present and visible.
-    bool isShowing() const { return mask_ && !mask_->isHidden(); }
+    bool isShowing() const {
+        auto shield = mask();
+        return shield && !shield->isHidden();
+    }
 
     std::string typeName() const override { return "LoadingView"; }
 
 private:
+    LoadingView() = default;
+    void build(platform::CGRect frame);
     void makeShieldIfNone(const std::shared_ptr<platform::UIView>& view);
     void startTimeOut();
     static void cancel(DelayedTask& task);
@@ -61,7 +69,7 @@ private:
     const double timerDeadline_ = 10;
     const double defaultDelayMinute_ = 1;
     std::shared_ptr<platform::UILabel> loadingLab_;
-    std::shared_ptr<platform::UIControl> mask_;
+    std::weak_ptr<platform::UIControl> mask_;
     DelayedTask task;   // the pending delayed show
     DelayedTask task1;  // the pending time-out
 };
