@@ -188,11 +188,7 @@ TEST_F(BaseEngineTest, RepeatedGetCancelsTheEarlierOneButNeverAPendingDelete) {
     ASSERT_TRUE(waitFor([&] { return server().heldCount() == 4; }));
 
     server().releaseHeld();
-    bool ok = waitFor([&] { return delivered.size() == 3; });
-    for (auto& d : delivered) fprintf(stderr, "DBG delivered %s\n", d.c_str());
-    for (auto& r : server().requests()) fprintf(stderr, "DBG req %s %s\n", r.method.c_str(), r.rawTarget.c_str());
-    fprintf(stderr, "DBG ops %zu held %zu\n", platform::HTTPClient::shared().operationCount(), server().heldCount());
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(waitFor([&] { return delivered.size() == 3; }));
     settleAfterAnswers(4);
     EXPECT_THAT(delivered, testing::UnorderedElementsAre("delete", "get page 2", "get page 1, again"));
     EXPECT_EQ(server().requestsTo(apiPath("/members/tags")).size(), 4u);
