@@ -98,9 +98,15 @@ std::string BaseEngine::baseURL() const {
         host.resize(slash);
     }
     url += host;
-    if (portNumber_) url += ":" + std::to_string(*portNumber_);
+    if (portNumber_) {
+        url += ':';
+        url += std::to_string(*portNumber_);
+    }
     url += prefix;
-    if (!apiPath_.empty()) url += (apiPath_.front() == '/' ? "" : "/") + apiPath_;
+    if (!apiPath_.empty()) {
+        if (apiPath_.front() != '/') url += '/';
+        url += apiPath_;
+    }
     return url;
 }
 
@@ -110,7 +116,9 @@ platform::HTTPRequest BaseEngine::getOperation(const std::string& path, const pl
     platform::HTTPRequest request;
     request.method = method;
     std::string decorated = formatPath(path, query);
-    request.url = baseURL() + (decorated.starts_with('/') ? "" : "/") + decorated;
+    request.url = baseURL();
+    if (!decorated.starts_with('/')) request.url += '/';
+    request.url += decorated;
     request.headers = customHeaderFields_;
     if (method == platform::HTTPMethod::POST || method == platform::HTTPMethod::PUT) request.setFormBody(params);
     request.usesResponseCache = method == platform::HTTPMethod::GET && usesResponseCache_;
