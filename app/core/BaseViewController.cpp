@@ -4,6 +4,7 @@
 #include "app/ui/ColorConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/TextConstants.h"
+#include "app/ui/controls/HMBarButtonItem.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UINavigationBar.h"
@@ -30,8 +31,8 @@ void BaseViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     view()->setBackgroundColor(ColorConstants::colorBg());
     std::weak_ptr<BaseViewController> weakSelf = selfAs<BaseViewController>();
-    navigationItem().setLeftBarButtonItem(platform::UIBarButtonItem::withImage(
-        platform::UIImage::imageNamed("NavBack"), platform::UIBarButtonItemStyle::Plain, [weakSelf] {
+    navigationItem().setLeftBarButtonItem(
+        HMBarButtonItem::initWithImageName("NavBack", platform::UIBarButtonItemStyle::Plain, [weakSelf] {
             if (auto self = weakSelf.lock()) self->back();
         }));
     hideLoadingView();
