@@ -1,8 +1,102 @@
 #include "app/core/HMText.h"
 
-std::string HMText::alreadyRegistered(std::string_view defaultPassword) {
-    std::string text = "您已注册，可尝试使用您所设定的密码或默认密码";
-    text += defaultPassword;
-    text += "直接登录。";
-    return text;
+#include "app/core/BuildSettings.h"
+#include "app/ui/TextConstants.h"
+
+#define HM_TEXT(name, literal)                   \
+    const std::string& HMText::name() {         \
+        static const std::string value{literal}; \
+        return value;                            \
+    }
+#define SHARED_TEXT(name, common) \
+    const std::string& HMText::name() { return TextConstants::common(); }
+
+SHARED_TEXT(account, account)
+HM_TEXT(yourPhoneNumber, "您的手机号码")
+SHARED_TEXT(password, password)
+HM_TEXT(enterPassword, "填写密码")
+SHARED_TEXT(cannotBeEmpty, cannotBeEmpty)
+SHARED_TEXT(uploading, uploading)
+SHARED_TEXT(name, name)
+HM_TEXT(store, "门店")
+HM_TEXT(licensedPharmacist, "职业药师")
+SHARED_TEXT(takePhoto, takePhoto)
+SHARED_TEXT(chooseFromAlbum, chooseFromAlbum)
+SHARED_TEXT(done, done)
+SHARED_TEXT(ranking, ranking)
+SHARED_TEXT(points, point)
+SHARED_TEXT(cancel, cancel)
+SHARED_TEXT(ok, ok)
+HM_TEXT(staffAccount, "店员账号")
+HM_TEXT(accountEmpty, "Veltrona账号不能为空")
+HM_TEXT(passwordEmpty, "密码不能为空")
+HM_TEXT(login, "登录")
+HM_TEXT(loggingIn, "登录中")
+HM_TEXT(loginOrRegister, "登录/注册")
+HM_TEXT(quickUse, "快速使用")
+HM_TEXT(tryIt, "体验一下")
+HM_TEXT(enterStaffPhone, "请输入店员的手机号码")
+HM_TEXT(registerNow, "马上注册")
+HM_TEXT(or_, "或")
+HM_TEXT(wechat, "微信")
+SHARED_TEXT(confirm, confirm)
+SHARED_TEXT(systemPrompt, systemTip)
+HM_TEXT(quickUseNote, "注：在快速使用状态下仅可使用会员服务功能。")
+HM_TEXT(quickUseNotSubmitted, "您还未提交认证信息，请登录并提交认证信息。")
+HM_TEXT(quickUsePending, "您的认证信息正在审核中，请稍后快速使用。")
+SHARED_TEXT(quickUseRejected, auditRejectedHint)
+HM_TEXT(quickUseNotRegistered, "您还未注册。为了确保您正常使用，建议您立即注册。")
+HM_TEXT(accountNotRegistered, "账号未注册，请先注册。")
+HM_TEXT(passwordWrongRetry, "密码错误，请重试。")
+HM_TEXT(register_, "注册")
+HM_TEXT(enterNewPassword, "填写新密码")
+SHARED_TEXT(captcha, verificationCode)
+HM_TEXT(enterCaptcha, "填写验证码")
+HM_TEXT(sendCaptcha, "发送验证码")
+HM_TEXT(notRegistered, "您未注册，请注册。")
+HM_TEXT(enterPhone, "请输入手机号。")
+HM_TEXT(registerSuccess, "注册成功，请登录。")
+HM_TEXT(passwordChanged, "密码修改成功，请登录。")
+HM_TEXT(captchaWrong, "验证码错误，请重新输入。")
+HM_TEXT(realNameAuth, "实名认证")
+HM_TEXT(enterYourName, "填写您的姓名")
+HM_TEXT(pharmacy, "药店")
+HM_TEXT(uploadCertificateHint, "请上传医师执业证书或手持工牌照")
+HM_TEXT(enterPharmacyName, "填写您所在的药店名称")
+HM_TEXT(enterStoreName, "填写门店名称")
+HM_TEXT(auditSubmitted, "认证信息提交成功，请耐心等待审核。")
+SHARED_TEXT(me, tabMe)
+SHARED_TEXT(examRecords, examHistory)
+SHARED_TEXT(missions, mission)
+SHARED_TEXT(income, income)
+SHARED_TEXT(verificationRecords, verificationHistory)
+HM_TEXT(auditNotSubmitted, "未提交审核")
+HM_TEXT(auditPending, "实名认证审核中")
+HM_TEXT(auditRejected, "认证未通过")
+HM_TEXT(certifiedPharmacist, "认证普通药师")
+HM_TEXT(certifiedLicensedPharmacist, "认证执业药师")
+SHARED_TEXT(none, none)
+SHARED_TEXT(headImage, headImage)
+HM_TEXT(telephone, "联系电话")
+HM_TEXT(chain, "连锁")
+SHARED_TEXT(qrCard, qrCard)
+SHARED_TEXT(gender, sex)
+SHARED_TEXT(age, age)
+HM_TEXT(updateSuccess, "更新成功")
+HM_TEXT(newUser, "新增用户")
+HM_TEXT(bloodPressureMeasure, "血压测量")
+HM_TEXT(personUnit, "人")
+HM_TEXT(pointUnit, "分")
+HM_TEXT(rankPrefix, "第")
+HM_TEXT(rankSuffix, "名")
+HM_TEXT(thisMonth, "本月")
+HM_TEXT(thisWeek, "本周")
+HM_TEXT(today, "今日")
+SHARED_TEXT(all, all)
+HM_TEXT(staff, "店员")
+SHARED_TEXT(bloodGlucoseMeasure, bloodGlucoseMeasure)
+HM_TEXT(confirmQuitMember, "确定退出该会员的服务？")
+
+std::string HMText::alreadyRegistered() {
+    return "您已注册，可尝试使用您所设定的密码或默认密码" + DEFAULT_PASSWORD() + "直接登录。";
 }

@@ -10,6 +10,21 @@ namespace platform {
 void UIScrollView::setContentSize(CGSize size) {
     contentSize_ = size;
     setNeedsLayout();
+    notifyObservers("contentSize");
+}
+
+void UIScrollView::addObserver(const void* owner, KeyPathObserver observer) {
+    observers_.emplace_back(owner, std::move(observer));
+}
+
+void UIScrollView::removeObserver(const void* owner) {
+    std::erase_if(observers_, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+void UIScrollView::notifyObservers(const std::string& keyPath) {
+    // A copy: an observer may add or remove observers while it is told.
+    const auto observers = observers_;
+    for (const auto& entry : observers) entry.second(keyPath);
 }
 
 void UIScrollView::setContentOffset(CGPoint offset, bool animated) {
@@ -18,6 +33,7 @@ void UIScrollView::setContentOffset(CGPoint offset, bool animated) {
         b.origin = offset;
         setBounds(b);
         setNeedsLayout();
+        notifyObservers("contentOffset");
         if (auto d = delegate()) d->scrollViewDidScroll(*this);
     }
     if (animated) {
@@ -52,7 +68,8 @@ void UIScrollView::dragBy(CGFloat dx, CGFloat dy, bool decelerate) {
     // The finger moves in a few steps, as the phone reports it.
     constexpr int steps = 4;
     for (int i = 1; i <= steps; ++i) {
-        setContentOffset(clampedOffset({start.x + dx * i / steps, start.y + dy * i / steps}));
+        const CGPoint finger{start.x + dx * i / steps, start.y + dy * i / steps};
+        setContentOffset(bounces_ ? finger : clampedOffset(finger));
     }
     CGPoint velocity{dx == 0 ? 0 : std::copysign(1.0, dx), dy == 0 ? 0 : std::copysign(1.0, dy)};
     CGPoint target = contentOffset();
@@ -64,6 +81,12 @@ void UIScrollView::dragBy(CGFloat dx, CGFloat dy, bool decelerate) {
     }
     if (auto d = delegate()) d->scrollViewWillEndDragging(*this, velocity, target);
     dragging_ = false;
+    if (contentOffset() != clampedOffset(contentOffset())) {
+        // Pulled past an end: observers see the lift, then the content
+        // springs back within the insets as they are by then.
+        notifyObservers("contentOffset");
+        target = clampedOffset(target);
+    }
     bool coasts = target != contentOffset();
     if (auto d = delegate()) d->scrollViewDidEndDragging(*this, coasts);
     if (coasts) {

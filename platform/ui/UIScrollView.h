@@ -5,6 +5,11 @@
 
 #include "platform/ui/UIView.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace platform {
 
 class UIScrollView;
@@ -55,12 +60,23 @@ public:
     // A finger drag moving the content by (dx, dy) (content moves opposite to
     // the finger: dy > 0 shows what is further down). With decelerate the
     // content coasts to the target offset after the finger lifts; with paging
-    // it stops on a page boundary.
+    // it stops on a page boundary. A bouncing scroll view follows the finger
+    // past its ends (pull to refresh) and springs back after the lift: the
+    // observers hear the pulled offset once with dragging over, then the
+    // offset springs back within the insets as they are by then.
     void dragBy(CGFloat dx, CGFloat dy, bool decelerate = false);
+
+    // Key-value observation of "contentOffset" and "contentSize": after each
+    // change every observer hears the key path. Observers are keyed by owner.
+    using KeyPathObserver = std::function<void(const std::string& keyPath)>;
+    void addObserver(const void* owner, KeyPathObserver observer);
+    void removeObserver(const void* owner);
 
     std::string typeName() const override { return "UIScrollView"; }
 
 private:
+    void notifyObservers(const std::string& keyPath);
+
     CGSize contentSize_;
     UIEdgeInsets contentInset_;
     bool pagingEnabled_ = false;
@@ -70,6 +86,7 @@ private:
     bool showsHorizontal_ = true;
     bool dragging_ = false;
     std::weak_ptr<UIScrollViewDelegate> delegate_;
+    std::vector<std::pair<const void*, KeyPathObserver>> observers_;
 };
 
 }  // namespace platform

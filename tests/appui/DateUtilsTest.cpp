@@ -1,4 +1,5 @@
 #include "app/ui/util/DateUtils.h"
+#include "platform/foundation/NSDate.h"
 
 #include "platform/foundation/Log.h"
 
@@ -139,6 +140,25 @@ TEST_F(DateUtilsTest, Age) {
     EXPECT_EQ(DateUtils::getAge(dayShort), 29) << dayShort;
     EXPECT_EQ(DateUtils::getAge(today), 0);
     EXPECT_EQ(DateUtils::getAge("19800132"), std::nullopt);
+}
+
+TEST_F(DateUtilsTest, AgeCountsCompletedYearsAndNeverGoesBelowZero) {
+    struct Case { std::string now; std::string birthday; int age; };
+    const std::vector<Case> cases = {
+        {"20170228120000", "2016-02-29", 0},
+        {"20170301120000", "2016-02-29", 1},
+        {"20200615120000", "1990-06-16", 29},
+        {"20200615120000", "1990-06-15", 30},
+        {"20200615120000", "2021-01-01", 0},  // a birthday still to come
+    };
+    for (const auto& c : cases) {
+        const auto now = DateUtils::dateFromString(c.now, kTimestamp);
+        ASSERT_TRUE(now);
+        platform::NSDate::setNowForTesting(platform::NSDate::dateWithTimeIntervalSince1970(
+            static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(now->time_since_epoch()).count())));
+        EXPECT_EQ(DateUtils::getAge(c.birthday), c.age) << c.now << " " << c.birthday;
+    }
+    platform::NSDate::setNowForTesting(std::nullopt);
 }
 
 }  // namespace

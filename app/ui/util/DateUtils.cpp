@@ -3,9 +3,14 @@
 #include "app/ui/TextConstants.h"
 #include "app/ui/util/StringUtils.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NSCalendar.h"
+#include "platform/foundation/NSDateFormatter.h"
 
-#include <algorithm>
-#include <ctime>
+#include <cmath>
+
+using platform::NSCalendar;
+using platform::NSDate;
+using platform::NSDateFormatter;
 
 namespace {
 
@@ -13,80 +18,22 @@ constexpr std::string_view kTimestamp = "yyyyMMddHHmmss";
 constexpr std::string_view kDay = "yyyy-MM-dd";
 constexpr std::string_view kDayAndTime = "yyyy-MM-dd HH:mm:ss";
 
-// The pattern as a strftime/strptime format.
-std::string toTimeFormat(std::string_view pattern) {
-    std::string format;
-    for (std::size_t at = 0; at < pattern.size();) {
-        const char letter = pattern[at];
-        std::size_t run = 1;
-        while (at + run < pattern.size() && pattern[at + run] == letter) {
-            ++run;
-        }
-        switch (letter) {
-            case 'y': format += run == 2 ? "%y" : "%Y"; break;
-            case 'M': format += "%m"; break;
-            case 'd': format += "%d"; break;
-            case 'H': format += "%H"; break;
-            case 'm': format += "%M"; break;
-            case 's': format += "%S"; break;
-            case '%':
-                for (std::size_t i = 0; i < run; ++i) format += "%%";
-                break;
-            default: format += pattern.substr(at, run); break;
-        }
-        at += run;
-    }
-    return format;
+std::optional<NSDate> parse(std::string_view text, std::string_view pattern) {
+    return NSDateFormatter(std::string(pattern)).dateFromString(text);
 }
 
-int daysInMonth(int tmYear, int tmMonth) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int year = tmYear + 1900;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return tmMonth == 1 && leap ? 29 : kDays[tmMonth];
+std::string format(NSDate date, std::string_view pattern) {
+    return NSDateFormatter(std::string(pattern)).stringFromDate(date);
 }
 
-// Local time fields of a text in a pattern. Fields the pattern lacks default
-// to 1 January 2000, 00:00:00; a day the month does not have is refused.
-std::optional<std::tm> parse(std::string_view text, std::string_view pattern) {
-    std::tm fields{};
-    fields.tm_year = 100;
-    fields.tm_mday = 1;
-    const std::string input(text);
-    const char* end = strptime(input.c_str(), toTimeFormat(pattern).c_str(), &fields);
-    if (end == nullptr || *end != '\0' || fields.tm_mday > daysInMonth(fields.tm_year, fields.tm_mon)) {
-        return std::nullopt;
-    }
-    return fields;
+NSDate toNSDate(DateUtils::Date date) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(date.time_since_epoch());
+    return NSDate::dateWithTimeIntervalSince1970(static_cast<double>(seconds.count()));
 }
 
-// Normalises the fields (a day beyond the month moves into the next one) and
-// gives the moment they denote in the process's time zone.
-std::time_t toTime(std::tm fields) {
-    fields.tm_isdst = -1;
-    return std::mktime(&fields);
-}
-
-std::tm localFields(std::time_t time) {
-    std::tm fields{};
-    localtime_r(&time, &fields);
-    return fields;
-}
-
-std::string format(std::time_t time, std::string_view pattern) {
-    const std::tm fields = localFields(time);
-    std::string written(pattern.size() * 4 + 32, '\0');
-    written.resize(std::strftime(written.data(), written.size(), toTimeFormat(pattern).c_str(), &fields));
-    return written;
-}
-
-// Moves the fields by whole months, keeping the day within the target month.
-void addMonths(std::tm& fields, int months) {
-    const int total = fields.tm_mon + months;
-    const int years = total >= 0 ? total / 12 : (total - 11) / 12;
-    fields.tm_year += years;
-    fields.tm_mon = total - years * 12;
-    fields.tm_mday = std::min(fields.tm_mday, daysInMonth(fields.tm_year, fields.tm_mon));
+DateUtils::Date fromNSDate(NSDate date) {
+    const auto seconds = std::chrono::seconds(static_cast<std::int64_t>(std::floor(date.timeIntervalSince1970())));
+    return DateUtils::Date(std::chrono::duration_cast<DateUtils::Date::duration>(seconds));
 }
 
 }  // namespace
@@ -96,7 +43,7 @@ std::string DateUtils::getCurrentTime() {
 }
 
 std::string DateUtils::getCurrentTime(std::string_view pattern) {
-    return format(std::time(nullptr), pattern);
+    return format(NSDate::date(), pattern);
 }
 
 std::optional<int> DateUtils::getAge(std::string_view birthday) {
@@ -108,10 +55,7 @@ std::optional<int> DateUtils::getAge(std::string_view birthday) {
     if (!born) {
         return std::nullopt;
     }
-    const std::tm today = localFields(std::time(nullptr));
-    const bool birthdayReached =
-        today.tm_mon > born->tm_mon || (today.tm_mon == born->tm_mon && today.tm_mday >= born->tm_mday);
-    return today.tm_year - born->tm_year - (birthdayReached ? 0 : 1);
+    return NSCalendar::ageInYears(*born, NSDate::date());
 }
 
 std::string DateUtils::toCompactDate(std::string_view date) {
@@ -123,51 +67,45 @@ std::string DateUtils::toChineseDateTime(std::string_view dateTime) {
 }
 
 std::string DateUtils::getFirstDayOfMonth(std::string_view date, std::string_view pattern) {
-    auto fields = parse(date, pattern);
-    if (!fields) {
-        return "";
-    }
-    fields->tm_mday = 1;
-    fields->tm_hour = fields->tm_min = fields->tm_sec = 0;
-    return format(toTime(*fields), pattern);
+    const auto parsed = parse(date, pattern);
+    return parsed ? format(NSCalendar::firstDayOfMonth(*parsed), pattern) : std::string();
 }
 
 std::string DateUtils::getLastDayOfMonth(std::string_view date, std::string_view pattern) {
-    auto fields = parse(date, pattern);
-    if (!fields) {
+    const auto parsed = parse(date, pattern);
+    if (!parsed) {
         return "";
     }
-    fields->tm_mday = daysInMonth(fields->tm_year, fields->tm_mon);
-    fields->tm_hour = fields->tm_min = fields->tm_sec = 0;
-    return String::substringTo(format(toTime(*fields), pattern), 8) + "235959";
+    return String::substringTo(format(NSCalendar::lastDayOfMonth(*parsed), pattern), 8) + "235959";
 }
 
 std::string DateUtils::stringFromDate(Date date, std::string_view pattern) {
-    return format(std::chrono::system_clock::to_time_t(date), pattern);
+    return format(toNSDate(date), pattern);
 }
 
 std::optional<DateUtils::Date> DateUtils::dateFromString(std::string_view text, std::string_view pattern) {
-    const auto fields = parse(text, pattern);
-    if (!fields) {
+    const auto parsed = parse(text, pattern);
+    if (!parsed) {
         return std::nullopt;
     }
-    return std::chrono::system_clock::from_time_t(toTime(*fields));
+    return fromNSDate(*parsed);
 }
 
 std::string DateUtils::convertFormat(std::string_view text, std::string_view from, std::string_view to) {
-    const auto fields = parse(text, from);
-    return fields ? format(toTime(*fields), to) : std::string();
+    const auto parsed = parse(text, from);
+    return parsed ? format(*parsed, to) : std::string();
 }
 
 std::string DateUtils::addTime(std::string_view date, std::string_view pattern, CalendarUnit unit, int value) {
-    auto fields = parse(date, pattern);
-    if (!fields) {
+    const auto parsed = parse(date, pattern);
+    if (!parsed) {
         return "";
     }
     switch (unit) {
-        case CalendarUnit::year: addMonths(*fields, 12 * value); break;
-        case CalendarUnit::month: addMonths(*fields, value); break;
-        case CalendarUnit::day: fields->tm_mday += value; break;
+        case CalendarUnit::year: return format(NSCalendar::dateByAddingMonths(*parsed, 12 * value), pattern);
+        case CalendarUnit::month: return format(NSCalendar::dateByAddingMonths(*parsed, value), pattern);
+        case CalendarUnit::day: return format(NSCalendar::dateByAddingDays(*parsed, value), pattern);
     }
-    return format(toTime(*fields), pattern);
+    // Another unit leaves the date as it is.
+    return format(*parsed, pattern);
 }

@@ -1,13 +1,13 @@
 #include "app/ui/util/StringUtils.h"
 
-#include <openssl/evp.h>
+#include "platform/foundation/Digest.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -57,19 +57,7 @@ bool isWhitespaceOrNewline(UChar32 c) {
 
 namespace String {
 
-std::string md5(std::string_view text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    std::string hex;
-    hex.reserve(2 * length);
-    for (unsigned int i = 0; i < length; ++i) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
+std::string md5(std::string_view text) { return platform::md5Hex(text); }
 
 std::uint32_t byteLength(std::string_view text) {
     constexpr std::size_t largest = std::numeric_limits<std::uint32_t>::max();

@@ -1,0 +1,86 @@
+#pragma once
+// The base of every REST engine. It adds what all requests of the application
+// have in common: the server base, the common query parameters, HTTPS with the
+// application's client certificate, the cancellation of repeated GETs, the
+// filter for cached replies, the envelope check with its error toasts, and
+// the toast for a failed connection.
+//
+// Paths are plain paths ("/users/loginInfo"); query parameters travel as
+// items and are percent-encoded one by one, so a value holding "&", "=" or
+// "+" stays one value. Engines are used on the main thread; every handler runs
+// there. A GET cancels only the unfinished GETs for the same URL; writes are
+// never cancelled.
+
+#include "app/core/parsers/JsonValue.h"
+#include "platform/net/HTTPOperation.h"
+#include "platform/net/HTTPRequest.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class BaseEngine : public std::enable_shared_from_this<BaseEngine> {
+public:
+    using Success = std::function<void(const platform::HTTPResponse&)>;
+
+    // The server base: HOST_TEST when IS_DEBUG, else HOST_RELEASE.
+    static const std::string& HOST_NAME();
+
+    // The host name may carry a path prefix ("host/hollowmere/api"); a port
+    // and a further path prefix may be given on their own.
+    explicit BaseEngine(std::string hostName = HOST_NAME(), platform::HTTPHeaders customHeaderFields = {},
+                        std::string apiPath = {}, std::optional<int> portNumber = {});
+    virtual ~BaseEngine() = default;
+    BaseEngine(const BaseEngine&) = delete;
+    BaseEngine& operator=(const BaseEngine&) = delete;
+
+    void get(const std::string& path, const platform::QueryItems& query, Success success);
+    void post(const std::string& path, const platform::QueryItems& params, Success success);
+    void put(const std::string& path, const platform::QueryItems& params, Success success);
+    void delete_(const std::string& path, const platform::QueryItems& query, Success success);
+
+    // The request, not yet sent: decorated URL, form body for POST and PUT,
+    // the client certificate (plain and without one when IS_DEBUG).
+    platform::HTTPRequest getOperation(const std::string& path, const platform::QueryItems& query,
+                                       const platform::QueryItems& params, platform::HTTPMethod method) const;
+    // The path (encoded once) and the query items followed by the common
+    // parameters: versionType, versionCode, platform and, once signed in,
+    // branchStoreId and employeeUserId.
+    std::string formatPath(const std::string& path, const platform::QueryItems& query) const;
+
+    // Whether a delivered reply may be used: a cached one only while the
+    // network cannot be reached.
+    bool filterBuffer(const platform::HTTPResponse& response) const;
+    // "success" true: logs the reply (secrets masked) and answers true.
+    // Otherwise showErrorMessage with its "error" and answers false.
+    bool checkSuccess(const JsonValue& reply) const;
+    // The same, but answers true in both cases.
+    bool checkSuccessPassingErrors(const JsonValue& reply) const;
+    // The toast "网络错误".
+    void showError() const;
+    // Hides the loading overlay, then the error table's toast for the code.
+    void showErrorMessage(std::int64_t code) const;
+
+    // The error table's text for an envelope code; none for other codes.
+    static std::optional<std::string_view> errorText(std::int64_t code);
+    static constexpr std::string_view kNetworkErrorText = "网络错误";
+
+    // Whether GETs are answered from the response cache first (on for every
+    // engine from construction).
+    bool usesResponseCache() const { return usesResponseCache_; }
+    void setUsesResponseCache(bool uses) { usesResponseCache_ = uses; }
+
+private:
+    void send(platform::HTTPRequest request, Success success);
+    void onRequestFailed(const platform::HTTPError& error) const;
+    std::string baseURL() const;
+
+    std::string hostName_;
+    platform::HTTPHeaders customHeaderFields_;
+    std::string apiPath_;
+    std::optional<int> portNumber_;
+    bool usesResponseCache_ = true;
+};

@@ -1,0 +1,135 @@
+#include "app/core/SQLiteDatabase.h"
+
+#include "platform/foundation/Log.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+const SQLValue kNull = nullptr;
+
+void logFailure(sqlite3* db, const std::string& what) {
+    platform::Log::error("database: " + what + ": " + (db ? sqlite3_errmsg(db) : "not open"));
+}
+
+}  // namespace
+
+const SQLValue& SQLiteRow::operator[](const std::string& column) const {
+    auto found = columns_.find(column);
+    return found == columns_.end() ? kNull : found->second;
+}
+
+std::string SQLiteRow::text(const std::string& column) const {
+    const SQLValue& value = (*this)[column];
+    if (const auto* s = std::get_if<std::string>(&value)) return *s;
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&value)) return std::to_string(*d);
+    return {};
+}
+
+std::int64_t SQLiteRow::integer(const std::string& column) const {
+    const SQLValue& value = (*this)[column];
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return *i;
+    if (const auto* d = std::get_if<double>(&value)) return static_cast<std::int64_t>(*d);
+    return 0;
+}
+
+SQLiteDatabase::~SQLiteDatabase() { close(); }
+
+bool SQLiteDatabase::open() {
+    if (db_) return true;
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        logFailure(db_, "open");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void SQLiteDatabase::close() {
+    if (!db_) return;
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+sqlite3_stmt* SQLiteDatabase::prepare(const std::string& sql, const std::vector<SQLValue>& arguments) {
+    if (!db_) {
+        logFailure(nullptr, "prepare");
+        return nullptr;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        logFailure(db_, "prepare");
+        return nullptr;
+    }
+    if (sqlite3_bind_parameter_count(statement) != static_cast<int>(arguments.size())) {
+        platform::Log::error("database: wrong number of arguments for a statement");
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    int index = 1;
+    for (const SQLValue& argument : arguments) {
+        int rc = SQLITE_OK;
+        if (const auto* i = std::get_if<std::int64_t>(&argument))
+            rc = sqlite3_bind_int64(statement, index, *i);
+        else if (const auto* d = std::get_if<double>(&argument))
+            rc = sqlite3_bind_double(statement, index, *d);
+        else if (const auto* s = std::get_if<std::string>(&argument))
+            rc = sqlite3_bind_text(statement, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        else
+            rc = sqlite3_bind_null(statement, index);
+        if (rc != SQLITE_OK) {
+            logFailure(db_, "bind");
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        ++index;
+    }
+    return statement;
+}
+
+bool SQLiteDatabase::executeUpdate(const std::string& sql, const std::vector<SQLValue>& arguments) {
+    sqlite3_stmt* statement = prepare(sql, arguments);
+    if (!statement) return false;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        logFailure(db_, "update");
+        return false;
+    }
+    return true;
+}
+
+std::vector<SQLiteRow> SQLiteDatabase::executeQuery(const std::string& sql, const std::vector<SQLValue>& arguments) {
+    std::vector<SQLiteRow> rows;
+    sqlite3_stmt* statement = prepare(sql, arguments);
+    if (!statement) return rows;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        std::map<std::string, SQLValue> columns;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            SQLValue value = nullptr;
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER: value = static_cast<std::int64_t>(sqlite3_column_int64(statement, c)); break;
+            case SQLITE_FLOAT: value = sqlite3_column_double(statement, c); break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                value = std::string(static_cast<const char*>(sqlite3_column_blob(statement, c)),
+                                    static_cast<std::size_t>(sqlite3_column_bytes(statement, c)));
+                break;
+            default: break;
+            }
+            columns.emplace(sqlite3_column_name(statement, c), std::move(value));
+        }
+        rows.emplace_back(std::move(columns));
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        logFailure(db_, "query");
+        rows.clear();
+    }
+    return rows;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A handle on one SQLite file. Made closed: making it only records the path;
+// open() creates the file when it is missing. Statements take their values
+// only through bound "?" parameters, never by text substitution.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+using SQLValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+// One result row by column name.
+class SQLiteRow {
+public:
+    explicit SQLiteRow(std::map<std::string, SQLValue> columns) : columns_(std::move(columns)) {}
+    // The column's value; null for a column the row does not have.
+    const SQLValue& operator[](const std::string& column) const;
+    // Text of a text or number column, else the empty text.
+    std::string text(const std::string& column) const;
+    // A number column's integer value, else 0.
+    std::int64_t integer(const std::string& column) const;
+
+private:
+    std::map<std::string, SQLValue> columns_;
+};
+
+class SQLiteDatabase {
+public:
+    explicit SQLiteDatabase(std::filesystem::path path) : path_(std::move(path)) {}
+    ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase&) = delete;
+    SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    bool isOpen() const { return db_ != nullptr; }
+
+    // Opens (creating the file when it is missing); true when open.
+    bool open();
+    void close();
+
+    // A statement that changes data, its "?" placeholders bound in order to
+    // the arguments. False (with a log line) when it fails or is not open.
+    bool executeUpdate(const std::string& sql, const std::vector<SQLValue>& arguments = {});
+    // A query with bound arguments; its rows in order (none on failure).
+    std::vector<SQLiteRow> executeQuery(const std::string& sql, const std::vector<SQLValue>& arguments = {});
+
+private:
+    struct sqlite3_stmt* prepare(const std::string& sql, const std::vector<SQLValue>& arguments);
+
+    std::filesystem::path path_;
+    sqlite3* db_ = nullptr;
+};

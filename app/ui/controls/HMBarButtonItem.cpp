@@ -1,0 +1,11 @@
+#include "app/ui/controls/HMBarButtonItem.h"
+
+std::shared_ptr<HMBarButtonItem> HMBarButtonItem::initWithImageName(const std::string& imageName,
+                                                                    platform::UIBarButtonItemStyle style,
+                                                                    HMButton::Action back) {
+    auto item = std::make_shared<HMBarButtonItem>();
+    item->customButtonView = HMButton::initWithImageName(imageName, std::move(back));
+    item->customView = item->customButtonView;
+    item->style = style;
+    return item;
+}

@@ -1,0 +1,216 @@
+// The REST client base over real HTTPS to the fixture server: decoration of
+// requests, envelope checks and their toasts, network failures, the cache
+// filter and the cancellation of repeated GETs.
+
+#include "app/core/BaseEngine.h"
+#include "app/core/CaptchaEngine.h"
+#include "app/core/LoginBL.h"
+#include "app/core/UserInfo.h"
+#include "platform/net/HTTPClient.h"
+#include "tests/core/EngineRecorders.h"
+#include "tests/core/EngineTestSupport.h"
+
+#include <gmock/gmock.h>
+
+using coretest::apiPath;
+using coretest::CaptchaRecorder;
+using coretest::LoginRecorder;
+using coretest::server;
+using platform::QueryItems;
+using testing::ElementsAre;
+using testing::Pair;
+using testsupport::CannedReply;
+
+namespace {
+
+const std::string kJson = "application/json";
+CannedReply json(const std::string& body, int status = 200) { return CannedReply(status, body, {{"Content-Type", kJson}}); }
+
+class BaseEngineTest : public coretest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        bl = LoginBL::make();
+        bl->setDelegate(recorder);
+        CaptchaEngine::sharedInstance()->setDelegate(captchaRecorder);
+    }
+
+    std::shared_ptr<LoginRecorder> recorder = std::make_shared<LoginRecorder>();
+    std::shared_ptr<CaptchaRecorder> captchaRecorder = std::make_shared<CaptchaRecorder>();
+    std::shared_ptr<LoginBL> bl;
+};
+
+TEST_F(BaseEngineTest, GetBeforeSignInCarriesTheFixedParametersAndKeepsEachValueWhole) {
+    server().route("GET", apiPath("/system/captchas"), json(R"({"success":true,"captcha":"4711"})"));
+    CaptchaEngine::sharedInstance()->getCaptcha("+86 138&type=9 张", 2);
+    ASSERT_TRUE(waitFor([&] { return captchaRecorder->calls.size() == 1; }));
+
+    auto requests = server().requestsTo(apiPath("/system/captchas"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_THAT(requests[0].query, ElementsAre(Pair("userName", "+86 138&type=9 张"), Pair("type", "2"),
+                                               Pair("versionType", "enterprise"), Pair("versionCode", "100"),
+                                               Pair("platform", "ios")));
+    EXPECT_TRUE(requests[0].clientCertificatePresented);
+    EXPECT_EQ(captchaRecorder->calls[0].captcha, "4711");
+    EXPECT_EQ(captchaRecorder->calls[0].type, 2);
+}
+
+TEST_F(BaseEngineTest, GetAfterSignInAddsTheBranchStoreThenTheStaffMember) {
+    signIn("u-17", "");
+    server().route("GET", apiPath("/friends/bigV"), json(R"({"success":true,"bigVList":["a","b"]})"));
+    bl->listBigV();
+    ASSERT_TRUE(waitFor([&] { return recorder->bigVLists.size() == 1; }));
+
+    auto requests = server().requestsTo(apiPath("/friends/bigV"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_THAT(requests[0].query,
+                ElementsAre(Pair("branchStoreId", ""), Pair("versionType", "enterprise"), Pair("versionCode", "100"),
+                            Pair("platform", "ios"), Pair("branchStoreId", ""), Pair("employeeUserId", "u-17")));
+    EXPECT_THAT(recorder->bigVLists[0], ElementsAre("a", "b"));
+}
+
+TEST_F(BaseEngineTest, PostSendsItsParametersAsAFormAndTheCommonOnesInTheQuery) {
+    server().route("POST", apiPath("/users/loginInfo"), json(R"({"success":false,"error":4120})"));
+    struct Case {
+        std::optional<std::string> userId;
+        QueryItems query;
+    };
+    const QueryItems fixed = {{"versionType", "enterprise"}, {"versionCode", "100"}, {"platform", "ios"}};
+    QueryItems signedIn = fixed;
+    signedIn.insert(signedIn.end(), {{"branchStoreId", "b&9"}, {"employeeUserId", "u=1"}});
+    const std::vector<Case> cases = {{std::nullopt, fixed}, {"u=1", signedIn}};
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userId.value_or("signed out"));
+        server().clearRequests();
+        recorder->envelopes.clear();
+        if (c.userId) signIn(*c.userId, "b&9");
+        bl->getLoginInfo("13800000000", "ABC+=&");
+        ASSERT_TRUE(waitFor([&] { return recorder->envelopes.size() == 1; }));
+        auto requests = server().requestsTo(apiPath("/users/loginInfo"));
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].query, c.query);
+        EXPECT_THAT(requests[0].form, ElementsAre(Pair("userName", "13800000000"), Pair("password", "ABC+=&"),
+                                                  Pair("platform", "ios"), Pair("versionType", "enterprise")));
+        EXPECT_TRUE(requests[0].clientCertificatePresented);
+    }
+}
+
+TEST_F(BaseEngineTest, PathIsEncodedOnceAndQueryValuesOnTheirOwn) {
+    auto engine = std::make_shared<BaseEngine>(BaseEngine::HOST_NAME());
+    EXPECT_EQ(engine->formatPath("/tags/药 A%", {{"name", "a&b=c+d"}}),
+              "/tags/%E8%8D%AF%20A%25?name=a%26b%3Dc%2Bd&versionType=enterprise&versionCode=100&platform=ios");
+}
+
+TEST_F(BaseEngineTest, FailedEnvelopeShowsTheTableTextAndStopsTheReply) {
+    signIn("u-1", "b-1");
+    struct Case {
+        std::string body;
+        std::optional<std::string> toast;
+    };
+    const std::vector<Case> cases = {
+        {R"({"success":false,"error":404})", "资源不存在"},
+        {R"({"success":false,"error":4420})", "设备已绑定"},
+        {R"({"success":false,"error":4110})", std::nullopt},
+        {R"({"bigVList":["x"]})", std::nullopt},
+        {"not json", std::nullopt},
+    };
+    std::size_t answers = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        server().route("GET", apiPath("/friends/bigV"), json(c.body));
+        freshWindow();
+        bl->listBigV();
+        settleAfterAnswers(++answers);
+        EXPECT_TRUE(recorder->bigVLists.empty());
+        if (c.toast)
+            EXPECT_THAT(toasts(), ElementsAre(*c.toast));
+        else
+            EXPECT_TRUE(toasts().empty());
+    }
+}
+
+TEST_F(BaseEngineTest, ErrorTableCoversExactlyTheGeneralCodes) {
+    const std::vector<std::pair<std::int64_t, std::optional<std::string_view>>> cases = {
+        {203, "消息格式错误"}, {204, "没有内容"},       {400, "错误的请求"},     {401, "未授权"},
+        {402, "签名不一致"},   {403, "禁止访问"},       {404, "资源不存在"},     {410, "资源已被删除"},
+        {429, "请求次数过多"}, {500, "服务器内部错误"}, {4210, "已经是最新版本"}, {4220, "版本过期"},
+        {4230, "已同步为最新数据"}, {4410, "设备不存在"}, {4420, "设备已绑定"},
+        {0, std::nullopt},     {4110, std::nullopt},   {4120, std::nullopt},    {405, std::nullopt}};
+    for (const auto& [code, text] : cases) EXPECT_EQ(BaseEngine::errorText(code), text) << code;
+}
+
+TEST_F(BaseEngineTest, NetworkFailureShowsNetworkErrorAndNoDelegateCall) {
+    signIn("u-1", "b-1");
+    server().route("GET", apiPath("/friends/bigV"), json(R"({"success":false,"error":500})", 500));
+    bl->listBigV();
+    ASSERT_TRUE(waitFor([&] { return toastShown("网络错误"); }));
+    EXPECT_THAT(toasts(), ElementsAre("网络错误"));
+    EXPECT_TRUE(recorder->bigVLists.empty());
+}
+
+TEST_F(BaseEngineTest, CachedReplyPassesTheFilterOnlyWhileUnreachable) {
+    signIn("u-cache", "b-cache");
+    server().route("GET", apiPath("/friends/bigV"), json(R"({"success":true,"bigVList":["fresh"]})"));
+    bl->listBigV();  // fills the cache
+    ASSERT_TRUE(waitFor([&] { return recorder->bigVLists.size() == 1; }));
+
+    server().route("GET", apiPath("/friends/bigV"),
+                   json(R"({"success":true,"bigVList":["second"]})").heldUntilReleased());
+    bl->listBigV();  // online: the cached reply is dropped
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 1; }));
+    settleAfterAnswers(1);
+    EXPECT_EQ(recorder->bigVLists.size(), 1u);
+    server().releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return recorder->bigVLists.size() == 2; }));
+    EXPECT_THAT(recorder->bigVLists[1], ElementsAre("second"));
+
+    platform::HTTPClient::shared().reachability().setReachable(false);
+    bl->listBigV();  // offline: the cached reply stands in
+    ASSERT_TRUE(waitFor([&] { return recorder->bigVLists.size() == 3; }));
+    EXPECT_THAT(recorder->bigVLists[2], ElementsAre("second"));
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 1; }));
+    server().releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return recorder->bigVLists.size() == 4; }));
+}
+
+TEST_F(BaseEngineTest, RepeatedGetCancelsTheEarlierOneButNeverAPendingDelete) {
+    auto engine = std::make_shared<BaseEngine>(BaseEngine::HOST_NAME());
+    engine->setUsesResponseCache(false);
+    server().route("DELETE", apiPath("/members/tags"), json(R"({"success":true})").heldUntilReleased());
+    server().route("GET", apiPath("/members/tags"), json(R"({"success":true})").heldUntilReleased());
+    std::vector<std::string> delivered;
+    engine->delete_("/members/tags", {{"tagId", "7"}}, [&](const auto&) { delivered.push_back("delete"); });
+    engine->get("/members/tags", {{"page", "1"}}, [&](const auto&) { delivered.push_back("get page 1, first"); });
+    engine->get("/members/tags", {{"page", "2"}}, [&](const auto&) { delivered.push_back("get page 2"); });
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 3; }));
+    engine->get("/members/tags", {{"page", "1"}}, [&](const auto&) { delivered.push_back("get page 1, again"); });
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 4; }));
+
+    server().releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return delivered.size() == 3; }));
+    settleAfterAnswers(4);
+    EXPECT_THAT(delivered, testing::UnorderedElementsAre("delete", "get page 2", "get page 1, again"));
+    EXPECT_EQ(server().requestsTo(apiPath("/members/tags")).size(), 4u);
+}
+
+TEST_F(BaseEngineTest, ReplyForADelegateThatIsGoneIsDropped) {
+    server().route("GET", apiPath("/system/captchas"), json(R"({"success":true,"captcha":"1"})"));
+    CaptchaEngine::sharedInstance()->getCaptcha("13800000000", 1);
+    captchaRecorder.reset();
+    settleAfterAnswers(1);
+    EXPECT_TRUE(toasts().empty());
+}
+
+TEST_F(BaseEngineTest, ConsoleLogOfARepliesMasksItsSecrets) {
+    server().route("GET", apiPath("/system/captchas"),
+                   json(R"({"success":true,"captcha":"8642","password":"pw-1","voipPwd":"vp-2","uptoken":"ut-3"})"));
+    CaptchaEngine::sharedInstance()->getCaptcha("13800000000", 1);
+    ASSERT_TRUE(waitFor([&] { return captchaRecorder->calls.size() == 1; }));
+    std::string all;
+    for (const auto& line : logLines) all += line + "\n";
+    EXPECT_THAT(all, testing::HasSubstr("reply: "));
+    for (const char* secret : {"8642", "pw-1", "vp-2", "ut-3"}) EXPECT_THAT(all, testing::Not(testing::HasSubstr(secret)));
+}
+
+}  // namespace
