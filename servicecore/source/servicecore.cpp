@@ -84,9 +84,11 @@ int DravikCore::Start() {
 }
 
 void DravikCore::APICall() {
+    // The worker threads sleep on the transport's wake-up pipes: they end
+    // before the transport takes the pipes away.
+    m_serviceManage->Stop();
     if (m_transportStarted) eXosip_quit_qpr();
     m_transportStarted = false;
-    m_serviceManage->Stop();
     RV_TRACE("Release Finish \n");
 }
 
