@@ -1,5 +1,7 @@
 #include "servicecore/source/servicecore.h"
 
+#include <ctime>
+
 #include "platform/foundation/Settings.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/MessageRequests.h"
@@ -7,7 +9,6 @@
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/call/RecordingCallAction.h"
 #include "servicecore/source/dravikinterface.h"
-#include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"
 
 std::atomic<bool> g_bLoginRequested{false};
@@ -26,7 +27,7 @@ constexpr int kDefaultKeepAliveMs[7] = {86400000, 180000, 60000, 60000, 45000, 1
 // Type 0 has no connect time-out of its own: the value in force stays.
 constexpr int kDefaultConnectTimeoutMs[7] = {0, 5000, 3000, 10000, 20000, 1000, 10000};
 
-std::int64_t nowSeconds() { return os_get_time_ms() / 1000; }
+std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 bool within(std::uint32_t value, std::uint32_t low, std::uint32_t high) { return value >= low && value <= high; }
 bool validType(int type) { return type >= 0 && type <= 6; }
 }  // namespace
@@ -124,7 +125,8 @@ int DravikCore::dravik_core_reinit_network(int minimumIntervalSeconds) {
         return -1;
     }
     std::int64_t now = nowSeconds();
-    if (now - reloginStartTimeSecondLatest.load() < minimumIntervalSeconds) {
+    std::int64_t lastStart = reloginStartTimeSecondLatest.load();
+    if (lastStart != 0 && now - lastStart < minimumIntervalSeconds) {
         RV_TRACE("dravik_core_reinit_network(),time(NULL)-reloginStartTimeSecondLatest<%d,return",
                  minimumIntervalSeconds);
         return -2;

@@ -14,6 +14,7 @@ void onReceiveMessage(std::uint64_t version, const char* json) {
     rec().record({"onReceiveMessage", 0, 0, version, json});
 }
 void onReceiveMessageVersion(std::uint64_t version) { rec().record({"onReceiveMessageVersion", 0, 0, version, ""}); }
+void onPrintLog(const char* line) { rec().recordTrace(line); }
 void onGetMessageVersion(std::uint64_t* version) { *version = rec().storedVersion; }
 void onSyncMessage(std::uint32_t clientNo, std::uint32_t reason, const char* json) {
     rec().record({"onSyncMessage", clientNo, reason, 0, json});
@@ -27,6 +28,7 @@ SlotRecorder& SlotRecorder::shared() {
 
 KWBCallbackInterface SlotRecorder::table() {
     KWBCallbackInterface table{};
+    table.onPrintLog = onPrintLog;
     table.onConnect = onConnect;
     table.onLogOut = onLogOut;
     table.onSendMessage = onSendMessage;
@@ -43,9 +45,22 @@ void SlotRecorder::record(SlotCall call) {
     changed_.notify_all();
 }
 
+void SlotRecorder::recordTrace(const char* line) {
+    std::lock_guard guard(lock_);
+    traceLines_.emplace_back(line);
+}
+
+std::size_t SlotRecorder::traceLinesWith(const std::string& text) const {
+    std::lock_guard guard(lock_);
+    std::size_t n = 0;
+    for (const std::string& line : traceLines_) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
 void SlotRecorder::clear() {
     std::lock_guard guard(lock_);
     calls_.clear();
+    traceLines_.clear();
     storedVersion = 0;
 }
 

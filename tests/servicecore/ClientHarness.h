@@ -35,6 +35,9 @@ public:
     SlotCall waitFor(const std::function<bool(const SlotCall&)>& match, int timeoutMs = 5000);
     SlotCall waitFor(const std::string& slot, std::uint32_t clientNo, int timeoutMs = 5000);
     std::size_t count(const std::string& slot) const;
+    // Trace lines handed to onPrintLog that contain the text.
+    std::size_t traceLinesWith(const std::string& text) const;
+    void recordTrace(const char* line);
 
     // What onGetMessageVersion hands out.
     std::atomic<std::uint64_t> storedVersion{0};
@@ -43,4 +46,5 @@ private:
     mutable std::mutex lock_;
     std::condition_variable changed_;
     std::vector<SlotCall> calls_;
+    std::vector<std::string> traceLines_;
 };

@@ -164,6 +164,17 @@ TEST(KWBClientLifeTest, CodesBeforeAndAroundInitialisation) {
     EXPECT_EQ(KWBClient::sendTextMessage(&clientNo, 1, "", "hi", nullptr, nullptr), 171130);
     EXPECT_EQ(KWBClient::syncMessage(&clientNo, ""), 171130);
     EXPECT_EQ(clientNo, 0u) << "a refused request takes no number";
+
+    // One user-started login at a time.
+    fakeim::Reply held;
+    held.kind = fakeim::Reply::Kind::Hold;
+    fake.script(20, {held});
+    ASSERT_EQ(KWBClient::login(&clientNo, kUser, kPassword, kAppId, 1, kDevice, 1, 1, 3, nullptr), 0);
+    ASSERT_TRUE(fake.waitForRequests(1, 5000));
+    std::uint32_t second = 0;
+    EXPECT_EQ(KWBClient::login(&second, kUser, kPassword, kAppId, 1, kDevice, 1, 1, 3, nullptr), 171143);
+    EXPECT_EQ(KWBClient::login(&second, kUser, kPassword, kAppId, 1, kDevice, 1, 2, 3, nullptr), 0)
+        << "a login that continues a session is not held back";
     EXPECT_STREQ(KWBClient::getVersion(), "3.0.0.0#iOS#arm#voice=true#video=true#Dec 16 2026 20:00:00");
     EXPECT_EQ(KWBClient::unInitialize(), 0);
     EXPECT_EQ(KWBClient::unInitialize(), 171003);
