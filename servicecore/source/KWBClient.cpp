@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "servicecore/source/PayloadScrambler.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/call/VoiceEncoder.h"
 #include "servicecore/source/dravikinterface.h"
@@ -23,6 +24,26 @@ std::once_flag g_versionOnce;
 char g_version[128];
 std::mutex g_callIdLock;
 char g_callId[65];
+
+struct TraceSettings {
+    bool enabled = false;
+    std::string path;
+    int level = 0;
+    std::string crashLogPath;
+    std::string furtherText;
+    int uploadPolicy = -1;
+    std::int64_t deadline = -1;
+    std::string mediaLogPath = "./rvmediaConsole.log";
+};
+std::mutex g_traceLock;
+TraceSettings g_trace;
+
+// The call layer's media trace follows the trace switch.
+void applyMediaTrace(DravikCore* core) {
+    if (!core) return;
+    std::lock_guard guard(g_traceLock);
+    core->callAction().SetMediaTrace(g_trace.enabled, g_trace.enabled ? g_trace.mediaLogPath : std::string());
+}
 
 const char* text(const char* value) { return value ? value : ""; }
 
@@ -111,6 +132,7 @@ int initialize(const KWBCallbackInterface* callbacks) {
     }
     g_core = created;
     RV_TRACE("initialize, version[%s]", g_version);
+    applyMediaTrace(created);
     created->callAction().Start();
     return 0;
 }
@@ -124,6 +146,12 @@ int unInitialize() {
         logout(&clientNo);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // lets the logout frame leave
     }
+    bool tracing = false;
+    {
+        std::lock_guard guard(g_traceLock);
+        tracing = g_trace.enabled;
+    }
+    if (tracing) current->callAction().SetMediaTrace(false, std::string());
     current->APICall();
     g_core = nullptr;
     delete current;
@@ -135,6 +163,36 @@ int unInitialize() {
 const char* getVersion() {
     buildVersion();
     return g_version;
+}
+
+void setTraceFlag(int enabled, const char* path, int level, const char* crashLogPath, const char* furtherText,
+                  int uploadPolicy, std::int64_t deadline) {
+    std::string tracePath;
+    {
+        std::lock_guard guard(g_traceLock);
+        g_trace.enabled = enabled != 0;
+        g_trace.level = level;
+        g_trace.uploadPolicy = uploadPolicy;
+        if (g_trace.enabled) {
+            if (path && *path) g_trace.path = std::string(path).substr(0, 512);
+            if (crashLogPath && *crashLogPath) g_trace.crashLogPath = crashLogPath;
+            if (furtherText && *furtherText) g_trace.furtherText = furtherText;
+            g_trace.deadline = deadline;
+            if (path && *path) {
+                std::string given(path);
+                auto slash = given.rfind('/');
+                g_trace.mediaLogPath =
+                    (slash == std::string::npos ? std::string("./") : given.substr(0, slash + 1)) + "rvmediaConsole.log";
+            }
+        }
+        tracePath = g_trace.path;
+    }
+    trace_set_flag(enabled != 0, tracePath);
+    applyMediaTrace(g_core.load());
+}
+
+int encryptData(std::uint8_t* out, int outSize, const char* text, const char* key) {
+    return dravik_core_encrypt(out, outSize, text, key);
 }
 
 int setServiceAddress(const char* sdkVersion, const char* connectorHost, int connectorPort, const char*, int) {

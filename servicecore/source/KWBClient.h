@@ -24,6 +24,14 @@ int initialize(const KWBCallbackInterface* callbacks);
 int unInitialize();
 const char* getVersion();
 
+// Trace switch and its settings; they stay in force across initialisations.
+// The media log goes beside the trace file ("rvmediaConsole.log").
+void setTraceFlag(int enabled, const char* path, int level, const char* crashLogPath, const char* furtherText,
+                  int uploadPolicy, std::int64_t deadline);
+// The text scrambled with the key into out (at least the text's length + 9
+// bytes): the length written, or 171030 for a missing argument or short buffer.
+int encryptData(std::uint8_t* out, int outSize, const char* text, const char* key);
+
 // 0; connector address and SDK version of the logins.
 int setServiceAddress(const char* sdkVersion, const char* connectorHost, int connectorPort, const char* fileHost,
                       int filePort);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <cJSON.h>
 #include <zlib.h>
 
@@ -19,6 +22,8 @@
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/MsgLiteBuffer.h"
 #include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/call/RecordingCallAction.h"
+#include "servicecore/source/call/RecordingVoiceEncoder.h"
 #include "servicecore/source/servicecore.h"
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"
@@ -178,6 +183,46 @@ TEST(KWBClientLifeTest, CodesBeforeAndAroundInitialisation) {
     EXPECT_STREQ(KWBClient::getVersion(), "3.0.0.0#iOS#arm#voice=true#video=true#Dec 16 2026 20:00:00");
     EXPECT_EQ(KWBClient::unInitialize(), 0);
     EXPECT_EQ(KWBClient::unInitialize(), 171003);
+}
+
+TEST_F(KWBClientTest, TraceSwitchPlacesTheMediaLogBesideTheTraceFile) {
+    auto* calls = dynamic_cast<RecordingCallAction*>(&KWBClient::core()->callAction());
+    ASSERT_NE(calls, nullptr);
+    std::string dir = ::testing::TempDir();
+    KWBClient::setTraceFlag(1, (dir + "kwb-trace.log").c_str(), 3, nullptr, nullptr, 0, 0);
+    KWBClient::setTraceFlag(1, "bare-name.log", 3, nullptr, nullptr, 0, 0);
+    KWBClient::setTraceFlag(0, nullptr, 0, nullptr, nullptr, 0, 0);
+    auto operations = calls->operations();
+    ASSERT_GE(operations.size(), 3u);
+    EXPECT_EQ(operations[operations.size() - 3], "SetMediaTrace(1," + dir + "rvmediaConsole.log)");
+    EXPECT_EQ(operations[operations.size() - 2], "SetMediaTrace(1,./rvmediaConsole.log)");
+    EXPECT_EQ(operations.back(), "SetMediaTrace(0,)");
+    std::remove("bare-name.log");
+    std::remove((dir + "kwb-trace.log").c_str());
+}
+
+TEST_F(KWBClientTest, CallsAndTheVoiceEncoderReachTheirLayers) {
+    loginAndWait();
+    auto* calls = dynamic_cast<RecordingCallAction*>(&KWBClient::core()->callAction());
+    ASSERT_NE(calls, nullptr);
+    const char* callId = nullptr;
+    ASSERT_EQ(KWBClient::makeCall(&callId, 0, "peer01"), 0);
+    ASSERT_NE(callId, nullptr);
+    std::string id = callId;
+    EXPECT_EQ(id.substr(id.size() - 10), "@127.0.0.1") << "call ids end with the connection's local IP";
+    EXPECT_EQ(KWBClient::releaseCall(callId, 0), 0);
+    auto operations = calls->operations();
+    EXPECT_NE(std::find(operations.begin(), operations.end(), "SetLocalAccount(" + std::string(kUser) + ")"),
+              operations.end());
+    EXPECT_NE(std::find(operations.begin(), operations.end(), "MakeCall(" + id + ",0,peer01)"), operations.end());
+    EXPECT_EQ(operations.back(), "ReleaseCall(" + id + ")");
+
+    KWBClient::amrEncoderUninit();
+    EXPECT_EQ(KWBClient::amrEncoderSetMode(7), -1) << "no encoder yet";
+    EXPECT_EQ(KWBClient::amrEncoderInit(), 0);
+    EXPECT_EQ(KWBClient::amrEncoderSetMode(7), 0);
+    EXPECT_EQ(recorded_voice_encoder_calls().back(), "init(7)");
+    KWBClient::amrEncoderUninit();
 }
 
 TEST_F(KWBClientTest, EachAuthTypeLogsInAndReportsTheReply) {
