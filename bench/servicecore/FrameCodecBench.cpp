@@ -1,51 +1,32 @@
 // Encoding and decoding of a send-message envelope inside its frame, on one
-// core. The inner payload is built by hand with the size and field layout of
-// a typical text message (sender, receiver, message type, text, user data,
-// timestamp).
+// core. The inner payload is the send request of a typical text message
+// (receiver, text, user data) as the message builder fills it.
 
 #include <benchmark/benchmark.h>
 
 #include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <string>
 
 #include "MsgLite.pb.h"
+#include "SendMsg.pb.h"
 #include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/MessageDelivery.h"
 
 namespace {
 
 using google::protobuf::io::CodedInputStream;
-using google::protobuf::io::CodedOutputStream;
-using google::protobuf::io::StringOutputStream;
 
 std::string typicalTextMessageFrame() {
-    std::string inner;
-    {
-        StringOutputStream stream(&inner);
-        CodedOutputStream out(&stream);
-        auto text = [&out](std::uint32_t field, const std::string& value) {
-            out.WriteTag(field << 3 | 2);
-            out.WriteVarint32(static_cast<std::uint32_t>(value.size()));
-            out.WriteString(value);
-        };
-        text(1, "staff_13800138000");
-        text(2, "member_20931");
-        out.WriteTag(3 << 3);
-        out.WriteVarint32(1);
-        text(4, "Your prescription is ready for pickup at the branch store. Please bring your member card.");
-        text(5, R"({"headImg":"https://img.example.invalid/h/20931.jpg","name":"Li Wei","userId":"20931",)"
-                R"("tel":"13800138000","time":1765900000000})");
-        out.WriteTag(6 << 3);
-        out.WriteVarint64(1765900000000ULL);
-    }
-    std::string frame;
-    {
-        StringOutputStream stream(&frame);
-        CodedOutputStream out(&stream);
-        out.WriteVarint32(static_cast<std::uint32_t>(inner.size()));
-        out.WriteString(inner);
-    }
-    return frame;
+    wire::OutgoingMessage message;
+    message.receiver = "member_20931";
+    message.text = "Your prescription is ready for pickup at the branch store. Please bring your member card.";
+    message.userData = R"({"headImg":"https://img.example.invalid/h/20931.jpg","name":"Li Wei","userId":"20931",)"
+                       R"("tel":"13800138000","time":1765900000000})";
+    SendMsgInner request;
+    wire::fillSendMsg(request, message);
+    MsgLiteBuffer frame;
+    MsgLiteBuffer::Serialize(&frame, &request);
+    return frame.str();
 }
 
 void BM_SendMessageFrameRoundTrip(benchmark::State& state) {

@@ -30,8 +30,10 @@ public:
     // The keep-alive step: kind 1 periodic, 0 immediate. Returns the
     // milliseconds the request thread may sleep when it has no work.
     virtual int dravik_core_keep_alive(int kind) = 0;
-    // Asks for a re-login (service codes 580002 and 590008).
-    virtual void dravik_core_reinit_network(int /*minimumIntervalSeconds*/) {}
+    // Asks for a re-login (also for the service codes 580002 and 590008):
+    // 0 queued or nothing to do, -1 one in progress,
+    // -2 inside the minimum interval.
+    virtual int dravik_core_reinit_network(int /*minimumIntervalSeconds*/) { return 0; }
     // Connector-error rule: codes 550000 to 559999 of frames without a handler.
     virtual void onConnectorState(std::uint32_t /*clientNo*/, std::uint32_t /*code*/) {}
     // A call frame without request number, on the receive thread.

@@ -28,8 +28,16 @@ MessageBody encodeMessageBody(std::string_view text) {
 
 std::string decodeMessageBody(std::string_view content,
                               std::optional<std::uint32_t> uncompressedLength) {
-  if (!uncompressedLength || *uncompressedLength == 0 || *uncompressedLength > kFrameLimit) {
+  return inflateMessageBody(content, uncompressedLength).value_or(std::string(content));
+}
+
+std::optional<std::string> inflateMessageBody(std::string_view content,
+                                              std::optional<std::uint32_t> uncompressedLength) {
+  if (!uncompressedLength || *uncompressedLength == 0) {
     return std::string(content);
+  }
+  if (*uncompressedLength > kFrameLimit) {
+    return std::nullopt;
   }
   // One spare byte, so that a stream longer than announced fails instead of
   // being cut silently.
@@ -39,7 +47,7 @@ std::string decodeMessageBody(std::string_view content,
                                 reinterpret_cast<const Bytef*>(content.data()),
                                 static_cast<uLong>(content.size()));
   if (result != Z_OK || inflatedLength > *uncompressedLength) {
-    return std::string(content);
+    return std::nullopt;
   }
   inflated.resize(inflatedLength);
   return inflated;

@@ -28,4 +28,10 @@ MessageBody encodeMessageBody(std::string_view text);
 std::string decodeMessageBody(std::string_view content,
                               std::optional<std::uint32_t> uncompressedLength);
 
+// The inflated body, or nothing when the content was announced as compressed
+// (a non-zero uncompressed length) and does not inflate within that length
+// or the frame limit. Content without such a length comes back unchanged.
+std::optional<std::string> inflateMessageBody(std::string_view content,
+                                              std::optional<std::uint32_t> uncompressedLength);
+
 }  // namespace wire

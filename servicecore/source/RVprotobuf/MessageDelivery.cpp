@@ -28,7 +28,12 @@ ReceivedMessage readCommonFields(const Message& message) {
   if (message.has_msgdatecreated()) received.dateCreated = message.msgdatecreated();
   std::optional<std::uint32_t> uncompressedLength;
   if (message.has_msgcompresslen()) uncompressedLength = message.msgcompresslen();
-  received.text = decodeMessageBody(message.msgcontent(), uncompressedLength);
+  if (auto inflated = inflateMessageBody(message.msgcontent(), uncompressedLength)) {
+    received.text = std::move(*inflated);
+  } else {
+    received.bodyInflateFailed = true;
+    received.text = std::string(message.msgcontent().c_str());
+  }
   return received;
 }
 

@@ -43,6 +43,9 @@ struct ReceivedMessage {
   std::optional<std::string> dateCreated;
   std::optional<std::string> senderNickname;  // pushed messages only
   std::uint32_t customerServiceEvent = 0;     // stored messages only
+  // The body was announced as compressed and did not inflate: text holds
+  // the content as it came, up to its first zero byte.
+  bool bodyInflateFailed = false;
 };
 
 // A pushed message without a version is not reported: empty result.

@@ -158,7 +158,7 @@ void FakeImService::handleFrame(Client& client, const std::uint8_t* frame, std::
     }
     received_.push_back(received);
     changed_.notify_all();
-    if (!silent_.load()) answer(client, envelope);
+    if (!silent_.load()) answer(client, received);
 }
 
 namespace {
@@ -180,9 +180,14 @@ MsgLiteInner replyEnvelope(const MsgLiteInner& request, const Reply& reply) {
 }
 }  // namespace
 
-void FakeImService::answer(Client& client, const MsgLiteInner& request) {
-    auto it = script_.find(request.prototype());
-    std::vector<Reply> replies = it != script_.end() ? it->second : std::vector<Reply>{Reply{}};
+void FakeImService::answer(Client& client, const Received& received) {
+    const MsgLiteInner& request = received.envelope;
+    std::vector<Reply> replies{Reply{}};
+    if (auto responder = responders_.find(request.prototype()); responder != responders_.end()) {
+        replies = responder->second(received);
+    } else if (auto it = script_.find(request.prototype()); it != script_.end()) {
+        replies = it->second;
+    }
     for (const Reply& reply : replies) {
         std::string bytes = frame(replyEnvelope(request, reply));
         if (reply.kind == Reply::Kind::Hold) {
@@ -211,6 +216,11 @@ void FakeImService::sendToAll(const std::string& bytes) {
 void FakeImService::script(std::uint32_t type, std::vector<Reply> replies) {
     std::lock_guard guard(lock_);
     script_[type] = std::move(replies);
+}
+
+void FakeImService::respond(std::uint32_t type, Responder responder) {
+    std::lock_guard guard(lock_);
+    responders_[type] = std::move(responder);
 }
 
 void FakeImService::setAnswerBeats(bool answer) { answerBeats_ = answer; }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -55,6 +56,11 @@ public:
     // a script gets one reply with code 200 and no payload; an empty list
     // means no reply at all.
     void script(std::uint32_t type, std::vector<Reply> replies);
+    // Replies worked out from each request of the type; runs on the
+    // service's thread under its lock, so it must not call the service.
+    // Takes precedence over a script of the same type.
+    using Responder = std::function<std::vector<Reply>(const Received& request)>;
+    void respond(std::uint32_t type, Responder responder);
     void setAnswerBeats(bool answer);
     // While silent nothing is answered, neither requests nor beats.
     void setSilent(bool silent);
@@ -85,7 +91,7 @@ private:
     void acceptClient();
     void readClient(Client& client);
     void handleFrame(Client& client, const std::uint8_t* frame, std::size_t length);
-    void answer(Client& client, const MsgLiteInner& request);
+    void answer(Client& client, const Received& request);
     void sendTo(Client& client, const std::string& bytes);
     void sendToAll(const std::string& bytes);
     void closeClient(std::size_t index);
@@ -104,6 +110,7 @@ private:
     std::condition_variable changed_;
     std::vector<std::unique_ptr<Client>> clients_;
     std::map<std::uint32_t, std::vector<Reply>> script_;
+    std::map<std::uint32_t, Responder> responders_;
     std::vector<std::string> held_;
     std::vector<Received> received_;
 };

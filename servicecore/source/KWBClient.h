@@ -1,0 +1,68 @@
+#pragma once
+// The flat function interface of the IM/VoIP client library: plain functions
+// that the object-oriented facade calls for every operation. Request
+// functions return only whether the request was accepted (0) or an error code;
+// their result arrives later through the callback table, with the client
+// number written back through the first argument (0 asks for a fresh one).
+// Every function that needs the core answers 171003 before initialize().
+//
+// initialize() and unInitialize() must not run at the same time as any other
+// function; the others may be called from any thread.
+
+#include <cstdint>
+
+#include "servicecore/source/KWBCallbackInterface.h"
+
+class DravikCore;
+
+namespace KWBClient {
+
+// 0; 171002 without a table; 171000 when already initialised; 171001 when
+// the core cannot be created.
+int initialize(const KWBCallbackInterface* callbacks);
+// 0 or 171003. Logs out first when a login is wanted.
+int unInitialize();
+const char* getVersion();
+
+// Trace switch and its settings; they stay in force across initialisations.
+// The media log goes beside the trace file ("rvmediaConsole.log").
+void setTraceFlag(int enabled, const char* path, int level, const char* crashLogPath, const char* furtherText,
+                  int uploadPolicy, std::int64_t deadline);
+// The text scrambled with the key into out (at least the text's length + 9
+// bytes): the length written, or 171030 for a missing argument or short buffer.
+int encryptData(std::uint8_t* out, int outSize, const char* text, const char* key);
+
+// 0; connector address and SDK version of the logins.
+int setServiceAddress(const char* sdkVersion, const char* connectorHost, int connectorPort, const char* fileHost,
+                      int filePort);
+void setNetworkType(int networkType, int subType, const char* localIp, const char* netId, int forceReconnect);
+void appEnterBackground();
+int setEncryptEnabled(int enabled);
+
+// Auth types: 1 token (signature made here), 3 password, 4 caller-made
+// signature with its timestamp. Modes: 1 a login the user starts, 2 one that
+// continues a session.
+int login(std::uint32_t* clientNo, const char* userName, const char* secret, const char* appId, int deviceKind,
+          const char* deviceId, int networkType, int mode, int authType, const char* timestamp);
+int logout(std::uint32_t* clientNo);
+int sendTextMessage(std::uint32_t* clientNo, std::uint32_t msgType, const char* receiver, const char* content,
+                    const char* userData, const char* fileName);
+int syncMessage(std::uint32_t* clientNo, const char* versions);
+
+// Calls, through the call layer.
+int makeCall(const char** callId, int callType, const char* called);
+int acceptCall(const char* callId, int callType);
+int alertingCall(const char* callId);
+int releaseCall(const char* callId, int reason);
+int sendDTMF(const char* callId, char digit);
+
+// The voice-message encoder of the media layer; no core needed.
+int amrEncoderInit();
+int amrEncoderUninit();
+int amrEncoderSetMode(int mode);
+int amrEncode(const std::int16_t* samples, int sampleCount, std::uint8_t* out, int outSize);
+
+// The core while initialised, else null.
+DravikCore* core();
+
+}  // namespace KWBClient

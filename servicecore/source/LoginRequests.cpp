@@ -1,0 +1,239 @@
+#include "servicecore/source/LoginRequests.h"
+
+#include <ctime>
+
+#include "Logout.pb.h"
+#include "MsgLite.pb.h"
+#include "UserAuth.pb.h"
+#include "UserAuthResp.pb.h"
+#include "platform/foundation/Digest.h"
+#include "servicecore/source/CallbackJson.h"
+#include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/RVprotobuf/SessionRequests.h"
+#include "servicecore/source/RequestFrames.h"
+#include "servicecore/source/dravikinterface.h"
+#include "servicecore/source/servicecore.h"
+
+namespace {
+
+bool present(const char* text) { return text && *text; }
+
+int sentNetwork(int networkType) { return networkType == NETWORK_NONE ? NETWORK_OTHER : networkType; }
+
+// The credential fields of a login of the kept (or given) auth type.
+int fillCredentials(UserAuthInner& request, const LoginData& data) {
+    switch (data.authType) {
+    case 1: {
+        std::string timestamp;
+        std::string signature;
+        if (MakeLoginSig(data.userName, data.secret, data.appId, timestamp, signature) != 0) {
+            return static_cast<int>(rvcode::LOGIN_SIGNATURE_FAILED);
+        }
+        request.set_authtype(1);
+        request.set_timestamp(timestamp);
+        request.set_sig(signature);
+        wipe_text(signature);
+        break;
+    }
+    case 3:
+        request.set_authtype(3);
+        request.set_pwd(data.secret);
+        break;
+    case 4:
+        request.set_authtype(1);
+        request.set_timestamp(data.timestamp);
+        request.set_sig(data.secret);
+        break;
+    default:
+        request.set_authtype(static_cast<std::uint32_t>(data.authType));
+        break;
+    }
+    return 0;
+}
+
+void fillDevice(UserAuthInner& request, const LoginData& data, const std::string& sdkVersion) {
+    request.set_imei(data.deviceId);
+    request.set_sdkversion(sdkVersion);
+    request.set_appid(data.appId);
+    request.set_device(data.deviceKind);
+    request.set_username(data.userName);
+    request.set_mode(static_cast<std::uint32_t>(data.mode));
+}
+
+// Leaves no credential of the request behind in memory.
+void wipeRequest(UserAuthInner& request) {
+    if (request.has_pwd()) wipe_text(*request.mutable_pwd());
+    if (request.has_sig()) wipe_text(*request.mutable_sig());
+}
+
+std::string resultText(const UserAuthRespInner& reply) {
+    CallbackJson json = json_object();
+    if (reply.has_authstate()) json_add_number(json.get(), "authState", reply.authstate());
+    if (reply.has_kickofftext()) json_add_text(json.get(), "kickoffText", reply.kickofftext());
+    if (reply.has_connectorid()) json_add_text(json.get(), "connectorId", reply.connectorid());
+    if (reply.has_version()) json_add_version(json.get(), "version", reply.version());
+    if (reply.has_collect()) json_add_number(json.get(), "collect", reply.collect());
+    if (reply.has_appledevicetoken()) json_add_number(json.get(), "apple", reply.appledevicetoken());
+    if (reply.has_pversion()) json_add_version(json.get(), "pversion", reply.pversion());
+    if (reply.has_softversion()) json_add_text(json.get(), "softVersion", reply.softversion());
+    if (reply.has_updatemode()) json_add_number(json.get(), "updateMode", reply.updatemode());
+    if (reply.has_historyver()) json_add_version(json.get(), "historyver", reply.historyver());
+    return json_print(json.get());
+}
+
+}  // namespace
+
+std::string login_timestamp(std::int64_t secondsSinceEpoch) {
+    std::time_t when = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
+    return text;
+}
+
+int MakeLoginSig(const std::string& userName, const std::string& token, const std::string& appId,
+                 std::string& timestamp, std::string& signature) {
+    if (userName.empty() || token.empty() || appId.empty()) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+    timestamp = login_timestamp(std::time(nullptr));
+    std::string input = appId + userName + timestamp + token;
+    signature = platform::md5HexUppercase(input);
+    wipe_text(input);
+    return 0;
+}
+
+int Asynlogin(DravikCore& core, std::uint32_t& clientNo, const char* userName, const char* secret,
+              const char* appId, int authType, std::uint32_t deviceKind, bool store, const char* deviceId,
+              int networkType, int mode, const char* timestamp) {
+    if (!present(userName) || !present(secret) || !present(appId) || !present(deviceId) ||
+        (authType == 4 && !present(timestamp))) {
+        return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+    }
+    RVserviceManage& manage = core.serviceManage();
+    if (mode == 1) {
+        std::size_t logins = 0;
+        manage.CountPending(kLoginType, logins);
+        if (logins > 0) return static_cast<int>(rvcode::LOGIN_ALREADY_WAITING);
+    }
+    LoginData data;
+    data.userName = userName;
+    data.secret = secret;
+    data.timestamp = timestamp ? timestamp : "";
+    data.appId = appId;
+    data.deviceId = deviceId;
+    data.deviceKind = deviceKind;
+    data.authType = authType;
+    data.mode = mode;
+    if (store) {
+        core.loginSession().keep(data);
+        core.callAction().SetLocalAccount(data.userName);
+        core.callAction().SetSecondLocalAccount(data.userName);
+    }
+
+    UserAuthInner request;
+    int result = fillCredentials(request, data);
+    wipe_text(data.secret);
+    if (result != 0) return result;
+    fillDevice(request, data, manage.SdkVersion());
+    request.set_network(static_cast<std::uint32_t>(sentNetwork(networkType)));
+
+    RequestFrame frame;
+    frame.type = kLoginType;
+    frame.atHead = true;
+    frame.traceName = "Asynlogin";
+    result = queue_request(manage, clientNo, request, frame);
+    wipeRequest(request);
+    if (result == 0) RV_TRACE("Asynlogin,protoclientno=%u", clientNo);
+    return result;
+}
+
+int AsynRelogin(DravikCore& core, std::uint32_t& clientNo, int networkType) {
+    LoginSession& session = core.loginSession();
+    LoginData data = session.data();
+    RequestFrame frame;
+    frame.type = kLoginType;
+    frame.atHead = true;
+    frame.traceName = "AsynRelogin";
+    frame.token = session.token();
+
+    UserAuthInner request;
+    int authType = frame.token.empty() ? data.authType : 2;
+    if (authType == 2) {
+        request.set_authtype(2);
+    } else {
+        int result = fillCredentials(request, data);
+        if (result != 0) {
+            wipe_text(data.secret);
+            return result;
+        }
+        if (authType == 1 || authType == 3 || authType == 4) fillDevice(request, data, core.serviceManage().SdkVersion());
+    }
+    wipe_text(data.secret);
+    request.set_network(static_cast<std::uint32_t>(sentNetwork(networkType)));
+    int result = queue_request(core.serviceManage(), clientNo, request, frame);
+    wipeRequest(request);
+    wipe_text(frame.token);
+    if (result == 0) {
+        RV_TRACE("AsynRelogin,protoclientno=%u,authtype=%d,prototype=%u", clientNo, authType, kLoginType);
+    }
+    return result;
+}
+
+int Asynlogout(DravikCore& core, std::uint32_t& clientNo) {
+    LogoutInner request;
+    wire::fillLogout(request, core.loginSession().data().deviceId);
+    RequestFrame frame;
+    frame.type = kLogoutType;
+    frame.traceName = "Asynlogout";
+    int result = queue_request(core.serviceManage(), clientNo, request, frame);
+    core.loginSession().wipeCredentials();
+    if (result == 0) RV_TRACE("Asynlogout,protoclientno=%u", clientNo);
+    return result;
+}
+
+int onAsynlogin(DravikCore& core, const MsgLiteInner& envelope) {
+    std::uint32_t code = envelope.protoerrorcode();
+    const std::uint32_t clientNo = envelope.protoclientno();
+    RV_TRACE("onAsynlogin,errcode=%u,protoclientno=%u", code, clientNo);
+    int authState = 0;
+    std::string text;
+    bool haveText = false;
+    if (code == rvcode::OK && !envelope.protodata().empty()) {
+        core.loginSession().sessionEstablished();
+        UserAuthRespInner reply;
+        if (read_payload(envelope, reply, "onAsynlogin") != 0) {
+            code = rvcode::MESSAGE_CODEC_ERROR;
+        } else {
+            authState = static_cast<int>(reply.authstate());
+            if (reply.has_connectorid()) core.loginSession().setConnectorId(reply.connectorid());
+            text = resultText(reply);
+            haveText = true;
+            if (reply.has_authtoken()) {
+                core.loginSession().setToken(reply.authtoken());
+                RV_TRACE("onAsynlogin,authtoken set");
+            }
+            if (reply.has_transferpolicy()) authState = reply.transferpolicy().type() == 1 ? 3 : 2;
+            if (reply.has_configparams() && reply.configparams().has_lots()) {
+                core.m_msgVersionConfirmEvery = static_cast<int>(reply.configparams().lots());
+            }
+        }
+    }
+    if (core.callbacks().onConnect) {
+        core.callbacks().onConnect(&core, clientNo, code, authState, haveText ? text.c_str() : nullptr);
+    }
+    return static_cast<int>(code);
+}
+
+int onAsynloginout(DravikCore& core, const MsgLiteInner& envelope) {
+    RV_TRACE("onAsynloginout,errcode=%u,protoclientno=%u", envelope.protoerrorcode(), envelope.protoclientno());
+    if (core.callbacks().onLogOut) {
+        core.callbacks().onLogOut(&core, envelope.protoclientno(), envelope.protoerrorcode());
+    }
+    return static_cast<int>(envelope.protoerrorcode());
+}
+
+void register_login_handlers(DravikCore& core) {
+    RVserviceManage& manage = core.serviceManage();
+    manage.SetReplyHandler(kLoginType, [&core](RVserviceManage&, const MsgLiteInner& e) { onAsynlogin(core, e); });
+    manage.SetReplyHandler(kLogoutType, [&core](RVserviceManage&, const MsgLiteInner& e) { onAsynloginout(core, e); });
+}

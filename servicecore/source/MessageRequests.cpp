@@ -1,0 +1,167 @@
+#include "servicecore/source/MessageRequests.h"
+
+#include <vector>
+
+#include "ConfirmMsg.pb.h"
+#include "MsgLite.pb.h"
+#include "PushMsg.pb.h"
+#include "PushMsgNotify.pb.h"
+#include "SendMsg.pb.h"
+#include "SyncMsg.pb.h"
+#include "SyncMsgResp.pb.h"
+#include "servicecore/source/CallbackJson.h"
+#include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/RVprotobuf/MessageDelivery.h"
+#include "servicecore/source/RequestFrames.h"
+#include "servicecore/source/dravikinterface.h"
+#include "servicecore/source/servicecore.h"
+
+namespace {
+
+std::string userDataText(const wire::ReceivedMessage& message) {
+    const std::string& data = *message.userData;
+    if (message.kind == wire::kCommandMessage) return data;
+    std::vector<char> encoded(static_cast<std::size_t>(base64_encode_len(static_cast<int>(data.size()))) + 1);
+    base64_encode(encoded.data(), reinterpret_cast<const std::uint8_t*>(data.data()), static_cast<int>(data.size()));
+    return encoded.data();
+}
+
+// The members both message texts share, in their order.
+void addMessageFields(cJSON* object, const wire::ReceivedMessage& message, bool withNickname) {
+    json_add_text(object, "msgContent", message.text);
+    if (message.dateCreated) json_add_text(object, "msgDateCreated", *message.dateCreated);
+    if (message.userData) json_add_text(object, "msgDomain", userDataText(message));
+    if (message.fileName) json_add_text(object, "msgFileName", *message.fileName);
+    if (message.fileUrl) json_add_text(object, "msgFileUrl", *message.fileUrl);
+    if (message.msgId) json_add_text(object, "msgId", *message.msgId);
+    if (message.receiver) json_add_text(object, "msgReceiver", *message.receiver);
+    if (message.sender) json_add_text(object, "msgSender", *message.sender);
+    if (withNickname && message.senderNickname) json_add_text(object, "msgSenderNick", *message.senderNickname);
+    json_add_number(object, "msgType", message.kind);
+}
+
+bool payloadPresent(const MsgLiteInner& envelope) {
+    return envelope.protoerrorcode() == rvcode::OK && !envelope.protodata().empty();
+}
+
+}  // namespace
+
+int AsyncSendMessage(DravikCore& core, std::uint32_t& clientNo, std::uint32_t msgType, const char* content,
+                     const char* receiver, const char* userData, const char* fileName) {
+    wire::OutgoingMessage message;
+    message.kind = msgType;
+    message.receiver = receiver ? receiver : "";
+    message.text = content ? content : "";
+    message.userData = userData ? userData : "";
+    message.fileName = fileName ? fileName : "";
+    SendMsgInner request;
+    if (!wire::fillSendMsg(request, message)) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+    if (request.has_msgcompresslen()) {
+        RV_TRACE("AsyncSendMessage, compress ret=%d,destlen=%zu,sourlen=%u\r\n", 0, request.msgcontent().size(),
+                 request.msgcompresslen());
+    }
+    RequestFrame frame;
+    frame.type = kSendMsgType;
+    frame.scramble = core.m_encryptEnabled;
+    frame.traceName = "AsyncSendMessage";
+    int result = queue_request(core.serviceManage(), clientNo, request, frame);
+    RV_TRACE("AsyncSendMessage,errcode=%d,protoclientno=%u,msglen=%zu \n", result, clientNo, message.text.size());
+    return result;
+}
+
+int AsynSyncMessage(DravikCore& core, std::uint32_t& clientNo, const char* versions) {
+    if (!versions || !*versions) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+    SyncMsgInner request;
+    request.set_version(versions);
+    RequestFrame frame;
+    frame.type = kSyncMsgType;
+    frame.traceName = "AsynSyncMessage";
+    int result = queue_request(core.serviceManage(), clientNo, request, frame);
+    RV_TRACE("AsynSyncMessage,errcode=%d,protoclientno=%u", result, clientNo);
+    return result;
+}
+
+int AsynConfirmPushMessageVer(DravikCore& core, std::uint32_t& clientNo, std::uint64_t version) {
+    ConfirmMsgInner request;
+    request.set_version(version);
+    RequestFrame frame;
+    frame.type = kConfirmMsgType;
+    frame.atHead = true;
+    frame.traceName = "AsynConfirmPushMessageVer";
+    int result = queue_request(core.serviceManage(), clientNo, request, frame);
+    RV_TRACE("AsynConfirmPushMessageVer,protoclientno=%u \n", clientNo);
+    return result;
+}
+
+int onAsyncSendMessage(DravikCore& core, const MsgLiteInner& envelope) {
+    RV_TRACE("onAsyncSendMessage,errcode=%u,protoclientno=%u \n", envelope.protoerrorcode(), envelope.protoclientno());
+    if (core.callbacks().onSendMessage) {
+        core.callbacks().onSendMessage(&core, envelope.protoclientno(), envelope.protoerrorcode());
+    }
+    return static_cast<int>(envelope.protoerrorcode());
+}
+
+int onAsynSyncMessage(DravikCore& core, const MsgLiteInner& envelope) {
+    std::uint32_t code = envelope.protoerrorcode();
+    std::string text;
+    if (payloadPresent(envelope)) {
+        SyncMsgRespInner reply;
+        if (read_payload(envelope, reply, "onAsynSyncMessage") != 0) {
+            code = rvcode::MESSAGE_CODEC_ERROR;
+        } else if (reply.syncmessages_size() > 0) {
+            CallbackJson json = json_object();
+            cJSON* list = cJSON_AddArrayToObject(json.get(), "messages");
+            for (const InstantMessage& stored : reply.syncmessages()) {
+                wire::ReceivedMessage message = wire::readInstantMessage(stored);
+                if (message.bodyInflateFailed) code = rvcode::SYNC_BODY_UNCOMPRESS_FAILED;
+                cJSON* item = cJSON_CreateObject();
+                addMessageFields(item, message, false);
+                json_add_number(item, "zkqEvent", message.customerServiceEvent);
+                if (message.version) json_add_version(item, "version", *message.version);
+                cJSON_AddItemToArray(list, item);
+            }
+            text = json_print(json.get());
+        }
+    }
+    RV_TRACE("onAsynSyncMessage,tcpMsgIdOut=%u,errcode=%u,messages=%zu \n", envelope.protoclientno(), code,
+             text.size());
+    if (core.callbacks().onSyncMessage) {
+        core.callbacks().onSyncMessage(&core, envelope.protoclientno(), code, text.c_str());
+    }
+    return static_cast<int>(code);
+}
+
+int onPushMessageVer(DravikCore& core, const MsgLiteInner& envelope) {
+    if (!payloadPresent(envelope)) return static_cast<int>(envelope.protoerrorcode());
+    PushMsgNotifyInner notice;
+    int result = read_payload(envelope, notice, "onPushMessageVer");
+    RV_TRACE("onPushMessageVer,errcode=%d,vesion=%llu \n", result,
+             static_cast<unsigned long long>(notice.version()));
+    if (result != 0) return result;
+    if (core.callbacks().onReceiveMessageVersion) core.callbacks().onReceiveMessageVersion(&core, notice.version());
+    return static_cast<int>(rvcode::OK);
+}
+
+int onPushMessage(DravikCore& core, const MsgLiteInner& envelope) {
+    if (!payloadPresent(envelope)) return static_cast<int>(envelope.protoerrorcode());
+    PushMsgInner push;
+    int result = read_payload(envelope, push, "onPushMessage");
+    if (result != 0) return result;
+    std::optional<wire::ReceivedMessage> message = wire::readPushMsg(push);
+    if (!message) return static_cast<int>(rvcode::OK);
+    CallbackJson json = json_object();
+    json_add_version(json.get(), "version", *message->version);
+    addMessageFields(json.get(), *message, true);
+    std::string text = json_print(json.get());
+    RV_TRACE("onPushMessage,errcode=%d,version=%llu \n", result, static_cast<unsigned long long>(*message->version));
+    if (core.callbacks().onReceiveMessage) core.callbacks().onReceiveMessage(&core, *message->version, text.c_str());
+    return static_cast<int>(rvcode::OK);
+}
+
+void register_message_handlers(DravikCore& core) {
+    RVserviceManage& manage = core.serviceManage();
+    manage.SetReplyHandler(kSendMsgType, [&core](RVserviceManage&, const MsgLiteInner& e) { onAsyncSendMessage(core, e); });
+    manage.SetReplyHandler(kSyncMsgType, [&core](RVserviceManage&, const MsgLiteInner& e) { onAsynSyncMessage(core, e); });
+    manage.SetPushHandler(kPushMsgNotifyType, [&core](RVserviceManage&, const MsgLiteInner& e) { onPushMessageVer(core, e); });
+    manage.SetPushHandler(kPushMsgType, [&core](RVserviceManage&, const MsgLiteInner& e) { onPushMessage(core, e); });
+}

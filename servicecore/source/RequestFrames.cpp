@@ -1,0 +1,58 @@
+#include "servicecore/source/RequestFrames.h"
+
+#include "MsgLite.pb.h"
+#include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/PayloadScrambler.h"
+#include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/dravikinterface.h"
+
+int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google::protobuf::MessageLite& inner,
+                  const RequestFrame& frame) {
+    MsgLiteBuffer innerFrame;
+    if (MsgLiteBuffer::Serialize(&innerFrame, &inner) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+    if (clientNo == 0) clientNo = manage.GetClientNo();
+
+    MsgLiteInner envelope;
+    envelope.set_prototype(frame.type);
+    envelope.set_protoclientno(clientNo);
+    if (frame.scramble) {
+        std::uint32_t plainLength = 0;
+        envelope.set_protodata(EncryptPayload(innerFrame.str(), plainLength));
+        envelope.set_protoencrypt(plainLength);
+        RV_TRACE("%s, AES_Encrypt_1 destlen=%zu,sourlen=%u\r\n", frame.traceName, envelope.protodata().size(),
+                 plainLength);
+    } else {
+        envelope.set_protodata(innerFrame.data(), innerFrame.size());
+    }
+    if (!frame.token.empty()) envelope.set_prototoken(frame.token);
+
+    MsgLiteBuffer envelopeFrame;
+    if (MsgLiteBuffer::Serialize(&envelopeFrame, &envelope) != 0) {
+        return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+    }
+    ReqMessage record;
+    record.clientNo = static_cast<std::int32_t>(clientNo);
+    record.type = frame.type;
+    record.SetData(envelopeFrame.data(), envelopeFrame.size());
+    if (frame.atHead) {
+        manage.PutReqMessageFront(record);
+    } else {
+        manage.PutReqMessage(record);
+    }
+    return 0;
+}
+
+int read_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inner, const char* traceName) {
+    std::string plain;
+    const std::string* bytes = &envelope.protodata();
+    if (envelope.protoencrypt() != 0) {
+        if (DecryptPayload(envelope.protodata(), envelope.protoencrypt(), plain) != 0) {
+            return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+        }
+        RV_TRACE("%s, AES_Decrypt_1 destlen=%zu,sourlen=%u\r\n", traceName, envelope.protodata().size(),
+                 envelope.protoencrypt());
+        bytes = &plain;
+    }
+    if (MsgLiteBuffer::Parse(&inner, *bytes) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+    return 0;
+}

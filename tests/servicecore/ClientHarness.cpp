@@ -1,0 +1,97 @@
+#include "tests/servicecore/ClientHarness.h"
+
+namespace {
+SlotRecorder& rec() { return SlotRecorder::shared(); }
+
+void onConnect(std::uint32_t clientNo, std::uint32_t reason, const char* json) {
+    rec().record({"onConnect", clientNo, reason, 0, json});
+}
+void onLogOut(std::uint32_t clientNo, std::uint32_t reason) { rec().record({"onLogOut", clientNo, reason, 0, ""}); }
+void onSendMessage(std::uint32_t clientNo, std::uint32_t reason) {
+    rec().record({"onSendMessage", clientNo, reason, 0, ""});
+}
+void onReceiveMessage(std::uint64_t version, const char* json) {
+    rec().record({"onReceiveMessage", 0, 0, version, json});
+}
+void onReceiveMessageVersion(std::uint64_t version) { rec().record({"onReceiveMessageVersion", 0, 0, version, ""}); }
+void onPrintLog(const char* line) { rec().recordTrace(line); }
+void onGetMessageVersion(std::uint64_t* version) { *version = rec().storedVersion; }
+void onSyncMessage(std::uint32_t clientNo, std::uint32_t reason, const char* json) {
+    rec().record({"onSyncMessage", clientNo, reason, 0, json});
+}
+}  // namespace
+
+SlotRecorder& SlotRecorder::shared() {
+    static SlotRecorder recorder;
+    return recorder;
+}
+
+KWBCallbackInterface SlotRecorder::table() {
+    KWBCallbackInterface table{};
+    table.onPrintLog = onPrintLog;
+    table.onConnect = onConnect;
+    table.onLogOut = onLogOut;
+    table.onSendMessage = onSendMessage;
+    table.onReceiveMessage = onReceiveMessage;
+    table.onReceiveMessageVersion = onReceiveMessageVersion;
+    table.onGetMessageVersion = onGetMessageVersion;
+    table.onSyncMessage = onSyncMessage;
+    return table;
+}
+
+void SlotRecorder::record(SlotCall call) {
+    std::lock_guard guard(lock_);
+    calls_.push_back(std::move(call));
+    changed_.notify_all();
+}
+
+void SlotRecorder::recordTrace(const char* line) {
+    std::lock_guard guard(lock_);
+    traceLines_.emplace_back(line);
+}
+
+std::size_t SlotRecorder::traceLinesWith(const std::string& text) const {
+    std::lock_guard guard(lock_);
+    std::size_t n = 0;
+    for (const std::string& line : traceLines_) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+void SlotRecorder::clear() {
+    std::lock_guard guard(lock_);
+    calls_.clear();
+    traceLines_.clear();
+    storedVersion = 0;
+}
+
+std::vector<SlotCall> SlotRecorder::calls() const {
+    std::lock_guard guard(lock_);
+    return calls_;
+}
+
+SlotCall SlotRecorder::waitFor(const std::function<bool(const SlotCall&)>& match, int timeoutMs) {
+    std::unique_lock guard(lock_);
+    SlotCall found;
+    changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        for (const SlotCall& call : calls_) {
+            if (match(call)) {
+                found = call;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+SlotCall SlotRecorder::waitFor(const std::string& slot, std::uint32_t clientNo, int timeoutMs) {
+    return waitFor([&](const SlotCall& c) { return c.slot == slot && c.clientNo == clientNo && c.reason != 100; },
+                   timeoutMs);
+}
+
+std::size_t SlotRecorder::count(const std::string& slot) const {
+    std::lock_guard guard(lock_);
+    std::size_t n = 0;
+    for (const SlotCall& call : calls_) n += call.slot == slot ? 1 : 0;
+    return n;
+}

@@ -1,0 +1,196 @@
+// The connection state of the core object without a connection: the guards
+// of the automatic re-login, the auth-state tables, the network-type rules and
+// the confirmation count. The core is not started, so every queued request
+// stays on the request queue where the test reads it.
+
+#include <gtest/gtest.h>
+
+#include "ConfirmMsg.pb.h"
+#include "MsgLite.pb.h"
+#include "UserAuth.pb.h"
+#include "servicecore/source/LoginRequests.h"
+#include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/servicecore.h"
+
+namespace {
+
+struct Queued {
+    MsgLiteInner envelope;
+    std::uint32_t type = 0;
+};
+
+class CoreStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_bLoginRequested = true;
+        g_bAuthState = true;
+        g_NetworkType = NETWORK_3G;
+        g_reloginClientNo = 0;
+        set_network_identity({});
+        core = std::make_unique<DravikCore>(DravikCoreCallbacks{});
+        LoginData data;
+        data.userName = "clerk01";
+        data.secret = "pass-word";
+        data.appId = "pharmacy-app";
+        data.deviceId = "device-1";
+        data.authType = 3;
+        data.mode = 2;
+        core->loginSession().keep(data);
+        core->m_regState = 2;
+    }
+    void TearDown() override {
+        core.reset();
+        g_bLoginRequested = false;
+        g_bAuthState = false;
+    }
+
+    std::vector<Queued> drain() {
+        std::vector<Queued> out;
+        ReqMessage record;
+        while (core->serviceManage().GetReqMessage(record) == 0) {
+            Queued queued;
+            queued.type = record.type;
+            if (record.dataLength() > 0) MsgLiteBuffer::Parse(&queued.envelope, record.data(), record.dataLength());
+            out.push_back(queued);
+        }
+        return out;
+    }
+
+    std::unique_ptr<DravikCore> core;
+};
+
+TEST_F(CoreStateTest, ReloginGuards) {
+    g_bLoginRequested = false;
+    EXPECT_EQ(core->dravik_core_reinit_network(0), 0);
+    EXPECT_TRUE(drain().empty()) << "no login wanted";
+    g_bLoginRequested = true;
+    g_bAuthState = false;
+    EXPECT_EQ(core->dravik_core_reinit_network(0), 0);
+    EXPECT_TRUE(drain().empty()) << "service ended the session";
+
+    g_bAuthState = true;
+    EXPECT_EQ(core->dravik_core_reinit_network(10000), 0) << "the first is never held back by the interval";
+    EXPECT_EQ(core->m_regState.load(), 1);
+    EXPECT_EQ(g_keepAliveIntervalMs.load(), g_reloginKeepAliveMs);
+    auto queued = drain();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].envelope.protoclientno(), g_reloginClientNo.load());
+    EXPECT_EQ(core->dravik_core_reinit_network(0), -1) << "one in progress";
+    core->m_regState = 3;
+    EXPECT_EQ(core->dravik_core_reinit_network(10000), -2) << "inside the minimum interval";
+    EXPECT_EQ(core->m_regState.load(), 3);
+    std::uint32_t first = g_reloginClientNo;
+    EXPECT_EQ(core->dravik_core_reinit_network(0), 0);
+    EXPECT_NE(g_reloginClientNo.load(), first) << "every re-login has a number of its own";
+}
+
+TEST_F(CoreStateTest, ReloginCarriesTheTokenOrTheKeptCredentials) {
+    std::uint32_t clientNo = 0;
+    ASSERT_EQ(AsynRelogin(*core, clientNo, NETWORK_NONE), 0);
+    core->loginSession().setToken("held-token");
+    clientNo = 0;
+    ASSERT_EQ(AsynRelogin(*core, clientNo, NETWORK_WIFI), 0);
+    auto queued = drain();
+    ASSERT_EQ(queued.size(), 2u);
+    // Both went to the head: the later one first.
+    UserAuthInner withToken, withPassword;
+    MsgLiteBuffer::Parse(&withToken, queued[0].envelope.protodata());
+    MsgLiteBuffer::Parse(&withPassword, queued[1].envelope.protodata());
+    EXPECT_EQ(withToken.authtype(), 2u);
+    EXPECT_EQ(queued[0].envelope.prototoken(), "held-token");
+    EXPECT_FALSE(withToken.has_username());
+    EXPECT_EQ(withToken.network(), 1u);
+    EXPECT_EQ(withPassword.authtype(), 3u);
+    EXPECT_EQ(withPassword.pwd(), "pass-word");
+    EXPECT_EQ(withPassword.username(), "clerk01");
+    EXPECT_EQ(withPassword.network(), 6u) << "none is sent as other";
+    EXPECT_FALSE(queued[1].envelope.has_prototoken());
+}
+
+TEST_F(CoreStateTest, AuthStateTables) {
+    struct Case {
+        const char* what;
+        bool ofRelogin;
+        int loginMode;
+        std::uint32_t reason;
+        int authState;
+        bool deliver;
+        int regState;
+        bool authenticated;
+        bool reloginQueued;
+    };
+    const Case cases[] = {
+        {"own login accepted", false, 2, 200, 0, true, 2, true, false},
+        {"own login refused", false, 2, 520001, 0, true, 0, false, false},
+        {"own login, connector error, mode 1", false, 1, 550001, 0, true, 0, false, false},
+        {"own login, connector error, mode 2", false, 2, 550001, 0, true, 1, true, true},
+        {"session ended by the service", false, 2, 200, 1, true, 0, false, false},
+        {"own login, move at once", false, 2, 200, 3, false, 1, true, true},
+        {"re-login accepted", true, 2, 200, 0, true, 2, true, false},
+        {"re-login, stop codes", true, 2, 520005, 0, true, 0, false, false},
+        {"re-login, retry at once", true, 2, 520016, 0, false, 1, true, true},
+        {"re-login, 559999 inside its interval", true, 2, 559999, 0, false, 3, true, false},
+        {"re-login, other failure", true, 2, 171140, 0, true, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        LoginData data = core->loginSession().data();
+        data.mode = c.loginMode;
+        core->loginSession().keep(data);
+        core->loginSession().setToken("token");
+        std::uint32_t clientNo = 40;
+        if (c.ofRelogin) {
+            // The re-login that produced the result started just now.
+            core->m_regState = 3;
+            ASSERT_EQ(core->dravik_core_reinit_network(0), 0);
+            clientNo = g_reloginClientNo;
+            drain();
+            core->m_regState = 1;
+        }
+        bool deliver = core->dravik_core_process_auth_state(clientNo, c.reason, c.authState, nullptr);
+        EXPECT_EQ(deliver, c.deliver) << c.what;
+        EXPECT_EQ(core->m_regState.load(), c.regState) << c.what;
+        EXPECT_EQ(g_bAuthState.load(), c.authenticated) << c.what;
+        EXPECT_EQ(!drain().empty(), c.reloginQueued) << c.what;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(CoreStateTest, NetworkChanges) {
+    core->dravik_core_set_network_type(NETWORK_WIFI, 0, "10.0.0.5", "shop", false);
+    EXPECT_EQ(g_keepAliveIntervalMs.load(), 10000) << "a re-login runs on the short interval";
+    EXPECT_EQ(drain().size(), 1u) << "3G to Wi-Fi logs in again";
+    EXPECT_EQ(g_tcpConnectTimeoutMs.load(), 5000);
+
+    core->m_regState = 2;
+    core->dravik_core_set_network_type(NETWORK_LAN, 0, "10.0.0.5", "shop", false);
+    auto queued = drain();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].type, kKeepAliveOrderType) << "same fixed network: keep-alive only";
+
+    core->dravik_core_set_network_type(NETWORK_LAN, 0, "10.0.0.5", "other-shop", false);
+    EXPECT_EQ(drain().size(), 1u);
+    EXPECT_EQ(core->m_regState.load(), 1) << "a changed network id logs in again";
+
+    core->m_regState = 2;
+    g_bLoginRequested = false;
+    core->dravik_core_set_network_type(9, 0, nullptr, nullptr, false);
+    EXPECT_EQ(g_NetworkType.load(), 9);
+    EXPECT_FALSE(g_bLoginRequested) << "an unknown type starts nothing";
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(CoreStateTest, ConfirmationEveryNthPushAndRetriedUntilQueued) {
+    core->m_msgVersionConfirmEvery = 3;
+    core->m_msgVersion = 77;
+    for (int i = 0; i < 7; ++i) core->dravik_core_confirm_message_version();
+    auto queued = drain();
+    ASSERT_EQ(queued.size(), 2u);
+    ConfirmMsgInner confirm;
+    MsgLiteBuffer::Parse(&confirm, queued[0].envelope.protodata());
+    EXPECT_EQ(confirm.version(), 77u) << "without the slot the kept version is confirmed";
+    EXPECT_EQ(core->m_msgVersionCount.load(), 1);
+}
+
+}  // namespace

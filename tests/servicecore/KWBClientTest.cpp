@@ -1,0 +1,487 @@
+// The library driven through its flat interface against the fake IM service:
+// initialisation, the logins, messages both ways, sync and confirmation,
+// logout, lost connections, network changes, refusals, time-outs and tearing
+// down with requests in flight.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <cJSON.h>
+#include <zlib.h>
+
+#include "ConfirmMsg.pb.h"
+#include "Logout.pb.h"
+#include "PushMsg.pb.h"
+#include "PushMsgNotify.pb.h"
+#include "SendMsg.pb.h"
+#include "SyncMsg.pb.h"
+#include "SyncMsgResp.pb.h"
+#include "servicecore/source/KWBClient.h"
+#include "servicecore/source/LoginRequests.h"
+#include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/call/RecordingCallAction.h"
+#include "servicecore/source/call/RecordingVoiceEncoder.h"
+#include "servicecore/source/servicecore.h"
+#include "tcp/exosip/source/os_time.h"
+#include "tcp/exosip/source/transport_qpr.h"
+#include "tests/servicecore/ClientHarness.h"
+#include "tests/support/fakeim/FakeLoginService.h"
+
+namespace {
+
+constexpr const char* kUser = "clerk01";
+constexpr const char* kPassword = "pass-word";
+constexpr const char* kAppToken = "app-token-9";
+constexpr const char* kAppId = "pharmacy-app";
+constexpr const char* kDevice = "device-0001";
+
+std::string codec(const google::protobuf::MessageLite& message) {
+    MsgLiteBuffer buffer;
+    MsgLiteBuffer::Serialize(&buffer, &message);
+    return buffer.str();
+}
+
+template <typename Message>
+Message parsed(const std::string& codecBytes) {
+    Message message;
+    EXPECT_EQ(MsgLiteBuffer::Parse(&message, codecBytes), 0);
+    return message;
+}
+
+std::string jsonMember(const std::string& json, const char* key) {
+    cJSON* root = cJSON_Parse(json.c_str());
+    std::string value;
+    if (cJSON* item = cJSON_GetObjectItemCaseSensitive(root, key)) {
+        if (cJSON_IsString(item)) {
+            value = item->valuestring;
+        } else {
+            char* printed = cJSON_PrintUnformatted(item);
+            value = printed;
+            cJSON_free(printed);
+        }
+    }
+    cJSON_Delete(root);
+    return value;
+}
+
+// The printed form of a member, as the JSON text holds it: exact for
+// integers that a double would round.
+std::string rawMember(const std::string& json, const char* key) {
+    std::string label = std::string("\"") + key + "\":";
+    auto at = json.find(label);
+    if (at == std::string::npos) return "";
+    at = json.find_first_not_of(" \t", at + label.size());
+    auto end = json.find_first_of(",\n}", at);
+    return json.substr(at, end - at);
+}
+
+class KWBClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recorder().clear();
+        g_bAuthState = false;
+        g_NetworkType = NETWORK_3G;
+        set_network_identity({});
+        port = fake.start();
+        logins.addAccount(kUser, {kPassword, kAppToken, kAppId});
+        logins.install(fake);
+        ASSERT_EQ(KWBClient::initialize(&table), 0);
+        ASSERT_EQ(KWBClient::setServiceAddress("test-1.0", "127.0.0.1", port, "127.0.0.1", 1), 0);
+    }
+
+    void TearDown() override {
+        KWBClient::unInitialize();
+        fake.stop();
+        os_set_clock(nullptr);
+    }
+
+    static SlotRecorder& recorder() { return SlotRecorder::shared(); }
+
+    // Logs in with the password; the login's client number.
+    std::uint32_t loginAndWait(int authType = 3) {
+        std::uint32_t clientNo = 0;
+        std::string timestamp = login_timestamp(std::time(nullptr));
+        std::string secret = authType == 3 ? kPassword : kAppToken;
+        if (authType == 4) secret = fakeim::FakeLoginService::signature(kAppId, kUser, timestamp, kAppToken);
+        EXPECT_EQ(KWBClient::login(&clientNo, kUser, secret.c_str(), kAppId, 1, kDevice, NETWORK_WIFI, 1, authType,
+                                   timestamp.c_str()),
+                  0);
+        EXPECT_NE(clientNo, 0u);
+        SlotCall done = recorder().waitFor("onConnect", clientNo);
+        EXPECT_EQ(done.reason, 200u) << "login type " << authType;
+        return clientNo;
+    }
+
+    // The fake's requests of one type.
+    std::vector<fakeim::Received> requestsOf(std::uint32_t type) {
+        std::vector<fakeim::Received> out;
+        for (auto& request : fake.requests()) {
+            if (request.envelope.prototype() == type) out.push_back(request);
+        }
+        return out;
+    }
+
+    bool waitForRequestsOf(std::uint32_t type, std::size_t count, int timeoutMs = 5000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (requestsOf(type).size() < count) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            fake.waitForRequests(fake.requests().size() + 1, 20);
+        }
+        return true;
+    }
+
+    // Waits until an automatic re-login reported success.
+    bool waitForRelogin() {
+        return recorder()
+                   .waitFor([](const SlotCall& c) {
+                       return c.slot == "onConnect" && c.reason == 200 && c.clientNo == g_reloginClientNo.load();
+                   })
+                   .slot == "onConnect";
+    }
+
+    fakeim::FakeImService fake;
+    fakeim::FakeLoginService logins;
+    KWBCallbackInterface table = SlotRecorder::table();
+    int port = 0;
+};
+
+TEST(KWBClientLifeTest, CodesBeforeAndAroundInitialisation) {
+    std::uint32_t clientNo = 0;
+    EXPECT_EQ(KWBClient::unInitialize(), 171003);
+    EXPECT_EQ(KWBClient::login(&clientNo, kUser, kPassword, kAppId, 1, kDevice, 1, 1, 3, nullptr), 171003);
+    EXPECT_EQ(KWBClient::sendTextMessage(&clientNo, 1, "peer", "hi", nullptr, nullptr), 171003);
+    EXPECT_EQ(KWBClient::syncMessage(&clientNo, "1,2"), 171003);
+    EXPECT_EQ(KWBClient::setEncryptEnabled(1), 171003);
+    EXPECT_EQ(KWBClient::initialize(nullptr), 171002);
+    EXPECT_EQ(clientNo, 0u);
+
+    fakeim::FakeImService fake;
+    int port = fake.start();
+    KWBCallbackInterface table = SlotRecorder::table();
+    ASSERT_EQ(KWBClient::initialize(&table), 0);
+    EXPECT_EQ(KWBClient::initialize(&table), 171000);
+    KWBClient::setServiceAddress("test-1.0", "127.0.0.1", port, "", 0);
+    EXPECT_EQ(KWBClient::login(&clientNo, kUser, "", kAppId, 1, kDevice, 1, 1, 3, nullptr), 171130);
+    EXPECT_EQ(KWBClient::login(&clientNo, kUser, kAppToken, kAppId, 1, kDevice, 1, 1, 4, nullptr), 171130);
+    EXPECT_EQ(KWBClient::sendTextMessage(&clientNo, 1, "", "hi", nullptr, nullptr), 171130);
+    EXPECT_EQ(KWBClient::syncMessage(&clientNo, ""), 171130);
+    EXPECT_EQ(clientNo, 0u) << "a refused request takes no number";
+
+    // One user-started login at a time.
+    fakeim::Reply held;
+    held.kind = fakeim::Reply::Kind::Hold;
+    fake.script(20, {held});
+    ASSERT_EQ(KWBClient::login(&clientNo, kUser, kPassword, kAppId, 1, kDevice, 1, 1, 3, nullptr), 0);
+    ASSERT_TRUE(fake.waitForRequests(1, 5000));
+    std::uint32_t second = 0;
+    EXPECT_EQ(KWBClient::login(&second, kUser, kPassword, kAppId, 1, kDevice, 1, 1, 3, nullptr), 171143);
+    EXPECT_EQ(KWBClient::login(&second, kUser, kPassword, kAppId, 1, kDevice, 1, 2, 3, nullptr), 0)
+        << "a login that continues a session is not held back";
+    EXPECT_STREQ(KWBClient::getVersion(), "3.0.0.0#iOS#arm#voice=true#video=true#Dec 16 2026 20:00:00");
+    EXPECT_EQ(KWBClient::unInitialize(), 0);
+    EXPECT_EQ(KWBClient::unInitialize(), 171003);
+}
+
+TEST_F(KWBClientTest, TraceSwitchPlacesTheMediaLogBesideTheTraceFile) {
+    auto* calls = dynamic_cast<RecordingCallAction*>(&KWBClient::core()->callAction());
+    ASSERT_NE(calls, nullptr);
+    std::string dir = ::testing::TempDir();
+    KWBClient::setTraceFlag(1, (dir + "kwb-trace.log").c_str(), 3, nullptr, nullptr, 0, 0);
+    KWBClient::setTraceFlag(1, "bare-name.log", 3, nullptr, nullptr, 0, 0);
+    KWBClient::setTraceFlag(0, nullptr, 0, nullptr, nullptr, 0, 0);
+    auto operations = calls->operations();
+    ASSERT_GE(operations.size(), 3u);
+    EXPECT_EQ(operations[operations.size() - 3], "SetMediaTrace(1," + dir + "rvmediaConsole.log)");
+    EXPECT_EQ(operations[operations.size() - 2], "SetMediaTrace(1,./rvmediaConsole.log)");
+    EXPECT_EQ(operations.back(), "SetMediaTrace(0,)");
+    std::remove("bare-name.log");
+    std::remove((dir + "kwb-trace.log").c_str());
+}
+
+TEST_F(KWBClientTest, CallsAndTheVoiceEncoderReachTheirLayers) {
+    loginAndWait();
+    auto* calls = dynamic_cast<RecordingCallAction*>(&KWBClient::core()->callAction());
+    ASSERT_NE(calls, nullptr);
+    const char* callId = nullptr;
+    ASSERT_EQ(KWBClient::makeCall(&callId, 0, "peer01"), 0);
+    ASSERT_NE(callId, nullptr);
+    std::string id = callId;
+    EXPECT_EQ(id.substr(id.size() - 10), "@127.0.0.1") << "call ids end with the connection's local IP";
+    EXPECT_EQ(KWBClient::releaseCall(callId, 0), 0);
+    auto operations = calls->operations();
+    EXPECT_NE(std::find(operations.begin(), operations.end(), "SetLocalAccount(" + std::string(kUser) + ")"),
+              operations.end());
+    EXPECT_NE(std::find(operations.begin(), operations.end(), "MakeCall(" + id + ",0,peer01)"), operations.end());
+    EXPECT_EQ(operations.back(), "ReleaseCall(" + id + ")");
+
+    KWBClient::amrEncoderUninit();
+    EXPECT_EQ(KWBClient::amrEncoderSetMode(7), -1) << "no encoder yet";
+    EXPECT_EQ(KWBClient::amrEncoderInit(), 0);
+    EXPECT_EQ(KWBClient::amrEncoderSetMode(7), 0);
+    EXPECT_EQ(recorded_voice_encoder_calls().back(), "init(7)");
+    KWBClient::amrEncoderUninit();
+}
+
+TEST_F(KWBClientTest, EachAuthTypeLogsInAndReportsTheReply) {
+    struct Case {
+        int authType;
+        std::uint32_t sentType;
+    };
+    for (Case c : {Case{1, 1}, Case{3, 3}, Case{4, 1}}) {
+        recorder().clear();
+        std::uint32_t clientNo = loginAndWait(c.authType);
+        auto seen = logins.logins().back();
+        EXPECT_TRUE(seen.accepted) << c.authType;
+        EXPECT_EQ(seen.request.authtype(), c.sentType);
+        EXPECT_EQ(seen.request.username(), kUser);
+        EXPECT_EQ(seen.request.imei(), kDevice);
+        EXPECT_EQ(seen.request.sdkversion(), "test-1.0");
+        EXPECT_EQ(seen.request.network(), 1u);
+        EXPECT_EQ(seen.request.has_pwd(), c.authType == 3);
+        // The local connecting report comes first, then the service's reply.
+        auto calls = recorder().calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[0].reason, 100u);
+        SlotCall done = recorder().waitFor("onConnect", clientNo);
+        EXPECT_EQ(jsonMember(done.text, "connectorId"), "connector-1");
+        EXPECT_EQ(rawMember(done.text, "version"), std::to_string(fakeim::FakeLoginService::kVersion));
+        EXPECT_EQ(rawMember(done.text, "historyver"), std::to_string(fakeim::FakeLoginService::kHistoryVersion));
+        EXPECT_EQ(jsonMember(done.text, "authState"), "0");
+        EXPECT_TRUE(g_bAuthState);
+    }
+}
+
+TEST_F(KWBClientTest, SendsTextsAndReceivesTheReplyAsAPush) {
+    loginAndWait();
+    std::string longText(201, 'x');
+    std::uint32_t shortNo = 0;
+    std::uint32_t longNo = 0;
+    ASSERT_EQ(KWBClient::sendTextMessage(&shortNo, 1, "peer01", std::string(200, 'y').c_str(), "data", "f.txt"), 0);
+    ASSERT_EQ(KWBClient::setEncryptEnabled(1), 0);
+    ASSERT_EQ(KWBClient::sendTextMessage(&longNo, 2, "peer01", longText.c_str(), nullptr, "voice.amr"), 0);
+    EXPECT_EQ(recorder().waitFor("onSendMessage", shortNo).reason, 200u);
+    EXPECT_EQ(recorder().waitFor("onSendMessage", longNo).reason, 200u);
+
+    auto sent = requestsOf(29);
+    ASSERT_EQ(sent.size(), 2u);
+    auto plain = parsed<SendMsgInner>(sent[0].plainData);
+    EXPECT_FALSE(plain.has_msgtype());
+    EXPECT_FALSE(plain.has_msgcompresslen());
+    EXPECT_FALSE(plain.has_msgfilename()) << "texts carry no file name";
+    EXPECT_EQ(plain.msgcontent(), std::string(200, 'y'));
+    EXPECT_EQ(plain.msgdomain(), "data");
+    EXPECT_FALSE(sent[0].envelope.has_protoencrypt());
+    EXPECT_NE(sent[1].envelope.protoencrypt(), 0u);
+    auto compressed = parsed<SendMsgInner>(sent[1].plainData);
+    EXPECT_EQ(compressed.msgtype(), 2u);
+    EXPECT_EQ(compressed.msgcompresslen(), 201u);
+    EXPECT_EQ(compressed.msgfilename(), "voice.amr");
+    EXPECT_LT(compressed.msgcontent().size(), 201u);
+
+    PushMsgInner reply;
+    reply.set_version(1ull << 61);
+    reply.set_msgid("m-1");
+    reply.set_msgsender("peer01");
+    reply.set_msgreceiver(kUser);
+    reply.set_msgdomain("ud");
+    reply.set_sendernickname("Peer");
+    reply.set_msgcontent("thanks");
+    fake.push(19, codec(reply), true, 200);
+    SlotCall got = recorder().waitFor([](const SlotCall& c) { return c.slot == "onReceiveMessage"; });
+    EXPECT_EQ(got.version, 1ull << 61);
+    EXPECT_EQ(rawMember(got.text, "version"), std::to_string(1ull << 61));
+    EXPECT_EQ(jsonMember(got.text, "msgContent"), "thanks");
+    EXPECT_EQ(jsonMember(got.text, "msgDomain"), "dWQ=") << "user data of a text is base64";
+    EXPECT_EQ(jsonMember(got.text, "msgSenderNick"), "Peer");
+    EXPECT_EQ(jsonMember(got.text, "msgType"), "1");
+}
+
+TEST_F(KWBClientTest, PushesAreConfirmedEveryTenthWithTheStoredVersion) {
+    loginAndWait();
+    recorder().storedVersion = (1ull << 55) + 7;
+    PushMsgInner message;
+    message.set_msgcontent("hello");
+    PushMsgNotifyInner notice;
+    for (int i = 1; i <= 20; ++i) {
+        if (i % 5 == 0) {
+            notice.set_version(static_cast<std::uint64_t>(100 + i));
+            fake.push(18, codec(notice), false, 200);
+        } else {
+            message.set_version(static_cast<std::uint64_t>(i));
+            fake.push(19, codec(message), false, 200);
+        }
+        if (i == 10) {
+            ASSERT_TRUE(waitForRequestsOf(15, 1));
+        }
+    }
+    ASSERT_TRUE(waitForRequestsOf(15, 2));
+    auto confirms = requestsOf(15);
+    ASSERT_EQ(confirms.size(), 2u);
+    EXPECT_EQ(parsed<ConfirmMsgInner>(confirms[0].plainData).version(), (1ull << 55) + 7);
+    recorder().waitFor([](const SlotCall& c) { return c.slot == "onReceiveMessageVersion" && c.version == 120; });
+    EXPECT_EQ(recorder().count("onReceiveMessageVersion"), 4u);
+    EXPECT_EQ(recorder().count("onReceiveMessage"), 16u);
+
+    PushMsgInner noVersion;
+    noVersion.set_msgcontent("dropped");
+    fake.push(19, codec(noVersion), false, 200);
+    message.set_version(99);
+    fake.push(19, codec(message), false, 200);
+    recorder().waitFor([](const SlotCall& c) { return c.version == 99; });
+    EXPECT_EQ(recorder().count("onReceiveMessage"), 17u) << "a push without version is dropped";
+}
+
+TEST_F(KWBClientTest, SyncReportsStoredMessagesAndInflateFailures) {
+    fake.respond(27, [](const fakeim::Received& request) {
+        SyncMsgInner asked;
+        MsgLiteBuffer::Parse(&asked, request.plainData);
+        SyncMsgRespInner answer;
+        fakeim::Reply reply;
+        reply.scramble = true;
+        if (asked.version() == "7,8") {
+            InstantMessage* first = answer.add_syncmessages();
+            std::string body(300, 'z');
+            uLongf length = compressBound(body.size());
+            std::string packed(length, '\0');
+            compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(body.data()),
+                      body.size(), 6);
+            packed.resize(length);
+            first->set_version(7);
+            first->set_msgcontent(packed);
+            first->set_msgcompresslen(300);
+            InstantMessage* second = answer.add_syncmessages();
+            second->set_version((1ull << 63) + 5);
+            second->set_msgtype(9);
+            second->set_msgdomain("cmd");
+            second->set_zkqevent(53);
+        } else if (asked.version() == "9") {
+            InstantMessage* broken = answer.add_syncmessages();
+            broken->set_msgcontent("not zlib");
+            broken->set_msgcompresslen(50);
+        }
+        reply.protodata = codec(answer);
+        return std::vector<fakeim::Reply>{reply};
+    });
+    loginAndWait();
+    std::uint32_t full = 0, broken = 0, empty = 0;
+    ASSERT_EQ(KWBClient::syncMessage(&full, "7,8"), 0);
+    ASSERT_EQ(KWBClient::syncMessage(&broken, "9"), 0);
+    ASSERT_EQ(KWBClient::syncMessage(&empty, "10"), 0);
+
+    SlotCall got = recorder().waitFor("onSyncMessage", full);
+    EXPECT_EQ(got.reason, 200u);
+    cJSON* root = cJSON_Parse(got.text.c_str());
+    cJSON* list = cJSON_GetObjectItem(root, "messages");
+    ASSERT_EQ(cJSON_GetArraySize(list), 2);
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetArrayItem(list, 0), "msgContent")->valuestring, std::string(300, 'z'));
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetArrayItem(list, 1), "msgDomain")->valuestring, std::string("cmd"));
+    cJSON_Delete(root);
+    EXPECT_NE(got.text.find("\"version\":\t" + std::to_string((1ull << 63) + 5)), std::string::npos) << got.text;
+    EXPECT_NE(got.text.find("\"zkqEvent\":\t53"), std::string::npos);
+
+    SlotCall failed = recorder().waitFor("onSyncMessage", broken);
+    EXPECT_EQ(failed.reason, 171142u);
+    EXPECT_NE(failed.text.find("not zlib"), std::string::npos);
+    SlotCall none = recorder().waitFor("onSyncMessage", empty);
+    EXPECT_EQ(none.reason, 200u);
+    EXPECT_EQ(none.text, "");
+}
+
+TEST_F(KWBClientTest, LogoutEndsTheSessionAndWipesTheCredentials) {
+    loginAndWait();
+    std::uint32_t clientNo = 0;
+    ASSERT_EQ(KWBClient::logout(&clientNo), 0);
+    EXPECT_EQ(recorder().waitFor("onLogOut", clientNo).reason, 200u);
+    EXPECT_FALSE(g_bAuthState);
+    EXPECT_FALSE(g_bLoginRequested);
+    ASSERT_TRUE(waitForRequestsOf(21, 1));
+    EXPECT_EQ(parsed<LogoutInner>(requestsOf(21)[0].plainData).deviceno(), kDevice);
+    LoginData kept = KWBClient::core()->loginSession().data();
+    EXPECT_EQ(kept.secret, "");
+    EXPECT_FALSE(KWBClient::core()->loginSession().holdsToken());
+    EXPECT_EQ(kept.userName, kUser);
+}
+
+TEST_F(KWBClientTest, ADroppedConnectionLogsInAgainWithTheToken) {
+    loginAndWait();
+    std::string token = logins.lastToken();
+    std::uint32_t pendingNo = 0;
+    fake.script(29, {});  // the service never answers this send
+    ASSERT_EQ(KWBClient::sendTextMessage(&pendingNo, 1, "peer01", "lost?", nullptr, nullptr), 0);
+    ASSERT_TRUE(waitForRequestsOf(29, 1));
+    fake.dropConnections();
+    ASSERT_TRUE(waitForRelogin());
+    auto relogin = logins.logins().back();
+    EXPECT_EQ(relogin.request.authtype(), 2u);
+    EXPECT_EQ(relogin.prototoken, token);
+    EXPECT_FALSE(relogin.request.has_username()) << "a token login sends only type, network and token";
+    EXPECT_EQ(recorder().waitFor("onSendMessage", pendingNo).reason, 171141u) << "cancelled by the re-login";
+    EXPECT_EQ(KWBClient::core()->m_regState.load(), 2);
+}
+
+TEST_F(KWBClientTest, NetworkChangesLogInAgainOrSendAKeepAlive) {
+    loginAndWait();
+    KWBClient::setNetworkType(NETWORK_WIFI, 0, "10.0.0.5", "shop-wifi", 0);
+    ASSERT_TRUE(waitForRelogin()) << "3G to Wi-Fi";
+    std::size_t loginsSoFar = logins.logins().size();
+    EXPECT_EQ(g_keepAliveIntervalMs.load(), 180000);
+
+    int beats = fake.beatsReceived();
+    KWBClient::setNetworkType(NETWORK_WIFI, 0, "10.0.0.5", "shop-wifi", 0);
+    EXPECT_TRUE(fake.waitForBeats(beats + 1, 5000)) << "same Wi-Fi: one keep-alive";
+    EXPECT_EQ(logins.logins().size(), loginsSoFar);
+
+    recorder().clear();
+    KWBClient::setNetworkType(NETWORK_NONE, 0, nullptr, nullptr, 0);
+    EXPECT_EQ(g_NetworkType.load(), NETWORK_OTHER);
+    ASSERT_TRUE(waitForRelogin()) << "none counts as other";
+
+    recorder().clear();
+    KWBClient::appEnterBackground();
+    EXPECT_FALSE(g_bLoginRequested);
+    EXPECT_EQ(KWBClient::core()->m_regState.load(), 3);
+    KWBClient::setNetworkType(NETWORK_OTHER, 0, nullptr, nullptr, 1);
+    EXPECT_TRUE(g_bLoginRequested);
+    ASSERT_TRUE(waitForRelogin()) << "back in the foreground";
+}
+
+TEST_F(KWBClientTest, ARefusedLoginEndsTheSession) {
+    std::uint32_t clientNo = 0;
+    ASSERT_EQ(KWBClient::login(&clientNo, kUser, "wrong", kAppId, 1, kDevice, NETWORK_WIFI, 1, 3, nullptr), 0);
+    EXPECT_EQ(recorder().waitFor("onConnect", clientNo).reason, fakeim::FakeLoginService::kRefused);
+    EXPECT_FALSE(g_bAuthState);
+    EXPECT_EQ(KWBClient::core()->m_regState.load(), 0);
+    EXPECT_FALSE(KWBClient::core()->loginSession().holdsToken());
+}
+
+TEST_F(KWBClientTest, ARequestWithoutReplyTimesOut) {
+    loginAndWait();
+    std::atomic<std::int64_t> now{os_get_time_ms()};
+    os_set_clock([&now] { return now.load(); });
+    fake.script(29, {});
+    std::uint32_t clientNo = 0;
+    ASSERT_EQ(KWBClient::sendTextMessage(&clientNo, 1, "peer01", "anyone?", nullptr, nullptr), 0);
+    ASSERT_TRUE(waitForRequestsOf(29, 1));
+    now += 31000;
+    tool_1_wakeup();
+    EXPECT_EQ(recorder().waitFor("onSendMessage", clientNo).reason, 171137u);
+    KWBClient::unInitialize();
+    os_set_clock(nullptr);
+}
+
+TEST_F(KWBClientTest, UninitialiseWithRequestsInFlight) {
+    loginAndWait();
+    fake.setSilent(true);
+    for (int i = 0; i < 200; ++i) {
+        std::uint32_t clientNo = 0;
+        ASSERT_EQ(KWBClient::sendTextMessage(&clientNo, 1, "peer01", "in flight", nullptr, nullptr), 0);
+    }
+    EXPECT_EQ(KWBClient::unInitialize(), 0);
+    EXPECT_EQ(KWBClient::core(), nullptr);
+    EXPECT_FALSE(g_bLoginRequested);
+}
+
+}  // namespace
