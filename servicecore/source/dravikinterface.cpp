@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -119,26 +120,8 @@ void trace_set_log_callback(TraceLogCallback callback) {
 int base64_encode_len(int n) { return (n + 2) / 3 * 4 + 1; }
 
 int base64_encode(char* out, const std::uint8_t* in, int length) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    char* p = out;
-    int i = 0;
-    for (; i + 2 < length; i += 3) {
-        *p++ = alphabet[in[i] >> 2];
-        *p++ = alphabet[((in[i] & 0x03) << 4) | (in[i + 1] >> 4)];
-        *p++ = alphabet[((in[i + 1] & 0x0F) << 2) | (in[i + 2] >> 6)];
-        *p++ = alphabet[in[i + 2] & 0x3F];
-    }
-    if (i < length) {
-        *p++ = alphabet[in[i] >> 2];
-        if (i + 1 == length) {
-            *p++ = alphabet[(in[i] & 0x03) << 4];
-            *p++ = '=';
-        } else {
-            *p++ = alphabet[((in[i] & 0x03) << 4) | (in[i + 1] >> 4)];
-            *p++ = alphabet[(in[i + 1] & 0x0F) << 2];
-        }
-        *p++ = '=';
-    }
-    *p++ = '\0';
-    return static_cast<int>(p - out);
+    std::string text = platform::base64Encode(
+        std::string_view(reinterpret_cast<const char*>(in), length > 0 ? static_cast<std::size_t>(length) : 0));
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return static_cast<int>(text.size() + 1);
 }
