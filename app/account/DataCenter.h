@@ -1,7 +1,8 @@
 #pragma once
 // The in-memory store shared by the process: objects under text keys, kept
-// for the life of the process or until the home tab's logout empties it. A
-// read returns the stored object itself. Main thread only.
+// for the life of the process or until the home tab's logout empties it.
+// Writers store shared pointers, so a read returns the stored object itself
+// and changes a reader makes are seen by later readers. Main thread only.
 
 #include <any>
 #include <map>
