@@ -75,3 +75,23 @@ TEST_F(StandInTest, LogoutWithNobodySignedInStillSignsOutOfBothServices) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StandInTest, TwoLoginsWithinHalfASecondBothAnswerTheSecondCompletion) {
+    server().route("POST", apiPath("/users/loginInfo"), json(failureReply(4120)));
+    std::vector<std::string> calls;
+    LoginManager::sharedInstance()->login("13800000003", "A", [&calls](std::int64_t code, bool) {
+        calls.push_back("first " + std::to_string(code));
+    });
+    driver.wait(0.2);
+    LoginManager::sharedInstance()->login("13800000003", "B", [&calls](std::int64_t code, bool) {
+        calls.push_back("second " + std::to_string(code));
+    });
+    EXPECT_TRUE(server().requests().empty());  // nothing leaves before the half second
+    letRequestsFinish(2);
+    EXPECT_EQ(server().requestsTo(apiPath("/users/loginInfo")).size(), 2u);
+    EXPECT_THAT(calls, testing::ElementsAre("second 4120", "second 4120"));
+}
+
+}  // namespace
