@@ -1,20 +1,32 @@
-// The application's entry: reads the command line, starts the main loop.
-#include "platform/foundation/MainLoop.h"
-#include "platform/foundation/Paths.h"
+// The application's entry: the data directory from the command line, the
+// authority the server certificates are checked against (the setting
+// CERTIFICATE_AUTHORITY_FILE, the system's store when unset), the feature
+// screens, then the application delegate's launch in a terminal window.
+//
+//   veltrona [--data-dir DIR] [--script FILE] [--virtual-clock] [--frames]
 
-#include <cstdio>
+#include "app/ApplicationScreens.h"
+#include "app/core/AppDelegate.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/ui/TerminalScreen.h"
+
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     args = platform::Paths::configure(args);
+    platform::Settings::shared().reload();
 
-    auto& loop = platform::MainLoop::shared();
-    loop.post([&loop] {
-        std::printf("data directory: %s\n", platform::Paths::dataDirectory().c_str());
-        loop.stop();
+    const std::string authority = platform::Settings::shared().string("CERTIFICATE_AUTHORITY_FILE", "");
+    if (!authority.empty()) platform::HTTPClient::shared().setCertificateAuthorityFile(authority);
+
+    registerApplicationScreens();
+    auto delegate = std::make_shared<AppDelegate>();
+    return platform::TerminalScreen::main(args, [delegate](const std::shared_ptr<platform::UIWindow>& window) {
+        delegate->setWindow(window);
+        delegate->didFinishLaunchingWithOptions(platform::UIApplication::sharedApplication(), std::nullopt);
     });
-    loop.run();
-    return 0;
 }

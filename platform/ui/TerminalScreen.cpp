@@ -48,7 +48,16 @@ int TerminalScreen::main(const std::vector<std::string>& args, const std::shared
     return screen.run(args, root);
 }
 
+int TerminalScreen::main(const std::vector<std::string>& args, const Launch& launch) {
+    TerminalScreen screen(std::cin, std::cout);
+    return screen.run(args, launch);
+}
+
 int TerminalScreen::run(const std::vector<std::string>& args, const std::shared_ptr<UIViewController>& root) {
+    return run(args, [&root](const std::shared_ptr<UIWindow>& window) { window->setRootViewController(root); });
+}
+
+int TerminalScreen::run(const std::vector<std::string>& args, const Launch& launch) {
     std::string script;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--script" && i + 1 < args.size()) script = args[++i];
@@ -56,8 +65,8 @@ int TerminalScreen::run(const std::vector<std::string>& args, const std::shared_
         else if (args[i] == "--frames") withFrames_ = true;
     }
     auto window = std::make_shared<UIWindow>();
-    window->setRootViewController(root);
     window->makeKeyAndVisible();
+    launch(window);
     driver_ = ScreenDriver(window);
     driver_.settle();
     if (script.empty()) {
@@ -126,7 +135,11 @@ bool TerminalScreen::execute(const std::string& line) {
                 scrollView = std::dynamic_pointer_cast<UIScrollView>(parent);
             }
             if (!scrollView) throw ScreenDriverError("the item is not inside anything that scrolls");
-            driver_.scroll(scrollView, 0, std::stod(nextToken(rest).second));
+            const double points = std::stod(nextToken(rest).second);
+            const bool sideways = scrollView->contentSize().width > scrollView->bounds().width() &&
+                                  scrollView->contentSize().height <= scrollView->bounds().height();
+            if (sideways) driver_.scroll(scrollView, points, 0);
+            else driver_.scroll(scrollView, 0, points);
         } else if (command == "back") {
             driver_.back();
         } else if (command == "wait") {

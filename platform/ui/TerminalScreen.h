@@ -7,7 +7,8 @@
 //   clear N | clear "field"   empty a field
 //   return                    the return key of the field being edited
 //   pick "title" | pick N     a button of the alert or action sheet on top
-//   scroll N POINTS           drag what scrolls around item N (positive: further down)
+//   scroll N POINTS           drag what scrolls around item N (positive: further
+//                             down, or further right for what scrolls only sideways)
 //   back                      the navigation bar's back button
 //   wait SECONDS              let time pass
 //   expect "text"             fails when the text is not on screen
@@ -21,6 +22,7 @@
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UIViewController.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -35,6 +37,11 @@ public:
     // from standard input or the script; returns the process exit status.
     static int main(const std::vector<std::string>& args, const std::shared_ptr<UIViewController>& root);
     int run(const std::vector<std::string>& args, const std::shared_ptr<UIViewController>& root);
+    // The same, but the new key window is handed to launch, which gives it
+    // its root controller (as an application delegate does at launch).
+    using Launch = std::function<void(const std::shared_ptr<UIWindow>& window)>;
+    static int main(const std::vector<std::string>& args, const Launch& launch);
+    int run(const std::vector<std::string>& args, const Launch& launch);
 
     // Runs one command line; false (with a message printed) when it failed.
     bool execute(const std::string& line);

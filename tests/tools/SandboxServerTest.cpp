@@ -388,6 +388,13 @@ TEST_F(SandboxServerTest, StaffListOfTheBranchStore) {
               ErrorCode::badRequest);
 }
 
+TEST_F(SandboxServerTest, FeaturedAccountsAreTheLicensedPharmacistsOfTheBranchStore) {
+    Reply reply = client->send(HTTPMethod::GET, "/friends/bigV?branchStoreId=1001", {}, kDemoSession);
+    ASSERT_TRUE(succeeded(reply));
+    EXPECT_EQ(ResponseParser::parseBigVList(reply.json), std::vector<std::string>{"10006"});
+    EXPECT_EQ(errorOf(client->send(HTTPMethod::GET, "/friends/bigV?branchStoreId=1001")), ErrorCode::badRequest);
+}
+
 TEST_F(SandboxServerTest, MemberInformationOfTheBranchStore) {
     Reply reply = client->send(HTTPMethod::GET,
                                "/users/userInfo/patientInfo?userName=13900000001&employeeUserId=10001", {}, kDemoSession);

@@ -39,7 +39,7 @@ private:
 
 // Sign-in, quick use, verification codes, registration, password reset.
 void addAccountRoutes(SandboxRoutes& routes, RouteContext& context);
-// The qualification audit and the staff list.
+// The qualification audit, the staff list and the featured community accounts.
 void addStaffRoutes(SandboxRoutes& routes, RouteContext& context);
 // Member information.
 void addMemberRoutes(SandboxRoutes& routes, RouteContext& context);

@@ -125,6 +125,17 @@ void addStaffRoutes(SandboxRoutes& routes, RouteContext& context) {
                                  {store, mostUsedSize});
         return successReply({{"employeeList", employeeList(all)}, {"employeeMostUsedList", employeeList(mostUsed)}});
     });
+
+    // The featured community accounts a signed-in staff member follows: the
+    // licensed pharmacists of the branch store.
+    routes.add("GET", "/friends/bigV", [&db](const SandboxRequest& request) {
+        SqlRow staff = requireSignedInStaff(request, db);
+        auto rows = db.query("SELECT user_id FROM employees WHERE branch_store_id = ?1 AND audit_status = 4 ORDER BY user_id",
+                             {staff.text("branch_store_id")});
+        nlohmann::json ids = nlohmann::json::array();
+        for (const auto& row : rows) ids.push_back(row.text("user_id"));
+        return successReply({{"bigVList", ids}});
+    });
 }
 
 }  // namespace sandbox

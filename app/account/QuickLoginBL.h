@@ -1,0 +1,32 @@
+#pragma once
+// The business logic of quick use. Only a successful reply touches the
+// session: it is cleared and filled from the reply, marked as a quick-use
+// session. A refused or failed request leaves the session exactly as it was.
+// Every reply the engine hands over goes on to the delegate (held weakly).
+
+#include "app/account/QuickLoginEngine.h"
+#include "app/core/BaseBL.h"
+
+#include <memory>
+#include <string>
+
+class QuickLoginBLDelegate {
+public:
+    virtual ~QuickLoginBLDelegate() = default;
+    virtual void getQuickLoginInfoFinished(const JsonValue& reply) = 0;
+};
+
+class QuickLoginBL : public BaseBL, public QuickLoginEngineDelegate, public std::enable_shared_from_this<QuickLoginBL> {
+public:
+    static std::shared_ptr<QuickLoginBL> make() { return std::shared_ptr<QuickLoginBL>(new QuickLoginBL()); }
+
+    std::shared_ptr<QuickLoginBLDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<QuickLoginBLDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    void getQuickLoginInfo(const std::string& userName);
+    void getQuickLoginInfoFinished(const JsonValue& reply, const std::string& userName) override;
+
+private:
+    QuickLoginBL() = default;
+    std::weak_ptr<QuickLoginBLDelegate> delegate_;
+};

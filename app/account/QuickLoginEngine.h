@@ -1,0 +1,30 @@
+#pragma once
+// The REST engine of quick use: POST /users/loginInfo/quick with the phone
+// number alone. Its replies skip the envelope check (no toast): the delegate
+// gets every reply the cache filter lets through, with the number asked for.
+
+#include "app/core/BaseEngine.h"
+
+#include <memory>
+#include <string>
+
+class QuickLoginEngineDelegate {
+public:
+    virtual ~QuickLoginEngineDelegate() = default;
+    virtual void getQuickLoginInfoFinished(const JsonValue& reply, const std::string& userName) = 0;
+};
+
+class QuickLoginEngine : public BaseEngine {
+public:
+    using BaseEngine::BaseEngine;
+
+    static const std::shared_ptr<QuickLoginEngine>& sharedInstance();
+
+    std::shared_ptr<QuickLoginEngineDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<QuickLoginEngineDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    void getQuickLoginInfo(const std::string& userName);
+
+private:
+    std::weak_ptr<QuickLoginEngineDelegate> delegate_;
+};

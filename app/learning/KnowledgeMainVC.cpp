@@ -1,0 +1,5 @@
+#include "app/learning/KnowledgeMainVC.h"
+
+#include "app/ui/TextConstants.h"
+
+KnowledgeMainVC::KnowledgeMainVC() : PlaceholderVC(TextConstants::tabKnowledge(), true) {}

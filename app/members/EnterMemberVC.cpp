@@ -1,0 +1,8 @@
+#include "app/members/EnterMemberVC.h"
+
+#include "app/core/UserInfo.h"
+#include "app/ui/TextConstants.h"
+
+EnterMemberVC::EnterMemberVC(bool isQuickLogin)
+    : PlaceholderVC(isQuickLogin ? UserInfo::sharedInstance().realName().value_or("") : TextConstants::memberService(), false),
+      isQuickLogin_(isQuickLogin) {}

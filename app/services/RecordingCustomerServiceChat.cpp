@@ -1,0 +1,3 @@
+#include "app/services/RecordingCustomerServiceChat.h"
+
+void RecordingCustomerServiceChat::initWithAppKey(const std::string& appKey) { appKeys_.push_back(appKey); }

@@ -1,0 +1,5 @@
+#include "messaging/HomeViewController.h"
+
+#include "app/ui/TextConstants.h"
+
+HomeViewController::HomeViewController() : PlaceholderVC(TextConstants::tabMember(), true) {}

@@ -1,0 +1,134 @@
+#include "tests/app/AppTestSupport.h"
+
+#include "app/ApplicationScreens.h"
+#include "app/account/DataCenter.h"
+#include "app/core/UserInfo.h"
+#include "platform/foundation/KeychainStore.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITabBarController.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace apptest {
+
+testsupport::HTTPSFixtureServer& server() {
+    static testsupport::HTTPSFixtureServer instance;
+    return instance;
+}
+
+std::string apiPath(const std::string& path) { return "/hollowmere/api" + path; }
+
+testsupport::CannedReply json(const std::string& body) {
+    return testsupport::CannedReply(200, body, {{"Content-Type", "application/json"}});
+}
+
+std::string sessionReply(int auditStatus, const std::string& password) {
+    return R"({"success":true,"error":0,"password":")" + password + R"(","auditStatus":)" + std::to_string(auditStatus) +
+           R"(,"patientName":"李已审核","realName":"李已审核","patientId1":"P10005","userId":"10005",)"
+           R"("headImgUrl":"","branchStoreId":"1001","branchStoreName":"滨江店","mainStoreName":"康宁大药房",)"
+           R"("roleId":2,"points":120,"measureTimes":36,"voipAccount":"810005","voipPwd":"vp"})";
+}
+
+std::string failureReply(int error) {
+    return R"({"success":false,"error":)" + std::to_string(error) + R"(,"msg":"refused"})";
+}
+
+void AppTest::SetUp() {
+    std::ofstream(dataDirectory.path() / "settings.json")
+        << R"({"HOST_RELEASE": "127.0.0.1:)" << server().port() << R"("})";
+    platform::Settings::shared().reload();
+    platform::NSUserDefaults::standardUserDefaults().reload();
+    platform::KeychainStore::shared().reload();
+    UserInfo::sharedInstance().removeAll();
+    DataCenter::sharedInstance().dataDict().clear();
+
+    platform::HTTPClient::shared().setCertificateAuthorityFile(testsupport::HTTPSFixtureServer::authorityFile());
+    platform::HTTPClient::shared().reachability().setReachable(true);
+    server().clearRequests();
+    answeredBefore = server().answeredCount();
+
+    loop.setVirtualClock(true);
+    loop.reset();
+    platform::UIApplication::sharedApplication().reset();
+    platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, 375, 667));
+    RVDevice::setSharedInstance(device);
+    CommunityService::setSharedInstance(community);
+    CustomerServiceChat::setSharedInstance(customerService);
+    registerApplicationScreens();
+    platform::Log::setSink([this](platform::LogLevel, std::string_view line) { logLines.emplace_back(line); });
+}
+
+void AppTest::TearDown() {
+    platform::HTTPClient::shared().cancelOperations([](const platform::HTTPOperation&) { return true; });
+    server().releaseHeld();
+    platform::Log::setSink({});
+    platform::UIApplication::sharedApplication().reset();
+    loop.reset();
+}
+
+void AppTest::launch() {
+    window = std::make_shared<platform::UIWindow>();
+    window->makeKeyAndVisible();
+    delegate = std::make_shared<AppDelegate>();
+    delegate->setWindow(window);
+    delegate->didFinishLaunchingWithOptions(platform::UIApplication::sharedApplication(), std::nullopt);
+    driver.settle();
+}
+
+bool AppTest::waitForServer(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        driver.settle();
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void AppTest::letRequestsFinish(std::size_t answers) {
+    driver.wait(0.5);
+    ASSERT_TRUE(waitForServer([&] { return server().answeredCount() >= answeredBefore + answers; }));
+    // The last reply crosses to the main loop after the server counted it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    waitForServer([&] { return std::chrono::steady_clock::now() >= until; });
+}
+
+std::shared_ptr<platform::UIViewController> AppTest::topScreen() const { return window->topViewController(); }
+
+std::vector<std::string> AppTest::alertTexts() const {
+    auto alert = driver.findByType<platform::UIAlertView>();
+    std::vector<std::string> texts = {alert->title(), alert->message()};
+    for (int i = 0; i < alert->numberOfButtons(); ++i) texts.push_back(alert->buttonTitleAtIndex(i));
+    return texts;
+}
+
+bool AppTest::toastShown(const std::string& text) const {
+    auto walk = [&](auto& self, const std::shared_ptr<platform::UIView>& view) -> bool {
+        auto label = std::dynamic_pointer_cast<platform::UILabel>(view);
+        if (label && label->text() == text) return true;
+        for (const auto& child : view->subviews())
+            if (self(self, child)) return true;
+        return false;
+    };
+    return walk(walk, window);
+}
+
+std::vector<std::string> AppTest::tabTitles() const {
+    auto tabs = std::dynamic_pointer_cast<platform::UITabBarController>(topScreen());
+    if (!tabs) return {};
+    std::vector<std::string> titles;
+    for (const auto& button : tabs->tabBar()->buttons())
+        titles.push_back(button->currentTitle() + (button->isSelected() ? " (selected)" : ""));
+    return titles;
+}
+
+}  // namespace apptest
