@@ -7,6 +7,7 @@
 
 #include "app/ApplicationScreens.h"
 #include "app/core/AppDelegate.h"
+#include "platform/foundation/MemoryPolicy.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/HTTPClient.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    platform::keepFreedMemoryForReuse();
     std::vector<std::string> args(argv + 1, argv + argc);
     args = platform::Paths::configure(args);
     platform::Settings::shared().reload();

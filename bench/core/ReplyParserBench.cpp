@@ -3,20 +3,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <string>
 
 #include "app/core/parsers/ResponseParser.h"
+#include "platform/foundation/MemoryPolicy.h"
 
 namespace {
 
-// Between iterations glibc returns freed memory to the system (trimming the
-// heap, unmapping large blocks) and the next iteration maps it again; on a
-// virtual machine those page faults cost more than the parsing itself. Keep
-// the memory, so that the figures measure reading and parsing.
-const bool heapKept = mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1 && mallopt(M_MMAP_THRESHOLD, 1 << 30) == 1;
+// The same allocator policy as the application's.
+const bool heapKept = platform::keepFreedMemoryForReuse();
 
 std::string drugLibraryReply(int drugs) {
     std::string body = R"({"success":true,"error":0,"msg":"","currentVersion":"20161201","drugs":[)";
@@ -59,7 +55,7 @@ std::string serviceMonthReply() {
 }
 
 void BM_DrugLibrary20000_ReadAndParse(benchmark::State& state) {
-    if (!heapKept) state.SkipWithError("the heap could not be kept between iterations");
+    if (!heapKept) state.SkipWithError("the allocator refused the application's policy");
     const std::string body = drugLibraryReply(20000);
     for (auto _ : state) {
         JsonValue reply = JsonValue::parse(body);
