@@ -314,7 +314,8 @@ TEST(Pipeline, StopJoinsTheThreadsAndIsIdempotent) {
     h.send(29);
     EXPECT_EQ(h.manage->ReqQueueLength(), 1u);
     h.manage->Start();  // no restart once stopping has begun
-    EXPECT_EQ(h.manage->ReqQueueLength(), 1u);
+    EXPECT_FALSE(h.waitFor([&] { return h.manage->ReqQueueLength() == 0; }, 300))
+        << "a restarted request thread would have taken the request";
 }
 
 }  // namespace
