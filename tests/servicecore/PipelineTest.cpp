@@ -117,8 +117,9 @@ TEST(Pipeline, UnansweredRequestTimesOutAndItsLateReplyIsDropped) {
 
 TEST(Pipeline, ShortenedReplyTimeOut) {
     ServiceHarness h;
-    h.manage->SetReplyTimeoutMs(50);
     ASSERT_TRUE(h.login());
+    // Shortened only now: on a loaded machine the login itself may take longer.
+    h.manage->SetReplyTimeoutMs(50);
     h.fake.script(23, {});
     std::uint32_t number = h.send(23);
     ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, number).empty(); }));
