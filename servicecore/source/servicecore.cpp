@@ -51,6 +51,8 @@ DravikCore::DravikCore(const DravikCoreCallbacks& callbacks)
         m_connectTimeoutMs[type] = kDefaultConnectTimeoutMs[type];
     }
     set_payload_key(platform::Settings::shared().string("IM_PAYLOAD_KEY", std::string(kDefaultPayloadKey)));
+    // Client numbers start again with each core.
+    g_reloginClientNo = 0;
     register_login_handlers(*this);
     register_message_handlers(*this);
     eXosip_set_keep_alive_interval_qpr(g_keepAliveIntervalMs);

@@ -157,6 +157,20 @@ TEST_F(CoreStateTest, AuthStateTables) {
     SetUp();
 }
 
+TEST_F(CoreStateTest, ANewCoreForgetsTheReloginNumberOfTheLastOne) {
+    core->m_regState = 3;
+    ASSERT_EQ(core->dravik_core_reinit_network(0), 0);
+    const std::uint32_t stale = g_reloginClientNo;
+    ASSERT_NE(stale, 0u);
+    core.reset();
+    g_bAuthState = false;
+    // Client numbers start again with each core: a user login may get the
+    // number of the last core's re-login.
+    core = std::make_unique<DravikCore>(DravikCoreCallbacks{});
+    EXPECT_TRUE(core->dravik_core_process_auth_state(stale, 200, 0, nullptr));
+    EXPECT_TRUE(g_bAuthState) << "read as the result of a user login";
+}
+
 TEST_F(CoreStateTest, NetworkChanges) {
     core->dravik_core_set_network_type(NETWORK_WIFI, 0, "10.0.0.5", "shop", false);
     EXPECT_EQ(g_keepAliveIntervalMs.load(), 10000) << "a re-login runs on the short interval";
