@@ -1,5 +1,7 @@
 #include "servicecore/source/RVserviceManage.h"
 
+#include <vector>
+
 #include "MsgLite.pb.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/dravikinterface.h"
@@ -185,16 +187,21 @@ bool RVserviceManage::answeredLocally(std::uint32_t clientNo) {
 }
 
 void RVserviceManage::flushPending() {
-    std::lock_guard lock(pendingLock_);
-    for (const auto& [number, info] : pending_) {
-        if (info.type == kCallType) {
-            owner_.onCallEvent(kCallEventConnectorErr, info.callId);
-        } else {
-            putLocalReply(info.type, number, rvcode::CANCELLED_BY_LOGIN);
-            rememberAnsweredLocally(number);
+    std::vector<std::string> failedCalls;
+    {
+        std::lock_guard lock(pendingLock_);
+        for (const auto& [number, info] : pending_) {
+            if (info.type == kCallType) {
+                failedCalls.push_back(info.callId);
+            } else {
+                putLocalReply(info.type, number, rvcode::CANCELLED_BY_LOGIN);
+                rememberAnsweredLocally(number);
+            }
         }
+        pending_.clear();
     }
-    pending_.clear();
+    // The owner hears of them without the pending lock held.
+    for (const std::string& callId : failedCalls) owner_.onCallEvent(kCallEventConnectorErr, callId);
 }
 
 void RVserviceManage::failRequest(const ReqMessage& record, std::uint32_t code) {
@@ -295,26 +302,33 @@ std::int64_t RVserviceManage::NextTimeOut() const {
 }
 
 void RVserviceManage::TimeOutCheck() {
-    std::lock_guard lock(pendingLock_);
-    std::int64_t now = os_get_time_ms();
-    std::int64_t timeout = replyTimeoutMs_.load();
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        const auto& [number, info] = *it;
-        if (now - info.sendTimeMs <= timeout) {
-            ++it;
-            continue;
-        }
-        if (info.type == kCallType) {
-            owner_.onCallEvent(kCallEventConnectorExpired, info.callId);
-        } else {
-            putLocalReply(info.type, number, rvcode::TIME_OUT_RESPONSE);
-            rememberAnsweredLocally(number);
-            if (info.type != kLoginType) {
-                RV_TRACE("TimeOutCheck(),ERR_RV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW");
-                AsynKeepAliveNOW();
+    std::vector<std::string> expiredCalls;
+    int probes = 0;
+    {
+        std::lock_guard lock(pendingLock_);
+        std::int64_t now = os_get_time_ms();
+        std::int64_t timeout = replyTimeoutMs_.load();
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            const auto& [number, info] = *it;
+            if (now - info.sendTimeMs <= timeout) {
+                ++it;
+                continue;
             }
+            if (info.type == kCallType) {
+                expiredCalls.push_back(info.callId);
+            } else {
+                putLocalReply(info.type, number, rvcode::TIME_OUT_RESPONSE);
+                rememberAnsweredLocally(number);
+                if (info.type != kLoginType) ++probes;
+            }
+            it = pending_.erase(it);
         }
-        it = pending_.erase(it);
+    }
+    // The owner and the trace hear of them without the pending lock held.
+    for (const std::string& callId : expiredCalls) owner_.onCallEvent(kCallEventConnectorExpired, callId);
+    for (int i = 0; i < probes; ++i) {
+        RV_TRACE("TimeOutCheck(),ERR_RV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW");
+        AsynKeepAliveNOW();
     }
 }
 

@@ -278,6 +278,7 @@ TEST(Pipeline, CallFramesGoToTheCallLayer) {
     h.advanceClock(h.manage->ReplyTimeoutMs() + 1);
     ASSERT_TRUE(h.waitFor([&] { return h.callEvents.size() == 2; }));
     EXPECT_EQ(h.callEvents[1], (std::pair<int, std::string>{kCallEventConnectorExpired, "call-2"}));
+    EXPECT_EQ(h.pendingAtCallEvents[1], 0u) << "raised after the entry left the table";
     EXPECT_EQ(h.pending(), 0u);
     EXPECT_EQ(h.callsSnapshot().size(), callsBefore);
 }
