@@ -129,31 +129,30 @@ int RVserviceManage::AsynKeepAliveNOW() {
     return 0;
 }
 
-int RVserviceManage::queueEnvelope(const MsgLiteInner& envelope, std::uint32_t clientNo, std::uint32_t type) {
+int RVserviceManage::PutEnvelope(const MsgLiteInner& envelope, bool atHead) {
     MsgLiteBuffer frame;
     if (MsgLiteBuffer::Serialize(&frame, &envelope) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
     ReqMessage record;
-    record.clientNo = static_cast<std::int32_t>(clientNo);
-    record.type = type;
+    record.clientNo = static_cast<std::int32_t>(envelope.protoclientno());
+    record.type = envelope.prototype();
     record.SetData(frame.data(), frame.size());
-    PutReqMessage(record);
+    if (atHead) {
+        PutReqMessageFront(record);
+    } else {
+        PutReqMessage(record);
+    }
     return 0;
-}
-
-int RVserviceManage::PutProtoData(std::uint32_t clientNo, std::uint32_t type, const std::uint8_t* payload,
-                                  std::size_t length) {
-    MsgLiteInner envelope;
-    envelope.set_prototype(type);
-    if (payload) envelope.set_protodata(payload, length);
-    envelope.set_protoclientno(clientNo);
-    return queueEnvelope(envelope, clientNo, type);
 }
 
 int RVserviceManage::AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t type, const std::uint8_t* payload,
                                        std::size_t length) {
     if (clientNo == 0) clientNo = GetClientNo();
     RV_TRACE("AsynSendProtoData,type=%u,clientno=%u,len=%zu", type, clientNo, length);
-    return PutProtoData(clientNo, type, payload, length);
+    MsgLiteInner envelope;
+    envelope.set_prototype(type);
+    if (payload) envelope.set_protodata(payload, length);
+    envelope.set_protoclientno(clientNo);
+    return PutEnvelope(envelope, false);
 }
 
 void RVserviceManage::putLocalReply(std::uint32_t type, std::uint32_t clientNo, std::uint32_t code) {
