@@ -102,9 +102,13 @@ int DravikCore::setServiceAddress(const std::string& sdkVersion, const std::stri
 int DravikCore::login(std::uint32_t& clientNo, const char* userName, const char* secret, const char* appId,
                       int authType, std::uint32_t deviceKind, const char* deviceId, int networkType, int mode,
                       const char* timestamp) {
+    // In progress before the request is queued: its reply may be handled
+    // before Asynlogin returns.
+    int previous = m_regState.exchange(1);
     int result = Asynlogin(*this, clientNo, userName, secret, appId, authType, deviceKind, true, deviceId,
                            networkType, mode, timestamp);
-    if (result == 0) m_regState = 1;
+    int inProgress = 1;
+    if (result != 0) m_regState.compare_exchange_strong(inProgress, previous);
     return result;
 }
 

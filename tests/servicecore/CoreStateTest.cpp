@@ -171,6 +171,19 @@ TEST_F(CoreStateTest, ANewCoreForgetsTheReloginNumberOfTheLastOne) {
     EXPECT_TRUE(g_bAuthState) << "read as the result of a user login";
 }
 
+TEST_F(CoreStateTest, ALoginIsInProgressOnceQueuedAndARefusedOneChangesNothing) {
+    std::uint32_t clientNo = 0;
+    EXPECT_EQ(core->login(clientNo, "clerk01", "", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2, nullptr),
+              171130);
+    EXPECT_EQ(core->m_regState.load(), 2);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(core->login(clientNo, "clerk01", "pass-word", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2,
+                          nullptr),
+              0);
+    EXPECT_EQ(core->m_regState.load(), 1);
+    EXPECT_EQ(drain().size(), 1u);
+}
+
 TEST_F(CoreStateTest, NetworkChanges) {
     core->dravik_core_set_network_type(NETWORK_WIFI, 0, "10.0.0.5", "shop", false);
     EXPECT_EQ(g_keepAliveIntervalMs.load(), 10000) << "a re-login runs on the short interval";
