@@ -1,5 +1,7 @@
 #include "servicecore/source/RVserviceManage.h"
 
+#include <vector>
+
 #include "MsgLite.pb.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/dravikinterface.h"
@@ -127,31 +129,30 @@ int RVserviceManage::AsynKeepAliveNOW() {
     return 0;
 }
 
-int RVserviceManage::queueEnvelope(const MsgLiteInner& envelope, std::uint32_t clientNo, std::uint32_t type) {
+int RVserviceManage::PutEnvelope(const MsgLiteInner& envelope, bool atHead) {
     MsgLiteBuffer frame;
     if (MsgLiteBuffer::Serialize(&frame, &envelope) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
     ReqMessage record;
-    record.clientNo = static_cast<std::int32_t>(clientNo);
-    record.type = type;
+    record.clientNo = static_cast<std::int32_t>(envelope.protoclientno());
+    record.type = envelope.prototype();
     record.SetData(frame.data(), frame.size());
-    PutReqMessage(record);
+    if (atHead) {
+        PutReqMessageFront(record);
+    } else {
+        PutReqMessage(record);
+    }
     return 0;
-}
-
-int RVserviceManage::PutProtoData(std::uint32_t clientNo, std::uint32_t type, const std::uint8_t* payload,
-                                  std::size_t length) {
-    MsgLiteInner envelope;
-    envelope.set_prototype(type);
-    if (payload) envelope.set_protodata(payload, length);
-    envelope.set_protoclientno(clientNo);
-    return queueEnvelope(envelope, clientNo, type);
 }
 
 int RVserviceManage::AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t type, const std::uint8_t* payload,
                                        std::size_t length) {
     if (clientNo == 0) clientNo = GetClientNo();
     RV_TRACE("AsynSendProtoData,type=%u,clientno=%u,len=%zu", type, clientNo, length);
-    return PutProtoData(clientNo, type, payload, length);
+    MsgLiteInner envelope;
+    envelope.set_prototype(type);
+    if (payload) envelope.set_protodata(payload, length);
+    envelope.set_protoclientno(clientNo);
+    return PutEnvelope(envelope, false);
 }
 
 void RVserviceManage::putLocalReply(std::uint32_t type, std::uint32_t clientNo, std::uint32_t code) {
@@ -185,16 +186,21 @@ bool RVserviceManage::answeredLocally(std::uint32_t clientNo) {
 }
 
 void RVserviceManage::flushPending() {
-    std::lock_guard lock(pendingLock_);
-    for (const auto& [number, info] : pending_) {
-        if (info.type == kCallType) {
-            owner_.onCallEvent(kCallEventConnectorErr, info.callId);
-        } else {
-            putLocalReply(info.type, number, rvcode::CANCELLED_BY_LOGIN);
-            rememberAnsweredLocally(number);
+    std::vector<std::string> failedCalls;
+    {
+        std::lock_guard lock(pendingLock_);
+        for (const auto& [number, info] : pending_) {
+            if (info.type == kCallType) {
+                failedCalls.push_back(info.callId);
+            } else {
+                putLocalReply(info.type, number, rvcode::CANCELLED_BY_LOGIN);
+                rememberAnsweredLocally(number);
+            }
         }
+        pending_.clear();
     }
-    pending_.clear();
+    // The owner hears of them without the pending lock held.
+    for (const std::string& callId : failedCalls) owner_.onCallEvent(kCallEventConnectorErr, callId);
 }
 
 void RVserviceManage::failRequest(const ReqMessage& record, std::uint32_t code) {
@@ -295,26 +301,33 @@ std::int64_t RVserviceManage::NextTimeOut() const {
 }
 
 void RVserviceManage::TimeOutCheck() {
-    std::lock_guard lock(pendingLock_);
-    std::int64_t now = os_get_time_ms();
-    std::int64_t timeout = replyTimeoutMs_.load();
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        const auto& [number, info] = *it;
-        if (now - info.sendTimeMs <= timeout) {
-            ++it;
-            continue;
-        }
-        if (info.type == kCallType) {
-            owner_.onCallEvent(kCallEventConnectorExpired, info.callId);
-        } else {
-            putLocalReply(info.type, number, rvcode::TIME_OUT_RESPONSE);
-            rememberAnsweredLocally(number);
-            if (info.type != kLoginType) {
-                RV_TRACE("TimeOutCheck(),ERR_RV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW");
-                AsynKeepAliveNOW();
+    std::vector<std::string> expiredCalls;
+    int probes = 0;
+    {
+        std::lock_guard lock(pendingLock_);
+        std::int64_t now = os_get_time_ms();
+        std::int64_t timeout = replyTimeoutMs_.load();
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            const auto& [number, info] = *it;
+            if (now - info.sendTimeMs <= timeout) {
+                ++it;
+                continue;
             }
+            if (info.type == kCallType) {
+                expiredCalls.push_back(info.callId);
+            } else {
+                putLocalReply(info.type, number, rvcode::TIME_OUT_RESPONSE);
+                rememberAnsweredLocally(number);
+                if (info.type != kLoginType) ++probes;
+            }
+            it = pending_.erase(it);
         }
-        it = pending_.erase(it);
+    }
+    // The owner and the trace hear of them without the pending lock held.
+    for (const std::string& callId : expiredCalls) owner_.onCallEvent(kCallEventConnectorExpired, callId);
+    for (int i = 0; i < probes; ++i) {
+        RV_TRACE("TimeOutCheck(),ERR_RV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW");
+        AsynKeepAliveNOW();
     }
 }
 

@@ -84,8 +84,10 @@ public:
     // Takes a number when clientNo is 0 (written back), wraps the codec
     // output of an inner message in an envelope and queues it at the tail.
     int AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t type, const std::uint8_t* payload, std::size_t length);
-    // The same with the number used unchanged.
-    int PutProtoData(std::uint32_t clientNo, std::uint32_t type, const std::uint8_t* payload, std::size_t length);
+    // Queues the frame of a complete envelope (its type and number already
+    // set) at the tail, or at the head: 0, or 171132 when it cannot be
+    // serialised.
+    int PutEnvelope(const MsgLiteInner& envelope, bool atHead);
 
     // Replies.
     void OnReceiveFrame(const std::uint8_t* frame, std::size_t length);
@@ -107,7 +109,6 @@ private:
         std::string callId;
     };
 
-    int queueEnvelope(const MsgLiteInner& envelope, std::uint32_t clientNo, std::uint32_t type);
     void putLocalReply(std::uint32_t type, std::uint32_t clientNo, std::uint32_t code);
     void flushPending();
     void failRequest(const ReqMessage& record, std::uint32_t code);

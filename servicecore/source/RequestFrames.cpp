@@ -26,20 +26,7 @@ int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google
     }
     if (!frame.token.empty()) envelope.set_prototoken(frame.token);
 
-    MsgLiteBuffer envelopeFrame;
-    if (MsgLiteBuffer::Serialize(&envelopeFrame, &envelope) != 0) {
-        return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
-    }
-    ReqMessage record;
-    record.clientNo = static_cast<std::int32_t>(clientNo);
-    record.type = frame.type;
-    record.SetData(envelopeFrame.data(), envelopeFrame.size());
-    if (frame.atHead) {
-        manage.PutReqMessageFront(record);
-    } else {
-        manage.PutReqMessage(record);
-    }
-    return 0;
+    return manage.PutEnvelope(envelope, frame.atHead);
 }
 
 int read_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inner, const char* traceName) {

@@ -51,6 +51,8 @@ DravikCore::DravikCore(const DravikCoreCallbacks& callbacks)
         m_connectTimeoutMs[type] = kDefaultConnectTimeoutMs[type];
     }
     set_payload_key(platform::Settings::shared().string("IM_PAYLOAD_KEY", std::string(kDefaultPayloadKey)));
+    // Client numbers start again with each core.
+    g_reloginClientNo = 0;
     register_login_handlers(*this);
     register_message_handlers(*this);
     eXosip_set_keep_alive_interval_qpr(g_keepAliveIntervalMs);
@@ -100,9 +102,13 @@ int DravikCore::setServiceAddress(const std::string& sdkVersion, const std::stri
 int DravikCore::login(std::uint32_t& clientNo, const char* userName, const char* secret, const char* appId,
                       int authType, std::uint32_t deviceKind, const char* deviceId, int networkType, int mode,
                       const char* timestamp) {
+    // In progress before the request is queued: its reply may be handled
+    // before Asynlogin returns.
+    int previous = m_regState.exchange(1);
     int result = Asynlogin(*this, clientNo, userName, secret, appId, authType, deviceKind, true, deviceId,
                            networkType, mode, timestamp);
-    if (result == 0) m_regState = 1;
+    int inProgress = 1;
+    if (result != 0) m_regState.compare_exchange_strong(inProgress, previous);
     return result;
 }
 

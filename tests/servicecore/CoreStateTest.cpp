@@ -157,6 +157,33 @@ TEST_F(CoreStateTest, AuthStateTables) {
     SetUp();
 }
 
+TEST_F(CoreStateTest, ANewCoreForgetsTheReloginNumberOfTheLastOne) {
+    core->m_regState = 3;
+    ASSERT_EQ(core->dravik_core_reinit_network(0), 0);
+    const std::uint32_t stale = g_reloginClientNo;
+    ASSERT_NE(stale, 0u);
+    core.reset();
+    g_bAuthState = false;
+    // Client numbers start again with each core: a user login may get the
+    // number of the last core's re-login.
+    core = std::make_unique<DravikCore>(DravikCoreCallbacks{});
+    EXPECT_TRUE(core->dravik_core_process_auth_state(stale, 200, 0, nullptr));
+    EXPECT_TRUE(g_bAuthState) << "read as the result of a user login";
+}
+
+TEST_F(CoreStateTest, ALoginIsInProgressOnceQueuedAndARefusedOneChangesNothing) {
+    std::uint32_t clientNo = 0;
+    EXPECT_EQ(core->login(clientNo, "clerk01", "", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2, nullptr),
+              171130);
+    EXPECT_EQ(core->m_regState.load(), 2);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(core->login(clientNo, "clerk01", "pass-word", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2,
+                          nullptr),
+              0);
+    EXPECT_EQ(core->m_regState.load(), 1);
+    EXPECT_EQ(drain().size(), 1u);
+}
+
 TEST_F(CoreStateTest, NetworkChanges) {
     core->dravik_core_set_network_type(NETWORK_WIFI, 0, "10.0.0.5", "shop", false);
     EXPECT_EQ(g_keepAliveIntervalMs.load(), 10000) << "a re-login runs on the short interval";

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include <cJSON.h>
 #include <zlib.h>
@@ -18,6 +20,7 @@
 #include "SendMsg.pb.h"
 #include "SyncMsg.pb.h"
 #include "SyncMsgResp.pb.h"
+#include "UserAuth.pb.h"
 #include "servicecore/source/KWBClient.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/MsgLiteBuffer.h"
@@ -420,6 +423,38 @@ TEST_F(KWBClientTest, ADroppedConnectionLogsInAgainWithTheToken) {
     EXPECT_FALSE(relogin.request.has_username()) << "a token login sends only type, network and token";
     EXPECT_EQ(recorder().waitFor("onSendMessage", pendingNo).reason, 171141u) << "cancelled by the re-login";
     EXPECT_EQ(KWBClient::core()->m_regState.load(), 2);
+}
+
+TEST_F(KWBClientTest, NoCredentialReachesTheTraceLog) {
+    std::string path = ::testing::TempDir() + "kwb-credentials.log";
+    std::remove(path.c_str());
+    KWBClient::setTraceFlag(1, path.c_str(), 3, nullptr, nullptr, 0, 0);
+    std::vector<std::string> secrets{kPassword, kAppToken};
+    for (int authType : {1, 3, 4}) {
+        loginAndWait(authType);
+        UserAuthInner sent = logins.logins().back().request;
+        if (sent.has_sig()) secrets.push_back(sent.sig());
+    }
+    secrets.push_back(logins.lastToken());
+    fake.dropConnections();
+    ASSERT_TRUE(waitForRelogin());
+    EXPECT_EQ(logins.logins().back().request.authtype(), 2u) << "the held token went out";
+    secrets.push_back(logins.lastToken());
+    std::uint32_t clientNo = 0;
+    ASSERT_EQ(KWBClient::logout(&clientNo), 0);
+    recorder().waitFor("onLogOut", clientNo);
+    KWBClient::setTraceFlag(0, nullptr, 0, nullptr, nullptr, 0, 0);
+
+    std::ifstream file(path);
+    std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_GT(recorder().traceLinesWith("Asynlogin"), 0u) << "the trace was on";
+    EXPECT_NE(written.find("AsynRelogin"), std::string::npos) << "the trace file was written";
+    for (const std::string& secret : secrets) {
+        ASSERT_FALSE(secret.empty());
+        EXPECT_EQ(recorder().traceLinesWith(secret), 0u) << secret;
+        EXPECT_EQ(written.find(secret), std::string::npos) << secret;
+    }
+    std::remove(path.c_str());
 }
 
 TEST_F(KWBClientTest, NetworkChangesLogInAgainOrSendAKeepAlive) {

@@ -117,8 +117,9 @@ TEST(Pipeline, UnansweredRequestTimesOutAndItsLateReplyIsDropped) {
 
 TEST(Pipeline, ShortenedReplyTimeOut) {
     ServiceHarness h;
-    h.manage->SetReplyTimeoutMs(50);
     ASSERT_TRUE(h.login());
+    // Shortened only now: on a loaded machine the login itself may take longer.
+    h.manage->SetReplyTimeoutMs(50);
     h.fake.script(23, {});
     std::uint32_t number = h.send(23);
     ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, number).empty(); }));
@@ -277,6 +278,7 @@ TEST(Pipeline, CallFramesGoToTheCallLayer) {
     h.advanceClock(h.manage->ReplyTimeoutMs() + 1);
     ASSERT_TRUE(h.waitFor([&] { return h.callEvents.size() == 2; }));
     EXPECT_EQ(h.callEvents[1], (std::pair<int, std::string>{kCallEventConnectorExpired, "call-2"}));
+    EXPECT_EQ(h.pendingAtCallEvents[1], 0u) << "raised after the entry left the table";
     EXPECT_EQ(h.pending(), 0u);
     EXPECT_EQ(h.callsSnapshot().size(), callsBefore);
 }
@@ -314,7 +316,8 @@ TEST(Pipeline, StopJoinsTheThreadsAndIsIdempotent) {
     h.send(29);
     EXPECT_EQ(h.manage->ReqQueueLength(), 1u);
     h.manage->Start();  // no restart once stopping has begun
-    EXPECT_EQ(h.manage->ReqQueueLength(), 1u);
+    EXPECT_FALSE(h.waitFor([&] { return h.manage->ReqQueueLength() == 0; }, 300))
+        << "a restarted request thread would have taken the request";
 }
 
 }  // namespace

@@ -73,8 +73,12 @@ public:
         changed.notify_all();
     }
     void onCallEvent(int event, const std::string& callId) override {
+        // A call layer may ask the pipeline from its event: no lock of the
+        // pipeline may be held here.
+        std::size_t stillPending = pending();
         std::lock_guard lock(mutex);
         callEvents.push_back({event, callId});
+        pendingAtCallEvents.push_back(stillPending);
         changed.notify_all();
     }
 
@@ -169,6 +173,7 @@ public:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> connectorStates;
     std::vector<std::string> callFrames;
     std::vector<std::pair<int, std::string>> callEvents;
+    std::vector<std::size_t> pendingAtCallEvents;  // requests pending when each event came
 
 private:
     void record(bool push, const MsgLiteInner& e) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "servicecore/source/RVErrorCode.h"
@@ -210,6 +211,27 @@ TEST_F(TransportTest, PeerClosingTheConnectionIsReported) {
     ASSERT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_RECEIVE_FAILED)));
     EXPECT_EQ(reportsSnapshot(), std::vector<int>{static_cast<int>(rvcode::TCP_RECEIVE_FAILED)});
     EXPECT_LT(sendFrame(kSendExistingOnly), 0);
+}
+
+TEST_F(TransportTest, ConnectionsOnDescriptorsAbove1023) {
+    // Fill the low descriptors so that the connection's socket lands above
+    // what a select set can hold.
+    std::vector<int> fillers;
+    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) {
+        fillers.push_back(fd);
+        if (fd >= 1100) break;
+    }
+    ASSERT_FALSE(fillers.empty());
+    if (fillers.back() < 1023) {
+        for (int fd : fillers) ::close(fd);
+        GTEST_SKIP() << "no descriptors above 1,023 here";
+    }
+    EXPECT_EQ(sendFrame(kSendConnectIfNeeded), 0);
+    ASSERT_TRUE(fake.waitForRequests(1, 5000));
+    roundTrip();
+    fake.dropConnections();
+    EXPECT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_RECEIVE_FAILED)));
+    for (int fd : fillers) ::close(fd);
 }
 
 TEST(RVThread, RunsWithOrWithoutRealTimePolicy) {

@@ -126,23 +126,11 @@ void eXtl_tcp::close(std::map<std::uint64_t, Connection>::iterator it, int reaso
     table_.erase(it);
 }
 
-// Writes what the socket takes now and queues the rest behind what is
-// already queued. False on a socket error.
+// Queues the bytes behind what is already queued and writes what the socket
+// takes now. False on a socket error.
 bool eXtl_tcp::write(Connection& connection, const std::uint8_t* data, std::size_t length) {
-    if (!connection.unsent.empty()) {
-        connection.unsent.insert(connection.unsent.end(), data, data + length);
-        return flush(connection);
-    }
-    std::size_t written = 0;
-    while (written < length) {
-        ssize_t n = ::send(connection.fd, data + written, length - written, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    connection.unsent.insert(connection.unsent.end(), data + written, data + length);
-    return true;
+    connection.unsent.insert(connection.unsent.end(), data, data + length);
+    return flush(connection);
 }
 
 bool eXtl_tcp::flush(Connection& connection) {
