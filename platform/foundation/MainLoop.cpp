@@ -57,13 +57,13 @@ bool MainLoop::isMainThread() const {
     return std::this_thread::get_id() == mainThread_;
 }
 
-// Takes the earliest entry due at or before upTo and runs it outside the lock.
-bool MainLoop::runOneDue(double upTo) {
+// The task runs outside the lock.
+MainLoop::Step MainLoop::runOneDue(double upTo) {
     Entry entry;
     {
         std::lock_guard lock(mutex_);
         auto it = queue_.begin();
-        if (it == queue_.end() || it->first.first > upTo) return false;
+        if (it == queue_.end() || it->first.first > upTo) return Step::NothingDue;
         double due = it->first.first;
         entry = std::move(it->second);
         queue_.erase(it);
@@ -74,12 +74,12 @@ bool MainLoop::runOneDue(double upTo) {
             queue_.emplace(Key{base + entry.interval, sequence_++}, Entry{entry.task, entry.cancelled, entry.interval});
         }
     }
-    if (!entry.cancelled->load()) {
-        if (entry.interval <= 0) entry.cancelled->store(true);  // a one-shot handle is spent once it ran
-        entry.task();
-    }
-    return true;
+    if (entry.cancelled->load()) return Step::Dropped;
+    if (entry.interval <= 0) entry.cancelled->store(true);  // a one-shot handle is spent once it ran
+    entry.task();
+    return Step::Ran;
 }
+
 
 void MainLoop::run() {
     {
@@ -141,7 +141,7 @@ std::size_t MainLoop::advance(double seconds) {
         target = (virtual_ ? virtualNow_ : monotonicSeconds()) + (seconds > 0 ? seconds : 0);
     }
     std::size_t ran = 0;
-    while (runOneDue(target)) ++ran;
+    for (Step step; (step = runOneDue(target)) != Step::NothingDue;) ran += step == Step::Ran;
     {
         std::lock_guard lock(mutex_);
         if (virtual_ && virtualNow_ < target) virtualNow_ = target;
@@ -150,8 +150,10 @@ std::size_t MainLoop::advance(double seconds) {
 }
 
 std::size_t MainLoop::runUntilIdle() {
+    // The clock is read again each time: on the real clock, work posted by a
+    // task is due after the task began.
     std::size_t ran = 0;
-    while (runOneDue(now())) ++ran;
+    for (Step step; (step = runOneDue(now())) != Step::NothingDue;) ran += step == Step::Ran;
     return ran;
 }
 

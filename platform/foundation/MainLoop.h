@@ -61,7 +61,8 @@ public:
     void setVirtualClock(bool enabled);
     bool usesVirtualClock() const;
     // Moves the virtual clock forward, running every task that falls due on
-    // the way, each at its own time. Returns how many tasks ran.
+    // the way, each at its own time. Returns how many tasks ran (cancelled
+    // ones are dropped without counting).
     std::size_t advance(double seconds);
     // Runs every task due now, including those that they post for now.
     // Returns how many tasks ran.
@@ -83,7 +84,10 @@ private:
 
     TimerHandle schedule(double due, double interval, Task task);
     double clockNow() const;  // caller holds mutex_ for the virtual clock
-    bool runOneDue(double upTo);
+    enum class Step { NothingDue, Dropped, Ran };
+    // Takes the earliest entry due at or before upTo and runs it, unless it
+    // was cancelled.
+    Step runOneDue(double upTo);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -17,19 +17,19 @@ std::mutex g_mutex;
 std::optional<fs::path> g_dataDir;
 std::optional<fs::path> g_resourceDir;
 
-fs::path defaultDataDirectory() {
-    if (const char* home = std::getenv("VELTRONA_HOME"); home && *home) return home;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "veltrona";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".local" / "share" / "veltrona";
-}
-
 fs::path ensured(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     return dir;
 }
 }  // namespace
+
+fs::path Paths::defaultDataDirectory() {
+    if (const char* home = std::getenv("VELTRONA_HOME"); home && *home) return home;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "veltrona";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : ".") / ".local" / "share" / "veltrona";
+}
 
 std::vector<std::string> Paths::configure(const std::vector<std::string>& args) {
     std::vector<std::string> rest;

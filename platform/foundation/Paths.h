@@ -18,6 +18,10 @@ public:
     static void setDataDirectory(const std::filesystem::path& dir);
     static void setResourceDirectory(const std::filesystem::path& dir);
 
+    // The data directory when none was set: VELTRONA_HOME, else
+    // $XDG_DATA_HOME/veltrona, else ~/.local/share/veltrona.
+    static std::filesystem::path defaultDataDirectory();
+
     // The directories exist once asked for.
     static std::filesystem::path dataDirectory();
     static std::filesystem::path documentsDirectory();

@@ -1,32 +1,12 @@
 #include "platform/net/ImageCache.h"
 
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
-
-#include <openssl/evp.h>
-
-#include <fstream>
-#include <iterator>
 
 namespace platform {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string sha256Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 0x0F];
-    }
-    return out;
-}
-
-}  // namespace
 
 ImageCache::ImageCache(fs::path directory, std::size_t memoryCapacity)
     : directory_(std::move(directory)), capacity_(memoryCapacity) {}
@@ -41,34 +21,18 @@ ImageData ImageCache::memoryImage(const std::string& url) {
 }
 
 ImageData ImageCache::diskImage(const std::string& url) {
-    std::ifstream in(fileFor(url), std::ios::binary);
-    if (!in) return nullptr;
-    auto image = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (image->empty()) return nullptr;
+    auto bytes = readWholeFile(fileFor(url));
+    if (!bytes || bytes->empty()) return nullptr;
+    auto image = std::make_shared<const std::string>(std::move(*bytes));
     remember(url, image);
     return image;
 }
 
 void ImageCache::store(const std::string& url, const ImageData& image) {
     remember(url, image);
-    std::error_code ec;
-    fs::create_directories(directory_, ec);
-    // Written under a temporary name and renamed, so that a reader never
-    // sees half a file.
+    // Replaced whole, so that a reader never sees half a file.
     fs::path file = fileFor(url);
-    fs::path partial = file;
-    partial += ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(image->data(), static_cast<std::streamsize>(image->size()));
-        if (!out) {
-            Log::warning("Image cache: cannot write " + partial.string());
-            fs::remove(partial, ec);
-            return;
-        }
-    }
-    fs::rename(partial, file, ec);
-    if (ec) Log::warning("Image cache: cannot rename " + partial.string() + ": " + ec.message());
+    if (!writeFileAtomically(file, *image, 0600)) Log::warning("Image cache: cannot write " + file.string());
 }
 
 void ImageCache::remember(const std::string& url, const ImageData& image) {

@@ -54,8 +54,9 @@ TEST_F(MainLoopTest, CancelledTasksNeverRun) {
     EXPECT_TRUE(handle.isValid());
     handle.invalidate();
     EXPECT_FALSE(handle.isValid());
-    loop.advance(120);
+    EXPECT_EQ(loop.advance(120), 0u);
     EXPECT_EQ(runs, 0);
+    EXPECT_EQ(loop.pendingCount(), 0u);
 }
 
 TEST_F(MainLoopTest, OneShotHandleIsSpentAfterRunning) {

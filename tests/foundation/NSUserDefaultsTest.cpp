@@ -133,6 +133,21 @@ TEST_F(NSUserDefaultsTest, FileIsOwnerOnlyAndLeavesNoTemporaryFiles) {
     EXPECT_EQ(names, std::vector<std::string>{"defaults.json"});
 }
 
+TEST_F(NSUserDefaultsTest, WritesReplaceTheFileAndNeverChangeItInPlace) {
+    // A second name for the old file shows whether a write went into it: a
+    // reader that has the old file open must keep seeing it whole.
+    defaults.setString("old value", "k");
+    auto oldFile = dir.path() / "old-defaults.json";
+    std::filesystem::create_hard_link(defaults.filePath(), oldFile);
+    defaults.setString("new value", "k");
+    auto before = readWholeFile(oldFile);
+    auto after = readWholeFile(defaults.filePath());
+    ASSERT_TRUE(before && after);
+    EXPECT_NE(before->find("old value"), std::string::npos);
+    EXPECT_EQ(before->find("new value"), std::string::npos);
+    EXPECT_NE(after->find("new value"), std::string::npos);
+}
+
 TEST_F(NSUserDefaultsTest, TemporaryFilesLeftByACrashDoNotBlockWrites) {
     // A restarted process may get the pid of the one that crashed mid-write.
     std::filesystem::create_directories(defaults.filePath().parent_path());

@@ -3,6 +3,7 @@
 
 #include "platform/foundation/MainLoop.h"
 #include "platform/net/ImageLoader.h"
+#include "tests/foundation/TemporaryDirectory.h"
 #include "tests/support/HTTPSFixtureServer.h"
 #include "tests/support/MainLoopWait.h"
 
@@ -38,14 +39,10 @@ protected:
         loop.setVirtualClock(false);
         loop.reset();
         client.setCertificateAuthorityFile(HTTPSFixtureServer::authorityFile());
-        fs::remove_all(cacheDirectory);
         server.route("GET", "/head.png", CannedReply(200, kPNG, {{"Content-Type", "image/png"}}));
         server.route("GET", "/other.jpg", CannedReply(200, kJPEG, {{"Content-Type", "image/jpeg"}}));
     }
-    void TearDown() override {
-        loop.reset();
-        fs::remove_all(cacheDirectory);
-    }
+    void TearDown() override { loop.reset(); }
 
     ImageLoader::Handler recordInto(std::vector<Delivery>& deliveries) {
         return [&deliveries](ImageOrigin origin, const ImageData& image) {
@@ -54,7 +51,9 @@ protected:
     }
 
     MainLoop& loop = MainLoop::shared();
-    fs::path cacheDirectory = fs::path(::testing::TempDir()) / "veltrona-image-cache";
+    // One of its own: tests run side by side in separate processes.
+    foundation_test::TemporaryDirectory cacheRoot;
+    fs::path cacheDirectory = cacheRoot.path() / "images";
     HTTPSFixtureServer server{HTTPSFixtureServer::Options{false}};
     HTTPClient client{std::make_shared<platform::Reachability>()};
     ImageLoader loader{client, cacheDirectory};
