@@ -92,6 +92,7 @@ public:
     bool pressReturn();
 
     bool canBecomeFirstResponder() const override { return isEnabled() && !isHidden(); }
+    bool showsKeyboard() const override { return true; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 

@@ -1,4 +1,6 @@
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
@@ -150,6 +152,56 @@ TEST_F(ViewTest, TextViewTakesTypingThroughItsDelegate) {
     EXPECT_EQ(recorder->changes, (std::vector<std::string>{"按", "按时", "按时服"}));
     note->setEditable(false);
     EXPECT_EQ(note->screenKind(), "label");
+}
+
+TEST_F(ViewTest, KeyboardComesUpForTextInputsAndTellsTheObservers) {
+    uitest::CallLog log;
+    auto& center = NSNotificationCenter::defaultCenter();
+    std::vector<NotificationObserverToken> tokens;
+    for (const char* name : {UIKeyboardWillChangeFrameNotification, UIKeyboardWillShowNotification,
+                             UIKeyboardDidShowNotification, UIKeyboardWillHideNotification,
+                             UIKeyboardDidHideNotification, UIKeyboardDidChangeFrameNotification}) {
+        tokens.push_back(center.addObserverForName(name, [&log](const NSNotification& note) {
+            const CGRect* begin = note.value<CGRect>(UIKeyboardFrameBeginUserInfoKey);
+            const CGRect* end = note.value<CGRect>(UIKeyboardFrameEndUserInfoKey);
+            const double* duration = note.value<double>(UIKeyboardAnimationDurationUserInfoKey);
+            ASSERT_TRUE(begin && end && duration);
+            log.add(note.name.substr(10) + " " + std::to_string(int(begin->minY())) + "->" +
+                    std::to_string(int(end->minY())) + " " + std::to_string(*duration).substr(0, 4));
+        }));
+    }
+    auto root = std::make_shared<UIViewController>();
+    show(root);
+    auto name = std::make_shared<UITextField>(CGRectMake(15, 100, 345, 44));
+    auto phone = std::make_shared<UITextField>(CGRectMake(15, 150, 345, 44));
+    auto note = std::make_shared<UITextView>(CGRectMake(15, 200, 345, 100));
+    note->setEditable(false);
+    for (auto& view : std::vector<std::shared_ptr<UIView>>{name, phone, note}) root->view()->addSubview(view);
+
+    driver.tap(name);
+    EXPECT_TRUE(UIKeyboard::isVisible());
+    EXPECT_EQ(UIKeyboard::frame(true), CGRectMake(0, 667 - 216, 375, 216));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"WillChangeFrameNotification 667->451 0.25",
+                                                    "WillShowNotification 667->451 0.25",
+                                                    "DidChangeFrameNotification 667->451 0.25",
+                                                    "DidShowNotification 667->451 0.25"}));
+    driver.tap(phone);  // the focus moves on; the keyboard stays up
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_TRUE(phone->resignFirstResponder());
+    EXPECT_FALSE(UIKeyboard::isVisible());
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"WillChangeFrameNotification 451->667 0.25",
+                                                    "WillHideNotification 451->667 0.25"}));
+    driver.settle();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"DidChangeFrameNotification 451->667 0.25",
+                                                    "DidHideNotification 451->667 0.25"}));
+    EXPECT_FALSE(note->becomeFirstResponder());  // a text view that is not editable takes no keyboard
+    EXPECT_TRUE(log.take().empty());
+
+    driver.tap(name);
+    log.take();
+    name->removeFromSuperview();  // a field leaving the screen takes the keyboard with it
+    EXPECT_FALSE(UIKeyboard::isVisible());
+    for (auto token : tokens) center.removeObserver(token);
 }
 
 class LayoutCounting : public UIViewController {
