@@ -37,6 +37,10 @@ void UIViewController::loadView() {
 void UIViewController::setTitle(std::string title) {
     title_ = std::move(title);
     navigationItem_.title = title_;
+    if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->refreshBar();
+    if (!tabBarItem_) return;
+    tabBarItem_->title = title_;
+    if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(parentViewController())) tabs->tabBar()->itemsChanged();
 }
 
 std::shared_ptr<UITabBarItem> UIViewController::tabBarItem() {

@@ -43,7 +43,7 @@ public:
     virtual UIStatusBarStyle preferredStatusBarStyle() const { return UIStatusBarStyle::Default; }
 
     const std::string& title() const { return title_; }
-    // Also the navigation item's title.
+    // Also the navigation item's and the tab bar item's title, shown at once.
     void setTitle(std::string title);
     UINavigationItem& navigationItem() { return navigationItem_; }
     std::shared_ptr<UITabBarItem> tabBarItem();

@@ -141,4 +141,25 @@ TEST_F(ControllerLifecycleTest, TabTapsAskTheDelegate) {
     EXPECT_FALSE(driver.isShowing("首页"));
 }
 
+TEST_F(ControllerLifecycleTest, ANewTitleShowsInTheNavigationAndTabBars) {
+    auto home = screen("首页");
+    auto nav = std::make_shared<UINavigationController>(home);
+    nav->setTitle("首页");
+    auto mine = screen("我的");
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({nav, mine});
+    show(tabs);
+    home->setTitle("门店首页");  // the top screen of the stack: its bar shows the new title
+    nav->setTitle("门店");       // the tab's own controller: its tab shows the new title
+    mine->setTitle("我的账户");
+    EXPECT_EQ(driver.visibleTexts(), (std::vector<std::string>{"门店首页", "门店", "我的账户"}));
+    EXPECT_EQ(mine->tabBarItem()->title, "我的账户");
+
+    auto detail = screen("详情");
+    nav->pushViewController(detail, false);
+    home->setTitle("首页");  // below the top: the bar keeps the shown screen's title
+    EXPECT_TRUE(driver.isShowing("详情"));
+    EXPECT_FALSE(driver.isShowing("首页"));
+}
+
 }  // namespace
