@@ -61,17 +61,17 @@ void requireArgument(const std::string& text, const std::string& usage) {
 
 const char* const commandList =
     "Commands (N is an item number on the screen, \"text\" what an item shows):\n"
-    "  tap N | tap \"text\"            tap an item (a button, a field, a row, ...)\n"
-    "  type N TEXT | type \"field\" TEXT  type into a field\n"
-    "  clear N | clear \"field\"       empty a field\n"
-    "  return                        the return key of the field being edited\n"
-    "  pick N | pick \"title\"         a button of the alert or action sheet on top\n"
-    "  scroll N POINTS               drag what scrolls around item N (positive: further down)\n"
-    "  back                          the navigation bar's back button\n"
-    "  wait SECONDS                  let time pass\n"
-    "  expect \"text\"                 fail when the text is not on screen\n"
-    "  show | show frames            print the screen (with frames)\n"
-    "  help                          this list\n"
+    "  tap N | tap \"text\"                 tap an item (a button, a field, a row, ...)\n"
+    "  type N TEXT | type \"field\" TEXT    type into a field\n"
+    "  clear N | clear \"field\"            empty a field\n"
+    "  return                             the return key of the field being edited\n"
+    "  pick N | pick \"title\"              a button of the alert or action sheet on top\n"
+    "  scroll N POINTS                    drag what scrolls around item N (positive: further down)\n"
+    "  back                               the navigation bar's back button\n"
+    "  wait SECONDS                       let time pass\n"
+    "  expect \"text\"                      fail when the text is not on screen\n"
+    "  show | show frames                 print the screen (with frames)\n"
+    "  help                               this list\n"
     "  quit\n";
 
 }  // namespace
