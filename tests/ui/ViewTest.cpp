@@ -135,6 +135,31 @@ TEST_F(ViewTest, TextFieldAsksItsDelegateForEveryKey) {
     EXPECT_EQ(field->screenText(), "<密码>");
 }
 
+TEST_F(ViewTest, TextFieldSideViewsShowAsTheirModesSay) {
+    auto root = std::make_shared<UIViewController>();
+    show(root);
+    auto field = std::make_shared<UITextField>(CGRectMake(15, 100, 345, 44));
+    auto side = [](const std::string& text) {
+        auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 60, 44));
+        label->setText(text);
+        return label;
+    };
+    field->setLeftView(side("账号"));
+    field->setRightView(side("找回"));
+    root->view()->addSubview(field);
+    EXPECT_FALSE(driver.isShowing("账号"));  // never, by default
+    field->setLeftViewMode(UITextFieldViewMode::Always);
+    field->setRightViewMode(UITextFieldViewMode::WhileEditing);
+    EXPECT_TRUE(driver.isShowing("账号"));
+    EXPECT_FALSE(driver.isShowing("找回"));
+    driver.tap(field);
+    EXPECT_TRUE(driver.isShowing("找回"));
+    field->setRightViewMode(UITextFieldViewMode::UnlessEditing);
+    EXPECT_FALSE(driver.isShowing("找回"));
+    field->resignFirstResponder();
+    EXPECT_TRUE(driver.isShowing("找回"));
+}
+
 struct NoteRecorder : UITextViewDelegate {
     std::vector<std::string> changes;
     bool textViewShouldChangeText(UITextView& view, std::size_t, std::size_t, const std::string&) override {
