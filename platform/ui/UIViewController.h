@@ -79,6 +79,13 @@ public:
     void endAppearanceTransition();
     // Shown now (between did-appear and will-disappear).
     bool isAppeared() const { return appearance_ == Appearance::Appeared; }
+    // One screen replacing another in the platform's order: the leaving
+    // screen's will-disappear, the coming screen's will-appear, the views
+    // swap, then did-disappear and did-appear. Either screen may be null
+    // (nothing leaves, or nothing comes, for the lifecycle).
+    static void transitionAppearance(const std::shared_ptr<UIViewController>& leaving,
+                                     const std::shared_ptr<UIViewController>& coming, bool animated,
+                                     const std::function<void()>& swapViews);
 
     std::shared_ptr<UIResponder> nextResponder() const override;
 
