@@ -114,6 +114,30 @@ TEST_F(ControllerLifecycleTest, TabSwitchesAndPushesInsideTabsForwardAppearance)
     EXPECT_FALSE(tabs->tabBar()->isHidden());
 }
 
+TEST_F(ControllerLifecycleTest, APagingContainerCarriesItsChildrenThroughAppearance) {
+    auto container = screen("P");
+    auto first = screen("P1");
+    auto second = screen("P2");
+    for (auto& page : {first, second}) {
+        container->addChildViewController(page);
+        container->view()->addSubview(page->view());
+        page->didMoveToParentViewController(container);
+    }
+    EXPECT_EQ(second->parentViewController(), container);
+    log.take();
+    auto nav = std::make_shared<UINavigationController>(screen("A"));
+    show(nav);
+    log.take();
+    nav->pushViewController(container, false);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"A willDisappear", "P willAppear", "P1 willAppear", "P2 willAppear",
+                                                    "A didDisappear", "P didAppear", "P1 didAppear", "P2 didAppear"}));
+    second->removeFromParentViewController();
+    EXPECT_EQ(container->childViewControllers(), (std::vector<std::shared_ptr<UIViewController>>{first}));
+    nav->popViewControllerAnimated(false);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"P willDisappear", "P1 willDisappear", "A willAppear",
+                                                    "P didDisappear", "P1 didDisappear", "A didAppear"}));
+}
+
 class Vetoing : public UITabBarControllerDelegate {
 public:
     bool shouldSelectViewController(UITabBarController& tabs, UIViewController& controller) override {

@@ -51,6 +51,10 @@ TEST_F(FormTest, FailedFindsSayWhatWasOnScreen) {
     }
     form->submitButton->setEnabled(false);
     EXPECT_THROW(driver.tap("提交"), ScreenDriverError);
+    form->submitButton->setEnabled(true);
+    form->view()->setUserInteractionEnabled(false);  // a parent that takes no touches blocks its buttons
+    EXPECT_THROW(driver.tap("提交"), ScreenDriverError);
+    EXPECT_EQ(form->submissions, 0);
     EXPECT_THROW(driver.findById("back"), ScreenDriverError);  // the root screen has no back button
 }
 
@@ -61,6 +65,7 @@ TEST_F(FormTest, BackGoesToThePreviousScreen) {
     driver.settle();
     EXPECT_TRUE(driver.isShowing("详情"));
     EXPECT_TRUE(driver.isShowing("返回"));
+    EXPECT_EQ(driver.findById("back"), form->navigationController()->navigationBar()->backButton());
     driver.back();
     EXPECT_TRUE(driver.isShowing("登记"));
     EXPECT_THROW(driver.back(), ScreenDriverError);  // the root has no way back
@@ -148,6 +153,10 @@ TEST_F(RendererTest, PickersShowTheirChoiceAndTellTheDelegate) {
     driver.pickDate(datePicker, day - std::chrono::hours(48));
     EXPECT_EQ(datePicker->date(), day);  // kept within the range
     EXPECT_EQ(changes, 1);
+    datePicker->maximumDate = day + std::chrono::hours(24);
+    driver.pickDate(datePicker, day + std::chrono::hours(72));
+    EXPECT_EQ(datePicker->date(), *datePicker->maximumDate);
+    EXPECT_EQ(changes, 2);
 }
 
 }  // namespace
