@@ -161,10 +161,9 @@ bool TerminalScreen::execute(const std::string& line) {
             const char* usage = "scroll N POINTS";
             requireArgument(nextToken(rest).second, usage);
             double points = requireNumber(nextToken(rest).second, usage);
-            auto view = target(rest);
-            auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view);
-            for (auto parent = view; !scrollView && parent; parent = parent->superview()) {
-                scrollView = std::dynamic_pointer_cast<UIScrollView>(parent);
+            std::shared_ptr<UIScrollView> scrollView;
+            for (auto view = target(rest); view && !scrollView; view = view->superview()) {
+                scrollView = std::dynamic_pointer_cast<UIScrollView>(view);
             }
             if (!scrollView) throw ScreenDriverError("the item is not inside anything that scrolls");
             driver_.scroll(scrollView, 0, points);
