@@ -1,7 +1,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIButton.h"
-#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
@@ -83,6 +83,12 @@ TEST_F(ViewTest, ButtonFallsBackToTheNormalStateAndSendsItsEvents) {
     button->setHighlighted(false);
     button->setEnabled(false);
     EXPECT_EQ(button->currentTitle(), "登录中");
+    auto blue = UIImage::imageWithColor(*UIColor::blueColor());
+    auto grey = UIImage::imageWithColor(*UIColor::grayColor());
+    button->setBackgroundImage(blue);
+    button->setBackgroundImage(grey, UIControlState::Disabled);
+    EXPECT_EQ(button->backgroundImageForState(UIControlState::Disabled), grey);
+    EXPECT_EQ(button->backgroundImageForState(UIControlState::Highlighted), blue);  // falls back to normal
 
     std::vector<std::string> events;
     button->addTarget(UIControlEvents::TouchDown, [&] { events.push_back("down"); });
