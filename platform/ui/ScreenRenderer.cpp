@@ -97,6 +97,7 @@ std::string ScreenRenderer::line(const ScreenItem& item, bool withFrame) {
     text += item.kind == "button" ? "[" + item.text + "]" : item.text;
     if (control && !control->isEnabled()) text += " (disabled)";
     if (control && control->isSelected() && item.kind == "button") text += " (selected)";
+    if (item.view->isFirstResponder()) text += " (editing)";
     if (withFrame) text += " " + formatFrame(item.frame);
     return text;
 }

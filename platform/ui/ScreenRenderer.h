@@ -28,7 +28,8 @@ public:
     static bool isOnScreen(const UIView& view, const UIWindow& window);
     static std::vector<ScreenItem> items(const UIWindow& window);
     // One line per item: "kind text", numbered from 1 when asked, with the
-    // frame appended when asked.
+    // frame appended when asked; a button in brackets, and "(disabled)",
+    // "(selected)" or "(editing)" (the field being typed into) after it.
     static std::string render(const UIWindow& window, bool numbered = false, bool withFrames = false);
     static std::string line(const ScreenItem& item, bool withFrame);
     // The whole subtree, indented, with every view's type (and frame).

@@ -29,17 +29,51 @@ std::pair<std::string, std::string> nextToken(const std::string& line) {
     return {line.substr(start, end - start), rest == std::string::npos ? "" : line.substr(rest)};
 }
 
+// Commands after which an interactive session does not print the screen again.
+bool showsItself(const std::string& line) {
+    auto command = nextToken(line).first;
+    return command == "show" || command == "help" || command == "expect";
+}
+
 bool isQuoted(const std::string& line) {
     std::size_t start = line.find_first_not_of(' ');
     return start != std::string::npos && line[start] == '"';
 }
 
-std::optional<int> number(const std::string& text) {
-    int value = 0;
+template <typename Number>
+std::optional<Number> number(const std::string& text) {
+    Number value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
+
+// The argument of a command that needs a number, or a plain error saying so.
+double requireNumber(const std::string& text, const std::string& usage) {
+    auto value = number<double>(text);
+    if (!value) throw ScreenDriverError("\"" + text + "\" is not a number; usage: " + usage);
+    return *value;
+}
+
+void requireArgument(const std::string& text, const std::string& usage) {
+    if (text.empty()) throw ScreenDriverError("missing argument; usage: " + usage);
+}
+
+const char* const commandList =
+    "Commands (N is an item number on the screen, \"text\" what an item shows):\n"
+    "  tap N | tap \"text\"                 tap an item (a button, a field, a row, ...)\n"
+    "  type N TEXT | type \"field\" TEXT    type into a field\n"
+    "  clear N | clear \"field\"            empty a field\n"
+    "  return                             the return key of the field being edited\n"
+    "  pick N | pick \"title\"              a button of the alert or action sheet on top\n"
+    "  scroll N POINTS                    drag what scrolls around item N (positive: further down,\n"
+    "                                     or further right for what scrolls only sideways)\n"
+    "  back                               the navigation bar's back button\n"
+    "  wait SECONDS                       let time pass\n"
+    "  expect \"text\"                      fail when the text is not on screen\n"
+    "  show | show frames                 print the screen (with frames)\n"
+    "  help                               this list\n"
+    "  quit\n";
 
 }  // namespace
 
@@ -70,6 +104,7 @@ int TerminalScreen::run(const std::vector<std::string>& args, const Launch& laun
     driver_ = ScreenDriver(window);
     driver_.settle();
     if (script.empty()) {
+        output_ << "Type help for the commands.\n";
         show();
         return loop(input_, true);
     }
@@ -90,7 +125,7 @@ int TerminalScreen::loop(std::istream& commands, bool interactive) {
         if (!interactive) output_ << "> " << line << '\n';
         bool ok = execute(line);
         if (!ok && !interactive) return 1;
-        if (ok && interactive && !quit_ && line.rfind("show", 0) != 0) show();
+        if (ok && interactive && !quit_ && !showsItself(line)) show();
     }
     return 0;
 }
@@ -101,7 +136,7 @@ void TerminalScreen::show() {
 
 std::shared_ptr<UIView> TerminalScreen::target(const std::string& reference) const {
     if (!isQuoted(reference)) {
-        if (auto n = number(nextToken(reference).first)) {
+        if (auto n = number<int>(nextToken(reference).first)) {
             auto items = driver_.items();
             if (*n < 1 || static_cast<std::size_t>(*n) > items.size()) {
                 throw ScreenDriverError("there is no item " + std::to_string(*n) + "\nOn screen:\n" + driver_.screenText(true));
@@ -116,26 +151,31 @@ bool TerminalScreen::execute(const std::string& line) {
     auto [command, rest] = nextToken(line);
     try {
         if (command == "tap") {
+            requireArgument(rest, "tap N | tap \"text\"");
             if (isQuoted(rest)) driver_.tap(nextToken(rest).first);
             else driver_.tap(target(rest));
         } else if (command == "type") {
+            requireArgument(nextToken(rest).second, "type N TEXT | type \"field\" TEXT");
             auto field = target(rest);
             driver_.typeText(field, nextToken(rest).second);
         } else if (command == "clear") {
+            requireArgument(rest, "clear N | clear \"field\"");
             driver_.clearText(target(rest));
         } else if (command == "return") {
             driver_.pressReturn();
         } else if (command == "pick") {
-            if (!isQuoted(rest) && number(rest)) driver_.tap(target(rest));
+            requireArgument(rest, "pick N | pick \"title\"");
+            if (!isQuoted(rest) && number<int>(rest)) driver_.tap(target(rest));
             else driver_.chooseAlertButton(nextToken(rest).first);
         } else if (command == "scroll") {
-            auto view = target(rest);
-            auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view);
-            for (auto parent = view; !scrollView && parent; parent = parent->superview()) {
-                scrollView = std::dynamic_pointer_cast<UIScrollView>(parent);
+            const char* usage = "scroll N POINTS";
+            requireArgument(nextToken(rest).second, usage);
+            double points = requireNumber(nextToken(rest).second, usage);
+            std::shared_ptr<UIScrollView> scrollView;
+            for (auto view = target(rest); view && !scrollView; view = view->superview()) {
+                scrollView = std::dynamic_pointer_cast<UIScrollView>(view);
             }
             if (!scrollView) throw ScreenDriverError("the item is not inside anything that scrolls");
-            const double points = std::stod(nextToken(rest).second);
             const bool sideways = scrollView->contentSize().width > scrollView->bounds().width() &&
                                   scrollView->contentSize().height <= scrollView->bounds().height();
             if (sideways) driver_.scroll(scrollView, points, 0);
@@ -143,9 +183,10 @@ bool TerminalScreen::execute(const std::string& line) {
         } else if (command == "back") {
             driver_.back();
         } else if (command == "wait") {
-            double seconds = std::stod(rest.empty() ? "0" : rest);
-            driver_.wait(seconds);
+            requireArgument(rest, "wait SECONDS");
+            driver_.wait(requireNumber(rest, "wait SECONDS"));
         } else if (command == "expect") {
+            requireArgument(rest, "expect \"text\"");
             std::string text = nextToken(rest).first;
             if (!driver_.isShowing(text)) {
                 throw ScreenDriverError("expected \"" + text + "\" on screen\nOn screen:\n" + driver_.screenText(true));
@@ -155,10 +196,12 @@ bool TerminalScreen::execute(const std::string& line) {
             if (rest == "frames") withFrames_ = true;
             show();
             withFrames_ = frames;
+        } else if (command == "help") {
+            output_ << commandList;
         } else if (command == "quit") {
             quit_ = true;
         } else {
-            output_ << "unknown command: " << command << '\n';
+            output_ << "unknown command: " << command << " (help lists the commands)\n";
             return false;
         }
     } catch (const std::exception& error) {

@@ -1,19 +1,8 @@
 #pragma once
 // The application on a terminal: shows the current screen as numbered lines
-// and reads commands, typed or from a script file.
-//
-//   tap N | tap "text"        tap an item (a button, a field, a row, ...)
-//   type N text | type "field" text
-//   clear N | clear "field"   empty a field
-//   return                    the return key of the field being edited
-//   pick "title" | pick N     a button of the alert or action sheet on top
-//   scroll N POINTS           drag what scrolls around item N (positive: further
-//                             down, or further right for what scrolls only sideways)
-//   back                      the navigation bar's back button
-//   wait SECONDS              let time pass
-//   expect "text"             fails when the text is not on screen
-//   show | show frames        print the screen
-//   quit
+// and reads commands, typed or from a script file: tap, type, clear, return,
+// pick, scroll, back, wait, expect, show, help and quit (the command `help`
+// lists them with their arguments).
 //
 // Options: --script FILE (run the file's commands; the exit status is 1 on
 // the first failed command), --virtual-clock (waits move a virtual clock),

@@ -1,6 +1,6 @@
 #include "platform/ui/UIAlertController.h"
 
-#include "platform/ui/UILabel.h"
+#include "platform/ui/AlertBox.h"
 #include "platform/ui/UIScreen.h"
 
 #include <algorithm>
@@ -55,46 +55,25 @@ void UIAlertController::loadView() {
     setView(dim);
     bool sheet = style_ == UIAlertControllerStyle::ActionSheet;
     CGFloat width = sheet ? screen.width() - 16 : 270;
-    auto box = std::make_shared<UIView>();
-    box->setBackgroundColor(UIColor::whiteColor());
-    box->layer().cornerRadius = 13;
-    dim->addSubview(box);
-    CGFloat y = 16;
-    const std::string* texts[] = {&title(), &message_};
-    for (const std::string* text : texts) {
-        if (text->empty()) continue;
-        auto label = std::make_shared<UILabel>();
-        label->setText(*text);
-        label->setNumberOfLines(0);
-        label->setFont(text == &title() ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(13));
-        label->setTextAlignment(NSTextAlignment::Center);
-        CGSize size = label->sizeThatFits({width - 32, 1e6});
-        label->setFrame(CGRectMake(16, y, width - 32, size.height));
-        box->addSubview(label);
-        y += size.height + 8;
-    }
-    for (auto& field : textFields_) {
-        field->setFrame(CGRectMake(16, y, width - 32, 30));
-        box->addSubview(field);
-        y += 38;
-    }
+    AlertBox box(width, 16);
+    box.addText(title(), UIFont::boldSystemFontOfSize(17));
+    box.addText(message_, UIFont::systemFontOfSize(13));
+    for (auto& field : textFields_) box.addTextField(field);
     for (auto& action : shownActions()) {
         auto button = std::make_shared<UIButton>(UIButtonType::System);
         button->setTitle(action->title());
         button->setEnabled(action->isEnabled());
         if (action->style() == UIAlertActionStyle::Destructive) button->setTitleColor(UIColor::redColor());
-        button->setFrame(CGRectMake(0, y, width, 44));
         std::weak_ptr<UIAlertController> weakSelf = selfAs<UIAlertController>();
         std::weak_ptr<UIAlertAction> weakAction = action;
         button->addTarget(UIControlEvents::TouchUpInside, [weakSelf, weakAction] {
             auto self = weakSelf.lock();
             if (self) self->tapAction(weakAction.lock());
         });
-        box->addSubview(button);
-        y += 44;
+        box.addButtonRow({button});
     }
-    CGFloat boxY = sheet ? screen.height() - y - 8 : (screen.height() - y) / 2;
-    box->setFrame(CGRectMake((screen.width() - width) / 2, boxY, width, y));
+    dim->addSubview(box.view());
+    box.place(screen.width(), sheet ? screen.height() - box.height() - 8 : (screen.height() - box.height()) / 2);
 }
 
 }  // namespace platform

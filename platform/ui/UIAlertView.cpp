@@ -1,6 +1,7 @@
 #include "platform/ui/UIAlertView.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/AlertBox.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
@@ -8,7 +9,6 @@ namespace platform {
 
 namespace {
 constexpr CGFloat kBoxWidth = 270;
-constexpr CGFloat kButtonHeight = 44;
 }  // namespace
 
 UIAlertView::UIAlertView(std::string title, std::string message, const std::shared_ptr<UIAlertViewDelegate>& delegate,
@@ -40,32 +40,12 @@ std::shared_ptr<UITextField> UIAlertView::textFieldAtIndex(int index) {
 
 void UIAlertView::build() {
     for (auto& view : std::vector(subviews())) view->removeFromSuperview();
-    auto box = std::make_shared<UIView>();
-    box->setBackgroundColor(UIColor::whiteColor());
-    box->layer().cornerRadius = 13;
-    addSubview(box);
-    CGFloat y = 20;
-    auto addLabel = [&](const std::string& text, std::shared_ptr<UIFont> font) {
-        if (text.empty()) return;
-        auto label = std::make_shared<UILabel>();
-        label->setText(text);
-        label->setFont(std::move(font));
-        label->setNumberOfLines(0);
-        label->setTextAlignment(NSTextAlignment::Center);
-        CGSize size = label->sizeThatFits({kBoxWidth - 32, 1e6});
-        label->setFrame(CGRectMake(16, y, kBoxWidth - 32, size.height));
-        y += size.height + 8;
-        box->addSubview(label);
-    };
-    addLabel(title_, UIFont::boldSystemFontOfSize(17));
-    addLabel(message_, UIFont::systemFontOfSize(13));
-    if (auto field = textFieldAtIndex(0)) {
-        field->setFrame(CGRectMake(16, y, kBoxWidth - 32, 30));
-        box->addSubview(field);
-        y += 38;
-    }
-    y += 12;
-    bool sideBySide = numberOfButtons() == 2;
+    AlertBox box(kBoxWidth, 20);
+    box.addText(title_, UIFont::boldSystemFontOfSize(17));
+    box.addText(message_, UIFont::systemFontOfSize(13));
+    if (auto field = textFieldAtIndex(0)) box.addTextField(field);
+    box.addSpace(12);
+    std::vector<std::shared_ptr<UIButton>> buttons;
     for (int i = 0; i < numberOfButtons(); ++i) {
         auto button = std::make_shared<UIButton>(UIButtonType::System);
         button->setTitle(buttonTitleAtIndex(i));
@@ -74,16 +54,15 @@ void UIAlertView::build() {
         button->addTarget(UIControlEvents::TouchUpInside, [weak, i] {
             if (auto self = weak.lock()) self->tapButtonAtIndex(i);
         });
-        if (sideBySide) {
-            button->setFrame(CGRectMake(i * kBoxWidth / 2, y, kBoxWidth / 2, kButtonHeight));
-        } else {
-            button->setFrame(CGRectMake(0, y, kBoxWidth, kButtonHeight));
-            y += kButtonHeight;
-        }
-        box->addSubview(button);
+        buttons.push_back(button);
     }
-    if (sideBySide) y += kButtonHeight;
-    box->setFrame(CGRectMake((frame().width() - kBoxWidth) / 2, (frame().height() - y) / 2, kBoxWidth, y));
+    if (buttons.size() == 2) {
+        box.addButtonRow(buttons);  // two buttons side by side
+    } else {
+        for (auto& button : buttons) box.addButtonRow({button});
+    }
+    addSubview(box.view());
+    box.place(frame().width(), (frame().height() - box.height()) / 2);
 }
 
 void UIAlertView::show() {

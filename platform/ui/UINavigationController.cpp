@@ -105,16 +105,15 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
     }
     if (to) to->view();  // the coming screen loads before anything moves
     if (auto d = delegate(); d && to) d->willShowViewController(*this, *to, animated);
-    if (onScreen && from && from != to) from->beginAppearanceTransition(false, animated);
-    if (onScreen && to && from != to) to->beginAppearanceTransition(true, animated);
-    changeStack();
-    if (from && from != to) from->view()->removeFromSuperview();
-    if (to) view()->insertSubview(to->view(), 0);
-    layoutContent();
-    refreshBar();
-    if (auto tabs = tabBarController()) tabs->updateTabBarVisibility();
-    if (onScreen && from && from != to) from->endAppearanceTransition();
-    if (onScreen && to && from != to) to->endAppearanceTransition();
+    bool changes = onScreen && from != to;
+    transitionAppearance(changes ? from : nullptr, changes ? to : nullptr, animated, [&] {
+        changeStack();
+        if (from && from != to) from->view()->removeFromSuperview();
+        if (to) view()->insertSubview(to->view(), 0);
+        layoutContent();
+        refreshBar();
+        if (auto tabs = tabBarController()) tabs->updateTabBarVisibility();
+    });
     if (auto d = delegate(); d && to) d->didShowViewController(*this, *to, animated);
 }
 

@@ -41,6 +41,8 @@ public:
 
     // The top screen asks for the tab bar to be hidden.
     bool hidesBottomBar();
+    // Shows the top screen's navigation item again after it changed.
+    void refreshBar();
 
     void loadView() override;
     void viewWillLayoutSubviews() override;
@@ -54,7 +56,6 @@ private:
     void transition(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to,
                     bool animated, const std::function<void()>& changeStack);
     void layoutContent();
-    void refreshBar();
 
     std::shared_ptr<UIViewController> pendingRoot_;
     std::shared_ptr<UINavigationBar> bar_;

@@ -1,5 +1,6 @@
 #include "platform/ui/UIResponder.h"
 
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIView.h"
 
 namespace platform {
@@ -9,6 +10,9 @@ std::weak_ptr<UIResponder>& firstResponderSlot() {
     static std::weak_ptr<UIResponder> slot;
     return slot;
 }
+// Set while the focus moves from one responder to the next, so that the
+// keyboard does not go down between them.
+bool focusMoving = false;
 }  // namespace
 
 CGPoint UITouch::locationInView(const std::shared_ptr<UIView>& view) const {
@@ -33,10 +37,14 @@ bool UIResponder::becomeFirstResponder() {
     if (!canBecomeFirstResponder()) return false;
     if (isFirstResponder()) return true;
     if (auto current = currentFirstResponder()) {
-        if (!current->resignFirstResponder()) return false;
+        focusMoving = true;
+        bool resigned = current->resignFirstResponder();
+        focusMoving = false;
+        if (!resigned) return false;
     }
     firstResponderSlot() = shared_from_this();
     didBecomeFirstResponder();
+    UIKeyboard::setVisible(showsKeyboard());
     return true;
 }
 
@@ -44,6 +52,7 @@ bool UIResponder::resignFirstResponder() {
     if (!isFirstResponder()) return true;
     firstResponderSlot().reset();
     didResignFirstResponder();
+    if (!focusMoving) UIKeyboard::setVisible(false);
     return true;
 }
 

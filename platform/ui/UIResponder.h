@@ -45,6 +45,8 @@ public:
     virtual std::shared_ptr<UIResponder> nextResponder() const { return nullptr; }
 
     virtual bool canBecomeFirstResponder() const { return false; }
+    // Whether the keyboard is up while this responder is first (text inputs).
+    virtual bool showsKeyboard() const { return false; }
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;

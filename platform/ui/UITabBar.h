@@ -33,6 +33,8 @@ public:
     // One button per item; a tap calls onTap with the item's index.
     void setItems(const std::vector<std::shared_ptr<UITabBarItem>>& items, std::function<void(std::size_t)> onTap);
     void setSelectedIndex(std::size_t index);
+    // Shows the items' titles and images again after they changed.
+    void itemsChanged();
     const std::vector<std::shared_ptr<UIButton>>& buttons() const { return buttons_; }
 
     std::string typeName() const override { return "UITabBar"; }

@@ -34,9 +34,9 @@ void UITabBarController::setViewControllers(const std::vector<std::shared_ptr<UI
     auto keep = selfAs<UITabBarController>();
     bool onScreen = isAppeared();
     auto old = selectedViewController();
-    if (old && onScreen) old->beginAppearanceTransition(false);
-    if (old && old->isViewLoaded()) old->view()->removeFromSuperview();
-    if (old && onScreen) old->endAppearanceTransition();
+    transitionAppearance(onScreen ? old : nullptr, nullptr, false, [&] {
+        if (old && old->isViewLoaded()) old->view()->removeFromSuperview();
+    });
     for (auto& child : std::vector(viewControllers())) child->removeFromParentViewController();
     for (auto& controller : controllers) {
         addChildViewController(controller);
@@ -82,15 +82,13 @@ void UITabBarController::showSelected(std::size_t index) {
     auto from = selectedViewController();
     auto to = viewControllers()[index];
     to->view();  // the coming screen loads before anything moves
-    if (onScreen && from) from->beginAppearanceTransition(false);
-    if (onScreen) to->beginAppearanceTransition(true);
-    selectedIndex_ = index;
-    if (from) from->view()->removeFromSuperview();
-    view()->insertSubview(to->view(), 0);
-    tabBar_->setSelectedIndex(index);
-    updateTabBarVisibility();
-    if (onScreen && from) from->endAppearanceTransition();
-    if (onScreen) to->endAppearanceTransition();
+    transitionAppearance(onScreen ? from : nullptr, onScreen ? to : nullptr, false, [&] {
+        selectedIndex_ = index;
+        if (from) from->view()->removeFromSuperview();
+        view()->insertSubview(to->view(), 0);
+        tabBar_->setSelectedIndex(index);
+        updateTabBarVisibility();
+    });
 }
 
 void UITabBarController::setTabBarHidden(bool hidden) {

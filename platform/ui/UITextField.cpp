@@ -2,6 +2,18 @@
 
 namespace platform {
 
+namespace {
+bool showsSideView(UITextFieldViewMode mode, bool editing) {
+    switch (mode) {
+        case UITextFieldViewMode::Never: return false;
+        case UITextFieldViewMode::WhileEditing: return editing;
+        case UITextFieldViewMode::UnlessEditing: return !editing;
+        case UITextFieldViewMode::Always: return true;
+    }
+    return false;
+}
+}  // namespace
+
 void UITextField::setText(std::string text) {
     text_ = std::move(text);
     invalidateIntrinsicContentSize();
@@ -11,12 +23,29 @@ void UITextField::setLeftView(std::shared_ptr<UIView> view) {
     if (leftView_) leftView_->removeFromSuperview();
     leftView_ = std::move(view);
     if (leftView_) addSubview(leftView_);
+    updateSideViews();
+}
+
+void UITextField::setLeftViewMode(UITextFieldViewMode mode) {
+    leftViewMode_ = mode;
+    updateSideViews();
 }
 
 void UITextField::setRightView(std::shared_ptr<UIView> view) {
     if (rightView_) rightView_->removeFromSuperview();
     rightView_ = std::move(view);
     if (rightView_) addSubview(rightView_);
+    updateSideViews();
+}
+
+void UITextField::setRightViewMode(UITextFieldViewMode mode) {
+    rightViewMode_ = mode;
+    updateSideViews();
+}
+
+void UITextField::updateSideViews() {
+    if (leftView_) leftView_->setHidden(!showsSideView(leftViewMode_, isEditing()));
+    if (rightView_) rightView_->setHidden(!showsSideView(rightViewMode_, isEditing()));
 }
 
 bool UITextField::replaceCharacters(NSRange range, const std::string& string) {
@@ -58,6 +87,7 @@ bool UITextField::becomeFirstResponder() {
     if (!canBecomeFirstResponder()) return false;
     if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
     if (!UIControl::becomeFirstResponder()) return false;
+    updateSideViews();
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(UIControlEvents::EditingDidBegin);
     return true;
@@ -67,6 +97,7 @@ bool UITextField::resignFirstResponder() {
     if (!isFirstResponder()) return true;
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
     UIControl::resignFirstResponder();
+    updateSideViews();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(UIControlEvents::EditingDidEnd);
     return true;

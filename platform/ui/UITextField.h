@@ -62,14 +62,15 @@ public:
     void setBorderStyle(UITextBorderStyle style) { borderStyle_ = style; }
     UITextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
     void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; }
+    // The side views show as their modes say (never, by default).
     std::shared_ptr<UIView> leftView() const { return leftView_; }
     void setLeftView(std::shared_ptr<UIView> view);
     UITextFieldViewMode leftViewMode() const { return leftViewMode_; }
-    void setLeftViewMode(UITextFieldViewMode mode) { leftViewMode_ = mode; }
+    void setLeftViewMode(UITextFieldViewMode mode);
     std::shared_ptr<UIView> rightView() const { return rightView_; }
     void setRightView(std::shared_ptr<UIView> view);
     UITextFieldViewMode rightViewMode() const { return rightViewMode_; }
-    void setRightViewMode(UITextFieldViewMode mode) { rightViewMode_ = mode; }
+    void setRightViewMode(UITextFieldViewMode mode);
     // A view shown instead of the keyboard (a picker, say).
     std::shared_ptr<UIView> inputView() const { return inputView_; }
     void setInputView(std::shared_ptr<UIView> view) { inputView_ = std::move(view); }
@@ -92,6 +93,7 @@ public:
     bool pressReturn();
 
     bool canBecomeFirstResponder() const override { return isEnabled() && !isHidden(); }
+    bool showsKeyboard() const override { return true; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
@@ -102,6 +104,9 @@ public:
     std::string typeName() const override { return "UITextField"; }
 
 private:
+    // Shows or hides the side views by their modes and the editing state.
+    void updateSideViews();
+
     std::string text_;
     std::string placeholder_;
     std::optional<NSAttributedString> attributedPlaceholder_;

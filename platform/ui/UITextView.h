@@ -39,6 +39,7 @@ public:
     void insertText(const std::string& string);
 
     bool canBecomeFirstResponder() const override { return editable_; }
+    bool showsKeyboard() const override { return editable_; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 

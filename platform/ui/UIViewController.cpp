@@ -37,6 +37,10 @@ void UIViewController::loadView() {
 void UIViewController::setTitle(std::string title) {
     title_ = std::move(title);
     navigationItem_.title = title_;
+    if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->refreshBar();
+    if (!tabBarItem_) return;
+    tabBarItem_->title = title_;
+    if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(parentViewController())) tabs->tabBar()->itemsChanged();
 }
 
 std::shared_ptr<UITabBarItem> UIViewController::tabBarItem() {
@@ -97,14 +101,10 @@ void UIViewController::presentViewController(const std::shared_ptr<UIViewControl
     auto view = controller->view();
     view->setFrame(window->bounds());
     bool covers = controller->modalPresentationStyle_ == UIModalPresentationStyle::FullScreen;
-    if (covers) presenter->beginAppearanceTransition(false, animated);
-    controller->beginAppearanceTransition(true, animated);
-    window->insertControllerView(view);
-    if (covers) {
-        presenter->view()->removeFromSuperview();
-        presenter->endAppearanceTransition();
-    }
-    controller->endAppearanceTransition();
+    transitionAppearance(covers ? presenter : nullptr, controller, animated, [&] {
+        window->insertControllerView(view);
+        if (covers) presenter->view()->removeFromSuperview();
+    });
     if (completion) MainLoop::shared().post(std::move(completion));
 }
 
@@ -119,24 +119,30 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
     controller->dismissAllPresented();
     auto window = controller->view()->window();
     bool covered = controller->modalPresentationStyle_ == UIModalPresentationStyle::FullScreen;
-    controller->beginAppearanceTransition(false, animated);
-    if (covered) {
-        presenter->beginAppearanceTransition(true, animated);
-        if (window) {
+    transitionAppearance(controller, covered ? presenter : nullptr, animated, [&] {
+        if (covered && window) {
             presenter->view()->setFrame(window->bounds());
             window->insertSubviewBelow(presenter->view(), controller->view());
         }
-    }
-    controller->view()->removeFromSuperview();
-    presenter->presented_.reset();
-    controller->presenting_.reset();
-    controller->endAppearanceTransition();
-    if (covered) presenter->endAppearanceTransition();
+        controller->view()->removeFromSuperview();
+        presenter->presented_.reset();
+        controller->presenting_.reset();
+    });
     if (completion) MainLoop::shared().post(std::move(completion));
 }
 
 void UIViewController::dismissAllPresented() {
     if (presented_) presented_->dismissViewControllerAnimated(false);
+}
+
+void UIViewController::transitionAppearance(const std::shared_ptr<UIViewController>& leaving,
+                                            const std::shared_ptr<UIViewController>& coming, bool animated,
+                                            const std::function<void()>& swapViews) {
+    if (leaving) leaving->beginAppearanceTransition(false, animated);
+    if (coming) coming->beginAppearanceTransition(true, animated);
+    swapViews();
+    if (leaving) leaving->endAppearanceTransition();
+    if (coming) coming->endAppearanceTransition();
 }
 
 void UIViewController::beginAppearanceTransition(bool appearing, bool animated) {

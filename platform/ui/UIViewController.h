@@ -43,7 +43,7 @@ public:
     virtual UIStatusBarStyle preferredStatusBarStyle() const { return UIStatusBarStyle::Default; }
 
     const std::string& title() const { return title_; }
-    // Also the navigation item's title.
+    // Also the navigation item's and the tab bar item's title, shown at once.
     void setTitle(std::string title);
     UINavigationItem& navigationItem() { return navigationItem_; }
     std::shared_ptr<UITabBarItem> tabBarItem();
@@ -79,6 +79,13 @@ public:
     void endAppearanceTransition();
     // Shown now (between did-appear and will-disappear).
     bool isAppeared() const { return appearance_ == Appearance::Appeared; }
+    // One screen replacing another in the platform's order: the leaving
+    // screen's will-disappear, the coming screen's will-appear, the views
+    // swap, then did-disappear and did-appear. Either screen may be null
+    // (nothing leaves, or nothing comes, for the lifecycle).
+    static void transitionAppearance(const std::shared_ptr<UIViewController>& leaving,
+                                     const std::shared_ptr<UIViewController>& coming, bool animated,
+                                     const std::function<void()>& swapViews);
 
     std::shared_ptr<UIResponder> nextResponder() const override;
 

@@ -114,6 +114,30 @@ TEST_F(ControllerLifecycleTest, TabSwitchesAndPushesInsideTabsForwardAppearance)
     EXPECT_FALSE(tabs->tabBar()->isHidden());
 }
 
+TEST_F(ControllerLifecycleTest, APagingContainerCarriesItsChildrenThroughAppearance) {
+    auto container = screen("P");
+    auto first = screen("P1");
+    auto second = screen("P2");
+    for (auto& page : {first, second}) {
+        container->addChildViewController(page);
+        container->view()->addSubview(page->view());
+        page->didMoveToParentViewController(container);
+    }
+    EXPECT_EQ(second->parentViewController(), container);
+    log.take();
+    auto nav = std::make_shared<UINavigationController>(screen("A"));
+    show(nav);
+    log.take();
+    nav->pushViewController(container, false);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"A willDisappear", "P willAppear", "P1 willAppear", "P2 willAppear",
+                                                    "A didDisappear", "P didAppear", "P1 didAppear", "P2 didAppear"}));
+    second->removeFromParentViewController();
+    EXPECT_EQ(container->childViewControllers(), (std::vector<std::shared_ptr<UIViewController>>{first}));
+    nav->popViewControllerAnimated(false);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"P willDisappear", "P1 willDisappear", "A willAppear",
+                                                    "P didDisappear", "P1 didDisappear", "A didAppear"}));
+}
+
 class Vetoing : public UITabBarControllerDelegate {
 public:
     bool shouldSelectViewController(UITabBarController& tabs, UIViewController& controller) override {
@@ -138,6 +162,27 @@ TEST_F(ControllerLifecycleTest, TabTapsAskTheDelegate) {
     EXPECT_EQ(delegate->asked, (std::vector<std::string>{"会员", "我的"}));
     EXPECT_EQ(delegate->selected, (std::vector<std::string>{"会员"}));
     tabs->setTabBarHidden(true);
+    EXPECT_FALSE(driver.isShowing("首页"));
+}
+
+TEST_F(ControllerLifecycleTest, ANewTitleShowsInTheNavigationAndTabBars) {
+    auto home = screen("首页");
+    auto nav = std::make_shared<UINavigationController>(home);
+    nav->setTitle("首页");
+    auto mine = screen("我的");
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({nav, mine});
+    show(tabs);
+    home->setTitle("门店首页");  // the top screen of the stack: its bar shows the new title
+    nav->setTitle("门店");       // the tab's own controller: its tab shows the new title
+    mine->setTitle("我的账户");
+    EXPECT_EQ(driver.visibleTexts(), (std::vector<std::string>{"门店首页", "门店", "我的账户"}));
+    EXPECT_EQ(mine->tabBarItem()->title, "我的账户");
+
+    auto detail = screen("详情");
+    nav->pushViewController(detail, false);
+    home->setTitle("首页");  // below the top: the bar keeps the shown screen's title
+    EXPECT_TRUE(driver.isShowing("详情"));
     EXPECT_FALSE(driver.isShowing("首页"));
 }
 

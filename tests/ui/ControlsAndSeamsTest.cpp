@@ -50,6 +50,14 @@ TEST_F(ControlsTest, SwitchesSegmentsAndPageDotsRespondToTaps) {
     EXPECT_EQ(events, (std::vector<std::string>{"on", "segment 1"}));
     EXPECT_TRUE(driver.isShowing("血压 | [血糖]"));
     EXPECT_TRUE(driver.isShowing("○●○"));
+
+    auto spinner = std::make_shared<UIActivityIndicatorView>();
+    add(spinner, CGRectMake(170, 300, 37, 37));
+    EXPECT_EQ(driver.findAllByText("...").size(), 0u);
+    spinner->startAnimating();
+    EXPECT_EQ(driver.findAllByText("...").front(), spinner);
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->isHidden());
 }
 
 TEST_F(ControlsTest, BarItemsShowAndActAndFixedSpacesMoveThem) {

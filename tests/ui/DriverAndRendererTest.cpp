@@ -30,6 +30,7 @@ TEST_F(FormTest, TheFormChecksBothFieldsAndAnswersWithAnAlert) {
     driver.typeText("姓名", "王小明");
     driver.pressReturn();  // moves on to the mobile number
     EXPECT_TRUE(form->phoneField->isFirstResponder());
+    EXPECT_EQ(driver.screenText(true), "1. label 登记\n2. field 王小明\n3. field <手机号> (editing)\n4. button [提交]\n");
     driver.typeText("手机号", "138-0013-8000x9");  // only digits are taken, at most 11
     EXPECT_EQ(form->phoneField->text(), "13800138000");
     driver.tap("提交");
@@ -50,6 +51,10 @@ TEST_F(FormTest, FailedFindsSayWhatWasOnScreen) {
     }
     form->submitButton->setEnabled(false);
     EXPECT_THROW(driver.tap("提交"), ScreenDriverError);
+    form->submitButton->setEnabled(true);
+    form->view()->setUserInteractionEnabled(false);  // a parent that takes no touches blocks its buttons
+    EXPECT_THROW(driver.tap("提交"), ScreenDriverError);
+    EXPECT_EQ(form->submissions, 0);
     EXPECT_THROW(driver.findById("back"), ScreenDriverError);  // the root screen has no back button
 }
 
@@ -60,6 +65,7 @@ TEST_F(FormTest, BackGoesToThePreviousScreen) {
     driver.settle();
     EXPECT_TRUE(driver.isShowing("详情"));
     EXPECT_TRUE(driver.isShowing("返回"));
+    EXPECT_EQ(driver.findById("back"), form->navigationController()->navigationBar()->backButton());
     driver.back();
     EXPECT_TRUE(driver.isShowing("登记"));
     EXPECT_THROW(driver.back(), ScreenDriverError);  // the root has no way back
@@ -147,6 +153,10 @@ TEST_F(RendererTest, PickersShowTheirChoiceAndTellTheDelegate) {
     driver.pickDate(datePicker, day - std::chrono::hours(48));
     EXPECT_EQ(datePicker->date(), day);  // kept within the range
     EXPECT_EQ(changes, 1);
+    datePicker->maximumDate = day + std::chrono::hours(24);
+    driver.pickDate(datePicker, day + std::chrono::hours(72));
+    EXPECT_EQ(datePicker->date(), *datePicker->maximumDate);
+    EXPECT_EQ(changes, 2);
 }
 
 }  // namespace

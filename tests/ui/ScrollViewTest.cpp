@@ -39,6 +39,41 @@ TEST_F(ScrollViewTest, DragMakesTheDelegateCallsInOrderAndStaysInTheContent) {
     EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 200}));
 }
 
+// Stops a drag on whole rows of 50 points, as a list that snaps does.
+class Snapping : public UIScrollViewDelegate {
+public:
+    void scrollViewWillEndDragging(UIScrollView&, CGPoint, CGPoint& target) override { target.y = int(target.y) / 50 * 50; }
+};
+
+TEST_F(ScrollViewTest, InsetsWidenTheRangeAndPullsPastAnEndSpringBack) {
+    auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 375, 400));
+    scroll->setContentSize({375, 600});
+    scroll->setContentInset({60, 0, 40, 0});  // a refresh header above, a footer below
+    std::vector<CGFloat> seen;
+    scroll->addObserver(this, [&](const std::string& keyPath) {
+        if (keyPath == "contentOffset") seen.push_back(scroll->contentOffset().y);
+    });
+    window->addSubview(scroll);
+    window->makeKeyAndVisible();
+
+    driver.scroll(scroll, 0, -100);  // pulled 40 past the header
+    EXPECT_EQ(seen, (std::vector<CGFloat>{-25, -50, -75, -100, -100, -60}));
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, -60}));
+    driver.scroll(scroll, 0, 400);  // down to the footer: 600 + 40 - 400
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 240}));
+    scroll->setBounces(false);
+    seen.clear();
+    driver.scroll(scroll, 0, 100);  // without bouncing the drag stops at the end
+    EXPECT_EQ(seen, std::vector<CGFloat>{});
+    scroll->removeObserver(this);
+
+    auto snapping = std::make_shared<Snapping>();
+    scroll->setDelegate(snapping);
+    scroll->setContentOffset({0, 0});
+    driver.scroll(scroll, 0, 80);  // the delegate moves the resting place
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 50}));
+}
+
 TEST_F(ScrollViewTest, PagingStopsOnAPage) {
     auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 375, 400));
     scroll->setContentSize({375 * 3, 400});

@@ -61,11 +61,36 @@ TEST(TerminalScreenTest, TheFirstFailedCommandEndsTheRunWithAnError) {
     EXPECT_EQ(run.output.find("> pick"), std::string::npos) << run.output;
 }
 
-TEST(TerminalScreenTest, UnknownCommandsAndMissingItemsFail) {
-    EXPECT_EQ(runScript("unknown", "fly away\n").status, 1);
-    EXPECT_EQ(runScript("missing", "tap 99\n").status, 1);
-    EXPECT_EQ(runScript("noscroll", "scroll 2 100\n").status, 1);  // the form does not scroll
-    EXPECT_EQ(runScript("badwait", "wait soon\n").status, 1);
+TEST(TerminalScreenTest, BadCommandsFailWithAMessageThatSaysWhy) {
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"fly away\n", "unknown command: fly (help lists the commands)"},
+        {"tap 99\n", "there is no item 99"},
+        {"scroll 2 100\n", "the item is not inside anything that scrolls"},  // the form does not scroll
+        {"scroll 2 far\n", "\"far\" is not a number; usage: scroll N POINTS"},
+        {"wait soon\n", "\"soon\" is not a number; usage: wait SECONDS"},
+        {"wait\n", "missing argument; usage: wait SECONDS"},
+        {"tap\n", "missing argument; usage: tap N | tap \"text\""},
+        {"type 2\n", "missing argument; usage: type N TEXT"},
+        {"expect\n", "missing argument; usage: expect \"text\""},
+    };
+    for (auto& c : cases) {
+        auto run = runScript("bad", c.script);
+        EXPECT_EQ(run.status, 1) << c.script;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
+TEST(TerminalScreenTest, HelpListsTheCommands) {
+    auto run = runScript("help", "help\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* command : {"tap N", "type N TEXT", "clear N", "return", "pick N", "scroll N POINTS", "back",
+                                "wait SECONDS", "expect \"text\"", "show", "help", "quit"}) {
+        EXPECT_NE(run.output.find("  " + std::string(command)), std::string::npos) << command << "\n" << run.output;
+    }
 }
 
 }  // namespace

@@ -144,8 +144,12 @@ TEST_F(LayoutTest, AnchorsOfViewsInOtherBranchesAreConverted) {
     box->addSubview(inside);
     root->addSubview(below);
     below->constraints().top(inside->bottomAnchor(), 5).left(inside->leftAnchor()).width(10).height(10);
+    auto badge = std::make_shared<UIView>();
+    root->addSubview(badge);
+    badge->constraints().centerY(inside->centerYAnchor(), 1).left(inside->rightAnchor(), 4).width(8).height(8);
     root->layoutIfNeeded();
     EXPECT_EQ(below->frame(), CGRectMake(10, 155, 10, 10));
+    EXPECT_EQ(badge->frame(), CGRectMake(64, 132, 8, 8));  // centred on the inside view's middle (135), one lower
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
@@ -81,6 +83,12 @@ TEST_F(ViewTest, ButtonFallsBackToTheNormalStateAndSendsItsEvents) {
     button->setHighlighted(false);
     button->setEnabled(false);
     EXPECT_EQ(button->currentTitle(), "登录中");
+    auto blue = UIImage::imageWithColor(*UIColor::blueColor());
+    auto grey = UIImage::imageWithColor(*UIColor::grayColor());
+    button->setBackgroundImage(blue);
+    button->setBackgroundImage(grey, UIControlState::Disabled);
+    EXPECT_EQ(button->backgroundImageForState(UIControlState::Disabled), grey);
+    EXPECT_EQ(button->backgroundImageForState(UIControlState::Highlighted), blue);  // falls back to normal
 
     std::vector<std::string> events;
     button->addTarget(UIControlEvents::TouchDown, [&] { events.push_back("down"); });
@@ -133,6 +141,31 @@ TEST_F(ViewTest, TextFieldAsksItsDelegateForEveryKey) {
     EXPECT_EQ(field->screenText(), "<密码>");
 }
 
+TEST_F(ViewTest, TextFieldSideViewsShowAsTheirModesSay) {
+    auto root = std::make_shared<UIViewController>();
+    show(root);
+    auto field = std::make_shared<UITextField>(CGRectMake(15, 100, 345, 44));
+    auto side = [](const std::string& text) {
+        auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 60, 44));
+        label->setText(text);
+        return label;
+    };
+    field->setLeftView(side("账号"));
+    field->setRightView(side("找回"));
+    root->view()->addSubview(field);
+    EXPECT_FALSE(driver.isShowing("账号"));  // never, by default
+    field->setLeftViewMode(UITextFieldViewMode::Always);
+    field->setRightViewMode(UITextFieldViewMode::WhileEditing);
+    EXPECT_TRUE(driver.isShowing("账号"));
+    EXPECT_FALSE(driver.isShowing("找回"));
+    driver.tap(field);
+    EXPECT_TRUE(driver.isShowing("找回"));
+    field->setRightViewMode(UITextFieldViewMode::UnlessEditing);
+    EXPECT_FALSE(driver.isShowing("找回"));
+    field->resignFirstResponder();
+    EXPECT_TRUE(driver.isShowing("找回"));
+}
+
 struct NoteRecorder : UITextViewDelegate {
     std::vector<std::string> changes;
     bool textViewShouldChangeText(UITextView& view, std::size_t, std::size_t, const std::string&) override {
@@ -150,6 +183,56 @@ TEST_F(ViewTest, TextViewTakesTypingThroughItsDelegate) {
     EXPECT_EQ(recorder->changes, (std::vector<std::string>{"按", "按时", "按时服"}));
     note->setEditable(false);
     EXPECT_EQ(note->screenKind(), "label");
+}
+
+TEST_F(ViewTest, KeyboardComesUpForTextInputsAndTellsTheObservers) {
+    uitest::CallLog log;
+    auto& center = NSNotificationCenter::defaultCenter();
+    std::vector<NotificationObserverToken> tokens;
+    for (const char* name : {UIKeyboardWillChangeFrameNotification, UIKeyboardWillShowNotification,
+                             UIKeyboardDidShowNotification, UIKeyboardWillHideNotification,
+                             UIKeyboardDidHideNotification, UIKeyboardDidChangeFrameNotification}) {
+        tokens.push_back(center.addObserverForName(name, [&log](const NSNotification& note) {
+            const CGRect* begin = note.value<CGRect>(UIKeyboardFrameBeginUserInfoKey);
+            const CGRect* end = note.value<CGRect>(UIKeyboardFrameEndUserInfoKey);
+            const double* duration = note.value<double>(UIKeyboardAnimationDurationUserInfoKey);
+            ASSERT_TRUE(begin && end && duration);
+            log.add(note.name.substr(10) + " " + std::to_string(int(begin->minY())) + "->" +
+                    std::to_string(int(end->minY())) + " " + std::to_string(*duration).substr(0, 4));
+        }));
+    }
+    auto root = std::make_shared<UIViewController>();
+    show(root);
+    auto name = std::make_shared<UITextField>(CGRectMake(15, 100, 345, 44));
+    auto phone = std::make_shared<UITextField>(CGRectMake(15, 150, 345, 44));
+    auto note = std::make_shared<UITextView>(CGRectMake(15, 200, 345, 100));
+    note->setEditable(false);
+    for (auto& view : std::vector<std::shared_ptr<UIView>>{name, phone, note}) root->view()->addSubview(view);
+
+    driver.tap(name);
+    EXPECT_TRUE(UIKeyboard::isVisible());
+    EXPECT_EQ(UIKeyboard::frame(true), CGRectMake(0, 667 - 216, 375, 216));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"WillChangeFrameNotification 667->451 0.25",
+                                                    "WillShowNotification 667->451 0.25",
+                                                    "DidChangeFrameNotification 667->451 0.25",
+                                                    "DidShowNotification 667->451 0.25"}));
+    driver.tap(phone);  // the focus moves on; the keyboard stays up
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_TRUE(phone->resignFirstResponder());
+    EXPECT_FALSE(UIKeyboard::isVisible());
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"WillChangeFrameNotification 451->667 0.25",
+                                                    "WillHideNotification 451->667 0.25"}));
+    driver.settle();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"DidChangeFrameNotification 451->667 0.25",
+                                                    "DidHideNotification 451->667 0.25"}));
+    EXPECT_FALSE(note->becomeFirstResponder());  // a text view that is not editable takes no keyboard
+    EXPECT_TRUE(log.take().empty());
+
+    driver.tap(name);
+    log.take();
+    name->removeFromSuperview();  // a field leaving the screen takes the keyboard with it
+    EXPECT_FALSE(UIKeyboard::isVisible());
+    for (auto token : tokens) center.removeObserver(token);
 }
 
 class LayoutCounting : public UIViewController {
