@@ -49,26 +49,49 @@ ColorConstants::Color ColorConstants::colorWithHexString(std::string_view hex) {
     return platform::UIColor::colorWithRed(channel(0), channel(2), channel(4), 1);
 }
 
-#define VELTRONA_SHARED_COLOR(name, literal)                        \
-    const ColorConstants::Color& ColorConstants::name() {           \
-        static const Color color = colorWithHexString(literal);     \
-        return color;                                               \
+namespace {
+
+// Each literal of the palette, written once for both ways of reaching it.
+namespace literal {
+constexpr std::string_view color1 = "#2ac4fb";
+constexpr std::string_view color2 = "#ffffff";
+constexpr std::string_view color3 = "#101010";
+constexpr std::string_view color4 = "#9b9b9b";
+constexpr std::string_view color5 = "#dee5ea";
+constexpr std::string_view color6 = "#bbbebf";
+constexpr std::string_view color7 = "#ebebeb";
+constexpr std::string_view colorBg = "#f5f5f5";
+constexpr std::string_view colorBlueDefault = "#2ac4fb";
+constexpr std::string_view colorBluePress = "#26adde";
+constexpr std::string_view colorDark = "#242a3a";
+constexpr std::string_view colorMeasure1 = "#f4c6c9";
+constexpr std::string_view colorMeasure2 = "#d9bada";
+constexpr std::string_view colorMeasure3 = "#e3e4e8";
+constexpr std::string_view colorMeasure4 = "#f6f8fa";
+}  // namespace literal
+
+}  // namespace
+
+#define VELTRONA_SHARED_COLOR(name)                                  \
+    const ColorConstants::Color& ColorConstants::name() {            \
+        static const Color color = colorWithHexString(literal::name); \
+        return color;                                                \
     }
 
-VELTRONA_SHARED_COLOR(color1, "#2ac4fb")
-VELTRONA_SHARED_COLOR(color2, "#ffffff")
-VELTRONA_SHARED_COLOR(color3, "#101010")
-VELTRONA_SHARED_COLOR(color4, "#9b9b9b")
-VELTRONA_SHARED_COLOR(color5, "#dee5ea")
-VELTRONA_SHARED_COLOR(color7, "#ebebeb")
-VELTRONA_SHARED_COLOR(colorBg, "#f5f5f5")
-VELTRONA_SHARED_COLOR(colorBlueDefault, "#2ac4fb")
-VELTRONA_SHARED_COLOR(colorBluePress, "#26adde")
-VELTRONA_SHARED_COLOR(colorDark, "#242a3a")
-VELTRONA_SHARED_COLOR(colorMeasure1, "#f4c6c9")
-VELTRONA_SHARED_COLOR(colorMeasure2, "#d9bada")
-VELTRONA_SHARED_COLOR(colorMeasure3, "#e3e4e8")
-VELTRONA_SHARED_COLOR(colorMeasure4, "#f6f8fa")
+VELTRONA_SHARED_COLOR(color1)
+VELTRONA_SHARED_COLOR(color2)
+VELTRONA_SHARED_COLOR(color3)
+VELTRONA_SHARED_COLOR(color4)
+VELTRONA_SHARED_COLOR(color5)
+VELTRONA_SHARED_COLOR(color7)
+VELTRONA_SHARED_COLOR(colorBg)
+VELTRONA_SHARED_COLOR(colorBlueDefault)
+VELTRONA_SHARED_COLOR(colorBluePress)
+VELTRONA_SHARED_COLOR(colorDark)
+VELTRONA_SHARED_COLOR(colorMeasure1)
+VELTRONA_SHARED_COLOR(colorMeasure2)
+VELTRONA_SHARED_COLOR(colorMeasure3)
+VELTRONA_SHARED_COLOR(colorMeasure4)
 
 #undef VELTRONA_SHARED_COLOR
 
@@ -76,13 +99,13 @@ namespace uicolor {
 
 Color colorWithHexString(std::string_view hex) { return ColorConstants::colorWithHexString(hex); }
 
-Color color1() { return colorWithHexString("#2ac4fb"); }
-Color color2() { return colorWithHexString("#ffffff"); }
-Color color3() { return colorWithHexString("#101010"); }
-Color color4() { return colorWithHexString("#9b9b9b"); }
-Color color5() { return colorWithHexString("#dee5ea"); }
-Color color6() { return colorWithHexString("#bbbebf"); }
-Color color7() { return colorWithHexString("#ebebeb"); }
+Color color1() { return colorWithHexString(literal::color1); }
+Color color2() { return colorWithHexString(literal::color2); }
+Color color3() { return colorWithHexString(literal::color3); }
+Color color4() { return colorWithHexString(literal::color4); }
+Color color5() { return colorWithHexString(literal::color5); }
+Color color6() { return colorWithHexString(literal::color6); }
+Color color7() { return colorWithHexString(literal::color7); }
 Color color1(double alpha) { return color1()->colorWithAlphaComponent(alpha); }
 Color color2(double alpha) { return color2()->colorWithAlphaComponent(alpha); }
 Color color3(double alpha) { return color3()->colorWithAlphaComponent(alpha); }
@@ -90,8 +113,8 @@ Color color4(double alpha) { return color4()->colorWithAlphaComponent(alpha); }
 Color color5(double alpha) { return color5()->colorWithAlphaComponent(alpha); }
 Color color6(double alpha) { return color6()->colorWithAlphaComponent(alpha); }
 Color color7(double alpha) { return color7()->colorWithAlphaComponent(alpha); }
-Color colorBg() { return colorWithHexString("#f5f5f5"); }
-Color colorBlueDefault() { return colorWithHexString("#2ac4fb"); }
-Color colorBluePress() { return colorWithHexString("#26adde"); }
+Color colorBg() { return colorWithHexString(literal::colorBg); }
+Color colorBlueDefault() { return colorWithHexString(literal::colorBlueDefault); }
+Color colorBluePress() { return colorWithHexString(literal::colorBluePress); }
 
 }  // namespace uicolor

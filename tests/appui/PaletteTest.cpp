@@ -6,6 +6,8 @@
 #include "platform/ui/UIScreen.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
 
 using platform::UIColor;
 
@@ -58,14 +60,58 @@ TEST(ColorParserTest, PaletteOperationsMakeNewColoursAndConstantsAreShared) {
     EXPECT_EQ(uicolor::color4()->alpha(), 1);
 }
 
+TEST(ColorParserTest, EveryPaletteEntryHasItsColourBothWays) {
+    struct Entry {
+        const char* name;
+        ColorConstants::Color shared;  // null where the palette has no shared constant
+        ColorConstants::Color made;    // null where the palette has no colour operation
+        int red, green, blue;
+    };
+    const Entry entries[] = {
+        {"color1", ColorConstants::color1(), uicolor::color1(), 42, 196, 251},
+        {"color2", ColorConstants::color2(), uicolor::color2(), 255, 255, 255},
+        {"color3", ColorConstants::color3(), uicolor::color3(), 16, 16, 16},
+        {"color4", ColorConstants::color4(), uicolor::color4(), 155, 155, 155},
+        {"color5", ColorConstants::color5(), uicolor::color5(), 222, 229, 234},
+        {"color6", nullptr, uicolor::color6(), 187, 190, 191},
+        {"color7", ColorConstants::color7(), uicolor::color7(), 235, 235, 235},
+        {"colorBg", ColorConstants::colorBg(), uicolor::colorBg(), 245, 245, 245},
+        {"colorBlueDefault", ColorConstants::colorBlueDefault(), uicolor::colorBlueDefault(), 42, 196, 251},
+        {"colorBluePress", ColorConstants::colorBluePress(), uicolor::colorBluePress(), 38, 173, 222},
+        {"colorDark", ColorConstants::colorDark(), nullptr, 36, 42, 58},
+        {"colorMeasure1", ColorConstants::colorMeasure1(), nullptr, 244, 198, 201},
+        {"colorMeasure2", ColorConstants::colorMeasure2(), nullptr, 217, 186, 218},
+        {"colorMeasure3", ColorConstants::colorMeasure3(), nullptr, 227, 228, 232},
+        {"colorMeasure4", ColorConstants::colorMeasure4(), nullptr, 246, 248, 250},
+    };
+    for (const auto& e : entries) {
+        const UIColor expected(e.red / 255.0, e.green / 255.0, e.blue / 255.0, 1);
+        if (e.shared) {
+            EXPECT_EQ(*e.shared, expected) << e.name;
+        }
+        if (e.made) {
+            EXPECT_EQ(*e.made, expected) << e.name;
+        }
+    }
+    using Variant = ColorConstants::Color (*)(double);
+    const Variant variants[] = {uicolor::color1, uicolor::color2, uicolor::color3, uicolor::color4,
+                                uicolor::color5, uicolor::color6, uicolor::color7};
+    // The numbered variants are the first seven entries, in order.
+    for (std::size_t i = 0; i < std::size(variants); ++i) {
+        EXPECT_EQ(*variants[i](0.25), *entries[i].made->colorWithAlphaComponent(0.25)) << entries[i].name;
+    }
+}
+
 TEST(FontConstantsTest, SizesOfTheNumberedAndNamedFonts) {
     const double numbered[] = {uifont::font1()->pointSize(), uifont::font2()->pointSize(), uifont::font3()->pointSize(),
                                uifont::font4()->pointSize(), uifont::font5()->pointSize(), uifont::font6()->pointSize(),
                                uifont::font7()->pointSize()};
     EXPECT_EQ(std::vector<double>(std::begin(numbered), std::end(numbered)),
               (std::vector<double>{18, 15, 14, 13, 11, 10, 7}));
-    EXPECT_EQ(FontConstants::font15()->pointSize(), 15);
-    EXPECT_EQ(FontConstants::font25()->pointSize(), 25);
+    const double named[] = {FontConstants::font15()->pointSize(), FontConstants::font14()->pointSize(),
+                            FontConstants::font13()->pointSize(), FontConstants::font11()->pointSize(),
+                            FontConstants::font22()->pointSize(), FontConstants::font25()->pointSize()};
+    EXPECT_EQ(std::vector<double>(std::begin(named), std::end(named)), (std::vector<double>{15, 14, 13, 11, 22, 25}));
     EXPECT_FALSE(FontConstants::font14()->isBold());
     EXPECT_EQ(FontConstants::font13().get(), FontConstants::font13().get());
 }

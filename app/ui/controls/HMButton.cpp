@@ -78,22 +78,22 @@ std::shared_ptr<UIView> HMButton::makeSeparator() {
 
 void HMButton::addLine() { makeSeparator(); }
 
-void HMButton::applyRowBackgrounds() {
+void HMButton::startRow(const std::string& title, double rowHeight, Action action, bool withoutAction) {
+    if (!withoutAction && action) addTarget(UIControlEvents::TouchUpInside, std::move(action));
     setBackgroundImage(plain(uicolor::color7()), UIControlState::Highlighted);
     setBackgroundImage(plain(uicolor::color2()), UIControlState::Normal);
     setBackgroundImage(plain(uicolor::color2()), UIControlState::Disabled);
+
+    auto titleLabel = std::make_shared<HMLabel>(HMLabelStyle::Style_33, title);
+    addSubview(titleLabel);
+    titleLabel->constraints().height(rowHeight).top(topAnchor()).left(leftAnchor(), 15);
 }
 
 std::shared_ptr<HMButtonWithStyle2> HMButtonWithStyle2::create(const std::string& title, const std::string& placeholder,
                                                                const std::optional<std::string>& content, Action action,
                                                                bool withoutAction) {
     auto row = std::make_shared<HMButtonWithStyle2>();
-    if (!withoutAction && action) row->addTarget(UIControlEvents::TouchUpInside, std::move(action));
-    row->applyRowBackgrounds();
-
-    auto titleLabel = std::make_shared<HMLabel>(HMLabelStyle::Style_33, title);
-    row->addSubview(titleLabel);
-    titleLabel->constraints().height(45).top(row->topAnchor()).left(row->leftAnchor(), 15);
+    row->startRow(title, 45, std::move(action), withoutAction);
 
     row->labelContent = std::make_shared<HMLabel>(HMLabelStyle::Style_34, placeholder);
     if (content) row->setContent(*content);
@@ -114,12 +114,7 @@ std::shared_ptr<HMButtonWithStyle3> HMButtonWithStyle3::create(const std::string
                                                                const std::shared_ptr<UIImage>& placeholderImage,
                                                                Action action, bool withoutAction) {
     auto row = std::make_shared<HMButtonWithStyle3>();
-    if (!withoutAction && action) row->addTarget(UIControlEvents::TouchUpInside, std::move(action));
-    row->applyRowBackgrounds();
-
-    auto titleLabel = std::make_shared<HMLabel>(HMLabelStyle::Style_33, title);
-    row->addSubview(titleLabel);
-    titleLabel->constraints().height(75).top(row->topAnchor()).left(row->leftAnchor(), 15);
+    row->startRow(title, 75, std::move(action), withoutAction);
 
     row->imgView = std::make_shared<UIImageView>(placeholderImage);
     row->imgView->setClipsToBounds(true);

@@ -39,8 +39,10 @@ public:
     std::string typeName() const override { return "HMButton"; }
 
 protected:
-    // The row look of the list-row buttons: pressed light grey, else white.
-    void applyRowBackgrounds();
+    // The common start of the list-row buttons: the action (unless without
+    // one), the row look (pressed light grey, else white) and the title on the
+    // left, as high as the row.
+    void startRow(const std::string& title, double rowHeight, Action action, bool withoutAction);
     std::shared_ptr<platform::UIView> makeSeparator();
 
 private:
