@@ -15,27 +15,33 @@ void LoginBL::listBigV() {
     engine->listBigV();
 }
 
+bool LoginBL::signedIn(const JsonValue& reply) {
+    return reply["success"].boolValue() && reply["error"].integerValue() == 0;
+}
+
+void LoginBL::storeSession(const JsonValue& reply, const std::string& userName) {
+    UserInfo& session = UserInfo::sharedInstance();
+    session.removeAll();
+    session.setUserName(userName);
+    session.setPassword(reply["password"].stringValue());
+    session.setAuditStatus(reply["auditStatus"].integerValue());
+    session.setPatientName(reply["patientName"].stringValue());
+    session.setRealName(reply["realName"].stringValue());
+    session.setPatientId(reply["patientId1"].stringValue());
+    session.setUserId(reply["userId"].stringValue());
+    session.setHeadImgUrl(reply["headImgUrl"].stringValue());
+    session.setBranchStoreId(reply["branchStoreId"].stringValue());
+    session.setBranchStoreName(reply["branchStoreName"].stringValue());
+    session.setMainStoreName(reply["mainStoreName"].stringValue());
+    session.setRoleId(reply["roleId"].integerValue());
+    session.setPoints(reply["points"].integerValue());
+    session.setMeasureTimes(reply["measureTimes"].integerValue());
+    session.setVoipAccount(reply["voipAccount"].stringValue());
+    session.setVoipPwd(reply["voipPwd"].stringValue());
+}
+
 void LoginBL::getLoginInfoFinished(const JsonValue& reply, const std::string& userName) {
-    if (reply["success"].boolValue()) {
-        UserInfo& session = UserInfo::sharedInstance();
-        session.removeAll();
-        session.setUserName(userName);
-        session.setPassword(reply["password"].stringValue());
-        session.setAuditStatus(reply["auditStatus"].integerValue());
-        session.setPatientName(reply["patientName"].stringValue());
-        session.setRealName(reply["realName"].stringValue());
-        session.setPatientId(reply["patientId1"].stringValue());
-        session.setUserId(reply["userId"].stringValue());
-        session.setHeadImgUrl(reply["headImgUrl"].stringValue());
-        session.setBranchStoreId(reply["branchStoreId"].stringValue());
-        session.setBranchStoreName(reply["branchStoreName"].stringValue());
-        session.setMainStoreName(reply["mainStoreName"].stringValue());
-        session.setRoleId(reply["roleId"].integerValue());
-        session.setPoints(reply["points"].integerValue());
-        session.setMeasureTimes(reply["measureTimes"].integerValue());
-        session.setVoipAccount(reply["voipAccount"].stringValue());
-        session.setVoipPwd(reply["voipPwd"].stringValue());
-    }
+    if (signedIn(reply)) storeSession(reply, userName);
     auto envelope = ResponseParser::parsePublicResponseParams(reply);
     if (auto delegate = this->delegate()) delegate->getLoginInfoFinished(*envelope);
 }

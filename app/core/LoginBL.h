@@ -1,7 +1,8 @@
 #pragma once
-// The business logic of the sign-in. A successful login reply clears the
-// session and fills it from the reply; a failed one leaves the session as it
-// was. Either way the envelope goes on to the delegate (held weakly).
+// The business logic of the sign-in. A successful login reply ("success" true
+// and no error code) clears the session and fills it from the reply; any
+// other leaves the session as it was. Either way the envelope goes on to the
+// delegate (held weakly).
 
 #include "app/core/BaseBL.h"
 #include "app/core/LoginEngine.h"
@@ -32,6 +33,13 @@ public:
     void listBigV();
 
     void getLoginInfoFinished(const JsonValue& reply, const std::string& userName) override;
+
+    // Whether a login reply signs the staff member in: "success" true and an
+    // "error" of 0 or none.
+    static bool signedIn(const JsonValue& reply);
+    // Clears the session and fills it from a login reply; the password kept
+    // is the one the server returned.
+    static void storeSession(const JsonValue& reply, const std::string& userName);
     void listBigVFinished(const std::vector<std::string>& bigVList) override;
 
 private:

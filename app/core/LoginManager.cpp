@@ -33,12 +33,13 @@ void LoginManager::login(const std::string& userName, const std::string& passwor
 }
 
 void LoginManager::getLoginInfoFinished(const PublicResponseParams& envelope) {
+    const std::int64_t code = envelope.error.value_or(0);
     const bool success = envelope.success.value_or(false);
-    if (success && UserInfo::sharedInstance().audited()) {
+    if (succeeded(code, success) && UserInfo::sharedInstance().audited()) {
         loginIM();
         loginCommunity();
     }
-    if (loginCompletion_) loginCompletion_(envelope.error.value_or(0), success);
+    if (loginCompletion_) loginCompletion_(code, success);
 }
 
 void LoginManager::loginIM() {
