@@ -15,9 +15,6 @@ void LoginBL::listBigV() {
     engine->listBigV();
 }
 
-bool LoginBL::signedIn(const JsonValue& reply) {
-    return reply["success"].boolValue() && reply["error"].integerValue() == 0;
-}
 
 void LoginBL::storeSession(const JsonValue& reply, const std::string& userName) {
     UserInfo& session = UserInfo::sharedInstance();
@@ -41,8 +38,8 @@ void LoginBL::storeSession(const JsonValue& reply, const std::string& userName) 
 }
 
 void LoginBL::getLoginInfoFinished(const JsonValue& reply, const std::string& userName) {
-    if (signedIn(reply)) storeSession(reply, userName);
     auto envelope = ResponseParser::parsePublicResponseParams(reply);
+    if (signedIn(envelope->error.value_or(0), envelope->success.value_or(false))) storeSession(reply, userName);
     if (auto delegate = this->delegate()) delegate->getLoginInfoFinished(*envelope);
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/LoginEngine.h"
 #include "app/core/PublicResponseParams.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,9 @@ public:
 
     void getLoginInfoFinished(const JsonValue& reply, const std::string& userName) override;
 
-    // Whether a login reply signs the staff member in: "success" true and an
-    // "error" of 0 or none.
-    static bool signedIn(const JsonValue& reply);
+    // Whether a login reply's code ("error", 0 when it has none) and
+    // "success" mean the staff member is signed in.
+    static bool signedIn(std::int64_t code, bool success) { return success && code == 0; }
     // Clears the session and fills it from a login reply; the password kept
     // is the one the server returned.
     static void storeSession(const JsonValue& reply, const std::string& userName);

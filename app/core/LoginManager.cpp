@@ -35,7 +35,7 @@ void LoginManager::login(const std::string& userName, const std::string& passwor
 void LoginManager::getLoginInfoFinished(const PublicResponseParams& envelope) {
     const std::int64_t code = envelope.error.value_or(0);
     const bool success = envelope.success.value_or(false);
-    if (succeeded(code, success) && UserInfo::sharedInstance().audited()) {
+    if (LoginBL::signedIn(code, success) && UserInfo::sharedInstance().audited()) {
         loginIM();
         loginCommunity();
     }
