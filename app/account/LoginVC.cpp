@@ -96,7 +96,7 @@ void LoginVC::buttonLoginClickAction() {
 
 void LoginVC::loginFinished(std::int64_t code, bool success) {
     LoadingView::shareInstance()->hideView();
-    if (LoginManager::succeeded(code, success)) {
+    if (LoginBL::signedIn(code, success)) {
         LoginManager::sharedInstance()->showMainTabBar(selfAs<LoginVC>());
     } else if (code == ErrorCode::accountNotRegistered) {
         std::weak_ptr<LoginVC> weakSelf = selfAs<LoginVC>();

@@ -125,6 +125,6 @@ void RootVC::buttonExperienceClickAction() {
 }
 
 void RootVC::signInFinished(std::int64_t code, bool success) {
-    if (LoginManager::succeeded(code, success)) LoginManager::sharedInstance()->showMainTabBar(selfAs<RootVC>());
+    if (LoginBL::signedIn(code, success)) LoginManager::sharedInstance()->showMainTabBar(selfAs<RootVC>());
     LoadingView::shareInstance()->hideView();
 }

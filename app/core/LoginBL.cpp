@@ -15,28 +15,31 @@ void LoginBL::listBigV() {
     engine->listBigV();
 }
 
+
+void LoginBL::storeSession(const JsonValue& reply, const std::string& userName) {
+    UserInfo& session = UserInfo::sharedInstance();
+    session.removeAll();
+    session.setUserName(userName);
+    session.setPassword(reply["password"].stringValue());
+    session.setAuditStatus(reply["auditStatus"].integerValue());
+    session.setPatientName(reply["patientName"].stringValue());
+    session.setRealName(reply["realName"].stringValue());
+    session.setPatientId(reply["patientId1"].stringValue());
+    session.setUserId(reply["userId"].stringValue());
+    session.setHeadImgUrl(reply["headImgUrl"].stringValue());
+    session.setBranchStoreId(reply["branchStoreId"].stringValue());
+    session.setBranchStoreName(reply["branchStoreName"].stringValue());
+    session.setMainStoreName(reply["mainStoreName"].stringValue());
+    session.setRoleId(reply["roleId"].integerValue());
+    session.setPoints(reply["points"].integerValue());
+    session.setMeasureTimes(reply["measureTimes"].integerValue());
+    session.setVoipAccount(reply["voipAccount"].stringValue());
+    session.setVoipPwd(reply["voipPwd"].stringValue());
+}
+
 void LoginBL::getLoginInfoFinished(const JsonValue& reply, const std::string& userName) {
-    if (reply["success"].boolValue()) {
-        UserInfo& session = UserInfo::sharedInstance();
-        session.removeAll();
-        session.setUserName(userName);
-        session.setPassword(reply["password"].stringValue());
-        session.setAuditStatus(reply["auditStatus"].integerValue());
-        session.setPatientName(reply["patientName"].stringValue());
-        session.setRealName(reply["realName"].stringValue());
-        session.setPatientId(reply["patientId1"].stringValue());
-        session.setUserId(reply["userId"].stringValue());
-        session.setHeadImgUrl(reply["headImgUrl"].stringValue());
-        session.setBranchStoreId(reply["branchStoreId"].stringValue());
-        session.setBranchStoreName(reply["branchStoreName"].stringValue());
-        session.setMainStoreName(reply["mainStoreName"].stringValue());
-        session.setRoleId(reply["roleId"].integerValue());
-        session.setPoints(reply["points"].integerValue());
-        session.setMeasureTimes(reply["measureTimes"].integerValue());
-        session.setVoipAccount(reply["voipAccount"].stringValue());
-        session.setVoipPwd(reply["voipPwd"].stringValue());
-    }
     auto envelope = ResponseParser::parsePublicResponseParams(reply);
+    if (signedIn(envelope->error.value_or(0), envelope->success.value_or(false))) storeSession(reply, userName);
     if (auto delegate = this->delegate()) delegate->getLoginInfoFinished(*envelope);
 }
 

@@ -33,12 +33,13 @@ void LoginManager::login(const std::string& userName, const std::string& passwor
 }
 
 void LoginManager::getLoginInfoFinished(const PublicResponseParams& envelope) {
+    const std::int64_t code = envelope.error.value_or(0);
     const bool success = envelope.success.value_or(false);
-    if (success && UserInfo::sharedInstance().audited()) {
+    if (LoginBL::signedIn(code, success) && UserInfo::sharedInstance().audited()) {
         loginIM();
         loginCommunity();
     }
-    if (loginCompletion_) loginCompletion_(envelope.error.value_or(0), success);
+    if (loginCompletion_) loginCompletion_(code, success);
 }
 
 void LoginManager::loginIM() {
@@ -74,7 +75,12 @@ void LoginManager::loginCommunity() {
 
 void LoginManager::listBigVFinished(const std::vector<std::string>& bigVList) {
     for (const std::string& userId : bigVList) {
-        CommunityService::sharedInstance()->follow(userId, [](const std::string&) { platform::Log::info("diaojiekoiu"); });
+        CommunityService::sharedInstance()->follow(userId, [userId](const std::string& error) {
+            if (error.empty())
+                platform::Log::info("community: following featured account " + userId);
+            else
+                platform::Log::warning("community: following featured account " + userId + " failed: " + error);
+        });
     }
 }
 

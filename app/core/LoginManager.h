@@ -46,9 +46,6 @@ public:
     void getLoginInfoFinished(const PublicResponseParams& envelope) override;
     void listBigVFinished(const std::vector<std::string>& bigVList) override;
 
-    // Whether a login completion's arguments mean the staff member is signed in.
-    static bool succeeded(std::int64_t code, bool success) { return success && code == 0; }
-
 private:
     LoginManager();
 

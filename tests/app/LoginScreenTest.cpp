@@ -88,7 +88,8 @@ TEST_F(LoginScreenTest, AFailedLoginAfterAnEarlierSessionOpensNothingAndSignsNob
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {failureReply(500), {"服务器内部错误"}},
         {R"({"success":false})", {}},  // no code: still not a sign-in
-        {R"({"success":true,"error":4150})", {}},  // a code beside success: not a sign-in either
+        // A code beside success, even with an approved session: not a sign-in either.
+        {R"({"success":true,"error":4150,"userId":"10009","auditStatus":4,"voipAccount":"810009"})", {}},
     };
     for (const auto& [reply, toasts] : cases) {
         SCOPED_TRACE(reply);

@@ -180,17 +180,18 @@ TEST_F(BaseEngineTest, RepeatedGetCancelsTheEarlierOneButNeverAPendingDelete) {
     server().route("DELETE", apiPath("/members/tags"), json(R"({"success":true})").heldUntilReleased());
     server().route("GET", apiPath("/members/tags"), json(R"({"success":true})").heldUntilReleased());
     std::vector<std::string> delivered;
+    // The pending DELETE has the very URL of the repeated GET: only the method keeps it.
     engine->delete_("/members/tags", {{"tagId", "7"}}, [&](const auto&) { delivered.push_back("delete"); });
-    engine->get("/members/tags", {{"page", "1"}}, [&](const auto&) { delivered.push_back("get page 1, first"); });
-    engine->get("/members/tags", {{"page", "2"}}, [&](const auto&) { delivered.push_back("get page 2"); });
+    engine->get("/members/tags", {{"tagId", "7"}}, [&](const auto&) { delivered.push_back("get tag 7, first"); });
+    engine->get("/members/tags", {{"tagId", "8"}}, [&](const auto&) { delivered.push_back("get tag 8"); });
     ASSERT_TRUE(waitFor([&] { return server().heldCount() == 3; }));
-    engine->get("/members/tags", {{"page", "1"}}, [&](const auto&) { delivered.push_back("get page 1, again"); });
+    engine->get("/members/tags", {{"tagId", "7"}}, [&](const auto&) { delivered.push_back("get tag 7, again"); });
     ASSERT_TRUE(waitFor([&] { return server().heldCount() == 4; }));
 
     server().releaseHeld();
     ASSERT_TRUE(waitFor([&] { return delivered.size() == 3; }));
     settleAfterAnswers(4);
-    EXPECT_THAT(delivered, testing::UnorderedElementsAre("delete", "get page 2", "get page 1, again"));
+    EXPECT_THAT(delivered, testing::UnorderedElementsAre("delete", "get tag 8", "get tag 7, again"));
     EXPECT_EQ(server().requestsTo(apiPath("/members/tags")).size(), 4u);
 }
 

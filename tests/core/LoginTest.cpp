@@ -84,11 +84,14 @@ TEST_F(LoginTest, FailedLoginLeavesTheEarlierSessionInPlace) {
         std::string body;
         std::int64_t error;
         std::vector<std::string> toasts;
+        bool success = false;
     };
     const std::vector<Case> cases = {
         {R"({"success":false,"error":4120,"userId":"other","msg":"密码错误"})", 4120, {}},
         {R"({"success":false,"error":500,"userId":"other"})", 500, {"服务器内部错误"}},
         {R"({"userId":"other"})", 0, {}},
+        // An error code beside "success" true is no sign-in either.
+        {R"({"success":true,"error":4150,"userId":"other","auditStatus":4})", 4150, {}, true},
         {"<html>", 0, {}},
     };
     for (const Case& c : cases) {
@@ -97,7 +100,7 @@ TEST_F(LoginTest, FailedLoginLeavesTheEarlierSessionInPlace) {
         recorder->envelopes.clear();
         login(c.body);
         ASSERT_TRUE(waitFor([&] { return recorder->envelopes.size() == 1; }));
-        EXPECT_EQ(recorder->envelopes[0].success, false);
+        EXPECT_EQ(recorder->envelopes[0].success, c.success);
         EXPECT_EQ(recorder->envelopes[0].error, c.error);
         EXPECT_EQ(toasts(), c.toasts);
         EXPECT_EQ(sessionSnapshot(), before);

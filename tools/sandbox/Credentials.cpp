@@ -1,7 +1,8 @@
 #include "tools/sandbox/Credentials.h"
 
+#include "platform/foundation/Digest.h"
+
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -28,13 +29,7 @@ std::string hex(const unsigned char* bytes, std::size_t count) {
 }
 
 std::string saltedHash(std::string_view salt, std::string_view digest) {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    std::string input = std::string(salt) + std::string(digest);
-    if (EVP_Digest(input.data(), input.size(), out, &length, EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("sandbox: SHA-256 failed");
-    }
-    return hex(out, length);
+    return platform::sha256Hex(std::string(salt) + std::string(digest));
 }
 
 }  // namespace
