@@ -75,12 +75,7 @@ void LoginManager::loginCommunity() {
 
 void LoginManager::listBigVFinished(const std::vector<std::string>& bigVList) {
     for (const std::string& userId : bigVList) {
-        CommunityService::sharedInstance()->follow(userId, [userId](const std::string& error) {
-            if (error.empty())
-                platform::Log::info("community: following featured account " + userId);
-            else
-                platform::Log::warning("community: following featured account " + userId + " failed: " + error);
-        });
+        CommunityService::sharedInstance()->follow(userId, [](const std::string&) { platform::Log::info("diaojiekoiu"); });
     }
 }
 
