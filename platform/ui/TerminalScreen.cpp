@@ -1,5 +1,8 @@
 #include "platform/ui/TerminalScreen.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
@@ -116,10 +119,34 @@ int TerminalScreen::run(const std::vector<std::string>& args, const Launch& laun
     return loop(file, false);
 }
 
+// While a person at the terminal has not typed a full line, the application
+// goes on: replies and timers are handled, and a screen that changes is
+// shown again.
+void TerminalScreen::runUntilInput(std::istream& commands) {
+    if (&commands != &std::cin) return;
+    std::string shown = driver_.screenText(true, withFrames_);
+    for (;;) {
+        if (std::cin.rdbuf()->in_avail() > 0) return;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&input, 1, 50) != 0) return;  // input, end of input or an error
+        driver_.settle();
+        std::string now = driver_.screenText(true, withFrames_);
+        if (now != shown) {
+            output_ << '\n';
+            show();
+            output_ << "> " << std::flush;
+            shown = now;
+        }
+    }
+}
+
 int TerminalScreen::loop(std::istream& commands, bool interactive) {
     std::string line;
     while (!quit_) {
-        if (interactive) output_ << "> " << std::flush;
+        if (interactive) {
+            output_ << "> " << std::flush;
+            runUntilInput(commands);
+        }
         if (!std::getline(commands, line)) break;
         if (line.empty() || line[0] == '#') continue;
         if (!interactive) output_ << "> " << line << '\n';
@@ -150,6 +177,9 @@ std::shared_ptr<UIView> TerminalScreen::target(const std::string& reference) con
 bool TerminalScreen::execute(const std::string& line) {
     auto [command, rest] = nextToken(line);
     try {
+        // Replies and timers that came due while the user was typing are
+        // handled first, so each command sees the screen as it is now.
+        driver_.settle();
         if (command == "tap") {
             requireArgument(rest, "tap N | tap \"text\"");
             if (isQuoted(rest)) driver_.tap(nextToken(rest).first);

@@ -41,6 +41,8 @@ private:
     void show();
     int loop(std::istream& commands, bool interactive);
 
+    void runUntilInput(std::istream& commands);
+
     std::istream& input_;
     std::ostream& output_;
     ScreenDriver driver_;
