@@ -195,8 +195,18 @@ bool TerminalScreen::execute(const std::string& line) {
             driver_.pressReturn();
         } else if (command == "pick") {
             requireArgument(rest, "pick N | pick \"title\"");
-            if (!isQuoted(rest) && number<int>(rest)) driver_.tap(target(rest));
-            else driver_.chooseAlertButton(nextToken(rest).first);
+            if (!isQuoted(rest) && number<int>(rest)) {
+                auto view = target(rest);
+                for (const auto& item : driver_.items()) {
+                    if (item.view == view && item.kind != "button") {
+                        throw ScreenDriverError("item " + nextToken(rest).first + " is a " + item.kind +
+                                                ", not a button; pick takes the number of a button");
+                    }
+                }
+                driver_.tap(view);
+            } else {
+                driver_.chooseAlertButton(nextToken(rest).first);
+            }
         } else if (command == "scroll") {
             const char* usage = "scroll N POINTS";
             requireArgument(nextToken(rest).second, usage);

@@ -76,6 +76,7 @@ TEST(TerminalScreenTest, BadCommandsFailWithAMessageThatSaysWhy) {
         {"tap\n", "missing argument; usage: tap N | tap \"text\""},
         {"type 2\n", "missing argument; usage: type N TEXT"},
         {"expect\n", "missing argument; usage: expect \"text\""},
+        {"pick 1\n", "item 1 is a label, not a button; pick takes the number of a button"},
     };
     for (auto& c : cases) {
         auto run = runScript("bad", c.script);
