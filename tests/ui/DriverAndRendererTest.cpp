@@ -104,6 +104,9 @@ TEST_F(RendererTest, PrintsTheVisibleViewsInReadingOrder) {
     button->setTitle("进入会员服务");
     button->setEnabled(false);
     add(button, CGRectMake(15, 200, 345, 44));
+    auto back = std::make_shared<UIButton>();
+    back->setImage(UIImage::imageNamed("NavBack"));
+    add(back, CGRectMake(0, 50, 44, 44));
     auto toast = std::make_shared<UILabel>();
     toast->setText("已保存");
     toast->setFrame(CGRectMake(100, 600, 175, 30));
@@ -111,11 +114,12 @@ TEST_F(RendererTest, PrintsTheVisibleViewsInReadingOrder) {
 
     EXPECT_EQ(ScreenRenderer::render(*window, true),
               "1. label 欢迎\n"
-              "2. switch off\n"
-              "3. button [进入会员服务] (disabled)\n"
-              "4. label 当日测量\n"
-              "5. label 当日积分\n"
-              "6. label 已保存\n");
+              "2. button [image NavBack]\n"
+              "3. switch off\n"
+              "4. button [进入会员服务] (disabled)\n"
+              "5. label 当日测量\n"
+              "6. label 当日积分\n"
+              "7. label 已保存\n");
     EXPECT_EQ(ScreenRenderer::line(ScreenRenderer::items(*window)[0], true), "label 欢迎 (0,15 375x11)");
     EXPECT_EQ(ScreenRenderer::renderTree(*button->superview()).substr(0, 7), "UIView\n");
 }
