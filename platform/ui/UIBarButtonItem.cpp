@@ -1,5 +1,6 @@
 #include "platform/ui/UIBarButtonItem.h"
 
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIControl.h"
 
 namespace platform {
@@ -55,6 +56,19 @@ void UIBarButtonItem::perform() const {
         control->sendActionsForControlEvents(UIControlEvents::TouchDown);
         control->sendActionsForControlEvents(UIControlEvents::TouchUpInside);
     }
+}
+
+std::shared_ptr<UIView> UIBarButtonItem::viewForItem(const std::shared_ptr<UIBarButtonItem>& item) {
+    if (item->customView) return item->customView;
+    auto button = std::make_shared<UIButton>(UIButtonType::System);
+    button->setTitle(item->title);
+    if (item->image) button->setImage(item->image);
+    button->setEnabled(item->enabled);
+    std::weak_ptr<UIBarButtonItem> weak = item;
+    button->addTarget(UIControlEvents::TouchUpInside, [weak] {
+        if (auto it = weak.lock()) it->perform();
+    });
+    return button;
 }
 
 void UINavigationItem::setLeftBarButtonItem(std::shared_ptr<UIBarButtonItem> item) {

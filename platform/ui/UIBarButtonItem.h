@@ -39,6 +39,9 @@ public:
     bool isSpace() const { return space_; }
     // What tapping the item does: its action, or a tap on its custom view's button.
     void perform() const;
+    // The view a bar shows for the item: its custom view, or a system button
+    // with its title or image that performs it (held weakly).
+    static std::shared_ptr<UIView> viewForItem(const std::shared_ptr<UIBarButtonItem>& item);
 
 private:
     bool space_ = false;

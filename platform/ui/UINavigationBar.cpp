@@ -17,19 +17,6 @@ void UINavigationBar::clear() {
     backButton_.reset();
 }
 
-std::shared_ptr<UIView> UINavigationBar::viewForItem(const std::shared_ptr<UIBarButtonItem>& item) {
-    if (item->customView) return item->customView;
-    auto button = std::make_shared<UIButton>(UIButtonType::System);
-    button->setTitle(item->title);
-    if (item->image) button->setImage(item->image);
-    button->setEnabled(item->enabled);
-    std::weak_ptr<UIBarButtonItem> weak = item;
-    button->addTarget(UIControlEvents::TouchUpInside, [weak] {
-        if (auto it = weak.lock()) it->perform();
-    });
-    return button;
-}
-
 void UINavigationBar::showItem(UINavigationItem& item, std::function<void()> back) {
     clear();
     CGFloat width = frame().width();
@@ -50,7 +37,7 @@ void UINavigationBar::showItem(UINavigationItem& item, std::function<void()> bac
             x += barItem->width;
             continue;
         }
-        auto view = viewForItem(barItem);
+        auto view = UIBarButtonItem::viewForItem(barItem);
         CGSize size = view->frame().size == CGSize{} ? view->intrinsicContentSize() : view->frame().size;
         view->setFrame(CGRectMake(x, (height - size.height) / 2, size.width, size.height));
         x += size.width + 8;
@@ -63,7 +50,7 @@ void UINavigationBar::showItem(UINavigationItem& item, std::function<void()> bac
             right -= barItem->width;
             continue;
         }
-        auto view = viewForItem(barItem);
+        auto view = UIBarButtonItem::viewForItem(barItem);
         CGSize size = view->frame().size == CGSize{} ? view->intrinsicContentSize() : view->frame().size;
         right -= size.width;
         view->setFrame(CGRectMake(right, (height - size.height) / 2, size.width, size.height));

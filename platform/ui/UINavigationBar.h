@@ -37,7 +37,6 @@ public:
     std::string typeName() const override { return "UINavigationBar"; }
 
 private:
-    std::shared_ptr<UIView> viewForItem(const std::shared_ptr<UIBarButtonItem>& item);
     void clear();
 
     std::map<UIBarMetrics, std::shared_ptr<UIImage>> backgrounds_;

@@ -16,18 +16,7 @@ void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items, bo
             placed.emplace_back(nullptr, item->width);
             continue;
         }
-        std::shared_ptr<UIView> view = item->customView;
-        if (!view) {
-            auto button = std::make_shared<UIButton>(UIButtonType::System);
-            button->setTitle(item->title);
-            if (item->image) button->setImage(item->image);
-            button->setEnabled(item->enabled);
-            std::weak_ptr<UIBarButtonItem> weak = item;
-            button->addTarget(UIControlEvents::TouchUpInside, [weak] {
-                if (auto it = weak.lock()) it->perform();
-            });
-            view = button;
-        }
+        std::shared_ptr<UIView> view = UIBarButtonItem::viewForItem(item);
         CGFloat width = view->frame().width() > 0 ? view->frame().width() : view->intrinsicContentSize().width;
         fixed += width + 8;
         placed.emplace_back(view, width);
