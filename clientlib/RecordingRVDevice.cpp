@@ -12,7 +12,8 @@ bool isBlank(const std::optional<std::string>& text) { return !text || text->emp
 std::string refusal(const RVLoginInfo& info) {
     if (info.authType == 1 && (isBlank(info.username) || isBlank(info.appKey) || isBlank(info.appToken)))
         return "missing user name, app key or app token";
-    if (info.authType == 3 && (isBlank(info.username) || isBlank(info.userPassword))) return "missing user name or password";
+    if (info.authType == 3 && (isBlank(info.username) || isBlank(info.userPassword)))
+        return "missing user name or password";
     if (info.authType == 4 && (isBlank(info.username) || isBlank(info.MD5Token) || isBlank(info.timestamp)))
         return "missing user name, token or timestamp";
     if (info.username && info.username->starts_with('g')) return "a user name may not begin with g";

@@ -33,8 +33,11 @@ void LoginVC::initAccountView() {
     textFieldAccount = HMTextField::create(HMText::account(), HMText::yourPhoneNumber());
     textFieldAccount->setKeyboardType(UIKeyboardType::NumberPad);
     root->addSubview(textFieldAccount);
-    textFieldAccount->constraints().top(root->topAnchor(), 15).left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15).height(45);
+    textFieldAccount->constraints()
+        .top(root->topAnchor(), 15)
+        .left(root->leftAnchor(), 15)
+        .right(root->rightAnchor(), -15)
+        .height(45);
 }
 
 void LoginVC::initPwdView() {
@@ -51,8 +54,11 @@ void LoginVC::initPwdView() {
     textFieldPwd->setRightView(container);
     textFieldPwd->setRightViewMode(UITextFieldViewMode::UnlessEditing);
     root->addSubview(textFieldPwd);
-    textFieldPwd->constraints().top(root->topAnchor(), 60).left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15).height(45);
+    textFieldPwd->constraints()
+        .top(root->topAnchor(), 60)
+        .left(root->leftAnchor(), 15)
+        .right(root->rightAnchor(), -15)
+        .height(45);
 }
 
 void LoginVC::initButtonLoginAndRegist() {
@@ -62,8 +68,11 @@ void LoginVC::initButtonLoginAndRegist() {
         if (auto self = weakSelf.lock()) self->buttonLoginClickAction();
     });
     root->addSubview(buttonLogin);
-    buttonLogin->constraints().top(textFieldPwd->bottomAnchor(), 20).left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15).height(44);
+    buttonLogin->constraints()
+        .top(textFieldPwd->bottomAnchor(), 20)
+        .left(root->leftAnchor(), 15)
+        .right(root->rightAnchor(), -15)
+        .height(44);
 
     buttonRegist = std::make_shared<HMButton>();
     buttonRegist->setTitle(HMText::registerNow());
@@ -89,9 +98,10 @@ void LoginVC::buttonLoginClickAction() {
     textFieldPwd->resignFirstResponder();
     LoadingView::shareInstance()->showInView(view(), HMText::loggingIn());
     std::weak_ptr<LoginVC> weakSelf = selfAs<LoginVC>();
-    LoginManager::sharedInstance()->login(account, md5HexUppercase(password), [weakSelf](std::int64_t code, bool success) {
-        if (auto self = weakSelf.lock()) self->loginFinished(code, success);
-    });
+    LoginManager::sharedInstance()->login(account, md5HexUppercase(password),
+                                          [weakSelf](std::int64_t code, bool success) {
+                                              if (auto self = weakSelf.lock()) self->loginFinished(code, success);
+                                          });
 }
 
 void LoginVC::loginFinished(std::int64_t code, bool success) {

@@ -35,8 +35,11 @@ void QuickLoginVC::initAccountView() {
     textFieldAccount = HMTextField::create(HMText::staffAccount(), HMText::enterStaffPhone());
     textFieldAccount->setKeyboardType(UIKeyboardType::NumberPad);
     root->addSubview(textFieldAccount);
-    textFieldAccount->constraints().top(root->topAnchor(), 15).left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15).height(45);
+    textFieldAccount->constraints()
+        .top(root->topAnchor(), 15)
+        .left(root->leftAnchor(), 15)
+        .right(root->rightAnchor(), -15)
+        .height(45);
 }
 
 void QuickLoginVC::initButtonLogin() {
@@ -46,8 +49,11 @@ void QuickLoginVC::initButtonLogin() {
         if (auto self = weakSelf.lock()) self->buttonLoginClickAction();
     });
     root->addSubview(buttonLogin);
-    buttonLogin->constraints().top(textFieldAccount->bottomAnchor(), 20).left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15).height(44);
+    buttonLogin->constraints()
+        .top(textFieldAccount->bottomAnchor(), 20)
+        .left(root->leftAnchor(), 15)
+        .right(root->rightAnchor(), -15)
+        .height(44);
     auto note = std::make_shared<HMLabel>(HMLabelStyle::Style_44, HMText::quickUseNote());
     note->setTextAlignment(NSTextAlignment::Left);
     root->addSubview(note);

@@ -11,9 +11,7 @@
 #include "app/ui/controls/HMTextField.h"
 #include "platform/ui/UIAlertView.h"
 
-class QuickLoginVC : public BaseViewController,
-                     public QuickLoginBLDelegate,
-                     public platform::UIAlertViewDelegate {
+class QuickLoginVC : public BaseViewController, public QuickLoginBLDelegate, public platform::UIAlertViewDelegate {
 public:
     void viewDidLoad() override;
 

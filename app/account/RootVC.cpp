@@ -74,14 +74,20 @@ void RootVC::buildView() {
     });
     root->addSubview(login);
     const double half = Constants::SCREEN_WIDTH() / 2;
-    login->constraints().bottom(root->bottomAnchor(), -73).left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -(half + 32.5)).height(44);
+    login->constraints()
+        .bottom(root->bottomAnchor(), -73)
+        .left(root->leftAnchor(), 15)
+        .right(root->rightAnchor(), -(half + 32.5))
+        .height(44);
     auto quickUse = rowButton(HMText::quickUse(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonRegistClickAction();
     });
     root->addSubview(quickUse);
-    quickUse->constraints().bottom(root->bottomAnchor(), -73).right(root->rightAnchor(), -15)
-        .left(root->leftAnchor(), half + 32.5).height(44);
+    quickUse->constraints()
+        .bottom(root->bottomAnchor(), -73)
+        .right(root->rightAnchor(), -15)
+        .left(root->leftAnchor(), half + 32.5)
+        .height(44);
 
     auto tryIt = std::make_shared<HMButton>();
     NSTextAttributes attributes;

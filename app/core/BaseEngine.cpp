@@ -111,8 +111,7 @@ std::string BaseEngine::baseURL() const {
 }
 
 platform::HTTPRequest BaseEngine::getOperation(const std::string& path, const platform::QueryItems& query,
-                                               const platform::QueryItems& params,
-                                               platform::HTTPMethod method) const {
+                                               const platform::QueryItems& params, platform::HTTPMethod method) const {
     platform::HTTPRequest request;
     request.method = method;
     std::string decorated = formatPath(path, query);
@@ -147,10 +146,10 @@ std::string BaseEngine::formatPath(const std::string& path, const platform::Quer
 
 void BaseEngine::send(platform::HTTPRequest request, Success success) {
     std::weak_ptr<const BaseEngine> engine = weak_from_this();
-    auto operation = platform::HTTPOperation::make(
-        std::move(request), std::move(success), [engine](const platform::HTTPError& error) {
-            if (auto alive = engine.lock()) alive->onRequestFailed(error);
-        });
+    auto operation = platform::HTTPOperation::make(std::move(request), std::move(success),
+                                                   [engine](const platform::HTTPError& error) {
+                                                       if (auto alive = engine.lock()) alive->onRequestFailed(error);
+                                                   });
     platform::HTTPClient::shared().enqueue(std::move(operation));
 }
 

@@ -39,7 +39,8 @@ void BaseViewController::viewDidLoad() {
 }
 
 void BaseViewController::setNavTitle(const std::string& title) {
-    if (auto navigation = navigationController()) navigation->navigationBar()->titleColor = platform::UIColor::whiteColor();
+    if (auto navigation = navigationController())
+        navigation->navigationBar()->titleColor = platform::UIColor::whiteColor();
     setTitle(title);
 }
 

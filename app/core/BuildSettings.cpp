@@ -14,15 +14,15 @@ std::string fromSettings(const char* key, const char* builtIn) {
 
 }  // namespace
 
-#define FIXED_SETTING(name, value)          \
-    const std::string& name() {             \
+#define FIXED_SETTING(name, value)            \
+    const std::string& name() {               \
         static const std::string text{value}; \
-        return text;                        \
+        return text;                          \
     }
-#define FILE_SETTING(name, builtIn)                                  \
-    const std::string& name() {                                      \
+#define FILE_SETTING(name, builtIn)                                   \
+    const std::string& name() {                                       \
         static const std::string text = fromSettings(#name, builtIn); \
-        return text;                                                 \
+        return text;                                                  \
     }
 
 FIXED_SETTING(VERSION_TYPE, "enterprise")

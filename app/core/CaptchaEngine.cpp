@@ -17,6 +17,7 @@ void CaptchaEngine::getCaptcha(const std::string& userName, std::int64_t type) {
         if (!self->filterBuffer(response)) return;
         if (!self->checkSuccessPassingErrors(reply)) return;
         auto envelope = ResponseParser::parsePublicResponseParams(reply);
-        if (auto delegate = self->delegate()) delegate->getCaptchaFinished(reply["captcha"].stringValue(), type, *envelope);
+        if (auto delegate = self->delegate())
+            delegate->getCaptchaFinished(reply["captcha"].stringValue(), type, *envelope);
     });
 }

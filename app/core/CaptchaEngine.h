@@ -14,8 +14,7 @@ class CaptchaEngineDelegate {
 public:
     virtual ~CaptchaEngineDelegate() = default;
     // The reply's code (empty when it has none), the type asked for and the envelope.
-    virtual void getCaptchaFinished(const std::string& captcha, std::int64_t type,
-                                    const PublicResponseParams& prp) = 0;
+    virtual void getCaptchaFinished(const std::string& captcha, std::int64_t type, const PublicResponseParams& prp) = 0;
 };
 
 class CaptchaEngine : public BaseEngine {

@@ -14,12 +14,12 @@
 struct FeatureScreens {
     using Maker = std::function<std::shared_ptr<platform::UIViewController>()>;
 
-    Maker startScreen;  // RootVC
-    Maker guide;        // GuideVC
-    Maker homeTab;      // HomePageMainVC
-    Maker membersTab;   // HomeViewController
-    Maker knowledgeTab; // KnowledgeMainVC
-    Maker meTab;        // MeMainVC
+    Maker startScreen;   // RootVC
+    Maker guide;         // GuideVC
+    Maker homeTab;       // HomePageMainVC
+    Maker membersTab;    // HomeViewController
+    Maker knowledgeTab;  // KnowledgeMainVC
+    Maker meTab;         // MeMainVC
     // EnterMemberVC in quick-use mode.
     std::function<std::shared_ptr<BaseViewController>()> quickUseMemberEntry;
 

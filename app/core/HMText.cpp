@@ -4,7 +4,7 @@
 #include "app/ui/TextConstants.h"
 
 #define HM_TEXT(name, literal)                   \
-    const std::string& HMText::name() {         \
+    const std::string& HMText::name() {          \
         static const std::string value{literal}; \
         return value;                            \
     }

@@ -15,7 +15,6 @@ void LoginBL::listBigV() {
     engine->listBigV();
 }
 
-
 void LoginBL::storeSession(const JsonValue& reply, const std::string& userName) {
     UserInfo& session = UserInfo::sharedInstance();
     session.removeAll();

@@ -57,7 +57,8 @@ void LoginManager::loginIM() {
 void LoginManager::loginCommunity() {
     const UserInfo& session = UserInfo::sharedInstance();
     const std::string userName = session.userName().value_or("");
-    const std::string lastFour = String::substringFrom(userName, static_cast<std::int64_t>(String::byteLength(userName)) - 4);
+    const std::string lastFour =
+        String::substringFrom(userName, static_cast<std::int64_t>(String::byteLength(userName)) - 4);
     CommunityUserAccount account;
     account.userId = session.userId();
     account.displayName = session.realName().value_or("") + lastFour;
@@ -75,7 +76,8 @@ void LoginManager::loginCommunity() {
 
 void LoginManager::listBigVFinished(const std::vector<std::string>& bigVList) {
     for (const std::string& userId : bigVList) {
-        CommunityService::sharedInstance()->follow(userId, [](const std::string&) { platform::Log::info("diaojiekoiu"); });
+        CommunityService::sharedInstance()->follow(userId,
+                                                   [](const std::string&) { platform::Log::info("diaojiekoiu"); });
     }
 }
 
@@ -110,8 +112,9 @@ void LoginManager::showMainTabBar(const std::shared_ptr<platform::UIViewControll
         auto root = tab.root ? tab.root : std::make_shared<platform::UIViewController>();
         auto navigation = std::make_shared<platform::UINavigationController>(root);
         navigation->navigationBar()->setBackgroundImage(platform::UIImage::imageNamed("NavBarBg"),
-                                                       platform::UIBarMetrics::Default);
-        auto item = std::make_shared<platform::UITabBarItem>(tab.title, platform::UIImage::imageNamed(tab.image), nullptr);
+                                                        platform::UIBarMetrics::Default);
+        auto item =
+            std::make_shared<platform::UITabBarItem>(tab.title, platform::UIImage::imageNamed(tab.image), nullptr);
         root->setTabBarItem(item);
         navigation->setTabBarItem(item);  // the tab bar reads the item of its own child
         controllers.push_back(navigation);

@@ -8,9 +8,9 @@ namespace {
 
 // The keys in the order removeAll clears them.
 constexpr std::array<const char*, 17> kSessionKeys = {
-    "userName", "userId",      "realName",    "patientId",    "roleId",    "auditStatus",
-    "headImgUrl", "branchStoreId", "mainStoreName", "branchStoreName", "patientName", "password",
-    "voipAccount", "voipPwd",   "measureTimes", "points",      "isQuickLogin"};
+    "userName",    "userId",        "realName",      "patientId",       "roleId",      "auditStatus",
+    "headImgUrl",  "branchStoreId", "mainStoreName", "branchStoreName", "patientName", "password",
+    "voipAccount", "voipPwd",       "measureTimes",  "points",          "isQuickLogin"};
 
 bool isCredential(const std::string& key) { return key == "password" || key == "voipPwd"; }
 
@@ -23,9 +23,7 @@ UserInfo& UserInfo::sharedInstance() {
 
 UserInfo::UserInfo() : userDefault_(platform::NSUserDefaults::standardUserDefaults()) {}
 
-std::optional<std::string> UserInfo::text(const std::string& key) const {
-    return userDefault_.stringForKey(key);
-}
+std::optional<std::string> UserInfo::text(const std::string& key) const { return userDefault_.stringForKey(key); }
 
 void UserInfo::setText(const std::string& key, const std::optional<std::string>& value) {
     if (value)

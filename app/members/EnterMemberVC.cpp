@@ -4,5 +4,6 @@
 #include "app/ui/TextConstants.h"
 
 EnterMemberVC::EnterMemberVC(bool isQuickLogin)
-    : PlaceholderVC(isQuickLogin ? UserInfo::sharedInstance().realName().value_or("") : TextConstants::memberService(), false),
+    : PlaceholderVC(isQuickLogin ? UserInfo::sharedInstance().realName().value_or("") : TextConstants::memberService(),
+                    false),
       isQuickLogin_(isQuickLogin) {}

@@ -13,4 +13,6 @@ std::shared_ptr<CommunityService>& installed() {
 
 std::shared_ptr<CommunityService> CommunityService::sharedInstance() { return installed(); }
 
-void CommunityService::setSharedInstance(std::shared_ptr<CommunityService> service) { installed() = std::move(service); }
+void CommunityService::setSharedInstance(std::shared_ptr<CommunityService> service) {
+    installed() = std::move(service);
+}

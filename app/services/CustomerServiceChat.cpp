@@ -13,4 +13,6 @@ std::shared_ptr<CustomerServiceChat>& installed() {
 
 std::shared_ptr<CustomerServiceChat> CustomerServiceChat::sharedInstance() { return installed(); }
 
-void CustomerServiceChat::setSharedInstance(std::shared_ptr<CustomerServiceChat> chat) { installed() = std::move(chat); }
+void CustomerServiceChat::setSharedInstance(std::shared_ptr<CustomerServiceChat> chat) {
+    installed() = std::move(chat);
+}

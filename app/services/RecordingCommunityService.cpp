@@ -24,7 +24,8 @@ void answerLater(const CommunityService::Completion& completion) {
 
 }  // namespace
 
-void RecordingCommunityService::startMessageManager(const std::optional<platform::PlistValue::Dictionary>& launchOptions) {
+void RecordingCommunityService::startMessageManager(
+    const std::optional<platform::PlistValue::Dictionary>& launchOptions) {
     starts_.push_back(launchOptions);
 }
 

@@ -67,8 +67,7 @@ void AlertView::showAlert(const std::string& message, Completion completion) {
     showWithCompletion(makeBox(message, TextConstants::ok()), std::move(completion));
 }
 
-void AlertView::showAlertWithCancel(const std::string& message, const std::string& buttonTitle,
-                                    Completion completion) {
+void AlertView::showAlertWithCancel(const std::string& message, const std::string& buttonTitle, Completion completion) {
     auto box = makeBox(message, TextConstants::cancel(), {buttonTitle});
     box->setTag(cancelAlertTag);
     showWithCompletion(box, std::move(completion));
@@ -95,8 +94,7 @@ void AlertView::alertViewClickedButtonAtIndex(UIAlertView& alertView, int button
     if (found == pending_.end()) return;
     PendingAction action = std::move(found->second);
     pending_.erase(found);
-    const bool cancelled =
-        buttonIndex == 0 && alertView.tag() == cancelAlertTag && alertView.cancelButtonIndex() == 0;
+    const bool cancelled = buttonIndex == 0 && alertView.tag() == cancelAlertTag && alertView.cancelButtonIndex() == 0;
     if (cancelled || !action.completion) return;
     delay(action.delaySecond, std::move(action.completion));
 }

@@ -10,9 +10,9 @@
 
 #include <functional>
 #include <map>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 
 class AlertView : public platform::UIAlertViewDelegate, public std::enable_shared_from_this<AlertView> {
 public:

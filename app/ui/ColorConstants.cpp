@@ -8,9 +8,9 @@
 namespace {
 
 bool isBlankOrLineBreak(char32_t c) {
-    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' || c == 0x85 ||
-           c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' || c == 0x85 || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
 }
 
 int hexDigit(char32_t c) {
@@ -72,10 +72,10 @@ constexpr std::string_view colorMeasure4 = "#f6f8fa";
 
 }  // namespace
 
-#define VELTRONA_SHARED_COLOR(name)                                  \
-    const ColorConstants::Color& ColorConstants::name() {            \
+#define VELTRONA_SHARED_COLOR(name)                                   \
+    const ColorConstants::Color& ColorConstants::name() {             \
         static const Color color = colorWithHexString(literal::name); \
-        return color;                                                \
+        return color;                                                 \
     }
 
 VELTRONA_SHARED_COLOR(color1)

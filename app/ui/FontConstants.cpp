@@ -1,9 +1,9 @@
 #include "app/ui/FontConstants.h"
 
-#define VELTRONA_SHARED_FONT(name, size)                                          \
-    const FontConstants::Font& FontConstants::name() {                            \
-        static const Font font = platform::UIFont::systemFontOfSize(size);        \
-        return font;                                                              \
+#define VELTRONA_SHARED_FONT(name, size)                                   \
+    const FontConstants::Font& FontConstants::name() {                     \
+        static const Font font = platform::UIFont::systemFontOfSize(size); \
+        return font;                                                       \
     }
 
 VELTRONA_SHARED_FONT(font15, 15)

@@ -4,16 +4,16 @@
 
 // Function-local statics: made at first use, exactly once, even when several
 // threads ask at the same time.
-#define TEXT_CONSTANT(name, literal)               \
-    const std::string& TextConstants::name() {     \
-        static const std::string value{literal};   \
-        return value;                              \
+#define TEXT_CONSTANT(name, literal)             \
+    const std::string& TextConstants::name() {   \
+        static const std::string value{literal}; \
+        return value;                            \
     }
 
-#define LIST_CONSTANT(name, ...)                                   \
-    const std::vector<std::string>& TextConstants::name() {        \
-        static const std::vector<std::string> value{__VA_ARGS__};  \
-        return value;                                              \
+#define LIST_CONSTANT(name, ...)                                  \
+    const std::vector<std::string>& TextConstants::name() {       \
+        static const std::vector<std::string> value{__VA_ARGS__}; \
+        return value;                                             \
     }
 
 // Shared words, buttons, dialogs and formats.
@@ -68,12 +68,15 @@ TEXT_CONSTANT(confirm, "确认")
 TEXT_CONSTANT(personalInfo, "个人信息")
 TEXT_CONSTANT(confirmChangeTo, "是否确定切换至")
 const std::string& TextConstants::personalInfoNote() {
-    static const std::string value = std::string("注：如需修改姓名、联系电话、连锁、门店，请拨打") + std::string(servicePhoneNumber()) + "或咨询小薇在线";
+    static const std::string value = std::string("注：如需修改姓名、联系电话、连锁、门店，请拨打") +
+                                     std::string(servicePhoneNumber()) + "或咨询小薇在线";
     return value;
 }
 TEXT_CONSTANT(tryNow, "立即体验")
-LIST_CONSTANT(guideTitles, "更完善的会员慢病服务", "更精准的会员筛查和沟通", "更专业的慢病及药事培训", "更活跃的药师店员社区", "Veltrona（药店版）全新绽放")
-LIST_CONSTANT(guideSubtitles, "血压+血糖+体指+肺功能", "方便快捷，远程服务", "专业知识，即学即用", "药师互动，行业交流", "")
+LIST_CONSTANT(guideTitles, "更完善的会员慢病服务", "更精准的会员筛查和沟通", "更专业的慢病及药事培训",
+              "更活跃的药师店员社区", "Veltrona（药店版）全新绽放")
+LIST_CONSTANT(guideSubtitles, "血压+血糖+体指+肺功能", "方便快捷，远程服务", "专业知识，即学即用", "药师互动，行业交流",
+              "")
 
 // Home tab, members and service records.
 TEXT_CONSTANT(userOne, "用户一")
@@ -168,11 +171,15 @@ TEXT_CONSTANT(bindFailedAlreadyBound, "绑定失败，设备已经被绑定过�
 TEXT_CONSTANT(bindFailedNotFound, "绑定失败，未找到该设备。")
 TEXT_CONSTANT(bindSucceeded, "绑定成功。")
 TEXT_CONSTANT(unbindSucceeded, "解绑成功。")
-LIST_CONSTANT(bindBpDeviceSteps, "第一步：请启动Veltrona血压计", "第二步：选择用户1或2并开始测量", "第三步：测量结果数据上传后关机")
+LIST_CONSTANT(bindBpDeviceSteps, "第一步：请启动Veltrona血压计", "第二步：选择用户1或2并开始测量",
+              "第三步：测量结果数据上传后关机")
 TEXT_CONSTANT(whereIsDeviceNumber, "注：设备号哪里找？")
-TEXT_CONSTANT(bpDeviceNumberHint1, "如果您已经拥有一台VeltronaGPRS血压计，设备号位于血压计背面，请将设备反转，并且输入十四位条码数字。")
-TEXT_CONSTANT(bpDeviceNumberHint2, "如果您已经拥有一台VeltronaGPRS血压计，设备号位于血压计背面，请将设备反转，并且输入S/N开头十位编码。")
-TEXT_CONSTANT(bsDeviceNumberHint, "如果您已经拥有一台VeltronaGPRS血糖仪，设备号位于外包装背面右下角，第一个S/N开头十位编码。")
+TEXT_CONSTANT(bpDeviceNumberHint1,
+              "如果您已经拥有一台VeltronaGPRS血压计，设备号位于血压计背面，请将设备反转，并且输入十四位条码数字。")
+TEXT_CONSTANT(bpDeviceNumberHint2,
+              "如果您已经拥有一台VeltronaGPRS血压计，设备号位于血压计背面，请将设备反转，并且输入S/N开头十位编码。")
+TEXT_CONSTANT(bsDeviceNumberHint,
+              "如果您已经拥有一台VeltronaGPRS血糖仪，设备号位于外包装背面右下角，第一个S/N开头十位编码。")
 TEXT_CONSTANT(bloodGlucoseMeasure, "血糖测量")
 TEXT_CONSTANT(lastMeasure, "上次测量:")
 TEXT_CONSTANT(emptyDateTime, "--/--/-- --:--")

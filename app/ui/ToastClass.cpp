@@ -17,8 +17,7 @@ platform::CGSize screenSizeAtFirstToast() {
 }  // namespace
 
 ToastClass::ToastClass()
-    : toastSetting(std::make_shared<ToastSettingClass>()),
-      frameSize{screenSizeAtFirstToast().width - 40, 60} {}
+    : toastSetting(std::make_shared<ToastSettingClass>()), frameSize{screenSizeAtFirstToast().width - 40, 60} {}
 
 std::shared_ptr<ToastClass> ToastClass::initWithText(const std::string& text) {
     std::shared_ptr<ToastClass> toast(new ToastClass());
@@ -66,5 +65,6 @@ void ToastClass::hideToast() {
     auto box = view;
     platform::UIView::animateWithDuration(fadeDuration, [box] { box->setAlpha(0); });
     // The box is removed when the fade has run its course.
-    platform::MainLoop::shared().postAfter(fadeDuration, [self = shared_from_this(), box] { box->removeFromSuperview(); });
+    platform::MainLoop::shared().postAfter(fadeDuration,
+                                           [self = shared_from_this(), box] { box->removeFromSuperview(); });
 }

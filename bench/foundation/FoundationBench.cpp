@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -63,7 +63,8 @@ void PostNotificationToTenObservers(benchmark::State& state) {
     auto& center = NSNotificationCenter::defaultCenter();
     std::vector<NotificationObserverToken> tokens;
     int calls = 0;
-    for (int i = 0; i < 10; ++i) tokens.push_back(center.addObserverForName("bench", [&](const NSNotification&) { ++calls; }));
+    for (int i = 0; i < 10; ++i)
+        tokens.push_back(center.addObserverForName("bench", [&](const NSNotification&) { ++calls; }));
     for (auto _ : state) center.postNotificationName("bench", {}, {{"sessionId", std::string("s-1")}});
     for (auto token : tokens) center.removeObserver(token);
     benchmark::DoNotOptimize(calls);

@@ -117,6 +117,11 @@ void BM_SendTextMessagesToCallback(benchmark::State& state) {
     state.counters["p99_us"] = latenciesUs[latenciesUs.size() * 99 / 100];
     state.SetItemsProcessed(static_cast<std::int64_t>(latenciesUs.size()));
 }
-BENCHMARK(BM_SendTextMessagesToCallback)->Arg(kMessages)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendTextMessagesToCallback)
+    ->Arg(kMessages)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

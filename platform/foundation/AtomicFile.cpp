@@ -1,12 +1,12 @@
 #include "platform/foundation/AtomicFile.h"
 
-#include <atomic>
-#include <cerrno>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
 
 namespace platform {
 

@@ -2,10 +2,10 @@
 // Whole-file reads and crash-safe whole-file writes for the stores of the
 // data directory (user defaults, secure store).
 
+#include <sys/types.h>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace platform {
 

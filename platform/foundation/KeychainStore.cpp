@@ -58,8 +58,9 @@ void KeychainStore::reload() {
 bool KeychainStore::saveLocked(const std::map<Key, std::string>& items) {
     json list = json::array();
     for (const auto& [key, secret] : items) {
-        list.push_back(
-            {{"service", base64Encode(key.first)}, {"account", base64Encode(key.second)}, {"secret", base64Encode(secret)}});
+        list.push_back({{"service", base64Encode(key.first)},
+                        {"account", base64Encode(key.second)},
+                        {"secret", base64Encode(secret)}});
     }
     if (writeFileAtomically(file_, json{{"items", std::move(list)}}.dump(), 0600)) return true;
     Log::error("Could not write the secure store to " + file_.string());

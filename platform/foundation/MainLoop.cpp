@@ -80,7 +80,6 @@ MainLoop::Step MainLoop::runOneDue(double upTo) {
     return Step::Ran;
 }
 
-
 void MainLoop::run() {
     {
         std::lock_guard lock(mutex_);

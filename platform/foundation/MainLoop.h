@@ -7,6 +7,7 @@
 // advance(), and runUntilIdle() runs whatever is due, so timers of seconds or
 // minutes are tested without sleeping.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <atomic>
 
 namespace platform {
 

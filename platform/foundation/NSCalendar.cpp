@@ -36,13 +36,13 @@ double fraction(NSDate date) {
 
 NSDateComponents NSCalendar::components(NSDate date) {
     std::tm fields = localFields(date);
-    return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+    return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,    fields.tm_hour,
             fields.tm_min,         fields.tm_sec,     fields.tm_wday + 1};
 }
 
 std::optional<NSDate> NSCalendar::dateFromComponents(const NSDateComponents& c) {
-    if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > daysInMonth(c.year, c.month) || c.hour < 0 ||
-        c.hour > 23 || c.minute < 0 || c.minute > 59 || c.second < 0 || c.second > 59) {
+    if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > daysInMonth(c.year, c.month) || c.hour < 0 || c.hour > 23 ||
+        c.minute < 0 || c.minute > 59 || c.second < 0 || c.second > 59) {
         return std::nullopt;
     }
     return normalised(c.year, c.month, c.day, c.hour, c.minute, c.second);

@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kSupportedLetters = "yMdHhmsSaEZ";
-constexpr const char* kMonthNames[] = {"一月", "二月", "三月", "四月",   "五月",   "六月",
+constexpr const char* kMonthNames[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                        "七月", "八月", "九月", "十月", "十一月", "十二月"};
 constexpr const char* kShortWeekdays[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
 constexpr const char* kLongWeekdays[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
@@ -21,9 +21,7 @@ constexpr const char* kMorning = "上午";
 constexpr const char* kAfternoon = "下午";
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isNumeric(char letter, int count) {
-    return std::strchr("ydHhmsS", letter) || (letter == 'M' && count <= 2);
-}
+bool isNumeric(char letter, int count) { return std::strchr("ydHhmsS", letter) || (letter == 'M' && count <= 2); }
 
 std::string padded(long long value, int width) {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -161,27 +159,30 @@ std::string NSDateFormatter::stringFromDate(NSDate date) const {
     for (const auto& token : tokens_) {
         int n = token.count;
         switch (token.letter) {
-            case 0: out += token.literal; break;
-            case 'y': out += n == 2 ? padded((t.tm_year + 1900) % 100, 2) : padded(t.tm_year + 1900, n); break;
-            case 'M':
-                if (n <= 2) out += padded(t.tm_mon + 1, n);
-                else if (n == 3) out += std::to_string(t.tm_mon + 1) + "月";
-                else out += kMonthNames[t.tm_mon];
-                break;
-            case 'd': out += padded(t.tm_mday, n); break;
-            case 'H': out += padded(t.tm_hour, n); break;
-            case 'h': out += padded(t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12, n); break;
-            case 'm': out += padded(t.tm_min, n); break;
-            case 's': out += padded(t.tm_sec, n); break;
-            case 'S': {
-                std::string digits = padded(fraction, 6);
-                digits.resize(static_cast<std::size_t>(n), '0');
-                out += digits;
-                break;
-            }
-            case 'a': out += t.tm_hour < 12 ? kMorning : kAfternoon; break;
-            case 'E': out += n >= 4 ? kLongWeekdays[t.tm_wday] : kShortWeekdays[t.tm_wday]; break;
-            case 'Z': out += offsetText(t.tm_gmtoff, n); break;
+        case 0: out += token.literal; break;
+        case 'y': out += n == 2 ? padded((t.tm_year + 1900) % 100, 2) : padded(t.tm_year + 1900, n); break;
+        case 'M':
+            if (n <= 2)
+                out += padded(t.tm_mon + 1, n);
+            else if (n == 3)
+                out += std::to_string(t.tm_mon + 1) + "月";
+            else
+                out += kMonthNames[t.tm_mon];
+            break;
+        case 'd': out += padded(t.tm_mday, n); break;
+        case 'H': out += padded(t.tm_hour, n); break;
+        case 'h': out += padded(t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12, n); break;
+        case 'm': out += padded(t.tm_min, n); break;
+        case 's': out += padded(t.tm_sec, n); break;
+        case 'S': {
+            std::string digits = padded(fraction, 6);
+            digits.resize(static_cast<std::size_t>(n), '0');
+            out += digits;
+            break;
+        }
+        case 'a': out += t.tm_hour < 12 ? kMorning : kAfternoon; break;
+        case 'E': out += n >= 4 ? kLongWeekdays[t.tm_wday] : kShortWeekdays[t.tm_wday]; break;
+        case 'Z': out += offsetText(t.tm_gmtoff, n); break;
         }
     }
     return out;
@@ -216,52 +217,58 @@ std::optional<NSDate> NSDateFormatter::dateFromString(std::string_view text) con
             if (!value) return std::nullopt;
             int v = static_cast<int>(*value);
             switch (token.letter) {
-                case 'y':
-                    fields.year = v;
-                    if (n == 2 && taken == 2) {
-                        // Two-digit years fall within 80 years before and 20 after now.
-                        int now = NSCalendar::components(NSDate::date()).year;
-                        int year = now / 100 * 100 + v;
-                        if (year > now + 20) year -= 100;
-                        if (year <= now - 80) year += 100;
-                        fields.year = year;
-                    }
-                    break;
-                case 'M': fields.month = v; break;
-                case 'd': fields.day = v; break;
-                case 'H': fields.hour = v; hour12.reset(); break;
-                case 'h': hour12 = v; break;
-                case 'm': fields.minute = v; break;
-                case 's': fields.second = v; break;
-                case 'S': fraction = static_cast<double>(*value) / std::pow(10.0, taken); break;
+            case 'y':
+                fields.year = v;
+                if (n == 2 && taken == 2) {
+                    // Two-digit years fall within 80 years before and 20 after now.
+                    int now = NSCalendar::components(NSDate::date()).year;
+                    int year = now / 100 * 100 + v;
+                    if (year > now + 20) year -= 100;
+                    if (year <= now - 80) year += 100;
+                    fields.year = year;
+                }
+                break;
+            case 'M': fields.month = v; break;
+            case 'd': fields.day = v; break;
+            case 'H':
+                fields.hour = v;
+                hour12.reset();
+                break;
+            case 'h': hour12 = v; break;
+            case 'm': fields.minute = v; break;
+            case 's': fields.second = v; break;
+            case 'S': fraction = static_cast<double>(*value) / std::pow(10.0, taken); break;
             }
             continue;
         }
         switch (token.letter) {
-            case 'M': {
-                std::optional<int> month;
-                if (n == 3) {
-                    auto number = in.number(1, 2);
-                    if (number && in.take("月")) month = static_cast<int>(*number) - 1;
-                } else {
-                    month = in.oneOf(kMonthNames);
-                }
-                if (!month) return std::nullopt;
-                fields.month = *month + 1;
-                break;
+        case 'M': {
+            std::optional<int> month;
+            if (n == 3) {
+                auto number = in.number(1, 2);
+                if (number && in.take("月")) month = static_cast<int>(*number) - 1;
+            } else {
+                month = in.oneOf(kMonthNames);
             }
-            case 'a':
-                if (in.take(kMorning) || in.take("AM") || in.take("am")) afternoon = false;
-                else if (in.take(kAfternoon) || in.take("PM") || in.take("pm")) afternoon = true;
-                else return std::nullopt;
-                break;
-            case 'E':
-                if (!in.oneOf(kLongWeekdays) && !in.oneOf(kShortWeekdays)) return std::nullopt;
-                break;
-            case 'Z':
-                offset = parseOffset(in);
-                if (!offset) return std::nullopt;
-                break;
+            if (!month) return std::nullopt;
+            fields.month = *month + 1;
+            break;
+        }
+        case 'a':
+            if (in.take(kMorning) || in.take("AM") || in.take("am"))
+                afternoon = false;
+            else if (in.take(kAfternoon) || in.take("PM") || in.take("pm"))
+                afternoon = true;
+            else
+                return std::nullopt;
+            break;
+        case 'E':
+            if (!in.oneOf(kLongWeekdays) && !in.oneOf(kShortWeekdays)) return std::nullopt;
+            break;
+        case 'Z':
+            offset = parseOffset(in);
+            if (!offset) return std::nullopt;
+            break;
         }
     }
     if (in.pos != text.size()) return std::nullopt;

@@ -56,7 +56,8 @@ void NSNotificationCenter::removeObserver(const void* owner) {
     for (auto id : ids) removed.push_back(unregisterLocked(id));
 }
 
-void NSNotificationCenter::postNotificationName(const std::string& name, std::any object, NotificationUserInfo userInfo) {
+void NSNotificationCenter::postNotificationName(const std::string& name, std::any object,
+                                                NotificationUserInfo userInfo) {
     std::vector<std::shared_ptr<Observer>> observers;
     {
         std::lock_guard lock(mutex_);

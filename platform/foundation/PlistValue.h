@@ -28,8 +28,7 @@ public:
     PlistValue(const char* text) : value_(std::string(text)) {}
     // Integers are kept as 64-bit signed numbers.
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    PlistValue(T integer) : value_(static_cast<std::int64_t>(integer)) {}
+    requires(!std::same_as<T, bool>) PlistValue(T integer) : value_(static_cast<std::int64_t>(integer)) {}
     template <std::floating_point T>
     PlistValue(T real) : value_(static_cast<double>(real)) {}
     PlistValue(bool boolean) : value_(boolean) {}

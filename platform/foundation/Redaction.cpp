@@ -100,7 +100,8 @@ void maskJsonValue(std::string_view text, std::size_t colon, const std::vector<s
             }
         }
     } else {
-        while (end < text.size() && !isSpace(text[end]) && std::string_view(",}]\\").find(text[end]) == std::string_view::npos)
+        while (end < text.size() && !isSpace(text[end]) &&
+               std::string_view(",}]\\").find(text[end]) == std::string_view::npos)
             ++end;
     }
     if (end > start) out.push_back({start, end, quote + std::string(kMask) + quote});
@@ -117,7 +118,8 @@ void maskFormValue(std::string_view text, std::size_t equals, const std::vector<
     while (keyBegin > 0 && isFormKeyChar(text[keyBegin - 1])) --keyBegin;
     if (keyBegin == equals || !isSecretKey(text.substr(keyBegin, equals - keyBegin), keys)) return;
     std::size_t end = equals + 1;
-    while (end < text.size() && !isSpace(text[end]) && std::string_view("&\"'#").find(text[end]) == std::string_view::npos)
+    while (end < text.size() && !isSpace(text[end]) &&
+           std::string_view("&\"'#").find(text[end]) == std::string_view::npos)
         ++end;
     if (end > equals + 1) out.push_back({equals + 1, end, std::string(kMask)});
 }
@@ -132,8 +134,10 @@ const std::vector<std::string>& defaultSecretKeys() {
 std::string redactSecrets(std::string_view text, const std::vector<std::string>& keys) {
     std::vector<Replacement> replacements;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ':') maskJsonValue(text, i, keys, replacements);
-        else if (text[i] == '=') maskFormValue(text, i, keys, replacements);
+        if (text[i] == ':')
+            maskJsonValue(text, i, keys, replacements);
+        else if (text[i] == '=')
+            maskFormValue(text, i, keys, replacements);
     }
     std::sort(replacements.begin(), replacements.end(),
               [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });

@@ -27,12 +27,17 @@ void readInto(const fs::path& file, bool required, Map& values) {
         return;
     }
     for (const auto& [key, value] : root.items()) {
-        if (value.is_string()) values[key] = value.template get<std::string>();
-        else if (value.is_boolean()) values[key] = value.template get<bool>();
-        else if (value.is_number_integer() && !(value.is_number_unsigned() && value.template get<std::uint64_t>() > INT64_MAX))
+        if (value.is_string())
+            values[key] = value.template get<std::string>();
+        else if (value.is_boolean())
+            values[key] = value.template get<bool>();
+        else if (value.is_number_integer() &&
+                 !(value.is_number_unsigned() && value.template get<std::uint64_t>() > INT64_MAX))
             values[key] = value.template get<std::int64_t>();
-        else if (value.is_number_float()) values[key] = value.template get<double>();
-        else Log::warning("Settings file " + file.string() + ": \"" + key + "\" is not a text, number or boolean");
+        else if (value.is_number_float())
+            values[key] = value.template get<double>();
+        else
+            Log::warning("Settings file " + file.string() + ": \"" + key + "\" is not a text, number or boolean");
     }
 }
 }  // namespace

@@ -21,20 +21,16 @@ CURLM* multiOf(void* handle) { return static_cast<CURLM*>(handle); }
 
 HTTPError::Kind kindOf(CURLcode code) {
     switch (code) {
-        case CURLE_URL_MALFORMAT:
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            return HTTPError::Kind::InvalidURL;
-        case CURLE_OPERATION_TIMEDOUT:
-            return HTTPError::Kind::TimedOut;
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_CLIENTCERT:
-        case CURLE_SSL_ISSUER_ERROR:
-            return HTTPError::Kind::Certificate;
-        default:
-            return HTTPError::Kind::Connection;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL: return HTTPError::Kind::InvalidURL;
+    case CURLE_OPERATION_TIMEDOUT: return HTTPError::Kind::TimedOut;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_SSL_ISSUER_ERROR: return HTTPError::Kind::Certificate;
+    default: return HTTPError::Kind::Connection;
     }
 }
 
@@ -131,20 +127,18 @@ std::unique_ptr<CurlTransport::Transfer> CurlTransport::makeTransfer(std::shared
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
 
     switch (request.method) {
-        case HTTPMethod::GET:
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-            break;
-        case HTTPMethod::POST:
-        case HTTPMethod::PUT:
-        case HTTPMethod::DELETE:
-            if (request.method != HTTPMethod::POST) {
-                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, methodName(request.method).data());
-            }
-            if (request.method != HTTPMethod::DELETE || !request.body.empty()) {
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
-            }
-            break;
+    case HTTPMethod::GET: curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
+    case HTTPMethod::POST:
+    case HTTPMethod::PUT:
+    case HTTPMethod::DELETE:
+        if (request.method != HTTPMethod::POST) {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, methodName(request.method).data());
+        }
+        if (request.method != HTTPMethod::DELETE || !request.body.empty()) {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        }
+        break;
     }
 
     for (const auto& [name, value] : request.headers) {

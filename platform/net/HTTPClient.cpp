@@ -23,7 +23,8 @@ HTTPClient::HTTPClient(std::shared_ptr<Reachability> reachability, std::size_t m
         if (auto* response = std::get_if<HTTPResponse>(&outcome)) {
             state->reachability->setReachable(true);
             const HTTPRequest& request = operation->request();
-            if (request.method == HTTPMethod::GET && request.usesResponseCache) state->cache.store(request.url, *response);
+            if (request.method == HTTPMethod::GET && request.usesResponseCache)
+                state->cache.store(request.url, *response);
         } else if (auto kind = std::get<HTTPError>(outcome).kind; kind != HTTPError::Kind::InvalidURL) {
             // A reply of any status, or a certificate exchange, means a peer was reached.
             bool noConnection = kind == HTTPError::Kind::Connection || kind == HTTPError::Kind::TimedOut;
@@ -36,8 +37,8 @@ HTTPClient::HTTPClient(std::shared_ptr<Reachability> reachability, std::size_t m
             } else {
                 const auto& error = std::get<HTTPError>(outcome);
                 if (!operation->isCancelled()) {
-                    Log::warning(std::string(methodName(operation->request().method)) + " request failed: " +
-                                 error.description);
+                    Log::warning(std::string(methodName(operation->request().method)) +
+                                 " request failed: " + error.description);
                 }
                 operation->deliverError(error);
             }

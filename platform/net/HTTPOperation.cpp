@@ -48,4 +48,3 @@ void HTTPOperation::deliverError(const HTTPError& error) {
 }
 
 }  // namespace platform
-

@@ -7,10 +7,10 @@ namespace platform {
 
 std::string_view methodName(HTTPMethod method) {
     switch (method) {
-        case HTTPMethod::GET: return "GET";
-        case HTTPMethod::POST: return "POST";
-        case HTTPMethod::PUT: return "PUT";
-        case HTTPMethod::DELETE: return "DELETE";
+    case HTTPMethod::GET: return "GET";
+    case HTTPMethod::POST: return "POST";
+    case HTTPMethod::PUT: return "PUT";
+    case HTTPMethod::DELETE: return "DELETE";
     }
     return "GET";
 }

@@ -24,9 +24,9 @@ struct HTTPError {
         HTTPStatus,   // the server answered with a status other than 2xx
     };
     Kind kind = Kind::Connection;
-    long statusCode = 0;       // the HTTP status for HTTPStatus, else 0
-    std::string description;   // readable, for the log
-    std::string body;          // the reply's body for HTTPStatus
+    long statusCode = 0;      // the HTTP status for HTTPStatus, else 0
+    std::string description;  // readable, for the log
+    std::string body;         // the reply's body for HTTPStatus
 };
 
 }  // namespace platform

@@ -41,8 +41,8 @@ void ImageLoader::cancel(const void* target) {
     if (it == requests_.end()) return;
     std::string url = std::move(it->second.url);
     requests_.erase(it);
-    bool stillWanted = std::any_of(requests_.begin(), requests_.end(),
-                                   [&](const auto& entry) { return entry.second.url == url; });
+    bool stillWanted =
+        std::any_of(requests_.begin(), requests_.end(), [&](const auto& entry) { return entry.second.url == url; });
     if (stillWanted) return;
     if (auto download = downloads_.find(url); download != downloads_.end()) {
         download->second->cancel();
@@ -100,7 +100,8 @@ void ImageLoader::finish(const std::string& url, ImageOrigin origin, const Image
             ++it;
             continue;
         }
-        if (auto target = it->second.target.lock()) waiting.emplace_back(std::move(target), std::move(it->second.handler));
+        if (auto target = it->second.target.lock())
+            waiting.emplace_back(std::move(target), std::move(it->second.handler));
         it = requests_.erase(it);
     }
     for (auto& [target, handler] : waiting) handler(origin, image);

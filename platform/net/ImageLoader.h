@@ -57,7 +57,7 @@ private:
 
     HTTPClient& client_;
     ImageCache cache_;
-    std::unordered_map<const void*, Request> requests_;                     // by target
+    std::unordered_map<const void*, Request> requests_;                          // by target
     std::unordered_map<std::string, std::shared_ptr<HTTPOperation>> downloads_;  // by URL
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // Whether the network can be reached now, as the HTTP client last saw it:
 // a reply of any status says yes, a request that found no connection or ran
-// out of time says no, a request with a URL it could not use says nothing. It starts as reachable. Tests set it directly.
+// out of time says no, a request with a URL it could not use says nothing. It starts as reachable. Tests set it
+// directly.
 
 #include <atomic>
 #include <memory>

@@ -70,7 +70,8 @@ std::optional<Bitmap> ImageCodec::decodePng(const std::vector<std::uint8_t>& byt
     for (std::size_t i = 8; i + 12 <= bytes.size();) {
         std::uint32_t length = bigEndian32(&bytes[i]);
         if (length > bytes.size() - i - 12) return std::nullopt;
-        std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(i + 4), bytes.begin() + static_cast<std::ptrdiff_t>(i + 8));
+        std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(i + 8));
         const std::uint8_t* data = &bytes[i + 8];
         if (type == "IHDR" && length >= 13) {
             width = bigEndian32(data);
@@ -88,7 +89,12 @@ std::optional<Bitmap> ImageCodec::decodePng(const std::vector<std::uint8_t>& byt
         }
         i += 12 + length;
     }
-    int channels = colorType == 0 ? 1 : colorType == 2 ? 3 : colorType == 3 ? 1 : colorType == 4 ? 2 : colorType == 6 ? 4 : 0;
+    int channels = colorType == 0   ? 1
+                   : colorType == 2 ? 3
+                   : colorType == 3 ? 1
+                   : colorType == 4 ? 2
+                   : colorType == 6 ? 4
+                                    : 0;
     if (channels == 0 || width == 0 || height == 0 || width > 16384 || height > 16384) return std::nullopt;
     std::size_t stride = std::size_t{width} * static_cast<std::size_t>(channels);
     std::vector<std::uint8_t> raw((stride + 1) * height);
@@ -107,27 +113,45 @@ std::optional<Bitmap> ImageCodec::decodePng(const std::vector<std::uint8_t>& byt
             int a = x >= bpp ? out[x - bpp] : 0;
             int b = up ? up[x] : 0;
             int c = (up && x >= bpp) ? up[x - bpp] : 0;
-            int predictor = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? paeth(a, b, c) : 0;
+            int predictor = filter == 1   ? a
+                            : filter == 2 ? b
+                            : filter == 3 ? (a + b) / 2
+                            : filter == 4 ? paeth(a, b, c)
+                                          : 0;
             if (filter > 4) return std::nullopt;
             out[x] = static_cast<std::uint8_t>(in[x] + predictor);
         }
     }
-    Bitmap bitmap{static_cast<int>(width), static_cast<int>(height), std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+    Bitmap bitmap{static_cast<int>(width), static_cast<int>(height),
+                  std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
     for (std::size_t p = 0; p < std::size_t{width} * height; ++p) {
         const std::uint8_t* s = &pixels[p * bpp];
         std::uint8_t* d = &bitmap.rgba[p * 4];
         switch (colorType) {
-            case 0: d[0] = d[1] = d[2] = s[0]; d[3] = 255; break;
-            case 2: d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = 255; break;
-            case 3: {
-                std::size_t index = s[0];
-                if (index * 3 + 2 >= palette.size()) return std::nullopt;
-                d[0] = palette[index * 3]; d[1] = palette[index * 3 + 1]; d[2] = palette[index * 3 + 2];
-                d[3] = index < transparency.size() ? transparency[index] : 255;
-                break;
-            }
-            case 4: d[0] = d[1] = d[2] = s[0]; d[3] = s[1]; break;
-            default: std::copy(s, s + 4, d); break;
+        case 0:
+            d[0] = d[1] = d[2] = s[0];
+            d[3] = 255;
+            break;
+        case 2:
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = 255;
+            break;
+        case 3: {
+            std::size_t index = s[0];
+            if (index * 3 + 2 >= palette.size()) return std::nullopt;
+            d[0] = palette[index * 3];
+            d[1] = palette[index * 3 + 1];
+            d[2] = palette[index * 3 + 2];
+            d[3] = index < transparency.size() ? transparency[index] : 255;
+            break;
+        }
+        case 4:
+            d[0] = d[1] = d[2] = s[0];
+            d[3] = s[1];
+            break;
+        default: std::copy(s, s + 4, d); break;
         }
     }
     return bitmap;
@@ -139,8 +163,11 @@ std::optional<Bitmap> ImageCodec::decodeJpeg(const std::vector<std::uint8_t>& by
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     std::optional<Bitmap> result;
     if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
-                            &subsampling, &colorspace) == 0 && width > 0 && height > 0) {
-        Bitmap bitmap{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
+                            &subsampling, &colorspace) == 0 &&
+        width > 0 && height > 0) {
+        Bitmap bitmap{
+            width, height,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
         if (tjDecompress2(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), bitmap.rgba.data(), width, 0,
                           height, TJPF_RGBA, 0) == 0) {
             result = std::move(bitmap);

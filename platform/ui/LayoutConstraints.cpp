@@ -53,18 +53,18 @@ CGFloat LayoutConstraints::position(const Pin& pin, const UIView& superview) {
         rect = view->convertRectToView(view->bounds(), superview);
     }
     switch (pin.anchor.attribute) {
-        case LayoutAttribute::Left: return rect.minX() + pin.constant;
-        case LayoutAttribute::Right: return rect.maxX() + pin.constant;
-        case LayoutAttribute::Top: return rect.minY() + pin.constant;
-        case LayoutAttribute::Bottom: return rect.maxY() + pin.constant;
-        case LayoutAttribute::CenterX: return rect.midX() + pin.constant;
-        case LayoutAttribute::CenterY: return rect.midY() + pin.constant;
+    case LayoutAttribute::Left: return rect.minX() + pin.constant;
+    case LayoutAttribute::Right: return rect.maxX() + pin.constant;
+    case LayoutAttribute::Top: return rect.minY() + pin.constant;
+    case LayoutAttribute::Bottom: return rect.maxY() + pin.constant;
+    case LayoutAttribute::CenterX: return rect.midX() + pin.constant;
+    case LayoutAttribute::CenterY: return rect.midY() + pin.constant;
     }
     return 0;
 }
 
 std::pair<CGFloat, CGFloat> LayoutConstraints::resolveAxis(const Axis& axis, CGFloat contentLength,
-                                                          CGFloat currentOrigin, const UIView& superview) {
+                                                           CGFloat currentOrigin, const UIView& superview) {
     std::optional<CGFloat> lead, trail, mid;
     if (axis.leading) lead = position(*axis.leading, superview);
     if (axis.trailing) trail = position(*axis.trailing, superview);
@@ -72,9 +72,12 @@ std::pair<CGFloat, CGFloat> LayoutConstraints::resolveAxis(const Axis& axis, CGF
     CGFloat length = axis.length ? *axis.length : (lead && trail) ? *trail - *lead : contentLength;
     if (length < 0) length = 0;
     CGFloat origin = currentOrigin;
-    if (lead) origin = *lead;
-    else if (trail) origin = *trail - length;
-    else if (mid) origin = *mid - length / 2;
+    if (lead)
+        origin = *lead;
+    else if (trail)
+        origin = *trail - length;
+    else if (mid)
+        origin = *mid - length / 2;
     return {origin, length};
 }
 

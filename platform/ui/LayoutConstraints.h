@@ -51,8 +51,8 @@ private:
         std::optional<CGFloat> length;
         bool isEmpty() const { return !leading && !trailing && !center && !length; }
     };
-    static std::pair<CGFloat, CGFloat> resolveAxis(const Axis& axis, CGFloat contentLength,
-                                                  CGFloat currentOrigin, const UIView& superview);
+    static std::pair<CGFloat, CGFloat> resolveAxis(const Axis& axis, CGFloat contentLength, CGFloat currentOrigin,
+                                                   const UIView& superview);
     static CGFloat position(const Pin& pin, const UIView& superview);
 
     Axis horizontal_;

@@ -17,7 +17,8 @@ void NSAttributedString::addAttributes(const NSTextAttributes& attributes, NSRan
     for (auto& run : runs_) {
         std::size_t runStart = run.range.location, runEnd = run.range.location + run.range.length;
         // The run splits into the part before, the part inside and the part after the range.
-        std::size_t cuts[4] = {runStart, std::clamp(start, runStart, runEnd), std::clamp(end, runStart, runEnd), runEnd};
+        std::size_t cuts[4] = {runStart, std::clamp(start, runStart, runEnd), std::clamp(end, runStart, runEnd),
+                               runEnd};
         for (int part = 0; part < 3; ++part) {
             if (cuts[part] == cuts[part + 1]) continue;
             Run segment{{cuts[part], cuts[part + 1] - cuts[part]}, run.attributes};

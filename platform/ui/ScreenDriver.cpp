@@ -73,8 +73,10 @@ std::vector<ScreenItem> ScreenDriver::items() const {
 std::vector<std::shared_ptr<UIView>> ScreenDriver::findAllByText(const std::string& text) const {
     std::vector<std::shared_ptr<UIView>> exact, partial;
     for (auto& item : items()) {
-        if (matchesExactly(item, text)) exact.push_back(item.view);
-        else if (!text.empty() && item.text.find(text) != std::string::npos) partial.push_back(item.view);
+        if (matchesExactly(item, text))
+            exact.push_back(item.view);
+        else if (!text.empty() && item.text.find(text) != std::string::npos)
+            partial.push_back(item.view);
     }
     return exact.empty() ? partial : exact;
 }
@@ -110,7 +112,8 @@ bool ScreenDriver::isShowing(const std::string& text) const { return !findAllByT
 void ScreenDriver::requireOnScreen(const std::shared_ptr<UIView>& view) const {
     auto win = window();
     if (!view) fail("no view given");
-    if (!win || !ScreenRenderer::isOnScreen(*view, *win)) fail(view->typeName() + " \"" + view->screenText() + "\" is not on screen");
+    if (!win || !ScreenRenderer::isOnScreen(*view, *win))
+        fail(view->typeName() + " \"" + view->screenText() + "\" is not on screen");
     for (auto current = view; current && current != win; current = current->superview()) {
         if (!current->isUserInteractionEnabled() && current != view) {
             fail(view->typeName() + " \"" + view->screenText() + "\" does not take touches");
@@ -241,8 +244,10 @@ void ScreenDriver::touch(const std::vector<CGPoint>& path, bool cancelled) {
         target->touchesMoved(touches);
     }
     touch->moveTo(path.back(), cancelled ? UITouchPhase::Cancelled : UITouchPhase::Ended);
-    if (cancelled) target->touchesCancelled(touches);
-    else target->touchesEnded(touches);
+    if (cancelled)
+        target->touchesCancelled(touches);
+    else
+        target->touchesEnded(touches);
     settle();
 }
 
@@ -322,7 +327,8 @@ void ScreenDriver::selectRow(const std::shared_ptr<UITableView>& table, NSIndexP
     settle();
     requireOnScreen(table);
     if (indexPath.row < 0 || indexPath.row >= table->numberOfRowsInSection(indexPath.section)) {
-        fail("the table has no row " + std::to_string(indexPath.row) + " in section " + std::to_string(indexPath.section));
+        fail("the table has no row " + std::to_string(indexPath.row) + " in section " +
+             std::to_string(indexPath.section));
     }
     table->tapRowAtIndexPath(indexPath);
     settle();

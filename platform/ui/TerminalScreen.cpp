@@ -97,9 +97,12 @@ int TerminalScreen::run(const std::vector<std::string>& args, const std::shared_
 int TerminalScreen::run(const std::vector<std::string>& args, const Launch& launch) {
     std::string script;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--script" && i + 1 < args.size()) script = args[++i];
-        else if (args[i] == "--virtual-clock") MainLoop::shared().setVirtualClock(true);
-        else if (args[i] == "--frames") withFrames_ = true;
+        if (args[i] == "--script" && i + 1 < args.size())
+            script = args[++i];
+        else if (args[i] == "--virtual-clock")
+            MainLoop::shared().setVirtualClock(true);
+        else if (args[i] == "--frames")
+            withFrames_ = true;
     }
     auto window = std::make_shared<UIWindow>();
     window->makeKeyAndVisible();
@@ -157,16 +160,15 @@ int TerminalScreen::loop(std::istream& commands, bool interactive) {
     return 0;
 }
 
-void TerminalScreen::show() {
-    output_ << "----\n" << driver_.screenText(true, withFrames_) << "----\n";
-}
+void TerminalScreen::show() { output_ << "----\n" << driver_.screenText(true, withFrames_) << "----\n"; }
 
 std::shared_ptr<UIView> TerminalScreen::target(const std::string& reference) const {
     if (!isQuoted(reference)) {
         if (auto n = number<int>(nextToken(reference).first)) {
             auto items = driver_.items();
             if (*n < 1 || static_cast<std::size_t>(*n) > items.size()) {
-                throw ScreenDriverError("there is no item " + std::to_string(*n) + "\nOn screen:\n" + driver_.screenText(true));
+                throw ScreenDriverError("there is no item " + std::to_string(*n) + "\nOn screen:\n" +
+                                        driver_.screenText(true));
             }
             return items[static_cast<std::size_t>(*n - 1)].view;
         }
@@ -182,8 +184,10 @@ bool TerminalScreen::execute(const std::string& line) {
         driver_.settle();
         if (command == "tap") {
             requireArgument(rest, "tap N | tap \"text\"");
-            if (isQuoted(rest)) driver_.tap(nextToken(rest).first);
-            else driver_.tap(target(rest));
+            if (isQuoted(rest))
+                driver_.tap(nextToken(rest).first);
+            else
+                driver_.tap(target(rest));
         } else if (command == "type") {
             requireArgument(nextToken(rest).second, "type N TEXT | type \"field\" TEXT");
             auto field = target(rest);
@@ -218,8 +222,10 @@ bool TerminalScreen::execute(const std::string& line) {
             if (!scrollView) throw ScreenDriverError("the item is not inside anything that scrolls");
             const bool sideways = scrollView->contentSize().width > scrollView->bounds().width() &&
                                   scrollView->contentSize().height <= scrollView->bounds().height();
-            if (sideways) driver_.scroll(scrollView, points, 0);
-            else driver_.scroll(scrollView, 0, points);
+            if (sideways)
+                driver_.scroll(scrollView, points, 0);
+            else
+                driver_.scroll(scrollView, 0, points);
         } else if (command == "back") {
             driver_.back();
         } else if (command == "wait") {

@@ -21,7 +21,14 @@ struct NSRange {
 };
 
 enum class NSTextAlignment { Left, Center, Right, Justified, Natural };
-enum class NSLineBreakMode { ByWordWrapping, ByCharWrapping, ByClipping, ByTruncatingHead, ByTruncatingTail, ByTruncatingMiddle };
+enum class NSLineBreakMode {
+    ByWordWrapping,
+    ByCharWrapping,
+    ByClipping,
+    ByTruncatingHead,
+    ByTruncatingTail,
+    ByTruncatingMiddle
+};
 
 class TextMeasure {
 public:

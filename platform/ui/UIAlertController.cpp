@@ -7,7 +7,8 @@
 
 namespace platform {
 
-std::shared_ptr<UIAlertAction> UIAlertAction::actionWithTitle(std::string title, UIAlertActionStyle style, Handler handler) {
+std::shared_ptr<UIAlertAction> UIAlertAction::actionWithTitle(std::string title, UIAlertActionStyle style,
+                                                              Handler handler) {
     auto action = std::make_shared<UIAlertAction>();
     action->title_ = std::move(title);
     action->style_ = style;

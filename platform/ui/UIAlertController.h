@@ -14,13 +14,16 @@ enum class UIAlertActionStyle { Default, Cancel, Destructive };
 class UIAlertAction {
 public:
     using Handler = std::function<void(UIAlertAction&)>;
-    static std::shared_ptr<UIAlertAction> actionWithTitle(std::string title, UIAlertActionStyle style, Handler handler = {});
+    static std::shared_ptr<UIAlertAction> actionWithTitle(std::string title, UIAlertActionStyle style,
+                                                          Handler handler = {});
 
     const std::string& title() const { return title_; }
     UIAlertActionStyle style() const { return style_; }
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
-    void runHandler() { if (handler_) handler_(*this); }
+    void runHandler() {
+        if (handler_) handler_(*this);
+    }
 
 private:
     std::string title_;

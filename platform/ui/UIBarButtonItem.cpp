@@ -5,7 +5,8 @@
 
 namespace platform {
 
-std::shared_ptr<UIBarButtonItem> UIBarButtonItem::withTitle(std::string title, UIBarButtonItemStyle style, Action action) {
+std::shared_ptr<UIBarButtonItem> UIBarButtonItem::withTitle(std::string title, UIBarButtonItemStyle style,
+                                                            Action action) {
     auto item = std::make_shared<UIBarButtonItem>();
     item->title = std::move(title);
     item->style = style;
@@ -31,10 +32,13 @@ std::shared_ptr<UIBarButtonItem> UIBarButtonItem::withCustomView(std::shared_ptr
 std::shared_ptr<UIBarButtonItem> UIBarButtonItem::withSystemItem(UIBarButtonSystemItem system, Action action) {
     auto item = std::make_shared<UIBarButtonItem>();
     switch (system) {
-        case UIBarButtonSystemItem::Done: item->title = "完成"; item->style = UIBarButtonItemStyle::Done; break;
-        case UIBarButtonSystemItem::Cancel: item->title = "取消"; break;
-        case UIBarButtonSystemItem::FlexibleSpace:
-        case UIBarButtonSystemItem::FixedSpace: item->space_ = true; break;
+    case UIBarButtonSystemItem::Done:
+        item->title = "完成";
+        item->style = UIBarButtonItemStyle::Done;
+        break;
+    case UIBarButtonSystemItem::Cancel: item->title = "取消"; break;
+    case UIBarButtonSystemItem::FlexibleSpace:
+    case UIBarButtonSystemItem::FixedSpace: item->space_ = true; break;
     }
     item->action = std::move(action);
     return item;

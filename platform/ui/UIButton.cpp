@@ -18,7 +18,9 @@ void UIButton::setTitle(std::string title, UIControlState state) {
     invalidateIntrinsicContentSize();
 }
 
-void UIButton::setTitleColor(std::shared_ptr<UIColor> color, UIControlState state) { titleColors_[state] = std::move(color); }
+void UIButton::setTitleColor(std::shared_ptr<UIColor> color, UIControlState state) {
+    titleColors_[state] = std::move(color);
+}
 
 void UIButton::setAttributedTitle(NSAttributedString title, UIControlState state) {
     titles_[state] = title.string();
@@ -67,7 +69,7 @@ CGSize UIButton::intrinsicContentSize() const {
     auto font = titleLabel()->font();
     std::string title = currentTitle();
     auto attributed = attributedTitleForState(state());
-    CGSize text = attributed ? attributed->size(*font)
+    CGSize text = attributed      ? attributed->size(*font)
                   : title.empty() ? CGSize{}
                                   : CGSize{TextMeasure::sizeWithAttributes(title, *font).width, font->lineHeight()};
     CGSize image = currentImage() ? currentImage()->size() : CGSize{};

@@ -22,7 +22,7 @@ std::string UIDatePicker::screenText() const {
     std::time_t seconds = std::chrono::system_clock::to_time_t(date_);
     std::tm local{};
     localtime_r(&seconds, &local);
-    const char* format = datePickerMode == UIDatePickerMode::Date ? "%Y-%m-%d"
+    const char* format = datePickerMode == UIDatePickerMode::Date          ? "%Y-%m-%d"
                          : datePickerMode == UIDatePickerMode::DateAndTime ? "%Y-%m-%d %H:%M"
                                                                            : "%H:%M";
     char text[32];

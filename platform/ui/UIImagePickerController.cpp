@@ -15,14 +15,18 @@ bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourc
 void UIImagePickerController::finishPicking(const std::shared_ptr<UIImage>& image) {
     auto keep = selfAs<UIImagePickerController>();
     UIImagePickerInfo info{image, allowsEditing ? image : nullptr};
-    if (auto d = delegate()) d->didFinishPickingMediaWithInfo(*this, info);
-    else dismissViewControllerAnimated(true);
+    if (auto d = delegate())
+        d->didFinishPickingMediaWithInfo(*this, info);
+    else
+        dismissViewControllerAnimated(true);
 }
 
 void UIImagePickerController::cancel() {
     auto keep = selfAs<UIImagePickerController>();
-    if (auto d = delegate()) d->imagePickerControllerDidCancel(*this);
-    else dismissViewControllerAnimated(true);
+    if (auto d = delegate())
+        d->imagePickerControllerDidCancel(*this);
+    else
+        dismissViewControllerAnimated(true);
 }
 
 void UIImagePickerController::loadView() {

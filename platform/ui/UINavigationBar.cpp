@@ -60,7 +60,8 @@ void UINavigationBar::showItem(UINavigationItem& item, std::function<void()> bac
     }
     if (item.titleView) {
         CGSize size = item.titleView->frame().size;
-        item.titleView->setFrame(CGRectMake((width - size.width) / 2, (height - size.height) / 2, size.width, size.height));
+        item.titleView->setFrame(
+            CGRectMake((width - size.width) / 2, (height - size.height) / 2, size.width, size.height));
         addSubview(item.titleView);
         itemViews_.push_back(item.titleView);
     } else if (!item.title.empty()) {
@@ -70,7 +71,8 @@ void UINavigationBar::showItem(UINavigationItem& item, std::function<void()> bac
         if (titleColor) titleLabel_->setTextColor(titleColor);
         titleLabel_->setTextAlignment(NSTextAlignment::Center);
         CGSize size = titleLabel_->intrinsicContentSize();
-        titleLabel_->setFrame(CGRectMake((width - size.width) / 2, (height - size.height) / 2, size.width, size.height));
+        titleLabel_->setFrame(
+            CGRectMake((width - size.width) / 2, (height - size.height) / 2, size.width, size.height));
         addSubview(titleLabel_);
     }
 }

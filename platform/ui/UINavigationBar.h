@@ -26,7 +26,9 @@ public:
     std::shared_ptr<UIFont> titleFont = UIFont::boldSystemFontOfSize(17);
     std::shared_ptr<UIImage> shadowImage;
     bool translucent = true;
-    void setBackgroundImage(std::shared_ptr<UIImage> image, UIBarMetrics metrics) { backgrounds_[metrics] = std::move(image); }
+    void setBackgroundImage(std::shared_ptr<UIImage> image, UIBarMetrics metrics) {
+        backgrounds_[metrics] = std::move(image);
+    }
     std::shared_ptr<UIImage> backgroundImageForBarMetrics(UIBarMetrics metrics) const;
 
     // Shows the item; back is what the back button does, or empty for none.

@@ -62,7 +62,8 @@ void UINavigationController::viewWillLayoutSubviews() { layoutContent(); }
 void UINavigationController::layoutContent() {
     auto container = view();
     bar_->setHidden(barHidden_);
-    bar_->setFrame(CGRectMake(0, UINavigationBar::statusBarHeight, container->frame().width(), UINavigationBar::height));
+    bar_->setFrame(
+        CGRectMake(0, UINavigationBar::statusBarHeight, container->frame().width(), UINavigationBar::height));
     auto top = topViewController();
     if (!top) return;
     CGFloat y = (!barHidden_ && !bar_->translucent) ? bar_->frame().maxY() : 0;
@@ -75,7 +76,8 @@ void UINavigationController::refreshBar() {
     if (stack.empty()) return;
     std::function<void()> back;
     if (stack.size() > 1) {
-        std::weak_ptr<UINavigationController> weak = std::static_pointer_cast<UINavigationController>(shared_from_this());
+        std::weak_ptr<UINavigationController> weak =
+            std::static_pointer_cast<UINavigationController>(shared_from_this());
         back = [weak] {
             if (auto nav = weak.lock()) nav->popViewControllerAnimated(true);
         };

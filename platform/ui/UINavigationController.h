@@ -29,8 +29,8 @@ public:
     void pushViewController(const std::shared_ptr<UIViewController>& controller, bool animated);
     // The popped screen; empty at the root.
     std::shared_ptr<UIViewController> popViewControllerAnimated(bool animated);
-    std::vector<std::shared_ptr<UIViewController>> popToViewController(const std::shared_ptr<UIViewController>& controller,
-                                                                       bool animated);
+    std::vector<std::shared_ptr<UIViewController>> popToViewController(
+        const std::shared_ptr<UIViewController>& controller, bool animated);
     std::vector<std::shared_ptr<UIViewController>> popToRootViewControllerAnimated(bool animated);
 
     std::shared_ptr<UINavigationBar> navigationBar();

@@ -22,7 +22,8 @@ std::string UIPickerView::titleForRow(int row, int component) const {
 
 void UIPickerView::selectRow(int row, int component, bool) {
     if (component < 0 || row < 0 || row >= numberOfRowsInComponent(component)) return;
-    if (selected_.size() <= static_cast<std::size_t>(component)) selected_.resize(static_cast<std::size_t>(component) + 1, 0);
+    if (selected_.size() <= static_cast<std::size_t>(component))
+        selected_.resize(static_cast<std::size_t>(component) + 1, 0);
     selected_[static_cast<std::size_t>(component)] = row;
 }
 

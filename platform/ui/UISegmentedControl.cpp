@@ -37,7 +37,8 @@ std::string UISegmentedControl::screenText() const {
     std::string text;
     for (int i = 0; i < numberOfSegments(); ++i) {
         if (i > 0) text += " | ";
-        text += i == selected_ ? "[" + titles_[static_cast<std::size_t>(i)] + "]" : titles_[static_cast<std::size_t>(i)];
+        text +=
+            i == selected_ ? "[" + titles_[static_cast<std::size_t>(i)] + "]" : titles_[static_cast<std::size_t>(i)];
     }
     return text;
 }

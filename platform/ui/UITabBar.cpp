@@ -2,7 +2,8 @@
 
 namespace platform {
 
-void UITabBar::setItems(const std::vector<std::shared_ptr<UITabBarItem>>& items, std::function<void(std::size_t)> onTap) {
+void UITabBar::setItems(const std::vector<std::shared_ptr<UITabBarItem>>& items,
+                        std::function<void(std::size_t)> onTap) {
     for (auto& button : buttons_) button->removeFromSuperview();
     buttons_.clear();
     items_ = items;

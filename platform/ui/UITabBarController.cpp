@@ -16,7 +16,8 @@ void UITabBarController::loadView() {
     auto view = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
     setView(view);
     tabBar_ = std::make_shared<UITabBar>();
-    tabBar_->setFrame(CGRectMake(0, view->frame().height() - UITabBar::height, view->frame().width(), UITabBar::height));
+    tabBar_->setFrame(
+        CGRectMake(0, view->frame().height() - UITabBar::height, view->frame().width(), UITabBar::height));
     view->addSubview(tabBar_);
 }
 
@@ -69,7 +70,8 @@ void UITabBarController::tapTab(std::size_t index) {
     auto keep = selfAs<UITabBarController>();
     auto d = delegate();
     if (d && !d->shouldSelectViewController(*this, *controllers[index])) return;
-    if (index != selectedIndex_) showSelected(index);
+    if (index != selectedIndex_)
+        showSelected(index);
     else if (auto nav = std::dynamic_pointer_cast<UINavigationController>(controllers[index])) {
         nav->popToRootViewControllerAnimated(true);  // a second tap on the shown tab goes back to its first screen
     }
@@ -108,7 +110,8 @@ void UITabBarController::layoutSelected() {
     auto container = view();
     CGFloat height = container->frame().height();
     if (!tabBar_->isHidden() && !tabBar_->translucent) height -= UITabBar::height;
-    tabBar_->setFrame(CGRectMake(0, container->frame().height() - UITabBar::height, container->frame().width(), UITabBar::height));
+    tabBar_->setFrame(
+        CGRectMake(0, container->frame().height() - UITabBar::height, container->frame().width(), UITabBar::height));
     selected->view()->setFrame(CGRectMake(0, 0, container->frame().width(), height));
 }
 

@@ -206,8 +206,10 @@ void UITableView::tile() {
 void UITableView::layoutSubviews() {
     UIScrollView::layoutSubviews();
     // A new width changes every row's frame: lay the rows out afresh.
-    if (dataSource() && contentSize().width != frame().width()) reloadData();
-    else tile();
+    if (dataSource() && contentSize().width != frame().width())
+        reloadData();
+    else
+        tile();
 }
 
 CGRect UITableView::rectForRowAtIndexPath(NSIndexPath indexPath) const {
@@ -256,13 +258,15 @@ void UITableView::scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrol
     CGFloat height = frame().height();
     CGFloat y = contentOffset().y;
     switch (position) {
-        case UITableViewScrollPosition::Top: y = rect.minY(); break;
-        case UITableViewScrollPosition::Middle: y = rect.midY() - height / 2; break;
-        case UITableViewScrollPosition::Bottom: y = rect.maxY() - height; break;
-        case UITableViewScrollPosition::None:
-            if (rect.minY() < y) y = rect.minY();
-            else if (rect.maxY() > y + height) y = rect.maxY() - height;
-            break;
+    case UITableViewScrollPosition::Top: y = rect.minY(); break;
+    case UITableViewScrollPosition::Middle: y = rect.midY() - height / 2; break;
+    case UITableViewScrollPosition::Bottom: y = rect.maxY() - height; break;
+    case UITableViewScrollPosition::None:
+        if (rect.minY() < y)
+            y = rect.minY();
+        else if (rect.maxY() > y + height)
+            y = rect.maxY() - height;
+        break;
     }
     setContentOffset(clampedOffset({contentOffset().x, y}), animated);
     tile();

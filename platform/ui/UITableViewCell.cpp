@@ -57,7 +57,8 @@ void UITableViewCell::layoutSubviews() {
     CGFloat right = width - (accessoryType_ == UITableViewCellAccessoryType::None && !accessoryView_ ? 15 : 38);
     if (accessoryView_) {
         CGSize size = accessoryView_->frame().size;
-        accessoryView_->setFrame(CGRectMake(width - 15 - size.width, (height - size.height) / 2, size.width, size.height));
+        accessoryView_->setFrame(
+            CGRectMake(width - 15 - size.width, (height - size.height) / 2, size.width, size.height));
     }
     auto textHeight = [](const std::shared_ptr<UILabel>& label) { return label->font()->lineHeight(); };
     bool subtitle = style_ == UITableViewCellStyle::Subtitle && detailTextLabel_ && !detailTextLabel_->text().empty();

@@ -14,7 +14,8 @@ enum class UITableViewCellSelectionStyle { None, Blue, Gray, Default };
 
 class UITableViewCell : public UIView {
 public:
-    explicit UITableViewCell(UITableViewCellStyle style = UITableViewCellStyle::Default, std::string reuseIdentifier = "")
+    explicit UITableViewCell(UITableViewCellStyle style = UITableViewCellStyle::Default,
+                             std::string reuseIdentifier = "")
         : style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {}
 
     UITableViewCellStyle style() const { return style_; }

@@ -5,10 +5,10 @@ namespace platform {
 namespace {
 bool showsSideView(UITextFieldViewMode mode, bool editing) {
     switch (mode) {
-        case UITextFieldViewMode::Never: return false;
-        case UITextFieldViewMode::WhileEditing: return editing;
-        case UITextFieldViewMode::UnlessEditing: return !editing;
-        case UITextFieldViewMode::Always: return true;
+    case UITextFieldViewMode::Never: return false;
+    case UITextFieldViewMode::WhileEditing: return editing;
+    case UITextFieldViewMode::UnlessEditing: return !editing;
+    case UITextFieldViewMode::Always: return true;
     }
     return false;
 }

@@ -11,7 +11,16 @@ namespace platform {
 
 class UITextField;
 
-enum class UIKeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, EmailAddress, DecimalPad };
+enum class UIKeyboardType {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    EmailAddress,
+    DecimalPad
+};
 enum class UIReturnKeyType { Default, Go, Next, Search, Send, Done };
 enum class UITextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 enum class UITextBorderStyle { None, Line, Bezel, RoundedRect };

@@ -11,8 +11,10 @@ void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items, bo
     int flexible = 0;
     for (auto& item : items_) {
         if (item->isSpace()) {
-            if (item->width > 0) fixed += item->width;
-            else ++flexible;
+            if (item->width > 0)
+                fixed += item->width;
+            else
+                ++flexible;
             placed.emplace_back(nullptr, item->width);
             continue;
         }

@@ -40,7 +40,8 @@ void UIViewController::setTitle(std::string title) {
     if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->refreshBar();
     if (!tabBarItem_) return;
     tabBarItem_->title = title_;
-    if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(parentViewController())) tabs->tabBar()->itemsChanged();
+    if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(parentViewController()))
+        tabs->tabBar()->itemsChanged();
 }
 
 std::shared_ptr<UITabBarItem> UIViewController::tabBarItem() {
@@ -111,8 +112,10 @@ void UIViewController::presentViewController(const std::shared_ptr<UIViewControl
 void UIViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
     std::shared_ptr<UIViewController> presenter;
     auto self = outermostController();
-    if (self->presented_) presenter = self;
-    else presenter = self->presentingViewController();
+    if (self->presented_)
+        presenter = self;
+    else
+        presenter = self->presentingViewController();
     if (!presenter) return;
     auto keepPresenter = presenter;
     auto controller = presenter->presented_;

@@ -23,7 +23,8 @@ struct KWBCallbackInterface {
     void (*onDownloadFile)(std::uint32_t clientNo, std::uint32_t reason, std::uint32_t offset);
     void (*onDownloadServerFile)(std::uint32_t clientNo, std::uint32_t reason, std::uint32_t offset);
     void (*onFileProgress)(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total);
-    void (*onReceiveServerEnableTrace)(std::uint32_t enable, std::int32_t level, std::int32_t policy, std::int64_t deadline);
+    void (*onReceiveServerEnableTrace)(std::uint32_t enable, std::int32_t level, std::int32_t policy,
+                                       std::int64_t deadline);
     void (*onChoiceLvsIP)(const char* host, std::int32_t port);
     void (*onCreateGroup)(std::uint32_t clientNo, std::uint32_t reason, const char* groupId);
     void (*onDismissGroup)(std::uint32_t clientNo, std::uint32_t reason);
@@ -52,7 +53,8 @@ struct KWBCallbackInterface {
     void (*onCallAnswered)(const char* callId);
     void (*onCallReleased)(const char* callId, std::uint32_t reason);
     void (*onDtmfReceived)(const char* callId, char digit);
-    void (*onRemoteVideoRatioChanged)(const char* callId, std::int32_t width, std::int32_t height, std::int32_t conference);
+    void (*onRemoteVideoRatioChanged)(const char* callId, std::int32_t width, std::int32_t height,
+                                      std::int32_t conference);
     void (*onReceiveMultimediaMeetingMessage)(std::uint32_t kind, const char* json);
     void (*onCreateMultimediaMeeting)(std::uint32_t clientNo, std::uint32_t reason, const char* json);
     void (*onQueryMeetingMembers)(std::uint32_t clientNo, std::uint32_t reason, const char* json);

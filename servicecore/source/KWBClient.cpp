@@ -181,8 +181,8 @@ void setTraceFlag(int enabled, const char* path, int level, const char* crashLog
             if (path && *path) {
                 std::string given(path);
                 auto slash = given.rfind('/');
-                g_trace.mediaLogPath =
-                    (slash == std::string::npos ? std::string("./") : given.substr(0, slash + 1)) + "rvmediaConsole.log";
+                g_trace.mediaLogPath = (slash == std::string::npos ? std::string("./") : given.substr(0, slash + 1)) +
+                                       "rvmediaConsole.log";
             }
         }
         tracePath = g_trace.path;
@@ -204,8 +204,8 @@ int setServiceAddress(const char* sdkVersion, const char* connectorHost, int con
 
 void setNetworkType(int networkType, int subType, const char* localIp, const char* netId, int forceReconnect) {
     if (localIp && netId) {
-        RV_TRACE("setNetworkType (networktype=%s,ip=%s,netId=%s,forceReconnect=%d)", networkName(networkType),
-                 localIp, netId, forceReconnect);
+        RV_TRACE("setNetworkType (networktype=%s,ip=%s,netId=%s,forceReconnect=%d)", networkName(networkType), localIp,
+                 netId, forceReconnect);
     } else {
         RV_TRACE("setNetworkType (networktype=%s,forceReconnect=%d)", networkName(networkType), forceReconnect);
     }

@@ -44,9 +44,7 @@ int fillCredentials(UserAuthInner& request, const LoginData& data) {
         request.set_timestamp(data.timestamp);
         request.set_sig(data.secret);
         break;
-    default:
-        request.set_authtype(static_cast<std::uint32_t>(data.authType));
-        break;
+    default: request.set_authtype(static_cast<std::uint32_t>(data.authType)); break;
     }
     return 0;
 }
@@ -102,9 +100,9 @@ int MakeLoginSig(const std::string& userName, const std::string& token, const st
     return 0;
 }
 
-int Asynlogin(DravikCore& core, std::uint32_t& clientNo, const char* userName, const char* secret,
-              const char* appId, int authType, std::uint32_t deviceKind, bool store, const char* deviceId,
-              int networkType, int mode, const char* timestamp) {
+int Asynlogin(DravikCore& core, std::uint32_t& clientNo, const char* userName, const char* secret, const char* appId,
+              int authType, std::uint32_t deviceKind, bool store, const char* deviceId, int networkType, int mode,
+              const char* timestamp) {
     if (!present(userName) || !present(secret) || !present(appId) || !present(deviceId) ||
         (authType == 4 && !present(timestamp))) {
         return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
@@ -166,7 +164,8 @@ int AsynRelogin(DravikCore& core, std::uint32_t& clientNo, int networkType) {
             wipe_text(data.secret);
             return result;
         }
-        if (authType == 1 || authType == 3 || authType == 4) fillDevice(request, data, core.serviceManage().SdkVersion());
+        if (authType == 1 || authType == 3 || authType == 4)
+            fillDevice(request, data, core.serviceManage().SdkVersion());
     }
     wipe_text(data.secret);
     request.set_network(static_cast<std::uint32_t>(sentNetwork(networkType)));

@@ -11,9 +11,9 @@ class MsgLiteInner;
 // 0 queued; 171130 a missing user name, secret, application id or device
 // identifier (or timestamp for auth type 4); 171143 another user-started
 // login still waiting; 171133 no signature; 171132 not serialisable.
-int Asynlogin(DravikCore& core, std::uint32_t& clientNo, const char* userName, const char* secret,
-              const char* appId, int authType, std::uint32_t deviceKind, bool store, const char* deviceId,
-              int networkType, int mode, const char* timestamp);
+int Asynlogin(DravikCore& core, std::uint32_t& clientNo, const char* userName, const char* secret, const char* appId,
+              int authType, std::uint32_t deviceKind, bool store, const char* deviceId, int networkType, int mode,
+              const char* timestamp);
 // The login signature: the local time as yyyyMMddHHmmss and the upper-case
 // MD5 of application id, user name, timestamp and token. 0 or 171130.
 int MakeLoginSig(const std::string& userName, const std::string& token, const std::string& appId,

@@ -135,8 +135,7 @@ int onPushMessageVer(DravikCore& core, const MsgLiteInner& envelope) {
     if (!payloadPresent(envelope)) return static_cast<int>(envelope.protoerrorcode());
     PushMsgNotifyInner notice;
     int result = read_payload(envelope, notice, "onPushMessageVer");
-    RV_TRACE("onPushMessageVer,errcode=%d,vesion=%llu \n", result,
-             static_cast<unsigned long long>(notice.version()));
+    RV_TRACE("onPushMessageVer,errcode=%d,vesion=%llu \n", result, static_cast<unsigned long long>(notice.version()));
     if (result != 0) return result;
     if (core.callbacks().onReceiveMessageVersion) core.callbacks().onReceiveMessageVersion(&core, notice.version());
     return static_cast<int>(rvcode::OK);
@@ -160,8 +159,11 @@ int onPushMessage(DravikCore& core, const MsgLiteInner& envelope) {
 
 void register_message_handlers(DravikCore& core) {
     RVserviceManage& manage = core.serviceManage();
-    manage.SetReplyHandler(kSendMsgType, [&core](RVserviceManage&, const MsgLiteInner& e) { onAsyncSendMessage(core, e); });
-    manage.SetReplyHandler(kSyncMsgType, [&core](RVserviceManage&, const MsgLiteInner& e) { onAsynSyncMessage(core, e); });
-    manage.SetPushHandler(kPushMsgNotifyType, [&core](RVserviceManage&, const MsgLiteInner& e) { onPushMessageVer(core, e); });
+    manage.SetReplyHandler(kSendMsgType,
+                           [&core](RVserviceManage&, const MsgLiteInner& e) { onAsyncSendMessage(core, e); });
+    manage.SetReplyHandler(kSyncMsgType,
+                           [&core](RVserviceManage&, const MsgLiteInner& e) { onAsynSyncMessage(core, e); });
+    manage.SetPushHandler(kPushMsgNotifyType,
+                          [&core](RVserviceManage&, const MsgLiteInner& e) { onPushMessageVer(core, e); });
     manage.SetPushHandler(kPushMsgType, [&core](RVserviceManage&, const MsgLiteInner& e) { onPushMessage(core, e); });
 }

@@ -1,8 +1,8 @@
 #include "servicecore/source/MsgLiteBuffer.h"
 
-#include <climits>
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message_lite.h>
+#include <climits>
 
 #include "servicecore/source/RVErrorCode.h"
 

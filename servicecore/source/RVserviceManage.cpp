@@ -25,7 +25,9 @@ RVserviceManage::RVserviceManage(RVserviceManageOwner& owner) : owner_(owner) {}
 
 RVserviceManage::~RVserviceManage() { Stop(); }
 
-void RVserviceManage::SetReplyHandler(std::uint32_t type, Handler handler) { replyHandlers_[type] = std::move(handler); }
+void RVserviceManage::SetReplyHandler(std::uint32_t type, Handler handler) {
+    replyHandlers_[type] = std::move(handler);
+}
 
 void RVserviceManage::SetPushHandler(std::uint32_t type, Handler handler) { pushHandlers_[type] = std::move(handler); }
 
@@ -239,7 +241,8 @@ void RVserviceManage::ReqMessageProcess() {
     // before the send returns.
     {
         std::lock_guard lock(pendingLock_);
-        pending_[number] = {record.type, os_get_time_ms(), record.type == kCallType ? record.callId().substr(0, 64) : ""};
+        pending_[number] = {record.type, os_get_time_ms(),
+                            record.type == kCallType ? record.callId().substr(0, 64) : ""};
     }
     int mode = record.type == kLoginType ? kSendConnectIfNeeded : kSendExistingOnly;
     int result = 1;
@@ -358,7 +361,8 @@ void RVserviceManage::ProcessResponse() {
     if (MsgLiteBuffer::Parse(&envelope, record.data(), record.dataLength()) != 0) return;
 
     if (!envelope.has_prototype()) {
-        RV_TRACE("prototype err,protoerrorcode=%u,protoclientno=%u", envelope.protoerrorcode(), envelope.protoclientno());
+        RV_TRACE("prototype err,protoerrorcode=%u,protoclientno=%u", envelope.protoerrorcode(),
+                 envelope.protoclientno());
         connectorErrorRule(envelope);
     } else if (envelope.has_protoclientno()) {
         const std::uint32_t number = envelope.protoclientno();
@@ -378,8 +382,8 @@ void RVserviceManage::ProcessResponse() {
                 std::lock_guard lock(pendingLock_);
                 auto it = pending_.find(number);
                 if (!record.local && it != pending_.end() && it->second.type != envelope.prototype()) {
-                    RV_TRACE("verifyType err, ret=%u,localtype=%u,servicetype=%u,protoclientno=%u", rvcode::TYPE_MISMATCH,
-                             it->second.type, envelope.prototype(), number);
+                    RV_TRACE("verifyType err, ret=%u,localtype=%u,servicetype=%u,protoclientno=%u",
+                             rvcode::TYPE_MISMATCH, it->second.type, envelope.prototype(), number);
                     putLocalReply(it->second.type, number, rvcode::TYPE_MISMATCH);
                 }
                 if (code == rvcode::CONNECT_ACK) {

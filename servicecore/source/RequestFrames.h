@@ -14,10 +14,10 @@ class MessageLite;
 
 struct RequestFrame {
     std::uint32_t type = 0;
-    bool atHead = false;          // logins and confirmations go before the others
-    bool scramble = false;        // payload scrambled under the payload key
-    std::string token;            // prototoken, when not empty
-    const char* traceName = "";   // operation named in the trace lines
+    bool atHead = false;         // logins and confirmations go before the others
+    bool scramble = false;       // payload scrambled under the payload key
+    std::string token;           // prototoken, when not empty
+    const char* traceName = "";  // operation named in the trace lines
 };
 
 // 0 when queued; 171132 when the inner message or the envelope cannot be

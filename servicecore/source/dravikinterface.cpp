@@ -56,9 +56,9 @@ void trace_printf(const char* file, int line, const char* format, ...) {
     if (!localtime_r(&seconds, &local)) return;
 
     char text[2048];
-    int prefix = std::snprintf(text, sizeof text, "%02d%02d %02d:%02d:%02d %03d <%s:%-4i> ", local.tm_mon + 1,
-                               local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis,
-                               baseName(file ? file : ""), line);
+    int prefix =
+        std::snprintf(text, sizeof text, "%02d%02d %02d:%02d:%02d %03d <%s:%-4i> ", local.tm_mon + 1, local.tm_mday,
+                      local.tm_hour, local.tm_min, local.tm_sec, millis, baseName(file ? file : ""), line);
     if (prefix < 0) return;
     if (static_cast<std::size_t>(prefix) < sizeof text - 1) {
         va_list args;

@@ -105,8 +105,8 @@ int DravikCore::login(std::uint32_t& clientNo, const char* userName, const char*
     // In progress before the request is queued: its reply may be handled
     // before Asynlogin returns.
     int previous = m_regState.exchange(1);
-    int result = Asynlogin(*this, clientNo, userName, secret, appId, authType, deviceKind, true, deviceId,
-                           networkType, mode, timestamp);
+    int result = Asynlogin(*this, clientNo, userName, secret, appId, authType, deviceKind, true, deviceId, networkType,
+                           mode, timestamp);
     int inProgress = 1;
     if (result != 0) m_regState.compare_exchange_strong(inProgress, previous);
     return result;
@@ -166,8 +166,7 @@ void DravikCore::dravik_core_send_keep_alive() {
 }
 
 int DravikCore::dravik_core_keep_alive(int kind) {
-    RV_TRACE("dravik_core_keep_alive;g_bAuthState=%d,if true,send heartpaket;type=%d \n", g_bAuthState ? 1 : 0,
-             kind);
+    RV_TRACE("dravik_core_keep_alive;g_bAuthState=%d,if true,send heartpaket;type=%d \n", g_bAuthState ? 1 : 0, kind);
     if (g_bAuthState) return eXosip_keep_alive(kind);
     return g_keepAliveIntervalMs;
 }
@@ -307,8 +306,7 @@ bool DravikCore::dravik_core_process_auth_state(std::uint32_t clientNo, std::uin
             dravik_core_reinit_network(0);
             deliver = false;
             break;
-        default:
-            break;
+        default: break;
         }
         return deliver;
     }
@@ -349,8 +347,7 @@ bool DravikCore::dravik_core_process_auth_state(std::uint32_t clientNo, std::uin
         dravik_core_reinit_network(0);
         deliver = false;
         break;
-    default:
-        break;
+    default: break;
     }
     return deliver;
 }

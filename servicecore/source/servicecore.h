@@ -101,8 +101,7 @@ public:
     void dravik_core_set_auth_state(bool value) { g_bAuthState = value; }
     // Decides on the session after a login result or a pushed auth state;
     // true when the application is to hear of it.
-    bool dravik_core_process_auth_state(std::uint32_t clientNo, std::uint32_t reason, int authState,
-                                        const char* json);
+    bool dravik_core_process_auth_state(std::uint32_t clientNo, std::uint32_t reason, int authState, const char* json);
     // Counts a delivered push and confirms the application's stored version
     // every m_msgVersionConfirmEvery pushes. The queueing result, or 0.
     int dravik_core_confirm_message_version();

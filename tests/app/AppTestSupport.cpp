@@ -32,7 +32,8 @@ testsupport::CannedReply json(const std::string& body) {
 }
 
 std::string sessionReply(int auditStatus, const std::string& password) {
-    return R"({"success":true,"error":0,"password":")" + password + R"(","auditStatus":)" + std::to_string(auditStatus) +
+    return R"({"success":true,"error":0,"password":")" + password + R"(","auditStatus":)" +
+           std::to_string(auditStatus) +
            R"(,"patientName":"李已审核","realName":"李已审核","patientId1":"P10005","userId":"10005",)"
            R"("headImgUrl":"","branchStoreId":"1001","branchStoreName":"滨江店","mainStoreName":"康宁大药房",)"
            R"("roleId":2,"points":120,"measureTimes":36,"voipAccount":"810005","voipPwd":"vp"})";

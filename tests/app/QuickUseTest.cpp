@@ -95,7 +95,8 @@ TEST_F(QuickUseTest, CancelStaysAndAnUnknownNumberLeavesTheSessionAsItWas) {
     UserInfo::sharedInstance().setAuditStatus(4);
     server().route("POST", apiPath("/users/loginInfo/quick"), json(failureReply(4110)));
     quickUse("13811112222");
-    EXPECT_THAT(alertTexts(), ElementsAre("系统提示", "您还未注册。为了确保您正常使用，建议您立即注册。", "取消", "马上注册"));
+    EXPECT_THAT(alertTexts(),
+                ElementsAre("系统提示", "您还未注册。为了确保您正常使用，建议您立即注册。", "取消", "马上注册"));
     EXPECT_EQ(UserInfo::sharedInstance().userName(), "13800000004");
     EXPECT_EQ(UserInfo::sharedInstance().userId(), "10006");
     EXPECT_EQ(UserInfo::sharedInstance().auditStatus(), 4);

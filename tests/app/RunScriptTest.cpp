@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -23,9 +23,9 @@ struct Run {
 Run runScript(const std::filesystem::path& dataDir, const std::string& name, const std::string& commands) {
     const auto script = dataDir.parent_path() / (name + ".txt");
     std::ofstream(script) << commands;
-    const std::string command = "VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR "' '" VELTRONA_SOURCE_DIR
-                                "/scripts/run' --data-dir '" + dataDir.string() + "' --script '" + script.string() +
-                                "' 2>&1";
+    const std::string command = "VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
+                                "' '" VELTRONA_SOURCE_DIR "/scripts/run' --data-dir '" +
+                                dataDir.string() + "' --script '" + script.string() + "' 2>&1";
     Run run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;

@@ -21,7 +21,8 @@ TEST_F(StandInTest, TheIMFacadeRefusesIncompleteSignInsWithoutContactingTheServi
         RVLoginInfo info;
         bool refused;
     };
-    auto info = [](std::optional<std::string> username, std::optional<std::string> key, std::optional<std::string> token) {
+    auto info = [](std::optional<std::string> username, std::optional<std::string> key,
+                   std::optional<std::string> token) {
         RVLoginInfo result;
         result.username = std::move(username);
         result.appKey = std::move(key);
@@ -42,8 +43,10 @@ TEST_F(StandInTest, TheIMFacadeRefusesIncompleteSignInsWithoutContactingTheServi
         std::vector<int> codes;
         device->login(c.info, [&codes](const RVError& error) { codes.push_back(error.code); });
         driver.settle();
-        if (c.refused) EXPECT_THAT(codes, testing::ElementsAre(RecordingRVDevice::kInvalidArgument));
-        else EXPECT_TRUE(codes.empty());
+        if (c.refused)
+            EXPECT_THAT(codes, testing::ElementsAre(RecordingRVDevice::kInvalidArgument));
+        else
+            EXPECT_TRUE(codes.empty());
     }
     EXPECT_EQ(device->logins().size(), 5u);
 
@@ -81,13 +84,11 @@ namespace {
 TEST_F(StandInTest, TwoLoginsWithinHalfASecondBothAnswerTheSecondCompletion) {
     server().route("POST", apiPath("/users/loginInfo"), json(failureReply(4120)));
     std::vector<std::string> calls;
-    LoginManager::sharedInstance()->login("13800000003", "A", [&calls](std::int64_t code, bool) {
-        calls.push_back("first " + std::to_string(code));
-    });
+    LoginManager::sharedInstance()->login(
+        "13800000003", "A", [&calls](std::int64_t code, bool) { calls.push_back("first " + std::to_string(code)); });
     driver.wait(0.2);
-    LoginManager::sharedInstance()->login("13800000003", "B", [&calls](std::int64_t code, bool) {
-        calls.push_back("second " + std::to_string(code));
-    });
+    LoginManager::sharedInstance()->login(
+        "13800000003", "B", [&calls](std::int64_t code, bool) { calls.push_back("second " + std::to_string(code)); });
     EXPECT_TRUE(server().requests().empty());  // nothing leaves before the half second
     letRequestsFinish(2);
     EXPECT_EQ(server().requestsTo(apiPath("/users/loginInfo")).size(), 2u);

@@ -29,7 +29,8 @@ protected:
         launch();
     }
     // A session as a successful login of the staff member left it.
-    void storeSession(const std::string& userName, std::optional<bool> isQuickLogin, std::optional<std::string> password) {
+    void storeSession(const std::string& userName, std::optional<bool> isQuickLogin,
+                      std::optional<std::string> password) {
         UserInfo& session = UserInfo::sharedInstance();
         session.setUserId("10005");
         session.setUserName(userName);
@@ -80,7 +81,9 @@ TEST_F(StartUpTest, LaterLaunchesStartWithTheStartScreenAndStartTheServicesAndPu
     const auto token = platform::NSUserDefaults::standardUserDefaults().stringForKey(RVDevice::kDeviceTokenKey);
     ASSERT_TRUE(token);
     EXPECT_EQ(*token, "a5a2abb0b9868f949d9ae3e8f1fec7ccd5d2db2029363f040d0a1318616e777c");
-    EXPECT_THAT(logLines, testing::Contains("DEVICE TOKEN = <a5a2abb0 b9868f94 9d9ae3e8 f1fec7cc d5d2db20 29363f04 0d0a1318 616e777c>"));
+    EXPECT_THAT(
+        logLines,
+        testing::Contains("DEVICE TOKEN = <a5a2abb0 b9868f94 9d9ae3e8 f1fec7cc d5d2db20 29363f04 0d0a1318 616e777c>"));
 }
 
 TEST_F(StartUpTest, AFailedRegistrationIsOnlyLogged) {
@@ -184,8 +187,11 @@ TEST_F(StartUpTest, TheMainScreensTabsAndSignOut) {
     driver.tap("体验一下");
     letRequestsFinish(2);
     ASSERT_THAT(tabTitles(), ElementsAre("首页 (selected)", "会员", "知识", "社区", "我"));
-    const std::vector<std::pair<std::string, std::string>> tabs = {
-        {"会员", "会员"}, {"知识", "知识"}, {"社区", RecordingCommunityService::kUnavailable}, {"我", "我"}, {"首页", "Veltrona"}};
+    const std::vector<std::pair<std::string, std::string>> tabs = {{"会员", "会员"},
+                                                                   {"知识", "知识"},
+                                                                   {"社区", RecordingCommunityService::kUnavailable},
+                                                                   {"我", "我"},
+                                                                   {"首页", "Veltrona"}};
     for (const auto& [tab, shown] : tabs) {
         driver.tap(tab);
         EXPECT_TRUE(driver.isShowing(shown)) << tab;

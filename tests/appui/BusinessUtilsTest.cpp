@@ -8,7 +8,9 @@
 namespace {
 
 TEST(BusinessUtils, CommunityCustomFromStoreId) {
-    struct Case { std::string storeId, custom; };
+    struct Case {
+        std::string storeId, custom;
+    };
     const std::vector<Case> cases = {
         {"", ""},
         {"12", "1"},

@@ -31,7 +31,9 @@ protected:
 };
 
 TEST_F(DateUtilsTest, MonthBounds) {
-    struct Case { std::string date, format, first, last; };
+    struct Case {
+        std::string date, format, first, last;
+    };
     const std::vector<Case> cases = {
         {"20160215103000", kTimestamp, "20160201000000", "20160229235959"},
         {"20150215103000", kTimestamp, "20150201000000", "20150228235959"},
@@ -49,7 +51,12 @@ TEST_F(DateUtilsTest, MonthBounds) {
 }
 
 TEST_F(DateUtilsTest, AddTime) {
-    struct Case { std::string date; Unit unit; int value; std::string expected; };
+    struct Case {
+        std::string date;
+        Unit unit;
+        int value;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {"20160131000000", Unit::month, 1, "20160229000000"},
         {"20160131000000", Unit::day, -1, "20160130000000"},
@@ -62,24 +69,23 @@ TEST_F(DateUtilsTest, AddTime) {
         {"20160131000000", static_cast<Unit>(32), 5, "20160131000000"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DateUtils::addTime(c.date, kTimestamp, c.unit, c.value), c.expected)
-            << c.date << " + " << c.value;
+        EXPECT_EQ(DateUtils::addTime(c.date, kTimestamp, c.unit, c.value), c.expected) << c.date << " + " << c.value;
     }
 }
 
 TEST_F(DateUtilsTest, AddingDaysAcrossDaylightSavingKeepsTheTimeOfDay) {
     useZone("EST5EDT,M3.2.0,M11.1.0");
-    EXPECT_EQ(DateUtils::addTime("2016-03-12 12:00:00", "yyyy-MM-dd HH:mm:ss", Unit::day, 1),
-              "2016-03-13 12:00:00");
-    EXPECT_EQ(DateUtils::addTime("2016-11-06 00:00:00", "yyyy-MM-dd HH:mm:ss", Unit::day, 1),
-              "2016-11-07 00:00:00");
+    EXPECT_EQ(DateUtils::addTime("2016-03-12 12:00:00", "yyyy-MM-dd HH:mm:ss", Unit::day, 1), "2016-03-13 12:00:00");
+    EXPECT_EQ(DateUtils::addTime("2016-11-06 00:00:00", "yyyy-MM-dd HH:mm:ss", Unit::day, 1), "2016-11-07 00:00:00");
 }
 
 TEST_F(DateUtilsTest, ConvertsBetweenPatterns) {
     EXPECT_EQ(DateUtils::toCompactDate("2016-02-15"), "20160215");
     EXPECT_EQ(DateUtils::toChineseDateTime("2016-02-05 08:07:09"), "2016年02月05日 08时07分");
 
-    struct Case { std::string text, from, to, expected; };
+    struct Case {
+        std::string text, from, to, expected;
+    };
     const std::vector<Case> cases = {
         {"20160215103000", kTimestamp, "yyyy-MM-dd HH:mm:ss", "2016-02-15 10:30:00"},
         {"2016-02-15 10:30:00", "yyyy-MM-dd HH:mm:ss", kTimestamp, "20160215103000"},
@@ -93,8 +99,8 @@ TEST_F(DateUtilsTest, ConvertsBetweenPatterns) {
 }
 
 TEST_F(DateUtilsTest, TextThatDoesNotMatchItsPatternGivesNothing) {
-    for (const std::string text : {"", "2016-02-15", "2016-02-30 10:00:00", "2016-13-01 10:00:00",
-                                   "2016-02-15 10:30:00x", "abc"}) {
+    for (const std::string text :
+         {"", "2016-02-15", "2016-02-30 10:00:00", "2016-13-01 10:00:00", "2016-02-15 10:30:00x", "abc"}) {
         EXPECT_EQ(DateUtils::convertFormat(text, "yyyy-MM-dd HH:mm:ss", kTimestamp), "") << text;
         EXPECT_EQ(DateUtils::addTime(text, "yyyy-MM-dd HH:mm:ss", Unit::day, 1), "") << text;
         EXPECT_EQ(DateUtils::getFirstDayOfMonth(text, "yyyy-MM-dd HH:mm:ss"), "") << text;
@@ -111,8 +117,7 @@ TEST_F(DateUtilsTest, DatesAreReadAndWrittenInTheProcessTimeZone) {
 
     useZone("EST5EDT,M3.2.0,M11.1.0");
     EXPECT_EQ(DateUtils::dateFromString("19691231190000", kTimestamp), epoch);
-    EXPECT_EQ(DateUtils::stringFromDate(epoch + std::chrono::hours(24 * 180), "yyyy-MM-dd HH:mm"),
-              "1970-06-29 20:00");
+    EXPECT_EQ(DateUtils::stringFromDate(epoch + std::chrono::hours(24 * 180), "yyyy-MM-dd HH:mm"), "1970-06-29 20:00");
 }
 
 TEST_F(DateUtilsTest, CurrentTime) {
@@ -143,13 +148,14 @@ TEST_F(DateUtilsTest, Age) {
 }
 
 TEST_F(DateUtilsTest, AgeCountsCompletedYearsAndNeverGoesBelowZero) {
-    struct Case { std::string now; std::string birthday; int age; };
+    struct Case {
+        std::string now;
+        std::string birthday;
+        int age;
+    };
     const std::vector<Case> cases = {
-        {"20170228120000", "2016-02-29", 0},
-        {"20170301120000", "2016-02-29", 1},
-        {"20200615120000", "1990-06-16", 29},
-        {"20200615120000", "1990-06-15", 30},
-        {"20200615120000", "2021-01-01", 0},  // a birthday still to come
+        {"20170228120000", "2016-02-29", 0},  {"20170301120000", "2016-02-29", 1}, {"20200615120000", "1990-06-16", 29},
+        {"20200615120000", "1990-06-15", 30}, {"20200615120000", "2021-01-01", 0},  // a birthday still to come
     };
     for (const auto& c : cases) {
         const auto now = DateUtils::dateFromString(c.now, kTimestamp);

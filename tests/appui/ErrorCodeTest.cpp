@@ -10,7 +10,10 @@
 namespace {
 
 TEST(ErrorCode, ValuesTheServerSends) {
-    struct Case { std::string name; std::int64_t constant, value; };
+    struct Case {
+        std::string name;
+        std::int64_t constant, value;
+    };
     const std::vector<Case> cases = {
         {"badMessageFormat", ErrorCode::badMessageFormat, 203},
         {"noContent", ErrorCode::noContent, 204},

@@ -100,7 +100,8 @@ TEST_F(HMControlsTest, HighlightedColourRebuildsTheStateImages) {
 }
 
 TEST_F(HMControlsTest, ContentRowShowsPlaceholderThenContentAndKeepsItsLine) {
-    auto row = HMButtonWithStyle2::create("姓名", "无", std::nullopt, [this] { log.add("tap"); }, true);
+    auto row = HMButtonWithStyle2::create(
+        "姓名", "无", std::nullopt, [this] { log.add("tap"); }, true);
     row->setFrame(CGRectMake(0, 100, 375, 45));
     screen->view()->addSubview(row);
     driver.settle();

@@ -8,7 +8,9 @@
 namespace {
 
 TEST(ImgUrlUtils, ReplacesTheCharacterBeforeTheLastSlashWithL) {
-    struct Case { std::string url, expected; };
+    struct Case {
+        std::string url, expected;
+    };
     const std::vector<Case> cases = {
         {"https://img.example/coupon/s/abc.jpg", "https://img.example/coupon/l/abc.jpg"},
         {"https://img.example/coupon/l/abc.jpg", "https://img.example/coupon/l/abc.jpg"},

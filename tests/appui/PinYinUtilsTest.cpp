@@ -9,15 +9,13 @@
 
 namespace {
 
-struct TextCase { std::string text, expected; };
+struct TextCase {
+    std::string text, expected;
+};
 
 TEST(PinYinUtils, ToPinyinIsUpperCaseWithoutToneMarks) {
     const std::vector<TextCase> cases = {
-        {"药店", "YAO DIAN"},
-        {"阿莫西林胶囊", "A MO XI LIN JIAO NANG"},
-        {"绿", "LU"},
-        {"abc12", "ABC12"},
-        {"", ""},
+        {"药店", "YAO DIAN"}, {"阿莫西林胶囊", "A MO XI LIN JIAO NANG"}, {"绿", "LU"}, {"abc12", "ABC12"}, {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PinYinUtils::toPinyin(c.text), c.expected) << c.text;
@@ -31,11 +29,7 @@ TEST(PinYinUtils, PinyinSortsMembersByName) {
 
 TEST(PinYinUtils, FirstLetterOfTheFirstCharacter) {
     const std::vector<TextCase> cases = {
-        {"药店", "Y"},
-        {"阿莫西林", "A"},
-        {"abc", "A"},
-        {"3盒", "3"},
-        {"", ""},
+        {"药店", "Y"}, {"阿莫西林", "A"}, {"abc", "A"}, {"3盒", "3"}, {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PinYinUtils::getFirstLetter(c.text), c.expected) << c.text;
@@ -43,20 +37,18 @@ TEST(PinYinUtils, FirstLetterOfTheFirstCharacter) {
 }
 
 TEST(PinYinUtils, InitialsOfTheTextOrOfEachWord) {
-    struct Case { std::optional<std::string> text; bool all; std::string expected; };
+    struct Case {
+        std::optional<std::string> text;
+        bool all;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
-        {std::nullopt, false, "#"},
-        {std::nullopt, true, "#"},
-        {"", false, "#"},
-        {"", true, "#"},
-        {"zhang", false, "Z"},
-        {"zhang san", true, "ZS"},
-        {"ab  cd", true, "A#C"},
-        {" x", true, "#X"},
-        {"阿莫西林", false, "A"},
-        {"阿莫西林胶囊", true, "AMXLJN"},
-        {"Ärzte", false, "A"},
-        {"Привет мир", true, "PM"},
+        {std::nullopt, false, "#"}, {std::nullopt, true, "#"},
+        {"", false, "#"},           {"", true, "#"},
+        {"zhang", false, "Z"},      {"zhang san", true, "ZS"},
+        {"ab  cd", true, "A#C"},    {" x", true, "#X"},
+        {"阿莫西林", false, "A"},   {"阿莫西林胶囊", true, "AMXLJN"},
+        {"Ärzte", false, "A"},      {"Привет мир", true, "PM"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PinYinUtils::getInitials(c.text, c.all), c.expected) << c.text.value_or("(none)") << " " << c.all;

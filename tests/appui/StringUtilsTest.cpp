@@ -10,7 +10,9 @@
 namespace {
 
 TEST(StringMd5, KnownDigests) {
-    struct Case { std::string text, digest; };
+    struct Case {
+        std::string text, digest;
+    };
     const std::vector<Case> cases = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -22,7 +24,8 @@ TEST(StringMd5, KnownDigests) {
 }
 
 TEST(StringMd5, AlwaysThirtyTwoLowerCaseHexDigits) {
-    for (const std::string& text : std::vector<std::string>{"", "27935184", "Veltrona 药店会员\n", std::string(1000, 'x')}) {
+    for (const std::string& text :
+         std::vector<std::string>{"", "27935184", "Veltrona 药店会员\n", std::string(1000, 'x')}) {
         const auto digest = String::md5(text);
         ASSERT_EQ(digest.size(), 32u) << text;
         EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos) << digest;
@@ -36,13 +39,16 @@ TEST(StringByteLength, CountsUtf8Bytes) {
 }
 
 TEST(StringCharacterCount, CountsWhatTheUserSees) {
-    struct Case { std::string text; std::size_t count; };
+    struct Case {
+        std::string text;
+        std::size_t count;
+    };
     const std::vector<Case> cases = {
         {"", 0},
         {"abc", 3},
         {"药店会员", 4},
-        {"e\u0301", 1},             // letter and combining accent
-        {"\r\n", 1},                // a line break of two bytes
+        {"e\u0301", 1},               // letter and combining accent
+        {"\r\n", 1},                  // a line break of two bytes
         {"\U0001F1E8\U0001F1F3", 1},  // a flag of two regional indicators
     };
     for (const auto& c : cases) {
@@ -51,15 +57,19 @@ TEST(StringCharacterCount, CountsWhatTheUserSees) {
 }
 
 TEST(StringRemoveWhitespace, RemovesEveryWhitespaceAndLineBreak) {
-    struct Case { std::string text, expected; };
+    struct Case {
+        std::string text, expected;
+    };
     const std::vector<Case> cases = {
         {" x y\tz\n", "xyz"},
         {"    ", ""},
         {"", ""},
-        {"药\u3000店", "药店"},                 // ideographic space
+        {"药\u3000店", "药店"},                        // ideographic space
         {"a\u00A0b\u2028c\u0085d\r\ve\ff", "abcdef"},  // no-break space, line separator, next line
         {"138 0013 8000", "13800138000"},
-        {"a\xFF b", "a\xFF" "b"},              // bytes that are not UTF-8 stay
+        {"a\xFF b",
+         "a\xFF"
+         "b"},  // bytes that are not UTF-8 stay
     };
     for (const auto& c : cases) {
         EXPECT_EQ(String::removeWhitespace(c.text), c.expected) << c.text;
@@ -82,12 +92,9 @@ struct SubstringCase {
 
 TEST(StringSubstring, CountsCharacters) {
     const std::vector<SubstringCase> cases = {
-        {"药店会员", 0, "药店会员", ""},
-        {"药店会员", 2, "会员", "药店"},
-        {"药店会员", 4, "", "药店会员"},
-        {"", 0, "", ""},
-        {"e\u0301x", 1, "x", "e\u0301"},
-        {"\U0001F1E8\U0001F1F3药", 1, "药", "\U0001F1E8\U0001F1F3"},
+        {"药店会员", 0, "药店会员", ""}, {"药店会员", 2, "会员", "药店"},
+        {"药店会员", 4, "", "药店会员"}, {"", 0, "", ""},
+        {"e\u0301x", 1, "x", "e\u0301"}, {"\U0001F1E8\U0001F1F3药", 1, "药", "\U0001F1E8\U0001F1F3"},
         {"a\r\nb", 2, "b", "a\r\n"},
     };
     for (const auto& c : cases) {
@@ -98,11 +105,8 @@ TEST(StringSubstring, CountsCharacters) {
 
 TEST(StringSubstring, PositionOutsideTheTextGivesTheTextUnchanged) {
     const std::vector<SubstringCase> cases = {
-        {"张", 3, "张", "张"},           // a short user name cut to three characters
-        {"abc", 5, "abc", "abc"},
-        {"abc", -1, "abc", "abc"},
-        {"", 1, "", ""},
-        {"药店", 3, "药店", "药店"},
+        {"张", 3, "张", "张"},  // a short user name cut to three characters
+        {"abc", 5, "abc", "abc"}, {"abc", -1, "abc", "abc"}, {"", 1, "", ""}, {"药店", 3, "药店", "药店"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(String::substringFrom(c.text, c.n), c.from) << c.text << " " << c.n;
@@ -111,7 +115,10 @@ TEST(StringSubstring, PositionOutsideTheTextGivesTheTextUnchanged) {
 }
 
 TEST(StringSplit, KeepsEmptyPiecesAndSplitsCharactersWithoutSeparator) {
-    struct Case { std::string text, separator; std::vector<std::string> pieces; };
+    struct Case {
+        std::string text, separator;
+        std::vector<std::string> pieces;
+    };
     const std::vector<Case> cases = {
         {"x/y/z", "/", {"x", "y", "z"}},
         {"/x/", "/", {"", "x", ""}},

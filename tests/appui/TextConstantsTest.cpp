@@ -12,7 +12,11 @@
 namespace {
 
 TEST(TextConstants, TextsStandExactlyAsWritten) {
-    struct Case { std::string name; const std::string& text; std::string expected; };
+    struct Case {
+        std::string name;
+        const std::string& text;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {"none", TextConstants::none(), "无"},
         {"selectDate", TextConstants::selectDate(), "选则日期"},
@@ -61,13 +65,14 @@ TEST(TextConstants, AsciiAndFullWidthPunctuationAreKeptApart) {
 TEST(TextConstants, Lists) {
     using List = std::vector<std::string>;
     EXPECT_EQ(TextConstants::guideTitles(),
-              (List{"更完善的会员慢病服务", "更精准的会员筛查和沟通", "更专业的慢病及药事培训",
-                    "更活跃的药师店员社区", "Veltrona（药店版）全新绽放"}));
+              (List{"更完善的会员慢病服务", "更精准的会员筛查和沟通", "更专业的慢病及药事培训", "更活跃的药师店员社区",
+                    "Veltrona（药店版）全新绽放"}));
     // The fifth title has no subtitle.
     EXPECT_EQ(TextConstants::guideSubtitles(),
               (List{"血压+血糖+体指+肺功能", "方便快捷，远程服务", "专业知识，即学即用", "药师互动，行业交流", ""}));
-    EXPECT_EQ(TextConstants::bindBpDeviceSteps(),
-              (List{"第一步：请启动Veltrona血压计", "第二步：选择用户1或2并开始测量", "第三步：测量结果数据上传后关机"}));
+    EXPECT_EQ(
+        TextConstants::bindBpDeviceSteps(),
+        (List{"第一步：请启动Veltrona血压计", "第二步：选择用户1或2并开始测量", "第三步：测量结果数据上传后关机"}));
     EXPECT_EQ(TextConstants::measureTimeSlots(), (List{"早起", "餐前", "餐后", "睡前"}));
     EXPECT_EQ(TextConstants::resultGrades(), (List{"偏低", "正常", "偏高", "很高"}));
 }

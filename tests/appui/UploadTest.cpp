@@ -49,9 +49,8 @@ protected:
 
     // Uploads through the manager and waits for the token reply and the upload.
     void uploadAndSettle(ImageType kind) {
-        QiniuManager::sharedInstance()->upload(picture, "patient-7", kind, [this](const std::optional<std::string>& url) {
-            results.push_back(url);
-        });
+        QiniuManager::sharedInstance()->upload(
+            picture, "patient-7", kind, [this](const std::optional<std::string>& url) { results.push_back(url); });
         settleAfterAnswers(1);
         waitFor([this] { return !results.empty(); });
     }
@@ -89,7 +88,8 @@ TEST_F(UploadTest, FailedUploadHandsBackNoUrl) {
 }
 
 TEST_F(UploadTest, RefusedTokenUploadsNothing) {
-    coretest::server().route("GET", coretest::apiPath("/images/qiniu/upToken"), json(R"({"success":false,"error":500})"));
+    coretest::server().route("GET", coretest::apiPath("/images/qiniu/upToken"),
+                             json(R"({"success":false,"error":500})"));
     QiniuManager::sharedInstance()->upload(picture, "patient-7", ImageType::HEAD_IMG,
                                            [this](const std::optional<std::string>& url) { results.push_back(url); });
     settleAfterAnswers(1);
@@ -100,7 +100,8 @@ TEST_F(UploadTest, RefusedTokenUploadsNothing) {
 TEST_F(UploadTest, BusinessLogicReportsTheKeyAndTypeOfEachStep) {
     struct Recorder : QiniuBLDelegate {
         std::vector<std::string> calls;
-        void getTokenFinished(const std::string& token, const std::string& name, const std::string& url, int type) override {
+        void getTokenFinished(const std::string& token, const std::string& name, const std::string& url,
+                              int type) override {
             calls.push_back("token " + token + " " + name + " " + url + " " + std::to_string(type));
         }
         void uploadFinished(const std::string& key, int type, bool succeeded) override {
@@ -151,10 +152,10 @@ TEST_F(UploadTest, ProductionClientPostsAMultipartFormToTheStorage) {
     // the form itself is checked as the client builds it.
     const std::string boundary = contentType.substr(prefix.size());
     EXPECT_EQ(HTTPImageUploadClient::multipartBody(boundary, jpeg, "k.jpg", "tok"),
-              "--" + boundary + "\r\nContent-Disposition: form-data; name=\"token\"\r\n\r\ntok\r\n" +
-              "--" + boundary + "\r\nContent-Disposition: form-data; name=\"key\"\r\n\r\nk.jpg\r\n" +
-              "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"k.jpg\"\r\n" +
-              "Content-Type: image/jpeg\r\n\r\n" + jpeg + "\r\n--" + boundary + "--\r\n");
+              "--" + boundary + "\r\nContent-Disposition: form-data; name=\"token\"\r\n\r\ntok\r\n" + "--" + boundary +
+                  "\r\nContent-Disposition: form-data; name=\"key\"\r\n\r\nk.jpg\r\n" + "--" + boundary +
+                  "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"k.jpg\"\r\n" +
+                  "Content-Type: image/jpeg\r\n\r\n" + jpeg + "\r\n--" + boundary + "--\r\n");
     EXPECT_EQ(jpeg.find(boundary), std::string::npos);
 
     useStorage("/refuse");
@@ -177,7 +178,8 @@ TEST(UploadQualityTest, QualityIsThreeMebibytesOverTheFullSizeWithinZeroToOne) {
         double quality;
     };
     const Case cases[] = {
-        {1 << 20, 1}, {3 << 20, 1}, {6 << 20, 0.5}, {12 << 20, 0.25}, {0, 1}, {(3 << 20) + 1, 3.0 * (1 << 20) / ((3 << 20) + 1)},
+        {1 << 20, 1},     {3 << 20, 1}, {6 << 20, 0.5},
+        {12 << 20, 0.25}, {0, 1},       {(3 << 20) + 1, 3.0 * (1 << 20) / ((3 << 20) + 1)},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(QiniuBL::jpegQuality(c.bytes), c.quality) << c.bytes;
 }

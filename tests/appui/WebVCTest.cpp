@@ -74,7 +74,8 @@ TEST_F(WebVCTest, WithoutNetworkWarnsAndAnInvalidAddressLoadsNothing) {
     bool warned = false;
     for (const auto& view : overlays) {
         for (const auto& child : view->subviews()) {
-            if (auto label = std::dynamic_pointer_cast<UILabel>(child)) warned = warned || label->text() == "网络连接错误";
+            if (auto label = std::dynamic_pointer_cast<UILabel>(child))
+                warned = warned || label->text() == "网络连接错误";
         }
     }
     EXPECT_TRUE(warned);

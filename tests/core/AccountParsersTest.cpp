@@ -15,10 +15,13 @@ TEST(ParseEmployeeBaseInfoList, ReadsStaffThenMostUsed) {
         std::vector<EmployeeBaseInfoModel> staff;
         std::vector<EmployeeBaseInfoModel> mostUsed;
     };
-    const EmployeeBaseInfoModel chen{.userId = "u-1", .userName = "13800000001", .realName = "陈静",
-                                     .telephone = "13800000001", .headImg = "https://img.example.cn/head/1.jpg"};
-    const EmployeeBaseInfoModel zhao{.userId = "2", .userName = "13800000002", .realName = "赵敏", .telephone = "",
-                                     .headImg = ""};
+    const EmployeeBaseInfoModel chen{.userId = "u-1",
+                                     .userName = "13800000001",
+                                     .realName = "陈静",
+                                     .telephone = "13800000001",
+                                     .headImg = "https://img.example.cn/head/1.jpg"};
+    const EmployeeBaseInfoModel zhao{
+        .userId = "2", .userName = "13800000002", .realName = "赵敏", .telephone = "", .headImg = ""};
     const EmployeeBaseInfoModel empty{.userId = "", .userName = "", .realName = "", .telephone = "", .headImg = ""};
     const std::vector<Case> cases = {
         {"both lists, one member of staff in each",
@@ -62,14 +65,31 @@ TEST(ParseAuditInfo, ReadsTheRecordFromTheTopLevel) {
              "certificateImgUrl":"https://img.example.cn/cert/42.jpg","auditStatus":"3",
              "createDate":"2016-10-08 10:00:00","updateDate":"2016-10-09 11:00:00",
              "auditDate":"2016-10-10 09:00:00","licensedAuditDate":null})",
-         {.userId = "u-42", .realName = "刘芳", .telephone = "13800138000", .branchStoreId = "3001",
-          .storeName = "仁和大药房（文三路店）", .certificateImgType = 2,
-          .certificateImgUrl = "https://img.example.cn/cert/42.jpg", .auditStatus = 3,
-          .createDate = "2016-10-08 10:00:00", .updateDate = "2016-10-09 11:00:00", .auditDate = "2016-10-10 09:00:00",
+         {.userId = "u-42",
+          .realName = "刘芳",
+          .telephone = "13800138000",
+          .branchStoreId = "3001",
+          .storeName = "仁和大药房（文三路店）",
+          .certificateImgType = 2,
+          .certificateImgUrl = "https://img.example.cn/cert/42.jpg",
+          .auditStatus = 3,
+          .createDate = "2016-10-08 10:00:00",
+          .updateDate = "2016-10-09 11:00:00",
+          .auditDate = "2016-10-10 09:00:00",
           .licensedAuditDate = ""}},
-        {"no record keys", R"({"success":true})",
-         {.userId = "", .realName = "", .telephone = "", .branchStoreId = "", .storeName = "", .certificateImgType = 0,
-          .certificateImgUrl = "", .auditStatus = 0, .createDate = "", .updateDate = "", .auditDate = "",
+        {"no record keys",
+         R"({"success":true})",
+         {.userId = "",
+          .realName = "",
+          .telephone = "",
+          .branchStoreId = "",
+          .storeName = "",
+          .certificateImgType = 0,
+          .certificateImgUrl = "",
+          .auditStatus = 0,
+          .createDate = "",
+          .updateDate = "",
+          .auditDate = "",
           .licensedAuditDate = ""}},
     };
     for (const Case& c : cases) {

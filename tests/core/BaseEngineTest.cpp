@@ -24,7 +24,9 @@ using testsupport::CannedReply;
 namespace {
 
 const std::string kJson = "application/json";
-CannedReply json(const std::string& body, int status = 200) { return CannedReply(status, body, {{"Content-Type", kJson}}); }
+CannedReply json(const std::string& body, int status = 200) {
+    return CannedReply(status, body, {{"Content-Type", kJson}});
+}
 
 class BaseEngineTest : public coretest::EngineTest {
 protected:
@@ -47,9 +49,9 @@ TEST_F(BaseEngineTest, GetBeforeSignInCarriesTheFixedParametersAndKeepsEachValue
 
     auto requests = server().requestsTo(apiPath("/system/captchas"));
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_THAT(requests[0].query, ElementsAre(Pair("userName", "+86 138&type=9 张"), Pair("type", "2"),
-                                               Pair("versionType", "enterprise"), Pair("versionCode", "100"),
-                                               Pair("platform", "ios")));
+    EXPECT_THAT(requests[0].query,
+                ElementsAre(Pair("userName", "+86 138&type=9 张"), Pair("type", "2"), Pair("versionType", "enterprise"),
+                            Pair("versionCode", "100"), Pair("platform", "ios")));
     EXPECT_TRUE(requests[0].clientCertificatePresented);
     EXPECT_EQ(captchaRecorder->calls[0].captcha, "4711");
     EXPECT_EQ(captchaRecorder->calls[0].type, 2);
@@ -132,11 +134,11 @@ TEST_F(BaseEngineTest, FailedEnvelopeShowsTheTableTextAndStopsTheReply) {
 
 TEST_F(BaseEngineTest, ErrorTableCoversExactlyTheGeneralCodes) {
     const std::vector<std::pair<std::int64_t, std::optional<std::string_view>>> cases = {
-        {203, "消息格式错误"}, {204, "没有内容"},       {400, "错误的请求"},     {401, "未授权"},
-        {402, "签名不一致"},   {403, "禁止访问"},       {404, "资源不存在"},     {410, "资源已被删除"},
-        {429, "请求次数过多"}, {500, "服务器内部错误"}, {4210, "已经是最新版本"}, {4220, "版本过期"},
-        {4230, "已同步为最新数据"}, {4410, "设备不存在"}, {4420, "设备已绑定"},
-        {0, std::nullopt},     {4110, std::nullopt},   {4120, std::nullopt},    {405, std::nullopt}};
+        {203, "消息格式错误"},      {204, "没有内容"},       {400, "错误的请求"},      {401, "未授权"},
+        {402, "签名不一致"},        {403, "禁止访问"},       {404, "资源不存在"},      {410, "资源已被删除"},
+        {429, "请求次数过多"},      {500, "服务器内部错误"}, {4210, "已经是最新版本"}, {4220, "版本过期"},
+        {4230, "已同步为最新数据"}, {4410, "设备不存在"},    {4420, "设备已绑定"},     {0, std::nullopt},
+        {4110, std::nullopt},       {4120, std::nullopt},    {405, std::nullopt}};
     for (const auto& [code, text] : cases) EXPECT_EQ(BaseEngine::errorText(code), text) << code;
 }
 
@@ -211,7 +213,8 @@ TEST_F(BaseEngineTest, ConsoleLogOfARepliesMasksItsSecrets) {
     std::string all;
     for (const auto& line : logLines) all += line + "\n";
     EXPECT_THAT(all, testing::HasSubstr("reply: "));
-    for (const char* secret : {"8642", "pw-1", "vp-2", "ut-3"}) EXPECT_THAT(all, testing::Not(testing::HasSubstr(secret)));
+    for (const char* secret : {"8642", "pw-1", "vp-2", "ut-3"})
+        EXPECT_THAT(all, testing::Not(testing::HasSubstr(secret)));
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include "app/core/BaseViewController.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/LoadingView.h"
+#include "platform/foundation/KeychainStore.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/ui/UiTestSupport.h"
-#include "platform/foundation/KeychainStore.h"
 
 #include <gmock/gmock.h>
 

@@ -51,9 +51,7 @@ void EngineTest::TearDown() {
     loop.reset();
 }
 
-bool EngineTest::waitFor(const std::function<bool()>& condition) {
-    return testsupport::runMainLoopUntil(condition, 5);
-}
+bool EngineTest::waitFor(const std::function<bool()>& condition) { return testsupport::runMainLoopUntil(condition, 5); }
 
 void EngineTest::settleAfterAnswers(std::size_t answers) {
     waitFor([&] { return server().answeredCount() >= answeredBefore + answers; });

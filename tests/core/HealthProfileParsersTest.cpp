@@ -132,11 +132,25 @@ const std::vector<TextKey>& textKeys() {
 
 // Markers that the editor sets; a parsed profile never has one set.
 std::vector<bool> changeMarkers(const Profile& p) {
-    return {p.patientName->changed, p.sex->changed,    p.height->changed,      p.weight->changed,
-            p.birthday->changed,    p.msCardId->changed, p.relativePhone->changed, p.labourLevel->flag,
-            p.drinkSmoke->flag,     p.drugHistory->flag, p.dm->flag,             p.gdc->flag,
-            p.htn->flag,            p.htnc->flag,       p.cd->flag,             p.ctd->flag,
-            p.device->flag,         p.abl->flag,        p.mah->flag};
+    return {p.patientName->changed,
+            p.sex->changed,
+            p.height->changed,
+            p.weight->changed,
+            p.birthday->changed,
+            p.msCardId->changed,
+            p.relativePhone->changed,
+            p.labourLevel->flag,
+            p.drinkSmoke->flag,
+            p.drugHistory->flag,
+            p.dm->flag,
+            p.gdc->flag,
+            p.htn->flag,
+            p.htnc->flag,
+            p.cd->flag,
+            p.ctd->flag,
+            p.device->flag,
+            p.abl->flag,
+            p.mah->flag};
 }
 
 bool allItemsExist(const Profile& p) {

@@ -54,20 +54,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 class DoubleConversion : public ::testing::TestWithParam<ConversionCase<double>> {};
 
-TEST_P(DoubleConversion, KeepsTheFraction) { EXPECT_DOUBLE_EQ(valueOf(GetParam().json).doubleValue(), GetParam().expected); }
+TEST_P(DoubleConversion, KeepsTheFraction) {
+    EXPECT_DOUBLE_EQ(valueOf(GetParam().json).doubleValue(), GetParam().expected);
+}
 
-INSTANTIATE_TEST_SUITE_P(JsonValue, DoubleConversion,
-                         ::testing::Values(ConversionCase<double>{"6.1", 6.1}, ConversionCase<double>{"12", 12.0},
-                                           ConversionCase<double>{R"("15.9")", 15.9},
-                                           ConversionCase<double>{R"("12.50")", 12.5},
-                                           ConversionCase<double>{R"(" -3.25 ")", -3.25},
-                                           ConversionCase<double>{R"(".5")", 0.5},
-                                           ConversionCase<double>{R"("abc")", 0.0},
-                                           ConversionCase<double>{R"("5.6kg")", 0.0},
-                                           ConversionCase<double>{R"("")", 0.0}, ConversionCase<double>{"true", 1.0},
-                                           ConversionCase<double>{"false", 0.0}, ConversionCase<double>{"null", 0.0},
-                                           ConversionCase<double>{"[1.5]", 0.0},
-                                           ConversionCase<double>{R"({"a":1.5})", 0.0}));
+INSTANTIATE_TEST_SUITE_P(
+    JsonValue, DoubleConversion,
+    ::testing::Values(ConversionCase<double>{"6.1", 6.1}, ConversionCase<double>{"12", 12.0},
+                      ConversionCase<double>{R"("15.9")", 15.9}, ConversionCase<double>{R"("12.50")", 12.5},
+                      ConversionCase<double>{R"(" -3.25 ")", -3.25}, ConversionCase<double>{R"(".5")", 0.5},
+                      ConversionCase<double>{R"("abc")", 0.0}, ConversionCase<double>{R"("5.6kg")", 0.0},
+                      ConversionCase<double>{R"("")", 0.0}, ConversionCase<double>{"true", 1.0},
+                      ConversionCase<double>{"false", 0.0}, ConversionCase<double>{"null", 0.0},
+                      ConversionCase<double>{"[1.5]", 0.0}, ConversionCase<double>{R"({"a":1.5})", 0.0}));
 
 class BooleanConversion : public ::testing::TestWithParam<ConversionCase<bool>> {};
 
@@ -155,10 +154,10 @@ TEST(JsonValueLookup, FindsEveryMemberOfSmallAndLargeObjects) {
 
 TEST(JsonValueLookup, ARepeatedKeyGivesItsLastValue) {
     EXPECT_EQ(JsonValue::parse(R"({"id":"first","id":"last"})")["id"].stringValue(), "last");
-    EXPECT_EQ(JsonValue::parse(R"({"a":1,"b":2,"c":3,"d":4,"e":5,"f":6,"g":7,"h":8,"id":"first","i":9,"id":"last"})")
-                  ["id"]
-                      .stringValue(),
-              "last");
+    EXPECT_EQ(
+        JsonValue::parse(R"({"a":1,"b":2,"c":3,"d":4,"e":5,"f":6,"g":7,"h":8,"id":"first","i":9,"id":"last"})")["id"]
+            .stringValue(),
+        "last");
 }
 
 TEST(JsonValueDump, WritesCompactJsonWithTextsEscaped) {

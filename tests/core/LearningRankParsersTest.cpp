@@ -19,12 +19,16 @@ TEST(ParseExamResultList, ReadsPageAndExams) {
           {"paperTitle":"高血压患者沟通","questionNum":20,"createTime":"2016-11-19 09:30:00","rightNum":"17",
            "url":""}]})";
     auto [exams, page] = ResponseParser::parseExamResultList(JsonValue::parse(reply));
-    EXPECT_EQ(values(exams),
-              (std::vector<ExamResultModel>{{.paperTitle = "糖尿病用药基础", .questionNum = 10,
-                                             .createTime = "2016-11-18 14:00:00", .rightNum = "8",
-                                             .url = "https://m.example.cn/exam/result?id=71"},
-                                            {.paperTitle = "高血压患者沟通", .questionNum = 20,
-                                             .createTime = "2016-11-19 09:30:00", .rightNum = "17", .url = ""}}));
+    EXPECT_EQ(values(exams), (std::vector<ExamResultModel>{{.paperTitle = "糖尿病用药基础",
+                                                            .questionNum = 10,
+                                                            .createTime = "2016-11-18 14:00:00",
+                                                            .rightNum = "8",
+                                                            .url = "https://m.example.cn/exam/result?id=71"},
+                                                           {.paperTitle = "高血压患者沟通",
+                                                            .questionNum = 20,
+                                                            .createTime = "2016-11-19 09:30:00",
+                                                            .rightNum = "17",
+                                                            .url = ""}}));
     EXPECT_EQ(page, Page(10, 2, 1, 1, 0, false, false));
 }
 
@@ -70,11 +74,11 @@ TEST(ParseRankLists, RanksArePlacesInReplyOrder) {
         {"branchStoreId":"s-1","branchStoreName":"文三路店","count":5},
         {"branchStoreId":3002,"branchStoreName":"湖墅南路店","count":9,"rank":7},
         {"branchStoreId":"s-3","branchStoreName":"滨江店","count":"5"}]})";
-    EXPECT_EQ(values(ResponseParser::parseStoreRankList(JsonValue::parse(storeReply))),
-              (std::vector<StoreRankModel>{
-                  {.branchStoreId = "s-1", .branchStoreName = "文三路店", .count = 5, .rank = 1},
-                  {.branchStoreId = "3002", .branchStoreName = "湖墅南路店", .count = 9, .rank = 2},
-                  {.branchStoreId = "s-3", .branchStoreName = "滨江店", .count = 5, .rank = 3}}));
+    EXPECT_EQ(
+        values(ResponseParser::parseStoreRankList(JsonValue::parse(storeReply))),
+        (std::vector<StoreRankModel>{{.branchStoreId = "s-1", .branchStoreName = "文三路店", .count = 5, .rank = 1},
+                                     {.branchStoreId = "3002", .branchStoreName = "湖墅南路店", .count = 9, .rank = 2},
+                                     {.branchStoreId = "s-3", .branchStoreName = "滨江店", .count = 5, .rank = 3}}));
 
     const char* employeeReply = R"({"success":true,"rank":2,"employeeStatList":[
         {"userId":"u-1","realName":"陈静","count":"12"},

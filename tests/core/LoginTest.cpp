@@ -28,10 +28,22 @@ std::vector<std::string> sessionSnapshot() {
     const UserInfo& s = UserInfo::sharedInstance();
     auto text = [](const std::optional<std::string>& v) { return v ? "'" + *v + "'" : std::string("none"); };
     auto number = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string("none"); };
-    return {text(s.userName()),      text(s.userId()),        text(s.realName()),      text(s.patientId()),
-            number(s.roleId()),      number(s.auditStatus()), text(s.headImgUrl()),    text(s.branchStoreId()),
-            text(s.mainStoreName()), text(s.branchStoreName()), text(s.patientName()), text(s.password()),
-            text(s.voipAccount()),   text(s.voipPwd()),       number(s.measureTimes()), number(s.points()),
+    return {text(s.userName()),
+            text(s.userId()),
+            text(s.realName()),
+            text(s.patientId()),
+            number(s.roleId()),
+            number(s.auditStatus()),
+            text(s.headImgUrl()),
+            text(s.branchStoreId()),
+            text(s.mainStoreName()),
+            text(s.branchStoreName()),
+            text(s.patientName()),
+            text(s.password()),
+            text(s.voipAccount()),
+            text(s.voipPwd()),
+            number(s.measureTimes()),
+            number(s.points()),
             s.isQuickLogin() ? (*s.isQuickLogin() ? "true" : "false") : "none"};
 }
 

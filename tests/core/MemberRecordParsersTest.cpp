@@ -32,7 +32,9 @@ TEST(ParseNoticeList, ReadsPageAndNoticesInReplyOrder) {
          Page()},
         {"list key missing", R"({"success":true,"page":{"currentPage":4}})", {}, Page(0, 0, 0, 4, 0, false, false)},
         {"list null", R"({"pushMessageList":null})", {}, Page()},
-        {"list element that is not an object", R"({"pushMessageList":[17]})", {{.id = "", .title = "", .linkUrl = ""}},
+        {"list element that is not an object",
+         R"({"pushMessageList":[17]})",
+         {{.id = "", .title = "", .linkUrl = ""}},
          Page()},
     };
     for (const Case& c : cases) {
@@ -61,14 +63,24 @@ TEST(ParseServicesModel, GroupsRecordsByTheDaysOfTheDateList) {
     ASSERT_TRUE(services->servicesDict.has_value());
     const auto& byDay = *services->servicesDict;
     ASSERT_EQ(byDay.size(), 3u);
-    EXPECT_EQ(values(byDay.at("2016-11-02")),
-              (std::vector<ServiceModel>{{.id = "s-1", .title = "健康档案", .titleColor = "#333333", .content = "建档",
-                                          .date = "2016-11-02 09:00:00", .point = 10}}));
-    EXPECT_EQ(values(byDay.at("2016-11-05")),
-              (std::vector<ServiceModel>{{.id = "s-2", .title = "血糖测量", .titleColor = "#FF6A00",
-                                          .content = "复测空腹血糖 6.1", .date = "2016-11-05 10:12:00", .point = 5},
-                                         {.id = "s-3", .title = "用药", .titleColor = "#3FA9F5", .content = "用药提醒",
-                                          .date = "2016-11-05 16:40:00", .point = 2}}));
+    EXPECT_EQ(values(byDay.at("2016-11-02")), (std::vector<ServiceModel>{{.id = "s-1",
+                                                                          .title = "健康档案",
+                                                                          .titleColor = "#333333",
+                                                                          .content = "建档",
+                                                                          .date = "2016-11-02 09:00:00",
+                                                                          .point = 10}}));
+    EXPECT_EQ(values(byDay.at("2016-11-05")), (std::vector<ServiceModel>{{.id = "s-2",
+                                                                          .title = "血糖测量",
+                                                                          .titleColor = "#FF6A00",
+                                                                          .content = "复测空腹血糖 6.1",
+                                                                          .date = "2016-11-05 10:12:00",
+                                                                          .point = 5},
+                                                                         {.id = "s-3",
+                                                                          .title = "用药",
+                                                                          .titleColor = "#3FA9F5",
+                                                                          .content = "用药提醒",
+                                                                          .date = "2016-11-05 16:40:00",
+                                                                          .point = 2}}));
     // A listed day without records gets an empty list.
     EXPECT_TRUE(byDay.at("2016-11-09").empty());
 }
@@ -83,10 +95,14 @@ TEST(ParseServicesModel, EdgeCasesOfTheDateList) {
     const std::vector<Case> cases = {
         {"no date list", R"({"success":true,"2016-11-02":[{"id":"1"}]})", {}, {}},
         {"date list is an object", R"({"dateList":{"a":"2016-11-02"},"2016-11-02":[{"id":"1"}]})", {}, {}},
-        {"days sent as numbers are looked up by their text", R"({"dateList":[20161102],"20161102":[{"id":"1"}]})",
-         {"20161102"}, {1}},
-        {"a day listed twice keeps one entry", R"({"dateList":["d","d"],"d":[{"id":"1"},{"id":"2"}]})",
-         {"d", "d"}, {2}},
+        {"days sent as numbers are looked up by their text",
+         R"({"dateList":[20161102],"20161102":[{"id":"1"}]})",
+         {"20161102"},
+         {1}},
+        {"a day listed twice keeps one entry",
+         R"({"dateList":["d","d"],"d":[{"id":"1"},{"id":"2"}]})",
+         {"d", "d"},
+         {2}},
         {"records sent as an object", R"({"dateList":["d"],"d":{"x":{"id":"1"}}})", {"d"}, {1}},
     };
     for (const Case& c : cases) {
@@ -115,7 +131,8 @@ TEST(ParsePatientTagList, ReadsChangeableThenFixedTags) {
              "patientTagListCanNotBeModified":[{"name":"新会员","content":"本月加入","selected":"1"}]})",
          {{.name = "高血压", .content = "血压偏高", .selected = 1}, {.name = "糖尿病", .content = "", .selected = 0}},
          {{.name = "新会员", .content = "本月加入", .selected = 1}}},
-        {"only fixed tags", R"({"patientTagListCanNotBeModified":[{"name":"VIP","selected":true}]})",
+        {"only fixed tags",
+         R"({"patientTagListCanNotBeModified":[{"name":"VIP","selected":true}]})",
          {},
          {{.name = "VIP", .content = "", .selected = 1}}},
         {"neither list", R"({"success":true})", {}, {}},

@@ -49,7 +49,8 @@ TEST(ParseMissionList, ReadsMissions) {
                {"point":"5","targetNum":"30","currentNum":30,"content":"血糖测量30次"}]})",
          {{.point = 20, .targetNum = 10, .currentNum = 3, .content = "本月新增会员10人"},
           {.point = 5, .targetNum = 30, .currentNum = 30, .content = "血糖测量30次"}}},
-        {"mission without target", R"({"taskList":[{"point":1,"currentNum":0,"content":"c"}]})",
+        {"mission without target",
+         R"({"taskList":[{"point":1,"currentNum":0,"content":"c"}]})",
          {{.point = 1, .targetNum = 0, .currentNum = 0, .content = "c"}}},
         {"no list", R"({"success":true})", {}},
     };
@@ -69,8 +70,7 @@ TEST(ParseSettlement, ReadsTheIncomeSummary) {
         {"figures as text and number",
          R"({"success":true,"incomeTotal":"12.50","incomePending":12,"account":"6222 0000 1234 5678","type":2})",
          {.incomeTotal = 12.5, .incomePending = 12.0, .account = "6222 0000 1234 5678", .type = 2}},
-        {"no income keys", R"({"success":true})",
-         {.incomeTotal = 0.0, .incomePending = 0.0, .account = "", .type = 0}},
+        {"no income keys", R"({"success":true})", {.incomeTotal = 0.0, .incomePending = 0.0, .account = "", .type = 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,11 +83,11 @@ TEST(ParseSettlementMethodList, ReadsTheInUseFlagAsANumber) {
         {"id":"m-1","account":"13800138000","type":1,"isInUse":true},
         {"id":2,"account":"6222000012345678","type":"2","isInUse":"1"},
         {"id":"m-3","account":"pay@example.cn","type":3,"isInUse":0}]})";
-    EXPECT_EQ(values(ResponseParser::parseSettlementMethodList(JsonValue::parse(reply))),
-              (std::vector<SettlementMethodModel>{
-                  {.id = "m-1", .account = "13800138000", .type = 1, .isInUse = 1},
-                  {.id = "2", .account = "6222000012345678", .type = 2, .isInUse = 1},
-                  {.id = "m-3", .account = "pay@example.cn", .type = 3, .isInUse = 0}}));
+    EXPECT_EQ(
+        values(ResponseParser::parseSettlementMethodList(JsonValue::parse(reply))),
+        (std::vector<SettlementMethodModel>{{.id = "m-1", .account = "13800138000", .type = 1, .isInUse = 1},
+                                            {.id = "2", .account = "6222000012345678", .type = 2, .isInUse = 1},
+                                            {.id = "m-3", .account = "pay@example.cn", .type = 3, .isInUse = 0}}));
     EXPECT_TRUE(ResponseParser::parseSettlementMethodList(JsonValue::parse("{}")).empty());
 }
 

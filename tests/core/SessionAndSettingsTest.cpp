@@ -70,9 +70,9 @@ TEST_F(SessionTest, RemoveAllClearsEveryField) {
     restart();
     EXPECT_FALSE(session.userName() || session.userId() || session.realName() || session.patientId() ||
                  session.roleId() || session.auditStatus() || session.headImgUrl() || session.branchStoreId() ||
-                 session.mainStoreName() || session.branchStoreName() || session.patientName() ||
-                 session.password() || session.voipAccount() || session.voipPwd() || session.measureTimes() ||
-                 session.points() || session.isQuickLogin());
+                 session.mainStoreName() || session.branchStoreName() || session.patientName() || session.password() ||
+                 session.voipAccount() || session.voipPwd() || session.measureTimes() || session.points() ||
+                 session.isQuickLogin());
     EXPECT_FALSE(session.audited());
 }
 

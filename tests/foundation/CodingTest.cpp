@@ -16,8 +16,13 @@ struct Vector {
 
 // RFC 4648, section 10.
 const Vector kBase64Vectors[] = {
-    {"", ""},         {"f", "Zg=="},        {"fo", "Zm8="},         {"foo", "Zm9v"},
-    {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
 };
 
 TEST(Base64Test, EncodesAndDecodesTheRfcVectors) {
@@ -30,23 +35,23 @@ TEST(Base64Test, EncodesAndDecodesTheRfcVectors) {
 TEST(Base64Test, RoundTripsEveryByteValue) {
     std::string bytes;
     for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-    EXPECT_EQ(base64Encode(bytes).find_first_not_of(
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
-              std::string::npos);
+    EXPECT_EQ(
+        base64Encode(bytes).find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+        std::string::npos);
     EXPECT_EQ(base64Decode(base64Encode(bytes)), bytes);
 }
 
 TEST(Base64Test, RejectsTextThatIsNotCanonicalBase64) {
     const char* garbage[] = {
-        "Zg",        // missing padding
-        "Zg=",       // length not a multiple of four
-        "Z===",      // too much padding
-        "Zm9v!mFy",  // character outside the alphabet
-        "Zm9v YmFy", // white space
-        "Zm=vYmFy",  // padding in the middle
-        "Zg==Zg==",  // padding before the end
-        "Zh==",      // pad bits not zero
-        "Zm9=",      // pad bits not zero
+        "Zg",         // missing padding
+        "Zg=",        // length not a multiple of four
+        "Z===",       // too much padding
+        "Zm9v!mFy",   // character outside the alphabet
+        "Zm9v YmFy",  // white space
+        "Zm=vYmFy",   // padding in the middle
+        "Zg==Zg==",   // padding before the end
+        "Zh==",       // pad bits not zero
+        "Zm9=",       // pad bits not zero
         "Zm9vYmFy\n",
     };
     for (const char* text : garbage) EXPECT_FALSE(base64Decode(text).has_value()) << text;

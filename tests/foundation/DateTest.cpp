@@ -23,8 +23,10 @@ protected:
         Log::setSink([](LogLevel, std::string_view) {});
     }
     void TearDown() override {
-        if (savedTz) ::setenv("TZ", savedTz->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (savedTz)
+            ::setenv("TZ", savedTz->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
         Log::setSink({});
         NSDate::setNowForTesting(std::nullopt);
@@ -100,9 +102,9 @@ TEST_F(DateTest, ParsesWhatItFormats) {
 TEST_F(DateTest, ParsesToTheExactInstant) {
     EXPECT_EQ(NSDateFormatter("yyyyMMddHHmmss").dateFromString("20240229080509"),
               NSDate::dateWithTimeIntervalSince1970(1709165109));
-    EXPECT_NEAR(NSDateFormatter("yyyy-MM-dd HH:mm:ss.SSS").dateFromString("2024-02-29 08:05:09.123")
-                    ->timeIntervalSince1970(),
-                1709165109.123, 1e-6);
+    EXPECT_NEAR(
+        NSDateFormatter("yyyy-MM-dd HH:mm:ss.SSS").dateFromString("2024-02-29 08:05:09.123")->timeIntervalSince1970(),
+        1709165109.123, 1e-6);
     EXPECT_EQ(NSDateFormatter("yyyy-MM-dd").dateFromString("2024-02-29"), local(2024, 2, 29));
     // Missing fields come from 2000-01-01 00:00:00.
     EXPECT_EQ(NSDateFormatter("HH:mm").dateFromString("08:30"), local(2000, 1, 1, 8, 30));
@@ -118,18 +120,18 @@ TEST_F(DateTest, ParsesToTheExactInstant) {
 
 TEST_F(DateTest, ParseFailuresGiveNothing) {
     const std::pair<const char*, const char*> failures[] = {
-        {"yyyy-MM-dd", "2023-02-29"},            // no such day
-        {"yyyy-MM-dd", "2024-13-01"},            // no such month
+        {"yyyy-MM-dd", "2023-02-29"},  // no such day
+        {"yyyy-MM-dd", "2024-13-01"},  // no such month
         {"yyyy-MM-dd", "2024-00-10"},
         {"yyyy-MM-dd", "2024-04-31"},
         {"HH:mm", "24:00"},
         {"HH:mm", "12:60"},
-        {"yyyy-MM-dd", "2024-02-29 "},           // trailing text
+        {"yyyy-MM-dd", "2024-02-29 "},  // trailing text
         {"yyyy-MM-dd", " 2024-02-29"},
-        {"yyyy-MM-dd", "2024/02/29"},            // wrong separator
+        {"yyyy-MM-dd", "2024/02/29"},  // wrong separator
         {"yyyy-MM-dd", ""},
-        {"yyyyMMddHHmmss", "2024022908050"},     // one digit short
-        {"yyyyMMddHHmmss", "202402290805091"},   // one digit too many
+        {"yyyyMMddHHmmss", "2024022908050"},    // one digit short
+        {"yyyyMMddHHmmss", "202402290805091"},  // one digit too many
         {"yyyy年MM月dd日", "2024-02-29"},
         {"a hh:mm", "下午 13:00"},
         {"a hh:mm", "晚上 01:00"},
@@ -227,7 +229,7 @@ TEST_F(DateTest, AgeCountsCompletedYears) {
         {local(2000, 2, 29), local(2023, 3, 1), 23},
         {local(2000, 2, 29), local(2024, 2, 29), 24},
         {local(2024, 5, 1), local(2024, 5, 1), 0},
-        {local(2024, 5, 1), local(2020, 5, 1), 0},             // birth after the day: no negative age
+        {local(2024, 5, 1), local(2020, 5, 1), 0},  // birth after the day: no negative age
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NSCalendar::ageInYears(c.birth, c.on), c.age)

@@ -17,9 +17,7 @@ protected:
     void SetUp() override {
         Log::setSink([](LogLevel, std::string_view) {});
     }
-    void TearDown() override {
-        Log::setSink({});
-    }
+    void TearDown() override { Log::setSink({}); }
     void write(const std::string& name, const std::string& text) {
         std::filesystem::create_directories((dir.path() / name).parent_path());
         std::ofstream(dir.path() / name) << text;

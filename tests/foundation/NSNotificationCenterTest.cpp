@@ -35,9 +35,8 @@ TEST_F(NSNotificationCenterTest, DeliversByNameInRegistrationOrderWithUserInfo) 
         EXPECT_EQ(n.value<std::string>("missing"), nullptr);
     });
     observe("other", [&](const NSNotification&) { calls.push_back("other"); });
-    observe("KNOTIFICATION_onMesssageChanged", [&](const NSNotification& n) {
-        calls.push_back("second:" + std::to_string(*n.value<int>("count")));
-    });
+    observe("KNOTIFICATION_onMesssageChanged",
+            [&](const NSNotification& n) { calls.push_back("second:" + std::to_string(*n.value<int>("count"))); });
     center.postNotificationName("KNOTIFICATION_onMesssageChanged", {},
                                 {{"sessionId", std::string("s-1")}, {"count", 2}});
     EXPECT_EQ(calls, (std::vector<std::string>{"first:s-1", "second:2"}));

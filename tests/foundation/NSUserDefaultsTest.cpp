@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 using namespace platform;

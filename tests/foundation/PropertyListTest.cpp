@@ -77,7 +77,7 @@ TEST_F(PropertyListTest, ReadsEveryKindOfValue) {
     EXPECT_TRUE((*list)[2].array()->empty());
     EXPECT_EQ(value->find("missing"), nullptr);
     EXPECT_EQ(value->find("version")->string(), nullptr);  // no silent conversion
-    EXPECT_EQ(list->front().find("x"), nullptr);            // find on a non-dictionary
+    EXPECT_EQ(list->front().find("x"), nullptr);           // find on a non-dictionary
     EXPECT_FALSE(warned);
 }
 
@@ -90,20 +90,20 @@ TEST_F(PropertyListTest, RootMayBeAnyValue) {
 TEST_F(PropertyListTest, RefusesDamagedInput) {
     const std::string damaged[] = {
         "",
-        "<plist><dict>",                                           // not well-formed
-        "<notplist><string>a</string></notplist>",                 // wrong root
-        plist(""),                                                 // no value
-        plist("<string>a</string><string>b</string>"),             // two values
-        plist("<dict><key>a</key></dict>"),                        // key without value
-        plist("<dict><string>a</string></dict>"),                  // value without key
-        plist("<integer>12abc</integer>"),                         // trailing garbage
-        plist("<integer>99999999999999999999</integer>"),          // out of range
-        plist("<integer></integer>"),                              // empty number
+        "<plist><dict>",                                   // not well-formed
+        "<notplist><string>a</string></notplist>",         // wrong root
+        plist(""),                                         // no value
+        plist("<string>a</string><string>b</string>"),     // two values
+        plist("<dict><key>a</key></dict>"),                // key without value
+        plist("<dict><string>a</string></dict>"),          // value without key
+        plist("<integer>12abc</integer>"),                 // trailing garbage
+        plist("<integer>99999999999999999999</integer>"),  // out of range
+        plist("<integer></integer>"),                      // empty number
         plist("<real>1.5x</real>"),
-        plist("<date>2024-02-29 08:30:15</date>"),                 // not the plist date form
+        plist("<date>2024-02-29 08:30:15</date>"),  // not the plist date form
         plist("<date>2024-13-01T00:00:00Z</date>"),
         plist("<data>!!!!</data>"),
-        plist("<set><string>a</string></set>"),                    // unknown element
+        plist("<set><string>a</string></set>"),  // unknown element
     };
     for (const auto& text : damaged) {
         warned = false;

@@ -20,9 +20,7 @@ protected:
             if (level >= LogLevel::Warning) warnings.emplace_back(line);
         });
     }
-    void TearDown() override {
-        Log::setSink({});
-    }
+    void TearDown() override { Log::setSink({}); }
     static void write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
 
     foundation_test::ResourceDirectory bundle;
@@ -32,8 +30,9 @@ protected:
 };
 
 TEST_F(SettingsTest, ValuesFromTheBundleWithTheDataDirectoryOverriding) {
-    write(bundle.path() / "settings.json",
-          R"({"SERVER_HOST": "https://bundle", "PORT": 8443, "TIMEOUT": 2.5, "DEBUG": false, "CLIENT_CERT_PASSWORD": "b"})");
+    write(
+        bundle.path() / "settings.json",
+        R"({"SERVER_HOST": "https://bundle", "PORT": 8443, "TIMEOUT": 2.5, "DEBUG": false, "CLIENT_CERT_PASSWORD": "b"})");
     write(data.path() / "settings.json", R"({"SERVER_HOST": "https://127.0.0.1", "DEBUG": true, "RETRIES": 3})");
     settings.reload();
     EXPECT_EQ(settings.string("SERVER_HOST", "https://default"), "https://127.0.0.1");

@@ -19,7 +19,8 @@ public:
         MsgLiteInner envelope;
         if (MsgLiteBuffer::Parse(&envelope, frame, length) != 0) return;
         std::string payload = envelope.protodata();
-        if (envelope.protoencrypt() != 0 && DecryptPayload(envelope.protodata(), envelope.protoencrypt(), payload) != 0) {
+        if (envelope.protoencrypt() != 0 &&
+            DecryptPayload(envelope.protodata(), envelope.protoencrypt(), payload) != 0) {
             return;
         }
         MsgLiteInner inner;

@@ -102,7 +102,8 @@ protected:
 };
 
 TEST_F(HTTPClientTest, PresentsTheClientCertificateAndDeliversOnTheMainLoop) {
-    server.route("GET", "/hello", CannedReply(200, "你好", {{"Content-Type", "text/plain; charset=utf-8"}, {"X-Reply", "yes"}}));
+    server.route("GET", "/hello",
+                 CannedReply(200, "你好", {{"Content-Type", "text/plain; charset=utf-8"}, {"X-Reply", "yes"}}));
     HTTPRequest r = request(HTTPMethod::GET, "/hello");
     r.headers.emplace_back("X-Client", "veltrona");
     Outcome outcome;
@@ -182,11 +183,8 @@ TEST_F(HTTPClientTest, RefusesConnectionsThatDoNotVerify) {
 }
 
 TEST_F(HTTPClientTest, QueryAndFormValuesArriveExactlyAsGiven) {
-    const QueryItems items{{"phone", "+86 138 0013 8000"},
-                           {"name", "a&b=c"},
-                           {"姓名", "王小明"},
-                           {"note", "50% off; #1?"},
-                           {"empty", ""}};
+    const QueryItems items{
+        {"phone", "+86 138 0013 8000"}, {"name", "a&b=c"}, {"姓名", "王小明"}, {"note", "50% off; #1?"}, {"empty", ""}};
     server.route("GET", "/search", CannedReply(200, "found"));
     for (HTTPMethod method : {HTTPMethod::POST, HTTPMethod::PUT}) {
         server.route(std::string(platform::methodName(method)), "/form", CannedReply(200, "stored"));
@@ -249,7 +247,8 @@ TEST_F(HTTPClientTest, CachedGetCompletesFirstFromTheCacheThenFromTheNetwork) {
     EXPECT_EQ(warm.responses[1].body, "second");
 
     // Without the cache flag, or for another URL, only the network answers.
-    for (auto [uses, url] : {std::pair{false, std::string("/list?page=1")}, std::pair{true, std::string("/list?page=2")}}) {
+    for (auto [uses, url] :
+         {std::pair{false, std::string("/list?page=1")}, std::pair{true, std::string("/list?page=2")}}) {
         HTTPRequest other = request(HTTPMethod::GET, url);
         other.usesResponseCache = uses;
         Outcome outcome;
@@ -355,7 +354,8 @@ TEST_F(HTTPClientTest, EveryFailureReachesTheFailureHandlerOnce) {
     const Case cases[] = {
         {"server error", CannedReply(500, "boom"), Target::Fixture, 10, K::HTTPStatus, 500, false, true},
         {"not found", CannedReply(404, "none"), Target::Fixture, 10, K::HTTPStatus, 404, false, true},
-        {"redirect", CannedReply(302, "", {{"Location", "/elsewhere"}}), Target::Fixture, 10, K::HTTPStatus, 302, false, true},
+        {"redirect", CannedReply(302, "", {{"Location", "/elsewhere"}}), Target::Fixture, 10, K::HTTPStatus, 302, false,
+         true},
         {"not modified", CannedReply(304, ""), Target::Fixture, 10, K::HTTPStatus, 304, false, true},
         {"refused connection", CannedReply(), Target::ClosedPort, 10, K::Connection, 0, true, false},
         {"time-out", CannedReply(200, "late").delayedBy(5), Target::Fixture, 0.3, K::TimedOut, 0, true, false},

@@ -136,7 +136,8 @@ TEST_F(ImageLoaderTest, ATargetThatIsGoneGetsNothing) {
 TEST_F(ImageLoaderTest, FailuresLeaveThePlaceholderAndCacheNothing) {
     server.route("GET", "/page.png", CannedReply(200, "<html>login</html>", {{"Content-Type", "text/html"}}));
     server.route("GET", "/missing.png", CannedReply(404, "none"));
-    const std::string urls[] = {server.url("/page.png"), server.url("/missing.png"), "", "not a url", "ftp://host/a.png"};
+    const std::string urls[] = {server.url("/page.png"), server.url("/missing.png"), "", "not a url",
+                                "ftp://host/a.png"};
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
         auto view = std::make_shared<int>(1);

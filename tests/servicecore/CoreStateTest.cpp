@@ -173,12 +173,10 @@ TEST_F(CoreStateTest, ANewCoreForgetsTheReloginNumberOfTheLastOne) {
 
 TEST_F(CoreStateTest, ALoginIsInProgressOnceQueuedAndARefusedOneChangesNothing) {
     std::uint32_t clientNo = 0;
-    EXPECT_EQ(core->login(clientNo, "clerk01", "", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2, nullptr),
-              171130);
+    EXPECT_EQ(core->login(clientNo, "clerk01", "", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2, nullptr), 171130);
     EXPECT_EQ(core->m_regState.load(), 2);
     EXPECT_TRUE(drain().empty());
-    EXPECT_EQ(core->login(clientNo, "clerk01", "pass-word", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2,
-                          nullptr),
+    EXPECT_EQ(core->login(clientNo, "clerk01", "pass-word", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2, nullptr),
               0);
     EXPECT_EQ(core->m_regState.load(), 1);
     EXPECT_EQ(drain().size(), 1u);

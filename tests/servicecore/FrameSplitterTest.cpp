@@ -65,7 +65,7 @@ TEST(FrameSplitter, LengthLimits) {
         FrameSplitter splitter;
         Recorder recorder;
         EXPECT_FALSE(feed(splitter, std::string("\x81\x80\x40", 3), recorder));  // 1,048,577
-        EXPECT_FALSE(feed(splitter, std::string("\x00", 1), recorder));         // stays failed
+        EXPECT_FALSE(feed(splitter, std::string("\x00", 1), recorder));          // stays failed
         EXPECT_TRUE(recorder.events.empty());
     }
     {

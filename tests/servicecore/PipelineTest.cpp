@@ -248,8 +248,7 @@ TEST(Pipeline, FramesWithoutHandlerTakeTheConnectorErrorRule) {
     h.fake.push(19, "x");
     ASSERT_TRUE(h.waitFor([&] { return !h.calls.empty() && h.calls.back().push; }));
     std::lock_guard lock(h.mutex);
-    EXPECT_EQ(h.connectorStates,
-              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 555555}, {0, 550001}}));
+    EXPECT_EQ(h.connectorStates, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 555555}, {0, 550001}}));
 }
 
 TEST(Pipeline, CallFramesGoToTheCallLayer) {

@@ -52,14 +52,15 @@ TEST(PayloadScrambler, EncryptForTheApplicationSizes) {
         int expected;
     };
     const Case cases[] = {
-        {"12345678", 17, 8},                                        // 8 bytes give 8
-        {"123456789", 18, 16},                                      // 9 give 16
-        {"", 9, 0},                                                 // empty gives nothing
+        {"12345678", 17, 8},                                           // 8 bytes give 8
+        {"123456789", 18, 16},                                         // 9 give 16
+        {"", 9, 0},                                                    // empty gives nothing
         {"12345678", 16, static_cast<int>(rvcode::MISSING_ARGUMENT)},  // n + 8 is refused
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> out(32, 0xEE);
-        EXPECT_EQ(dravik_core_encrypt(out.data(), c.outSize, c.in.c_str(), kDefaultPayloadKey.data()), c.expected) << c.in;
+        EXPECT_EQ(dravik_core_encrypt(out.data(), c.outSize, c.in.c_str(), kDefaultPayloadKey.data()), c.expected)
+            << c.in;
     }
     std::uint8_t out[9];
     EXPECT_EQ(dravik_core_encrypt(out, 9, nullptr, "k"), static_cast<int>(rvcode::MISSING_ARGUMENT));
@@ -69,7 +70,9 @@ TEST(PayloadScrambler, EncryptForTheApplicationSizes) {
 }
 
 TEST(PayloadScrambler, PayloadRoundTripAndItsBounds) {
-    std::string plain = "\x05\x0a\x03" "abc";
+    std::string plain =
+        "\x05\x0a\x03"
+        "abc";
     std::uint32_t plainLength = 0;
     std::string cipher = EncryptPayload(plain, plainLength);
     EXPECT_EQ(plainLength, plain.size());

@@ -100,9 +100,9 @@ TEST(Base64, EncodesTheStandardVectors) {
         std::string in;
         std::string out;
     };
-    const Case cases[] = {{"", ""},         {"a", "YQ=="},         {"abc", "YWJj"},     {"f", "Zg=="},
-                          {"fo", "Zm8="},   {"foo", "Zm9v"},       {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-                          {"foobar", "Zm9vYmFy"}, {"\xFF\xFE\xFD", "//79"}};
+    const Case cases[] = {
+        {"", ""},        {"a", "YQ=="},        {"abc", "YWJj"},       {"f", "Zg=="},          {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFF\xFE\xFD", "//79"}};
     for (const Case& c : cases) {
         std::vector<char> out(static_cast<std::size_t>(base64_encode_len(static_cast<int>(c.in.size()))));
         int written = base64_encode(out.data(), reinterpret_cast<const std::uint8_t*>(c.in.data()),

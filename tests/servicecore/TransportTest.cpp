@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "servicecore/source/RVErrorCode.h"

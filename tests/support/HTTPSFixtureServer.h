@@ -33,15 +33,15 @@ namespace testsupport {
 
 struct RecordedRequest {
     std::string method;
-    std::string path;          // decoded
-    std::string rawTarget;     // path and query as sent
+    std::string path;       // decoded
+    std::string rawTarget;  // path and query as sent
     platform::QueryItems query;
     platform::QueryItems form;  // for form-URL-encoded bodies
     std::string body;
     platform::HTTPHeaders headers;
     bool clientCertificatePresented = false;
     std::string clientCertificateSubject;  // the certificate's common name
-    int remotePort = 0;  // tells the client's connections apart
+    int remotePort = 0;                    // tells the client's connections apart
 
     std::string header(const std::string& name) const;  // case-insensitive, empty when absent
     std::string queryValue(const std::string& key) const;
@@ -108,8 +108,8 @@ public:
 
     // The build's certificates.
     static std::filesystem::path certificateDirectory();
-    static std::filesystem::path authorityFile();       // ca.pem, the local authority
-    static std::filesystem::path otherAuthorityFile();  // other-ca.pem, unrelated
+    static std::filesystem::path authorityFile();                 // ca.pem, the local authority
+    static std::filesystem::path otherAuthorityFile();            // other-ca.pem, unrelated
     static platform::ClientCertificate clientCertificate();       // client.p12
     static platform::ClientCertificate otherClientCertificate();  // signed by the unrelated authority
 

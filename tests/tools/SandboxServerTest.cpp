@@ -66,7 +66,9 @@ protected:
 
     Reply login(const std::string& phone, const std::string& typedPassword) {
         return client->send(HTTPMethod::POST, "/users/loginInfo",
-                            {{"userName", phone}, {"password", passwordDigest(typedPassword)}, {"platform", "ios"},
+                            {{"userName", phone},
+                             {"password", passwordDigest(typedPassword)},
+                             {"platform", "ios"},
                              {"versionType", "enterprise"}});
     }
     Reply askForCode(const std::string& phone, int type) {
@@ -85,13 +87,17 @@ protected:
     }
     Reply submitAudit(const Session& session, const std::string& createDate = "20261216093000") {
         return client->send(HTTPMethod::POST, "/employees/auditInfo",
-                            {{"userId", session.userId}, {"realName", "赵新名"}, {"mainStoreName", "康宁大药房"},
-                             {"branchStoreName", "滨江店"}, {"createDate", createDate}, {"certificateImgUrl", ""}},
+                            {{"userId", session.userId},
+                             {"realName", "赵新名"},
+                             {"mainStoreName", "康宁大药房"},
+                             {"branchStoreName", "滨江店"},
+                             {"createDate", createDate},
+                             {"certificateImgUrl", ""}},
                             session);
     }
     Reply employees(const Session& session, const std::string& pathStore, const std::string& size = "5") {
-        return client->send(HTTPMethod::GET, "/employees/infos/base?branchStoreId=" + pathStore + "&mostUsedSize=" + size,
-                            {}, session);
+        return client->send(HTTPMethod::GET,
+                            "/employees/infos/base?branchStoreId=" + pathStore + "&mostUsedSize=" + size, {}, session);
     }
 
     platform::MainLoop& loop = platform::MainLoop::shared();
@@ -111,7 +117,7 @@ TEST_F(SandboxServerTest, LoginAnswersTheSessionOfEachSeededStaffMember) {
         const char* branchStoreName;
     };
     const Case cases[] = {
-        {kDemoPhone, kDemoPassword, "10001", 3, "滨江店"},   {"13800000000", kStaffPassword, "10002", 0, "滨江店"},
+        {kDemoPhone, kDemoPassword, "10001", 3, "滨江店"},     {"13800000000", kStaffPassword, "10002", 0, "滨江店"},
         {"13800000001", kStaffPassword, "10003", 1, "滨江店"}, {"13800000002", kStaffPassword, "10004", 2, "滨江店"},
         {"13800000003", kStaffPassword, "10005", 3, "滨江店"}, {"13800000004", kStaffPassword, "10006", 4, "滨江店"},
         {"13800000005", kStaffPassword, "10007", 3, "城西店"},
@@ -145,16 +151,23 @@ TEST_F(SandboxServerTest, LoginRefusals) {
         std::int64_t error;
     };
     const Case cases[] = {
-        {"unknown phone", {{"userName", kNewPhone}, {"password", digest}, {"platform", "ios"}, {"versionType", "enterprise"}},
+        {"unknown phone",
+         {{"userName", kNewPhone}, {"password", digest}, {"platform", "ios"}, {"versionType", "enterprise"}},
          ErrorCode::accountNotRegistered},
         {"wrong password",
-         {{"userName", kDemoPhone}, {"password", passwordDigest("27935185")}, {"platform", "ios"}, {"versionType", "enterprise"}},
+         {{"userName", kDemoPhone},
+          {"password", passwordDigest("27935185")},
+          {"platform", "ios"},
+          {"versionType", "enterprise"}},
          ErrorCode::wrongPassword},
         {"the typed password instead of its digest",
          {{"userName", kDemoPhone}, {"password", kDemoPassword}, {"platform", "ios"}, {"versionType", "enterprise"}},
          ErrorCode::wrongPassword},
-        {"no password", {{"userName", kDemoPhone}, {"platform", "ios"}, {"versionType", "enterprise"}}, ErrorCode::badRequest},
-        {"no platform in the body", {{"userName", kDemoPhone}, {"password", digest}, {"versionType", "enterprise"}},
+        {"no password",
+         {{"userName", kDemoPhone}, {"platform", "ios"}, {"versionType", "enterprise"}},
+         ErrorCode::badRequest},
+        {"no platform in the body",
+         {{"userName", kDemoPhone}, {"password", digest}, {"versionType", "enterprise"}},
          ErrorCode::badRequest},
     };
     for (const auto& c : cases) {
@@ -189,8 +202,8 @@ TEST_F(SandboxServerTest, UnknownPathsAndClientsWithoutCertificateAreRefused) {
     Reply wrongMethod = client->send(HTTPMethod::DELETE, "/users/loginInfo");
     EXPECT_EQ(wrongMethod.status, 404);
 
-    Reply withoutCertificate = client->send(HTTPMethod::GET, "/system/captchas?userName=13712345678&type=1", {},
-                                            std::nullopt, false);
+    Reply withoutCertificate =
+        client->send(HTTPMethod::GET, "/system/captchas?userName=13712345678&type=1", {}, std::nullopt, false);
     EXPECT_TRUE(withoutCertificate.failed);
     EXPECT_EQ(withoutCertificate.status, 0);
     EXPECT_TRUE(codes.empty());
@@ -222,8 +235,10 @@ TEST_F(SandboxServerTest, VerificationCodeRequestsAreChecked) {
         std::int64_t error;
     };
     const Case cases[] = {
-        {"registration for a registered number", "/system/captchas?userName=13800000003&type=1", ErrorCode::alreadyRegistered},
-        {"reset for an unknown number", "/system/captchas?userName=13712345678&type=2", ErrorCode::accountNotRegistered},
+        {"registration for a registered number", "/system/captchas?userName=13800000003&type=1",
+         ErrorCode::alreadyRegistered},
+        {"reset for an unknown number", "/system/captchas?userName=13712345678&type=2",
+         ErrorCode::accountNotRegistered},
         {"no number", "/system/captchas?userName=&type=1", ErrorCode::phoneRequired},
         {"no user name at all", "/system/captchas?type=2", ErrorCode::phoneRequired},
         {"not a phone number", "/system/captchas?userName=1380013800a&type=1", ErrorCode::phoneRequired},
@@ -294,8 +309,11 @@ TEST_F(SandboxServerTest, AuditRecordOfEachStatus) {
         std::int64_t auditStatus;
         bool submitted;
     };
-    const Case cases[] = {{{"10002", "1001"}, 0, false}, {{"10003", "1001"}, 1, true}, {{"10004", "1001"}, 2, true},
-                          {{"10005", "1001"}, 3, true},  {{"10006", "1001"}, 4, true}};
+    const Case cases[] = {{{"10002", "1001"}, 0, false},
+                          {{"10003", "1001"}, 1, true},
+                          {{"10004", "1001"}, 2, true},
+                          {{"10005", "1001"}, 3, true},
+                          {{"10006", "1001"}, 4, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.session.userId);
         Reply reply = auditRecord(c.session, c.session.userId);
@@ -396,8 +414,8 @@ TEST_F(SandboxServerTest, FeaturedAccountsAreTheLicensedPharmacistsOfTheBranchSt
 }
 
 TEST_F(SandboxServerTest, MemberInformationOfTheBranchStore) {
-    Reply reply = client->send(HTTPMethod::GET,
-                               "/users/userInfo/patientInfo?userName=13900000001&employeeUserId=10001", {}, kDemoSession);
+    Reply reply = client->send(HTTPMethod::GET, "/users/userInfo/patientInfo?userName=13900000001&employeeUserId=10001",
+                               {}, kDemoSession);
     ASSERT_TRUE(succeeded(reply));
     EXPECT_EQ(reply.json["userId"].stringValue(), "20001");
     EXPECT_EQ(reply.json["patientId"].stringValue(), "30001");
@@ -416,10 +434,10 @@ TEST_F(SandboxServerTest, MemberInformationOfTheBranchStore) {
         EXPECT_EQ(missing.status, 200);
         EXPECT_EQ(errorOf(missing), ErrorCode::notFound);
     }
-    EXPECT_EQ(errorOf(client->send(HTTPMethod::GET,
-                                   "/users/userInfo/patientInfo?userName=13900000001&employeeUserId=10002", {},
-                                   kDemoSession)),
-              ErrorCode::badRequest);
+    EXPECT_EQ(
+        errorOf(client->send(HTTPMethod::GET, "/users/userInfo/patientInfo?userName=13900000001&employeeUserId=10002",
+                             {}, kDemoSession)),
+        ErrorCode::badRequest);
 }
 
 TEST_F(SandboxServerTest, UploadTokens) {
@@ -436,8 +454,9 @@ TEST_F(SandboxServerTest, UploadTokens) {
 
     for (const char* query : {"patientId=P10001&type=3", "patientId=P10001", "patientId=&type=1", "type=1"}) {
         SCOPED_TRACE(query);
-        EXPECT_EQ(errorOf(client->send(HTTPMethod::GET, std::string("/images/qiniu/upToken?") + query, {}, kDemoSession)),
-                  ErrorCode::badRequest);
+        EXPECT_EQ(
+            errorOf(client->send(HTTPMethod::GET, std::string("/images/qiniu/upToken?") + query, {}, kDemoSession)),
+            ErrorCode::badRequest);
     }
 }
 

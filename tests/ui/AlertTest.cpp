@@ -49,8 +49,8 @@ TEST_F(AlertTest, AlertViewReportsTheIndexOfTheTappedButton) {
         EXPECT_TRUE(driver.isShowing("是否退出"));
         driver.chooseAlertButton(c.tapped);
         std::string index = std::to_string(c.expectedIndex);
-        EXPECT_EQ(recorder->log.take(),
-                  (std::vector<std::string>{"clicked " + index + " tag 999 visible 1", "dismissed " + index + " visible 0"}))
+        EXPECT_EQ(recorder->log.take(), (std::vector<std::string>{"clicked " + index + " tag 999 visible 1",
+                                                                  "dismissed " + index + " visible 0"}))
             << c.tapped;
         EXPECT_FALSE(driver.isShowing("是否退出"));
     }

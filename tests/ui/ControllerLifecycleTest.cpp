@@ -46,7 +46,8 @@ TEST_F(ControllerLifecycleTest, PushAndPopCallTheLeavingThenTheComingScreen) {
     nav->pushViewController(c, false);
     log.take();
     EXPECT_EQ(nav->popToRootViewControllerAnimated(true), (std::vector<std::shared_ptr<UIViewController>>{b, c}));
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"C willDisappear", "A willAppear", "C didDisappear", "A didAppear"}));
+    EXPECT_EQ(log.take(),
+              (std::vector<std::string>{"C willDisappear", "A willAppear", "C didDisappear", "A didAppear"}));
     EXPECT_EQ(nav->viewControllers(), (std::vector<std::shared_ptr<UIViewController>>{a}));
     EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);  // the root stays
     EXPECT_EQ(c->navigationController(), nullptr);
@@ -69,7 +70,8 @@ TEST_F(ControllerLifecycleTest, ModalPresentationCoversAndUncoversThePresenter) 
     EXPECT_EQ(a->view()->window(), nullptr);
 
     m->dismissViewControllerAnimated(true);
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"M willDisappear", "A willAppear", "M didDisappear", "A didAppear"}));
+    EXPECT_EQ(log.take(),
+              (std::vector<std::string>{"M willDisappear", "A willAppear", "M didDisappear", "A didAppear"}));
     EXPECT_EQ(a->view()->window(), window);
     EXPECT_EQ(a->presentedViewController(), nullptr);
 

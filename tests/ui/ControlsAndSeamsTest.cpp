@@ -66,9 +66,11 @@ TEST_F(ControlsTest, BarItemsShowAndActAndFixedSpacesMoveThem) {
     share->setTitle("分享");
     share->setFrame(CGRectMake(0, 0, 40, 30));
     share->addTarget(UIControlEvents::TouchUpInside, [&] { ++shared; });
-    screen->navigationItem().rightBarButtonItems = {UIBarButtonItem::fixedSpace(-10), UIBarButtonItem::withCustomView(share)};
+    screen->navigationItem().rightBarButtonItems = {UIBarButtonItem::fixedSpace(-10),
+                                                    UIBarButtonItem::withCustomView(share)};
     int saved = 0;
-    screen->navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle("保存", UIBarButtonItemStyle::Plain, [&] { ++saved; }));
+    screen->navigationItem().setLeftBarButtonItem(
+        UIBarButtonItem::withTitle("保存", UIBarButtonItemStyle::Plain, [&] { ++saved; }));
     nav->setViewControllers({screen}, false);  // shows the new items
     driver.tap("分享");
     driver.tap("保存");
@@ -171,10 +173,11 @@ TEST_F(ControlsTest, WebViewRecordsRequestsAndReportsWhatTheDriverSays) {
     web->loadRequest("tel:10086");
     web->loadRequest("https://example.test/notice/2");
     web->failLoading("offline");
-    EXPECT_EQ(web->requests(), (std::vector<std::string>{"https://example.test/notice/1", "https://example.test/notice/2"}));
-    EXPECT_EQ(pages->log.take(), (std::vector<std::string>{"should https://example.test/notice/1", "start", "finish",
-                                                           "should tel:10086", "should https://example.test/notice/2",
-                                                           "start", "fail offline"}));
+    EXPECT_EQ(web->requests(),
+              (std::vector<std::string>{"https://example.test/notice/1", "https://example.test/notice/2"}));
+    EXPECT_EQ(pages->log.take(),
+              (std::vector<std::string>{"should https://example.test/notice/1", "start", "finish", "should tel:10086",
+                                        "should https://example.test/notice/2", "start", "fail offline"}));
     EXPECT_TRUE(web->canGoBack());
     web->goBack();
     EXPECT_EQ(web->currentURL(), "https://example.test/notice/1");

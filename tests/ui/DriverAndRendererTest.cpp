@@ -30,7 +30,8 @@ TEST_F(FormTest, TheFormChecksBothFieldsAndAnswersWithAnAlert) {
     driver.typeText("姓名", "王小明");
     driver.pressReturn();  // moves on to the mobile number
     EXPECT_TRUE(form->phoneField->isFirstResponder());
-    EXPECT_EQ(driver.screenText(true), "1. label 登记\n2. field 王小明\n3. field <手机号> (editing)\n4. button [提交]\n");
+    EXPECT_EQ(driver.screenText(true),
+              "1. label 登记\n2. field 王小明\n3. field <手机号> (editing)\n4. button [提交]\n");
     driver.typeText("手机号", "138-0013-8000x9");  // only digits are taken, at most 11
     EXPECT_EQ(form->phoneField->text(), "13800138000");
     driver.tap("提交");

@@ -21,10 +21,18 @@ void FormScreen::viewDidLoad() {
     };
     nameField = makeField("姓名");
     nameField->setReturnKeyType(UIReturnKeyType::Next);
-    nameField->constraints().top(root->topAnchor(), 84).left(root->leftAnchor(), 15).right(root->rightAnchor(), -15).height(44);
+    nameField->constraints()
+        .top(root->topAnchor(), 84)
+        .left(root->leftAnchor(), 15)
+        .right(root->rightAnchor(), -15)
+        .height(44);
     phoneField = makeField("手机号");
     phoneField->setKeyboardType(UIKeyboardType::NumberPad);
-    phoneField->constraints().top(nameField->bottomAnchor(), 10).left(root->leftAnchor(), 15).right(root->rightAnchor(), -15).height(44);
+    phoneField->constraints()
+        .top(nameField->bottomAnchor(), 10)
+        .left(root->leftAnchor(), 15)
+        .right(root->rightAnchor(), -15)
+        .height(44);
     submitButton = std::make_shared<UIButton>();
     submitButton->setTitle("提交");
     std::weak_ptr<FormScreen> weak = selfAs<FormScreen>();
@@ -32,7 +40,11 @@ void FormScreen::viewDidLoad() {
         if (auto self = weak.lock()) self->submit();
     });
     root->addSubview(submitButton);
-    submitButton->constraints().top(phoneField->bottomAnchor(), 30).centerX(root->centerXAnchor()).width(200).height(44);
+    submitButton->constraints()
+        .top(phoneField->bottomAnchor(), 30)
+        .centerX(root->centerXAnchor())
+        .width(200)
+        .height(44);
 }
 
 bool FormScreen::textFieldShouldChangeCharacters(UITextField& field, NSRange range, const std::string& string) {
@@ -42,8 +54,10 @@ bool FormScreen::textFieldShouldChangeCharacters(UITextField& field, NSRange ran
 }
 
 bool FormScreen::textFieldShouldReturn(UITextField& field) {
-    if (&field == nameField.get()) phoneField->becomeFirstResponder();
-    else field.resignFirstResponder();
+    if (&field == nameField.get())
+        phoneField->becomeFirstResponder();
+    else
+        field.resignFirstResponder();
     return false;
 }
 

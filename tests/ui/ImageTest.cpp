@@ -28,15 +28,17 @@ void appendChunk(std::vector<std::uint8_t>& png, const std::string& type, const 
 // An RGB PNG whose rows use the Sub filter, so that decoding must undo it.
 std::vector<std::uint8_t> makePng(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<std::uint8_t> header{0, 0, 0, static_cast<std::uint8_t>(width), 0, 0, 0, static_cast<std::uint8_t>(height),
-                                     8, 2, 0, 0, 0};
+    std::vector<std::uint8_t> header{
+        0, 0, 0, static_cast<std::uint8_t>(width), 0, 0, 0, static_cast<std::uint8_t>(height), 8, 2, 0, 0, 0};
     appendChunk(png, "IHDR", header);
     std::vector<std::uint8_t> raw;
     for (int y = 0; y < height; ++y) {
         raw.push_back(1);  // Sub
         for (int x = 0; x < width; ++x) {
-            if (x == 0) raw.insert(raw.end(), {r, g, b});
-            else raw.insert(raw.end(), {0, 0, 0});
+            if (x == 0)
+                raw.insert(raw.end(), {r, g, b});
+            else
+                raw.insert(raw.end(), {0, 0, 0});
         }
     }
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
@@ -52,8 +54,9 @@ class ImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = Paths::resourceDirectory();
-        dir = std::filesystem::temp_directory_path() / ("ui-images-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = std::filesystem::temp_directory_path() /
+              ("ui-images-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "images");
         Paths::setResourceDirectory(dir);
     }
@@ -62,8 +65,8 @@ protected:
         std::filesystem::remove_all(dir);
     }
     void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(dir / "images" / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(dir / "images" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::filesystem::path previous, dir;
 };
@@ -93,7 +96,8 @@ TEST_F(ImageTest, PixelsDecodeEncodeAndTurnGrey) {
     auto png = UIImage::imageWithData(makePng(4, 2, 200, 100, 50));
     ASSERT_TRUE(png && png->bitmap());
     auto& pixels = png->bitmap()->rgba;
-    EXPECT_EQ((std::vector<std::uint8_t>(pixels.end() - 4, pixels.end())), (std::vector<std::uint8_t>{200, 100, 50, 255}));
+    EXPECT_EQ((std::vector<std::uint8_t>(pixels.end() - 4, pixels.end())),
+              (std::vector<std::uint8_t>{200, 100, 50, 255}));
 
     auto grey = png->grayImage();
     auto luma = static_cast<std::uint8_t>(0.299 * 200 + 0.587 * 100 + 0.114 * 50 + 0.5);

@@ -8,7 +8,9 @@ namespace {
 class ScrollRecorder : public UIScrollViewDelegate {
 public:
     uitest::CallLog log;
-    void scrollViewDidScroll(UIScrollView& s) override { log.add("scroll " + std::to_string(int(s.contentOffset().y))); }
+    void scrollViewDidScroll(UIScrollView& s) override {
+        log.add("scroll " + std::to_string(int(s.contentOffset().y)));
+    }
     void scrollViewWillBeginDragging(UIScrollView&) override { log.add("beginDrag"); }
     void scrollViewWillEndDragging(UIScrollView&, CGPoint, CGPoint& target) override {
         log.add("willEnd " + std::to_string(int(target.y)));
@@ -33,16 +35,18 @@ TEST_F(ScrollViewTest, DragMakesTheDelegateCallsInOrderAndStaysInTheContent) {
     EXPECT_EQ(recorder->log.take(), (std::vector<std::string>{"beginDrag", "scroll 25", "scroll 50", "scroll 75",
                                                               "scroll 100", "willEnd 100", "endDrag stop"}));
     driver.scroll(scroll, 0, 80, true);  // coasts 80 further, but the content ends at 200
-    EXPECT_EQ(recorder->log.take(), (std::vector<std::string>{"beginDrag", "scroll 120", "scroll 140", "scroll 160",
-                                                              "scroll 180", "willEnd 200", "endDrag decelerate",
-                                                              "scroll 200", "endDecelerating"}));
+    EXPECT_EQ(recorder->log.take(),
+              (std::vector<std::string>{"beginDrag", "scroll 120", "scroll 140", "scroll 160", "scroll 180",
+                                        "willEnd 200", "endDrag decelerate", "scroll 200", "endDecelerating"}));
     EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 200}));
 }
 
 // Stops a drag on whole rows of 50 points, as a list that snaps does.
 class Snapping : public UIScrollViewDelegate {
 public:
-    void scrollViewWillEndDragging(UIScrollView&, CGPoint, CGPoint& target) override { target.y = int(target.y) / 50 * 50; }
+    void scrollViewWillEndDragging(UIScrollView&, CGPoint, CGPoint& target) override {
+        target.y = int(target.y) / 50 * 50;
+    }
 };
 
 TEST_F(ScrollViewTest, InsetsWidenTheRangeAndPullsPastAnEndSpringBack) {

@@ -26,7 +26,8 @@ public:
     }
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& table, NSIndexPath path) override {
         auto cell = table.dequeueReusableCellWithIdentifier("row", path);
-        cell->textLabel()->setText(sections[static_cast<std::size_t>(path.section)][static_cast<std::size_t>(path.row)]);
+        cell->textLabel()->setText(
+            sections[static_cast<std::size_t>(path.section)][static_cast<std::size_t>(path.row)]);
         return cell;
     }
     std::string titleForHeaderInSection(UITableView&, int section) override {
@@ -62,7 +63,8 @@ protected:
     }
     static std::vector<std::string> visibleRowTextsOf(const UITableView& table) {
         std::vector<std::string> texts;
-        for (auto& path : table.indexPathsForVisibleRows()) texts.push_back(table.cellForRowAtIndexPath(path)->textLabel()->text());
+        for (auto& path : table.indexPathsForVisibleRows())
+            texts.push_back(table.cellForRowAtIndexPath(path)->textLabel()->text());
         return texts;
     }
     std::vector<std::string> visibleRowTexts() { return visibleRowTextsOf(*table); }
@@ -128,13 +130,19 @@ TEST_F(TableViewTest, UserSelectionTellsTheDelegateAndProgrammaticSelectionDoesN
 
 TEST_F(TableViewTest, ATableSizedByLayoutLaysItsRowsOutAgain) {
     auto late = std::make_shared<UITableView>();
-    late->registerClass("row", [](const std::string& id) { return std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, id); });
+    late->registerClass("row", [](const std::string& id) {
+        return std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, id);
+    });
     late->setDataSource(rows);
     rows->sections = {{"a", "b"}};
     late->reloadData();  // before it has a size: no row is in view
     EXPECT_TRUE(late->visibleCells().empty());
     window->addSubview(late);
-    late->constraints().top(window->topAnchor(), 64).left(window->leftAnchor()).right(window->rightAnchor()).height(200);
+    late->constraints()
+        .top(window->topAnchor(), 64)
+        .left(window->leftAnchor())
+        .right(window->rightAnchor())
+        .height(200);
     window->layoutIfNeeded();
     EXPECT_EQ(visibleRowTextsOf(*late), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(late->cellForRowAtIndexPath({0, 1})->frame(), CGRectMake(0, 44, 375, 44));

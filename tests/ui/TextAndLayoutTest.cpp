@@ -42,8 +42,7 @@ TEST_P(SizeWithAttributesTest, MeasuresCjkAsFullWidthAndOthersAsHalf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SizeWithAttributesTest,
-                         ::testing::Values(MeasureCase{"", 14, {0, 0}},
-                                           MeasureCase{"abcd", 14, {28, 16.8}},
+                         ::testing::Values(MeasureCase{"", 14, {0, 0}}, MeasureCase{"abcd", 14, {28, 16.8}},
                                            MeasureCase{"登录/注册", 14, {63, 16.8}},
                                            MeasureCase{"Ａ１", 10, {20, 12}},  // full-width forms
                                            MeasureCase{"ab\n中文字", 10, {30, 24}}));
@@ -87,7 +86,8 @@ TEST(NSAttributedStringTest, AttributesSplitRunsAndFontsMeasureTheirOwnCharacter
     EXPECT_EQ(text.runs().size(), 3u);
 
     auto link = std::make_shared<UIButton>();
-    link->setAttributedTitle(NSAttributedString("体验一下", {UIFont::systemFontOfSize(14), nullptr, true, std::nullopt}));
+    link->setAttributedTitle(
+        NSAttributedString("体验一下", {UIFont::systemFontOfSize(14), nullptr, true, std::nullopt}));
     EXPECT_EQ(link->currentTitle(), "体验一下");
     EXPECT_EQ(link->intrinsicContentSize(), (CGSize{56, 16.8}));
     auto label = std::make_shared<UILabel>();
@@ -108,18 +108,29 @@ TEST_F(LayoutTest, ConstraintsResolveToTheExpectedFrames) {
     auto quickUse = std::make_shared<UIButton>();
     auto caption = std::make_shared<UILabel>();
     auto fill = std::make_shared<UIView>();
-    for (auto& v : std::vector<std::shared_ptr<UIView>>{logo, wordmark, login, quickUse, caption, fill}) root->addSubview(v);
+    for (auto& v : std::vector<std::shared_ptr<UIView>>{logo, wordmark, login, quickUse, caption, fill})
+        root->addSubview(v);
 
     logo->constraints().top(root->topAnchor(), 120).centerX(root->centerXAnchor()).width(121).height(121);
     wordmark->constraints().top(logo->bottomAnchor(), 15).centerX(root->centerXAnchor()).width(84).height(26);
-    login->constraints().bottom(root->bottomAnchor(), -73).left(root->leftAnchor(), 15)
-        .right(root->centerXAnchor(), -32.5).height(44);
-    quickUse->constraints().bottom(root->bottomAnchor(), -73).right(root->rightAnchor(), -15)
-        .left(root->leftAnchor(), 375 / 2.0 + 32.5).height(44);
+    login->constraints()
+        .bottom(root->bottomAnchor(), -73)
+        .left(root->leftAnchor(), 15)
+        .right(root->centerXAnchor(), -32.5)
+        .height(44);
+    quickUse->constraints()
+        .bottom(root->bottomAnchor(), -73)
+        .right(root->rightAnchor(), -15)
+        .left(root->leftAnchor(), 375 / 2.0 + 32.5)
+        .height(44);
     caption->setFont(UIFont::systemFontOfSize(11));
     caption->setText("小薇在线");  // size from content
     caption->constraints().top(login->bottomAnchor(), 5).right(root->rightAnchor(), 0);
-    fill->constraints().top(wordmark->bottomAnchor()).bottom(login->topAnchor()).left(root->leftAnchor()).right(root->rightAnchor());
+    fill->constraints()
+        .top(wordmark->bottomAnchor())
+        .bottom(login->topAnchor())
+        .left(root->leftAnchor())
+        .right(root->rightAnchor());
 
     root->layoutIfNeeded();
     EXPECT_EQ(logo->frame(), CGRectMake(127, 120, 121, 121));

@@ -64,7 +64,8 @@ TEST_F(ViewTest, GeometryConvertsThroughScrolledParents) {
 TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteOnTheNextTurn) {
     auto view = std::make_shared<UIView>();
     bool completed = false;
-    UIView::animateWithDuration(0.3, [&] { view->setAlpha(0); }, [&](bool finished) { completed = finished; });
+    UIView::animateWithDuration(
+        0.3, [&] { view->setAlpha(0); }, [&](bool finished) { completed = finished; });
     EXPECT_EQ(view->alpha(), 0);
     EXPECT_FALSE(completed);
     loop.runUntilIdle();
@@ -101,15 +102,24 @@ TEST_F(ViewTest, ButtonFallsBackToTheNormalStateAndSendsItsEvents) {
 struct FieldRecorder : UITextFieldDelegate {
     uitest::CallLog log;
     bool allowChange = true;
-    bool textFieldShouldBeginEditing(UITextField&) override { log.add("shouldBegin"); return true; }
+    bool textFieldShouldBeginEditing(UITextField&) override {
+        log.add("shouldBegin");
+        return true;
+    }
     void textFieldDidBeginEditing(UITextField&) override { log.add("didBegin"); }
     void textFieldDidEndEditing(UITextField&) override { log.add("didEnd"); }
     bool textFieldShouldChangeCharacters(UITextField&, NSRange range, const std::string& s) override {
         log.add("change " + std::to_string(range.location) + "," + std::to_string(range.length) + " " + s);
         return allowChange;
     }
-    bool textFieldShouldReturn(UITextField&) override { log.add("return"); return false; }
-    bool textFieldShouldClear(UITextField&) override { log.add("clear"); return true; }
+    bool textFieldShouldReturn(UITextField&) override {
+        log.add("return");
+        return false;
+    }
+    bool textFieldShouldClear(UITextField&) override {
+        log.add("clear");
+        return true;
+    }
 };
 
 TEST_F(ViewTest, TextFieldAsksItsDelegateForEveryKey) {
@@ -130,8 +140,9 @@ TEST_F(ViewTest, TextFieldAsksItsDelegateForEveryKey) {
     EXPECT_FALSE(field->pressReturn());
     EXPECT_TRUE(other->becomeFirstResponder());  // takes the focus from the field
     EXPECT_FALSE(field->isFirstResponder());
-    EXPECT_EQ(recorder->log.take(), (std::vector<std::string>{"shouldBegin", "didBegin", "change 0,0 中", "change 1,0 1",
-                                                              "change 2,0 x", "clear", "return", "didEnd"}));
+    EXPECT_EQ(recorder->log.take(),
+              (std::vector<std::string>{"shouldBegin", "didBegin", "change 0,0 中", "change 1,0 1", "change 2,0 x",
+                                        "clear", "return", "didEnd"}));
 
     field->setSecureTextEntry(true);
     field->setText("abc");
@@ -189,9 +200,9 @@ TEST_F(ViewTest, KeyboardComesUpForTextInputsAndTellsTheObservers) {
     uitest::CallLog log;
     auto& center = NSNotificationCenter::defaultCenter();
     std::vector<NotificationObserverToken> tokens;
-    for (const char* name : {UIKeyboardWillChangeFrameNotification, UIKeyboardWillShowNotification,
-                             UIKeyboardDidShowNotification, UIKeyboardWillHideNotification,
-                             UIKeyboardDidHideNotification, UIKeyboardDidChangeFrameNotification}) {
+    for (const char* name :
+         {UIKeyboardWillChangeFrameNotification, UIKeyboardWillShowNotification, UIKeyboardDidShowNotification,
+          UIKeyboardWillHideNotification, UIKeyboardDidHideNotification, UIKeyboardDidChangeFrameNotification}) {
         tokens.push_back(center.addObserverForName(name, [&log](const NSNotification& note) {
             const CGRect* begin = note.value<CGRect>(UIKeyboardFrameBeginUserInfoKey);
             const CGRect* end = note.value<CGRect>(UIKeyboardFrameEndUserInfoKey);
@@ -212,10 +223,9 @@ TEST_F(ViewTest, KeyboardComesUpForTextInputsAndTellsTheObservers) {
     driver.tap(name);
     EXPECT_TRUE(UIKeyboard::isVisible());
     EXPECT_EQ(UIKeyboard::frame(true), CGRectMake(0, 667 - 216, 375, 216));
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"WillChangeFrameNotification 667->451 0.25",
-                                                    "WillShowNotification 667->451 0.25",
-                                                    "DidChangeFrameNotification 667->451 0.25",
-                                                    "DidShowNotification 667->451 0.25"}));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{
+                              "WillChangeFrameNotification 667->451 0.25", "WillShowNotification 667->451 0.25",
+                              "DidChangeFrameNotification 667->451 0.25", "DidShowNotification 667->451 0.25"}));
     driver.tap(phone);  // the focus moves on; the keyboard stays up
     EXPECT_TRUE(log.take().empty());
     EXPECT_TRUE(phone->resignFirstResponder());

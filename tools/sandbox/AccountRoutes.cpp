@@ -116,13 +116,15 @@ void addAccountRoutes(SandboxRoutes& routes, RouteContext& context) {
         const StoredPassword stored = storePasswordDigest(digest);
         std::string userId;
         db.transaction([&] {
-            db.execute("INSERT INTO employees (user_id, user_name, password_salt, password_hash, telephone, voip_pwd)"
-                       " SELECT COALESCE(MAX(user_id), 10000) + 1, ?1, ?2, ?3, ?1, ?4 FROM employees",
-                       {phone, stored.salt, stored.hash, randomHex(8)});
+            db.execute(
+                "INSERT INTO employees (user_id, user_name, password_salt, password_hash, telephone, voip_pwd)"
+                " SELECT COALESCE(MAX(user_id), 10000) + 1, ?1, ?2, ?3, ?1, ?4 FROM employees",
+                {phone, stored.salt, stored.hash, randomHex(8)});
             userId = std::to_string(db.lastInsertRowId());
-            db.execute("UPDATE employees SET patient_id = 'P' || user_id, voip_account = '8' || user_id"
-                       " WHERE user_name = ?1",
-                       {phone});
+            db.execute(
+                "UPDATE employees SET patient_id = 'P' || user_id, voip_account = '8' || user_id"
+                " WHERE user_name = ?1",
+                {phone});
         });
         return successReply({{"id", userId}});
     });

@@ -67,16 +67,14 @@ struct SeedStaff {
 };
 
 const SeedStaff kStaff[] = {
-    {"13800000000", "赵未提交", "1001", 2, 0, 0},
-    {"13800000001", "钱待审核", "1001", 2, 1, 3},
-    {"13800000002", "孙未通过", "1001", 2, 2, 1},
-    {"13800000003", "李已审核", "1001", 2, 3, 8},
-    {"13800000004", "周已执业", "1001", 1, 4, 5},
-    {"13800000005", "吴城西", "1002", 2, 3, 0},
+    {"13800000000", "赵未提交", "1001", 2, 0, 0}, {"13800000001", "钱待审核", "1001", 2, 1, 3},
+    {"13800000002", "孙未通过", "1001", 2, 2, 1}, {"13800000003", "李已审核", "1001", 2, 3, 8},
+    {"13800000004", "周已执业", "1001", 1, 4, 5}, {"13800000005", "吴城西", "1002", 2, 3, 0},
 };
 
-void insertStaff(SandboxDatabase& db, const std::string& phone, const std::string& password, const std::string& realName,
-                 const std::string& branchStoreId, int roleId, int auditStatus, int useCount) {
+void insertStaff(SandboxDatabase& db, const std::string& phone, const std::string& password,
+                 const std::string& realName, const std::string& branchStoreId, int roleId, int auditStatus,
+                 int useCount) {
     StoredPassword stored = storePasswordDigest(platform::md5HexUppercase(password));
     const bool submitted = auditStatus != 0;
     const bool audited = auditStatus >= 3;
@@ -85,9 +83,11 @@ void insertStaff(SandboxDatabase& db, const std::string& phone, const std::strin
         " branch_store_id, role_id, audit_status, points, measure_times, voip_account, voip_pwd,"
         " submitted_main_store_name, submitted_branch_store_name, certificate_img_type, certificate_img_url,"
         " create_date, update_date, audit_date, licensed_audit_date, use_count)"
-        " SELECT (SELECT COALESCE(MAX(user_id), 10000) + 1 FROM employees), ?1, ?2, ?3, ?4, ?1, '', ?5, ?6, ?7, 120, 36, '', ?8,"
+        " SELECT (SELECT COALESCE(MAX(user_id), 10000) + 1 FROM employees), ?1, ?2, ?3, ?4, ?1, '', ?5, ?6, ?7, 120, "
+        "36, '', ?8,"
         "  CASE WHEN ?9 THEN main_store_name ELSE '' END, CASE WHEN ?9 THEN name ELSE '' END,"
-        "  CASE WHEN ?9 THEN 4 ELSE 0 END, CASE WHEN ?9 THEN 'https://127.0.0.1/sandbox-images/certificate-' || ?1 || '.jpg' ELSE '' END,"
+        "  CASE WHEN ?9 THEN 4 ELSE 0 END, CASE WHEN ?9 THEN 'https://127.0.0.1/sandbox-images/certificate-' || ?1 || "
+        "'.jpg' ELSE '' END,"
         "  CASE WHEN ?9 THEN '20260301093000' ELSE '' END, CASE WHEN ?9 THEN '20260302100000' ELSE '' END,"
         "  CASE WHEN ?10 THEN '20260303110000' ELSE '' END, CASE WHEN ?7 = 4 THEN '20260304120000' ELSE '' END, ?11"
         " FROM branch_stores WHERE id = ?5",
@@ -99,11 +99,13 @@ void insertStaff(SandboxDatabase& db, const std::string& phone, const std::strin
 }
 
 void seed(SandboxDatabase& db, const DemoAccount& demo) {
-    db.execute("INSERT INTO branch_stores (id, name, main_store_name) VALUES"
-               " ('1001', '滨江店', '康宁大药房'), ('1002', '城西店', '康宁大药房')");
+    db.execute(
+        "INSERT INTO branch_stores (id, name, main_store_name) VALUES"
+        " ('1001', '滨江店', '康宁大药房'), ('1002', '城西店', '康宁大药房')");
     insertStaff(db, demo.phone, demo.password, "王演示", "1001", 1, 3, 10);
     for (const auto& s : kStaff) {
-        insertStaff(db, s.phone, kSeededStaffPassword, s.realName, s.branchStoreId, s.roleId, s.auditStatus, s.useCount);
+        insertStaff(db, s.phone, kSeededStaffPassword, s.realName, s.branchStoreId, s.roleId, s.auditStatus,
+                    s.useCount);
     }
     db.execute(
         "INSERT INTO members (user_id, user_name, branch_store_id, telephone, patient_id, patient_name, patient_id2,"

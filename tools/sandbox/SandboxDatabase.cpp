@@ -52,12 +52,11 @@ public:
                 case SQLITE_INTEGER:
                     row.values[name] = static_cast<std::int64_t>(sqlite3_column_int64(statement_, c));
                     break;
-                case SQLITE_NULL:
-                    row.values[name] = nullptr;
-                    break;
+                case SQLITE_NULL: row.values[name] = nullptr; break;
                 default: {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, c));
-                    row.values[name] = std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement_, c)));
+                    row.values[name] =
+                        std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement_, c)));
                 }
                 }
             }

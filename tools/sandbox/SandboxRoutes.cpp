@@ -18,7 +18,8 @@ SqlRow requireSignedInStaff(const SandboxRequest& request, SandboxDatabase& data
     const std::string branchStoreId = request.requiredQuery("branchStoreId");
     auto rows = database.query("SELECT * FROM employees WHERE CAST(user_id AS TEXT) = ?1", {userId});
     if (rows.empty()) throw ReplyError(ErrorCode::unauthorized, "not signed in");
-    if (rows[0].text("branch_store_id") != branchStoreId) throw ReplyError(ErrorCode::forbidden, "not your branch store");
+    if (rows[0].text("branch_store_id") != branchStoreId)
+        throw ReplyError(ErrorCode::forbidden, "not your branch store");
     return rows[0];
 }
 

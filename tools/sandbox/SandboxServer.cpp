@@ -37,8 +37,7 @@ SandboxRequest readRequest(const httplib::Request& req, const std::string& path)
 }  // namespace
 
 SandboxServer::SandboxServer(Options options)
-    : database_(options.databaseFile),
-      context_{database_, std::move(options.sendVerificationCode), {}} {
+    : database_(options.databaseFile), context_{database_, std::move(options.sendVerificationCode), {}} {
     prepareDatabase(database_, options.demoAccount);
     addAccountRoutes(routes_, context_);
     addStaffRoutes(routes_, context_);
@@ -70,7 +69,8 @@ SandboxServer::SandboxServer(Options options)
             reply = errorReply(ErrorCode::serverError, "server error");
             res.status = 500;
         }
-        platform::Log::info("sandbox: " + request.method + " " + path + " -> " + std::to_string(reply.value("error", 0)));
+        platform::Log::info("sandbox: " + request.method + " " + path + " -> " +
+                            std::to_string(reply.value("error", 0)));
         res.set_content(reply.dump(), kJsonType);
     };
     const std::string anyPath = ".*";

@@ -28,10 +28,10 @@ public:
     static constexpr const char* kBasePath = "/hollowmere/api";
 
     struct Options {
-        std::filesystem::path databaseFile;          // created and seeded when missing
-        std::filesystem::path certificateDirectory;  // server.pem, server.key, ca.pem
-        int port = 0;                                // 0: a free port
-        DemoAccount demoAccount;                     // seeded into a new database
+        std::filesystem::path databaseFile;           // created and seeded when missing
+        std::filesystem::path certificateDirectory;   // server.pem, server.key, ca.pem
+        int port = 0;                                 // 0: a free port
+        DemoAccount demoAccount;                      // seeded into a new database
         VerificationCodeSender sendVerificationCode;  // the text-message stand-in
     };
 

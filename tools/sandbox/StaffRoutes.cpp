@@ -93,11 +93,12 @@ void addStaffRoutes(SandboxRoutes& routes, RouteContext& context) {
         if (status != kNotSubmitted && status != kRejected) {
             throw ReplyError(ErrorCode::forbidden, "audit information already submitted");
         }
-        db.execute("UPDATE employees SET real_name = ?2, submitted_main_store_name = ?3,"
-                   " submitted_branch_store_name = ?4, create_date = ?5, update_date = ?5, certificate_img_url = ?6,"
-                   " certificate_img_type = ?7, audit_status = ?8 WHERE user_id = ?1",
-                   {staff.integer("user_id"), realName, mainStoreName, branchStoreName, createDate, certificateImgUrl,
-                    kCertificateImgType, kWaitingForAudit});
+        db.execute(
+            "UPDATE employees SET real_name = ?2, submitted_main_store_name = ?3,"
+            " submitted_branch_store_name = ?4, create_date = ?5, update_date = ?5, certificate_img_url = ?6,"
+            " certificate_img_type = ?7, audit_status = ?8 WHERE user_id = ?1",
+            {staff.integer("user_id"), realName, mainStoreName, branchStoreName, createDate, certificateImgUrl,
+             kCertificateImgType, kWaitingForAudit});
         return successReply({{"id", staff.text("user_id")}});
     });
 
@@ -108,10 +109,10 @@ void addStaffRoutes(SandboxRoutes& routes, RouteContext& context) {
             throw ReplyError(ErrorCode::notFound, "no audit information submitted yet");
         }
         // A new certificate photo is audited again.
-        db.execute("UPDATE employees SET certificate_img_url = ?2, certificate_img_type = ?3, update_date = ?4,"
-                   " audit_status = ?5, audit_date = '', licensed_audit_date = '' WHERE user_id = ?1",
-                   {staff.integer("user_id"), certificateImgUrl, kCertificateImgType, currentCompactDate(),
-                    kWaitingForAudit});
+        db.execute(
+            "UPDATE employees SET certificate_img_url = ?2, certificate_img_type = ?3, update_date = ?4,"
+            " audit_status = ?5, audit_date = '', licensed_audit_date = '' WHERE user_id = ?1",
+            {staff.integer("user_id"), certificateImgUrl, kCertificateImgType, currentCompactDate(), kWaitingForAudit});
         return successReply({{"id", staff.text("user_id")}});
     });
 
@@ -120,9 +121,10 @@ void addStaffRoutes(SandboxRoutes& routes, RouteContext& context) {
         const std::int64_t mostUsedSize = request.requiredQueryInteger("mostUsedSize", 0, 50);
         const std::string store = staff.text("branch_store_id");
         auto all = db.query("SELECT * FROM employees WHERE branch_store_id = ?1 ORDER BY user_id", {store});
-        auto mostUsed = db.query("SELECT * FROM employees WHERE branch_store_id = ?1 AND use_count > 0"
-                                 " ORDER BY use_count DESC, user_id LIMIT ?2",
-                                 {store, mostUsedSize});
+        auto mostUsed = db.query(
+            "SELECT * FROM employees WHERE branch_store_id = ?1 AND use_count > 0"
+            " ORDER BY use_count DESC, user_id LIMIT ?2",
+            {store, mostUsedSize});
         return successReply({{"employeeList", employeeList(all)}, {"employeeMostUsedList", employeeList(mostUsed)}});
     });
 
@@ -130,8 +132,9 @@ void addStaffRoutes(SandboxRoutes& routes, RouteContext& context) {
     // licensed pharmacists of the branch store.
     routes.add("GET", "/friends/bigV", [&db](const SandboxRequest& request) {
         SqlRow staff = requireSignedInStaff(request, db);
-        auto rows = db.query("SELECT user_id FROM employees WHERE branch_store_id = ?1 AND audit_status = 4 ORDER BY user_id",
-                             {staff.text("branch_store_id")});
+        auto rows =
+            db.query("SELECT user_id FROM employees WHERE branch_store_id = ?1 AND audit_status = 4 ORDER BY user_id",
+                     {staff.text("branch_store_id")});
         nlohmann::json ids = nlohmann::json::array();
         for (const auto& row : rows) ids.push_back(row.text("user_id"));
         return successReply({{"bigVList", ids}});

@@ -12,10 +12,10 @@ struct AuditInfoModel {
     std::optional<std::string> telephone;
     std::optional<std::string> branchStoreId;
     std::optional<std::string> storeName;
-    std::optional<int64_t> certificateImgType;    // the kind of certificate photo
+    std::optional<int64_t> certificateImgType;     // the kind of certificate photo
     std::optional<std::string> certificateImgUrl;  // the photo's address
-    std::optional<int64_t> auditStatus;           // numbered as in the session
-    std::optional<std::string> createDate;        // dates as the server sends them
+    std::optional<int64_t> auditStatus;            // numbered as in the session
+    std::optional<std::string> createDate;         // dates as the server sends them
     std::optional<std::string> updateDate;
     std::optional<std::string> auditDate;
     std::optional<std::string> licensedAuditDate;

@@ -16,8 +16,8 @@ void fillEmployee(EmployeeBaseInfoModel& employee, const JsonValue& item) {
 
 }  // namespace
 
-std::pair<ModelList<EmployeeBaseInfoModel>, ModelList<EmployeeBaseInfoModel>>
-ResponseParser::parseEmployeeBaseInfoList(const JsonValue& reply) {
+std::pair<ModelList<EmployeeBaseInfoModel>, ModelList<EmployeeBaseInfoModel>> ResponseParser::parseEmployeeBaseInfoList(
+    const JsonValue& reply) {
     auto staff = walkList<EmployeeBaseInfoModel>(reply["employeeList"], fillEmployee);
     auto mostUsed = walkList<EmployeeBaseInfoModel>(reply["employeeMostUsedList"], fillEmployee);
     return {std::move(staff), std::move(mostUsed)};

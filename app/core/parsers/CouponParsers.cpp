@@ -51,17 +51,17 @@ PagedList<CouponDetailModel> ResponseParser::parseCouponDetailList(const JsonVal
 
 PagedList<VerificationModel> ResponseParser::parseVerificationList(const JsonValue& reply) {
     Page page = parsePage(reply);
-    auto verifications = walkList<VerificationModel>(reply["couponUsedList"], [](VerificationModel& used,
-                                                                                   const JsonValue& item) {
-        used.couponLibId = item["couponLibId"].stringValue();
-        used.createDate = item["createDate"].stringValue();
-        used.couponId = item["couponId"].stringValue();
-        used.couponName = item["couponName"].stringValue();
-        used.receiptImgUrl = item["receiptImgUrl"].stringValue();
-        used.transactionSn = item["transactionSn"].stringValue();
-        used.branchStoreName = item["branchStoreName"].stringValue();
-        used.userName = item["userName"].stringValue();
-        used.employeeRealName = item["employeeRealName"].stringValue();
-    });
+    auto verifications =
+        walkList<VerificationModel>(reply["couponUsedList"], [](VerificationModel& used, const JsonValue& item) {
+            used.couponLibId = item["couponLibId"].stringValue();
+            used.createDate = item["createDate"].stringValue();
+            used.couponId = item["couponId"].stringValue();
+            used.couponName = item["couponName"].stringValue();
+            used.receiptImgUrl = item["receiptImgUrl"].stringValue();
+            used.transactionSn = item["transactionSn"].stringValue();
+            used.branchStoreName = item["branchStoreName"].stringValue();
+            used.userName = item["userName"].stringValue();
+            used.employeeRealName = item["employeeRealName"].stringValue();
+        });
     return {std::move(verifications), page};
 }

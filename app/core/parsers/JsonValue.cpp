@@ -180,9 +180,9 @@ constexpr size_t kLinearLookupLimit = 8;
 
 std::string numberText(const Node& node) {
     switch (node.number) {
-        case Node::Number::Integer: return std::to_string(node.integer);
-        case Node::Number::Unsigned: return std::to_string(node.unsignedInteger);
-        case Node::Number::Float: return shortestText(node.floating);
+    case Node::Number::Integer: return std::to_string(node.integer);
+    case Node::Number::Unsigned: return std::to_string(node.unsignedInteger);
+    case Node::Number::Float: return shortestText(node.floating);
     }
     return {};
 }
@@ -282,15 +282,15 @@ private:
         open_.pop_back();
         Node& node = document_.nodes[closed.node];
         auto first = pending_.begin() + static_cast<std::ptrdiff_t>(closed.firstPending);
-        node.span = Node::Span{static_cast<Index>(document_.entries.size()), static_cast<Index>(pending_.end() - first)};
+        node.span =
+            Node::Span{static_cast<Index>(document_.entries.size()), static_cast<Index>(pending_.end() - first)};
         document_.entries.insert(document_.entries.end(), first, pending_.end());
         pending_.erase(first, pending_.end());
         if (node.kind == Kind::Object && node.span.count > kLinearLookupLimit) {
             const Document& document = document_;
             auto begin = document_.entries.begin() + node.span.first;
-            std::stable_sort(begin, document_.entries.end(), [&document](const Entry& a, const Entry& b) {
-                return document.key(a) < document.key(b);
-            });
+            std::stable_sort(begin, document_.entries.end(),
+                             [&document](const Entry& a, const Entry& b) { return document.key(a) < document.key(b); });
             node.entriesSortedByKey = true;
         }
         return true;
@@ -306,21 +306,21 @@ private:
 void appendEscaped(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-                    out += escape;
-                } else {
-                    out += c;
-                }
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+                out += escape;
+            } else {
+                out += c;
+            }
         }
     }
 }
@@ -377,66 +377,66 @@ JsonValue JsonValue::operator[](std::string_view key) const {
 std::string JsonValue::stringValue() const {
     const Node& n = node();
     switch (n.kind) {
-        case Kind::String: return std::string(document_->textOf(n));
-        case Kind::Number: return numberText(n);
-        case Kind::Boolean: return n.boolean ? "true" : "false";
-        default: return {};
+    case Kind::String: return std::string(document_->textOf(n));
+    case Kind::Number: return numberText(n);
+    case Kind::Boolean: return n.boolean ? "true" : "false";
+    default: return {};
     }
 }
 
 int64_t JsonValue::integerValue() const {
     const Node& n = node();
     switch (n.kind) {
-        case Kind::String: return integerFromText(document_->textOf(n));
-        case Kind::Number:
-            switch (n.number) {
-                case Node::Number::Integer: return n.integer;
-                case Node::Number::Unsigned: {
-                    constexpr auto max = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-                    return n.unsignedInteger > max ? std::numeric_limits<int64_t>::max()
-                                                   : static_cast<int64_t>(n.unsignedInteger);
-                }
-                case Node::Number::Float: return truncatedToInteger(n.floating);
-            }
-            return 0;
-        case Kind::Boolean: return n.boolean ? 1 : 0;
-        default: return 0;
+    case Kind::String: return integerFromText(document_->textOf(n));
+    case Kind::Number:
+        switch (n.number) {
+        case Node::Number::Integer: return n.integer;
+        case Node::Number::Unsigned: {
+            constexpr auto max = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+            return n.unsignedInteger > max ? std::numeric_limits<int64_t>::max()
+                                           : static_cast<int64_t>(n.unsignedInteger);
+        }
+        case Node::Number::Float: return truncatedToInteger(n.floating);
+        }
+        return 0;
+    case Kind::Boolean: return n.boolean ? 1 : 0;
+    default: return 0;
     }
 }
 
 double JsonValue::doubleValue() const {
     const Node& n = node();
     switch (n.kind) {
-        case Kind::String: {
-            std::optional<DecimalText> number = readDecimalText(document_->textOf(n));
-            if (!number) return 0.0;
-            return doubleFromText(*number).value_or(0.0);
+    case Kind::String: {
+        std::optional<DecimalText> number = readDecimalText(document_->textOf(n));
+        if (!number) return 0.0;
+        return doubleFromText(*number).value_or(0.0);
+    }
+    case Kind::Number:
+        switch (n.number) {
+        case Node::Number::Integer: return static_cast<double>(n.integer);
+        case Node::Number::Unsigned: return static_cast<double>(n.unsignedInteger);
+        case Node::Number::Float: return n.floating;
         }
-        case Kind::Number:
-            switch (n.number) {
-                case Node::Number::Integer: return static_cast<double>(n.integer);
-                case Node::Number::Unsigned: return static_cast<double>(n.unsignedInteger);
-                case Node::Number::Float: return n.floating;
-            }
-            return 0.0;
-        case Kind::Boolean: return n.boolean ? 1.0 : 0.0;
-        default: return 0.0;
+        return 0.0;
+    case Kind::Boolean: return n.boolean ? 1.0 : 0.0;
+    default: return 0.0;
     }
 }
 
 bool JsonValue::boolValue() const {
     const Node& n = node();
     switch (n.kind) {
-        case Kind::String: return boolFromText(document_->textOf(n));
-        case Kind::Number:
-            switch (n.number) {
-                case Node::Number::Integer: return n.integer != 0;
-                case Node::Number::Unsigned: return n.unsignedInteger != 0;
-                case Node::Number::Float: return n.floating != 0.0;
-            }
-            return false;
-        case Kind::Boolean: return n.boolean;
-        default: return false;
+    case Kind::String: return boolFromText(document_->textOf(n));
+    case Kind::Number:
+        switch (n.number) {
+        case Node::Number::Integer: return n.integer != 0;
+        case Node::Number::Unsigned: return n.unsignedInteger != 0;
+        case Node::Number::Float: return n.floating != 0.0;
+        }
+        return false;
+    case Kind::Boolean: return n.boolean;
+    default: return false;
     }
 }
 
@@ -445,7 +445,8 @@ std::vector<JsonValue> JsonValue::listElements() const {
     if (n.kind != Kind::Array && n.kind != Kind::Object) return {};
     std::vector<JsonValue> elements;
     elements.reserve(n.span.count);
-    for (Index i = 0; i < n.span.count; ++i) elements.push_back(JsonValue(document_, document_->entries[n.span.first + i].node));
+    for (Index i = 0; i < n.span.count; ++i)
+        elements.push_back(JsonValue(document_, document_->entries[n.span.first + i].node));
     return elements;
 }
 
@@ -463,16 +464,22 @@ std::string JsonValue::dump() const {
     std::vector<Open> open;  // no recursion: nesting depth is the reply's to choose
     auto write = [&](const Node& n) {
         switch (n.kind) {
-            case Kind::Null: out += "null"; break;
-            case Kind::Boolean: out += n.boolean ? "true" : "false"; break;
-            case Kind::Number: out += numberText(n); break;
-            case Kind::String:
-                out += '"';
-                appendEscaped(out, document_->textOf(n));
-                out += '"';
-                break;
-            case Kind::Array: out += '['; open.push_back(Open{&n, 0}); break;
-            case Kind::Object: out += '{'; open.push_back(Open{&n, 0}); break;
+        case Kind::Null: out += "null"; break;
+        case Kind::Boolean: out += n.boolean ? "true" : "false"; break;
+        case Kind::Number: out += numberText(n); break;
+        case Kind::String:
+            out += '"';
+            appendEscaped(out, document_->textOf(n));
+            out += '"';
+            break;
+        case Kind::Array:
+            out += '[';
+            open.push_back(Open{&n, 0});
+            break;
+        case Kind::Object:
+            out += '{';
+            open.push_back(Open{&n, 0});
+            break;
         }
     };
     write(node());

@@ -36,22 +36,22 @@ std::vector<std::string> ResponseParser::parseFirstClassList(const JsonValue& re
 
 ModelList<StoreRankModel> ResponseParser::parseStoreRankList(const JsonValue& reply) {
     int64_t place = 0;
-    return walkList<StoreRankModel>(reply["branchStoreStatList"], [&place](StoreRankModel& store,
-                                                                           const JsonValue& item) {
-        store.branchStoreId = item["branchStoreId"].stringValue();
-        store.branchStoreName = item["branchStoreName"].stringValue();
-        store.count = item["count"].integerValue();
-        store.rank = ++place;
-    });
+    return walkList<StoreRankModel>(reply["branchStoreStatList"],
+                                    [&place](StoreRankModel& store, const JsonValue& item) {
+                                        store.branchStoreId = item["branchStoreId"].stringValue();
+                                        store.branchStoreName = item["branchStoreName"].stringValue();
+                                        store.count = item["count"].integerValue();
+                                        store.rank = ++place;
+                                    });
 }
 
 ModelList<EmployeeRankModel> ResponseParser::parseEmployeeRankList(const JsonValue& reply) {
     int64_t place = 0;
-    return walkList<EmployeeRankModel>(reply["employeeStatList"], [&place](EmployeeRankModel& employee,
-                                                                            const JsonValue& item) {
-        employee.userId = item["userId"].stringValue();
-        employee.realName = item["realName"].stringValue();
-        employee.count = item["count"].integerValue();
-        employee.rank = ++place;
-    });
+    return walkList<EmployeeRankModel>(reply["employeeStatList"],
+                                       [&place](EmployeeRankModel& employee, const JsonValue& item) {
+                                           employee.userId = item["userId"].stringValue();
+                                           employee.realName = item["realName"].stringValue();
+                                           employee.count = item["count"].integerValue();
+                                           employee.rank = ++place;
+                                       });
 }

@@ -43,10 +43,10 @@ ModelList<MemberDrugModel> ResponseParser::parseMemberDrugList(const JsonValue& 
 }
 
 ModelList<HealthProfileHistoryModel> ResponseParser::parseHealthHistoryList(const JsonValue& reply) {
-    return walkList<HealthProfileHistoryModel>(reply["history"], [](HealthProfileHistoryModel& entry,
-                                                                     const JsonValue& item) {
-        entry.id = item["id"].stringValue();
-        entry.value = item["value"].doubleValue();
-        entry.createDate = item["createDate"].stringValue();
-    });
+    return walkList<HealthProfileHistoryModel>(reply["history"],
+                                               [](HealthProfileHistoryModel& entry, const JsonValue& item) {
+                                                   entry.id = item["id"].stringValue();
+                                                   entry.value = item["value"].doubleValue();
+                                                   entry.createDate = item["createDate"].stringValue();
+                                               });
 }

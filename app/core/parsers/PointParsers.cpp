@@ -47,10 +47,11 @@ std::shared_ptr<SettlementModel> ResponseParser::parseSettlement(const JsonValue
 }
 
 ModelList<SettlementMethodModel> ResponseParser::parseSettlementMethodList(const JsonValue& reply) {
-    return walkList<SettlementMethodModel>(reply["methodList"], [](SettlementMethodModel& method, const JsonValue& item) {
-        method.id = item["id"].stringValue();
-        method.account = item["account"].stringValue();
-        method.type = item["type"].integerValue();
-        method.isInUse = item["isInUse"].integerValue();
-    });
+    return walkList<SettlementMethodModel>(reply["methodList"],
+                                           [](SettlementMethodModel& method, const JsonValue& item) {
+                                               method.id = item["id"].stringValue();
+                                               method.account = item["account"].stringValue();
+                                               method.type = item["type"].integerValue();
+                                               method.isInUse = item["isInUse"].integerValue();
+                                           });
 }

@@ -37,8 +37,7 @@ public:
     static PagedList<NoticeModel> parseNoticeList(const JsonValue& reply);
     static std::shared_ptr<ServicesModel> parseServicesModel(const JsonValue& reply);
     // (tags that may be changed, tags that may not be changed)
-    static std::pair<ModelList<MemberTagModel>, ModelList<MemberTagModel>> parsePatientTagList(
-        const JsonValue& reply);
+    static std::pair<ModelList<MemberTagModel>, ModelList<MemberTagModel>> parsePatientTagList(const JsonValue& reply);
 
     // Health profile and case photos.
     static std::shared_ptr<HealthProfileModel> parseHealthProfile(const JsonValue& reply);

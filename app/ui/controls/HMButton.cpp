@@ -72,7 +72,11 @@ std::shared_ptr<UIView> HMButton::makeSeparator() {
     line->setBackgroundColor(ColorConstants::colorBg());
     addSubview(line);
     auto self = std::static_pointer_cast<UIView>(shared_from_this());
-    line->constraints().bottom(self->bottomAnchor()).height(0.5).left(self->leftAnchor(), 15).right(self->rightAnchor(), -15);
+    line->constraints()
+        .bottom(self->bottomAnchor())
+        .height(0.5)
+        .left(self->leftAnchor(), 15)
+        .right(self->rightAnchor(), -15);
     return line;
 }
 
@@ -124,13 +128,14 @@ std::shared_ptr<HMButtonWithStyle3> HMButtonWithStyle3::create(const std::string
 
     if (imageUrl && !imageUrl->empty()) {
         std::weak_ptr<UIImageView> weakImage = row->imgView;
-        ImageLoader::shared().load(row->imgView, *imageUrl, nullptr, [weakImage](ImageOrigin origin, const ImageData& data) {
-            auto view = weakImage.lock();
-            if (!view || !data || origin == ImageOrigin::Failed || origin == ImageOrigin::Placeholder) return;
-            if (auto image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end()))) {
-                view->setImage(image);
-            }
-        });
+        ImageLoader::shared().load(
+            row->imgView, *imageUrl, nullptr, [weakImage](ImageOrigin origin, const ImageData& data) {
+                auto view = weakImage.lock();
+                if (!view || !data || origin == ImageOrigin::Failed || origin == ImageOrigin::Placeholder) return;
+                if (auto image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end()))) {
+                    view->setImage(image);
+                }
+            });
     }
 
     row->line = row->makeSeparator();

@@ -71,7 +71,8 @@ public:
 // (downloaded, with a placeholder until it arrives), separator below.
 class HMButtonWithStyle3 : public HMButton {
 public:
-    static std::shared_ptr<HMButtonWithStyle3> create(const std::string& title, const std::optional<std::string>& imageUrl,
+    static std::shared_ptr<HMButtonWithStyle3> create(const std::string& title,
+                                                      const std::optional<std::string>& imageUrl,
                                                       const std::shared_ptr<platform::UIImage>& placeholderImage,
                                                       Action action, bool withoutAction);
     void removeLine() { line->setHidden(true); }

@@ -21,12 +21,30 @@ HMLabel::HMLabel(HMLabelStyle style, std::string text) {
 
 void HMLabel::setStyle(HMLabelStyle style) {
     switch (style) {
-    case HMLabelStyle::Style_44: setFont(uifont::font4()); setTextColor(uicolor::color4()); break;
-    case HMLabelStyle::Style_43: setFont(uifont::font4()); setTextColor(uicolor::color3()); break;
-    case HMLabelStyle::Style_33: setFont(uifont::font3()); setTextColor(uicolor::color3()); break;
-    case HMLabelStyle::Style_32: setFont(uifont::font3()); setTextColor(uicolor::color2()); break;
-    case HMLabelStyle::Style_23: setFont(uifont::font2()); setTextColor(uicolor::color3()); break;
-    case HMLabelStyle::Style_34: setFont(uifont::font3()); setTextColor(uicolor::color4()); break;
+    case HMLabelStyle::Style_44:
+        setFont(uifont::font4());
+        setTextColor(uicolor::color4());
+        break;
+    case HMLabelStyle::Style_43:
+        setFont(uifont::font4());
+        setTextColor(uicolor::color3());
+        break;
+    case HMLabelStyle::Style_33:
+        setFont(uifont::font3());
+        setTextColor(uicolor::color3());
+        break;
+    case HMLabelStyle::Style_32:
+        setFont(uifont::font3());
+        setTextColor(uicolor::color2());
+        break;
+    case HMLabelStyle::Style_23:
+        setFont(uifont::font2());
+        setTextColor(uicolor::color3());
+        break;
+    case HMLabelStyle::Style_34:
+        setFont(uifont::font3());
+        setTextColor(uicolor::color4());
+        break;
     }
 }
 
@@ -48,6 +66,7 @@ CGSize HMLabel::sizeThatFits(CGSize size) const {
 
 CGSize HMLabel::intrinsicContentSize() const {
     const double unlimited = std::numeric_limits<double>::max();
-    const double width = (numberOfLines() != 1 && preferredMaxLayoutWidth() > 0) ? preferredMaxLayoutWidth() : unlimited;
+    const double width =
+        (numberOfLines() != 1 && preferredMaxLayoutWidth() > 0) ? preferredMaxLayoutWidth() : unlimited;
     return sizeThatFits({width, unlimited});
 }

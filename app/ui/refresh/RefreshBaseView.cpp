@@ -48,7 +48,8 @@ void RefreshBaseView::didMoveToSuperview() {
 void RefreshBaseView::attachTo(const std::shared_ptr<UIScrollView>& scroll) {
     std::weak_ptr<UIResponder> weakSelf = weak_from_this();
     scroll->addObserver(this, [weakSelf](const std::string& keyPath) {
-        if (auto self = std::static_pointer_cast<RefreshBaseView>(weakSelf.lock())) self->observeValueForKeyPath(keyPath);
+        if (auto self = std::static_pointer_cast<RefreshBaseView>(weakSelf.lock()))
+            self->observeValueForKeyPath(keyPath);
     });
     scrollView_ = scroll;
     scrollViewOriginalInset_ = scroll->contentInset();
@@ -98,6 +99,7 @@ void RefreshBaseView::beginRefreshing() {
 void RefreshBaseView::endRefreshing() {
     std::weak_ptr<UIResponder> weakSelf = weak_from_this();
     MainLoop::shared().postAfter(0, [weakSelf] {
-        if (auto self = std::static_pointer_cast<RefreshBaseView>(weakSelf.lock())) self->setState(RefreshState::Normal);
+        if (auto self = std::static_pointer_cast<RefreshBaseView>(weakSelf.lock()))
+            self->setState(RefreshState::Normal);
     });
 }

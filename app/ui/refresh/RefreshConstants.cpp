@@ -1,9 +1,9 @@
 #include "app/ui/refresh/RefreshConstants.h"
 
-#define VELTRONA_REFRESH_TEXT(name, text)                        \
-    const std::string& RefreshConstants::name() {                \
-        static const std::string value = text;                   \
-        return value;                                            \
+#define VELTRONA_REFRESH_TEXT(name, text)         \
+    const std::string& RefreshConstants::name() { \
+        static const std::string value = text;    \
+        return value;                             \
     }
 
 VELTRONA_REFRESH_TEXT(headerPullText, "上拉可以刷新")

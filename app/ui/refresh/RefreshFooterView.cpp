@@ -40,7 +40,8 @@ std::int64_t RefreshFooterView::totalDataCountInScrollView() const {
     auto table = std::dynamic_pointer_cast<UITableView>(scrollView());
     if (!table) return 0;
     std::int64_t total = 0;
-    for (int section = 0; section < table->numberOfSections(); ++section) total += table->numberOfRowsInSection(section);
+    for (int section = 0; section < table->numberOfSections(); ++section)
+        total += table->numberOfRowsInSection(section);
     return total;
 }
 
@@ -104,8 +105,7 @@ void RefreshFooterView::displayState(RefreshState state) {
             });
         }
         break;
-    case RefreshState::WillRefreshing:
-        break;
+    case RefreshState::WillRefreshing: break;
     case RefreshState::Pulling:
         statusLabel()->setText(RefreshConstants::footerReleaseText());
         UIView::animateWithDuration(seconds, [arrow] { arrow->setTransform(CGAffineTransform::identity()); });

@@ -100,11 +100,11 @@ void RefreshHeaderView::displayState(RefreshState state) {
             });
         }
         break;
-    case RefreshState::WillRefreshing:
-        break;
+    case RefreshState::WillRefreshing: break;
     case RefreshState::Pulling:
         statusLabel()->setText(RefreshConstants::headerReleaseText());
-        UIView::animateWithDuration(seconds, [arrow] { arrow->setTransform(CGAffineTransform::makeRotation(std::numbers::pi)); });
+        UIView::animateWithDuration(
+            seconds, [arrow] { arrow->setTransform(CGAffineTransform::makeRotation(std::numbers::pi)); });
         break;
     case RefreshState::Normal:
         statusLabel()->setText(RefreshConstants::headerPullText());

@@ -44,7 +44,10 @@ void HTTPImageUploadClient::putData(std::string data, const std::string& key, co
     request.headers.emplace_back("Content-Type", "multipart/form-data; boundary=" + boundary);
     request.body = multipartBody(boundary, data, key, token);
     auto operation = HTTPOperation::make(
-        std::move(request), [completion, key](const HTTPResponse&) { completion({true, key, ""}); },
+        std::move(request),
+        [completion, key](const HTTPResponse&) {
+            completion({true, key, ""});
+        },
         [completion, key](const HTTPError& error) {
             Log::warning("image upload failed: " + error.description);
             completion({false, key, error.description});

@@ -38,13 +38,9 @@ DateUtils::Date fromNSDate(NSDate date) {
 
 }  // namespace
 
-std::string DateUtils::getCurrentTime() {
-    return getCurrentTime(kTimestamp);
-}
+std::string DateUtils::getCurrentTime() { return getCurrentTime(kTimestamp); }
 
-std::string DateUtils::getCurrentTime(std::string_view pattern) {
-    return format(NSDate::date(), pattern);
-}
+std::string DateUtils::getCurrentTime(std::string_view pattern) { return format(NSDate::date(), pattern); }
 
 std::optional<int> DateUtils::getAge(std::string_view birthday) {
     if (birthday.empty()) {
@@ -58,9 +54,7 @@ std::optional<int> DateUtils::getAge(std::string_view birthday) {
     return NSCalendar::ageInYears(*born, NSDate::date());
 }
 
-std::string DateUtils::toCompactDate(std::string_view date) {
-    return convertFormat(date, kDay, "yyyyMMdd");
-}
+std::string DateUtils::toCompactDate(std::string_view date) { return convertFormat(date, kDay, "yyyyMMdd"); }
 
 std::string DateUtils::toChineseDateTime(std::string_view dateTime) {
     return convertFormat(dateTime, kDayAndTime, TextConstants::dateTimeFormatChinese());
@@ -79,9 +73,7 @@ std::string DateUtils::getLastDayOfMonth(std::string_view date, std::string_view
     return String::substringTo(format(NSCalendar::lastDayOfMonth(*parsed), pattern), 8) + "235959";
 }
 
-std::string DateUtils::stringFromDate(Date date, std::string_view pattern) {
-    return format(toNSDate(date), pattern);
-}
+std::string DateUtils::stringFromDate(Date date, std::string_view pattern) { return format(toNSDate(date), pattern); }
 
 std::optional<DateUtils::Date> DateUtils::dateFromString(std::string_view text, std::string_view pattern) {
     const auto parsed = parse(text, pattern);
@@ -102,9 +94,9 @@ std::string DateUtils::addTime(std::string_view date, std::string_view pattern, 
         return "";
     }
     switch (unit) {
-        case CalendarUnit::year: return format(NSCalendar::dateByAddingMonths(*parsed, 12 * value), pattern);
-        case CalendarUnit::month: return format(NSCalendar::dateByAddingMonths(*parsed, value), pattern);
-        case CalendarUnit::day: return format(NSCalendar::dateByAddingDays(*parsed, value), pattern);
+    case CalendarUnit::year: return format(NSCalendar::dateByAddingMonths(*parsed, 12 * value), pattern);
+    case CalendarUnit::month: return format(NSCalendar::dateByAddingMonths(*parsed, value), pattern);
+    case CalendarUnit::day: return format(NSCalendar::dateByAddingDays(*parsed, value), pattern);
     }
     // Another unit leaves the date as it is.
     return format(*parsed, pattern);

@@ -48,6 +48,5 @@ public:
     // The date moved by `value` units (negative moves back), in the same
     // pattern. Moving by months or years onto a day the target month lacks
     // gives that month's last day.
-    static std::string addTime(std::string_view date, std::string_view format, CalendarUnit unit,
-                               int value);
+    static std::string addTime(std::string_view date, std::string_view format, CalendarUnit unit, int value);
 };

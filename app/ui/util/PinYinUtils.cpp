@@ -64,13 +64,10 @@ std::string initialOf(const icu::UnicodeString& latin) {
 
 }  // namespace
 
-std::string PinYinUtils::toPinyin(std::string_view text) {
-    return toUtf8(upperCasePinyin(text));
-}
+std::string PinYinUtils::toPinyin(std::string_view text) { return toUtf8(upperCasePinyin(text)); }
 
 std::string PinYinUtils::getFirstLetter(std::string_view text) {
-    const int32_t firstCharacterUnits =
-        icu::UnicodeString::fromUTF8(String::substringTo(text, 1)).length();
+    const int32_t firstCharacterUnits = icu::UnicodeString::fromUTF8(String::substringTo(text, 1)).length();
     return toUtf8(upperCasePinyin(text).tempSubString(0, firstCharacterUnits));
 }
 

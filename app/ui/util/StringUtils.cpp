@@ -28,8 +28,7 @@ std::vector<std::size_t> characterBoundaries(std::string_view text) {
         return boundaries;
     }
     UErrorCode status = U_ZERO_ERROR;
-    icu::LocalUTextPointer utext(
-        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
+    icu::LocalUTextPointer utext(utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
     if (iterator && U_SUCCESS(status)) {
         iterator->setText(utext.getAlias(), status);
     }
@@ -64,9 +63,7 @@ std::uint32_t byteLength(std::string_view text) {
     return static_cast<std::uint32_t>(std::min(text.size(), largest));
 }
 
-std::size_t characterCount(std::string_view text) {
-    return characterBoundaries(text).size() - 1;
-}
+std::size_t characterCount(std::string_view text) { return characterBoundaries(text).size() - 1; }
 
 std::string removeWhitespace(std::string_view text) {
     std::string kept;
@@ -86,9 +83,7 @@ std::string removeWhitespace(std::string_view text) {
     return kept;
 }
 
-bool isNilOrEmpty(std::optional<std::string_view> text) {
-    return !text || text->empty();
-}
+bool isNilOrEmpty(std::optional<std::string_view> text) { return !text || text->empty(); }
 
 std::string substringFrom(std::string_view text, std::int64_t n) {
     const auto boundaries = characterBoundaries(text);
@@ -126,4 +121,3 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
 }
 
 }  // namespace String
-

@@ -15,11 +15,11 @@ inline constexpr std::uint32_t kTextMessage = 1;
 inline constexpr std::uint32_t kCommandMessage = 9;
 
 struct OutgoingMessage {
-  std::uint32_t kind = kTextMessage;  // 1 text, 2 voice, 3 video, 4 image, 6 file
-  std::string receiver;
-  std::string text;
-  std::string userData;
-  std::string fileName;
+    std::uint32_t kind = kTextMessage;  // 1 text, 2 voice, 3 video, 4 image, 6 file
+    std::string receiver;
+    std::string text;
+    std::string userData;
+    std::string fileName;
 };
 
 // Fills a send request: the kind only when it is not text, the receiver, the
@@ -31,21 +31,21 @@ bool fillSendMsg(SendMsgInner& request, const OutgoingMessage& message);
 // A received message as the application gets it: texts that were not sent
 // stay empty optionals, the kind defaults to text and the body is inflated.
 struct ReceivedMessage {
-  std::optional<std::uint64_t> version;
-  std::uint32_t kind = kTextMessage;
-  std::optional<std::string> msgId;
-  std::string text;
-  std::optional<std::string> sender;
-  std::optional<std::string> receiver;
-  std::optional<std::string> userData;
-  std::optional<std::string> fileName;
-  std::optional<std::string> fileUrl;
-  std::optional<std::string> dateCreated;
-  std::optional<std::string> senderNickname;  // pushed messages only
-  std::uint32_t customerServiceEvent = 0;     // stored messages only
-  // The body was announced as compressed and did not inflate: text holds
-  // the content as it came, up to its first zero byte.
-  bool bodyInflateFailed = false;
+    std::optional<std::uint64_t> version;
+    std::uint32_t kind = kTextMessage;
+    std::optional<std::string> msgId;
+    std::string text;
+    std::optional<std::string> sender;
+    std::optional<std::string> receiver;
+    std::optional<std::string> userData;
+    std::optional<std::string> fileName;
+    std::optional<std::string> fileUrl;
+    std::optional<std::string> dateCreated;
+    std::optional<std::string> senderNickname;  // pushed messages only
+    std::uint32_t customerServiceEvent = 0;     // stored messages only
+    // The body was announced as compressed and did not inflate: text holds
+    // the content as it came, up to its first zero byte.
+    bool bodyInflateFailed = false;
 };
 
 // A pushed message without a version is not reported: empty result.

@@ -1,10 +1,10 @@
 #include "tcp/exosip/source/WakePipe.h"
 
-#include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
 
 #include "tcp/exosip/source/transport_log.h"
 

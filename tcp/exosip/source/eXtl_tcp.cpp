@@ -1,13 +1,13 @@
 #include "tcp/exosip/source/eXtl_tcp.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "servicecore/source/RVErrorCode.h"
 #include "tcp/exosip/source/transport_log.h"
@@ -143,7 +143,8 @@ bool eXtl_tcp::flush(Connection& connection) {
         if (n <= 0) return false;
         written += static_cast<std::size_t>(n);
     }
-    connection.unsent.erase(connection.unsent.begin(), connection.unsent.begin() + static_cast<std::ptrdiff_t>(written));
+    connection.unsent.erase(connection.unsent.begin(),
+                            connection.unsent.begin() + static_cast<std::ptrdiff_t>(written));
     return true;
 }
 
@@ -164,7 +165,8 @@ void eXtl_tcp::deliver(std::vector<Report>& reports, std::vector<Received>& rece
     if (wake && wakeup) wakeup();
 }
 
-int eXtl_tcp::tl_send_message(const std::uint8_t* data, std::size_t length, const std::string& host, int port, int mode) {
+int eXtl_tcp::tl_send_message(const std::uint8_t* data, std::size_t length, const std::string& host, int port,
+                              int mode) {
     std::vector<Report> reports;
     std::vector<Received> none;
     bool known;
@@ -287,7 +289,9 @@ namespace {
 class Collector : public FrameSplitter::Sink {
 public:
     Collector(std::vector<std::vector<std::uint8_t>>& frames, int& beats) : frames_(frames), beats_(beats) {}
-    void onFrame(const std::uint8_t* frame, std::size_t length) override { frames_.emplace_back(frame, frame + length); }
+    void onFrame(const std::uint8_t* frame, std::size_t length) override {
+        frames_.emplace_back(frame, frame + length);
+    }
     void onBeat() override { ++beats_; }
 
 private:

@@ -9,13 +9,13 @@
 // event: the receive thread for reads, the request thread for sends and
 // keep-alive passes.
 
+#include <poll.h>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <poll.h>
 #include <string>
 #include <vector>
 

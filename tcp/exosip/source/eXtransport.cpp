@@ -1,8 +1,8 @@
 // The loops of the transport: receive passes, keep-alive passes and the
 // worker threads' waits and wake-ups.
 
-#include <cerrno>
 #include <poll.h>
+#include <cerrno>
 #include <vector>
 
 #include "servicecore/source/RVErrorCode.h"

@@ -18,7 +18,7 @@ struct osip_cond;
 enum WakePipeIndex { kTransportPipe = 0, kRequestPipe, kResponsePipe, kCallPipe, kPipeCount };
 
 struct TransportBlock {
-    std::mutex lock;  // pipes, callbacks and the stack
+    std::mutex lock;                // pipes, callbacks and the stack
     std::atomic<int> stopFlag{-1};  // 0 running, 1 stopping, -1 stopped
     RVThread receiveThread;
     std::shared_ptr<WakePipe> pipes[kPipeCount];

@@ -1,7 +1,7 @@
 #include "tcp/exosip/source/os_thread.h"
 
-#include <memory>
 #include <sched.h>
+#include <memory>
 #include <utility>
 
 namespace {

@@ -3,8 +3,8 @@
 // layer. Threads ask for round-robin real-time scheduling; where the system
 // refuses it (Linux without the privilege) they run with the default policy.
 
-#include <functional>
 #include <pthread.h>
+#include <functional>
 
 class RVThread {
 public:

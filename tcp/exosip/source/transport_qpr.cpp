@@ -1,10 +1,10 @@
 #include "tcp/exosip/source/transport_qpr.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <osip2/osip.h>
 #include <osip2/osip_condv.h>
 #include <osip2/osip_mt.h>
+#include <cstdarg>
+#include <cstdio>
 
 #include "tcp/exosip/source/eXtl_tcp.h"
 #include "tcp/exosip/source/eXtransport_block.h"

@@ -1,14 +1,14 @@
 #include "tests/support/fakeim/FakeImService.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
 
 #include "servicecore/source/MsgLiteBuffer.h"
 #include "servicecore/source/PayloadScrambler.h"

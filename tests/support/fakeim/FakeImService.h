@@ -21,8 +21,8 @@ namespace fakeim {
 
 struct Reply {
     enum class Kind {
-        Answer,     // reply at once
-        Hold,       // keep the reply until releaseHeld()
+        Answer,  // reply at once
+        Hold,    // keep the reply until releaseHeld()
     };
     Kind kind = Kind::Answer;
     std::uint32_t code = 200;
