@@ -52,10 +52,7 @@ MainLoop::TimerHandle MainLoop::scheduleRepeating(double intervalSeconds, Task t
     return schedule(interval, interval, std::move(task));
 }
 
-bool MainLoop::isMainThread() const {
-    std::lock_guard lock(mutex_);
-    return std::this_thread::get_id() == mainThread_;
-}
+bool MainLoop::isMainThread() const { return std::this_thread::get_id() == mainThread_.load(); }
 
 // The task runs outside the lock.
 MainLoop::Step MainLoop::runOneDue(double upTo) {

@@ -96,7 +96,7 @@ private:
     bool virtual_ = false;
     double virtualNow_ = 0;
     bool stopRequested_ = false;
-    std::thread::id mainThread_;
+    std::atomic<std::thread::id> mainThread_;
 };
 
 }  // namespace platform

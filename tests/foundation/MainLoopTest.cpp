@@ -1,4 +1,5 @@
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -128,3 +129,14 @@ TEST(MainLoopRealClockTest, RunProcessesWorkUntilStopped) {
 }
 
 }  // namespace
+
+TEST(MainThreadCheckDeathTest, AbortsOffTheMainThreadWithTheEntryName) {
+    platform::MainLoop::shared().reset();
+    platform::assertMainThread("onMain");  // the test's thread is the main thread
+    EXPECT_DEATH(
+        {
+            std::thread worker([] { platform::assertMainThread("UIView::addSubview"); });
+            worker.join();
+        },
+        "UIView::addSubview called off the main thread");
+}
