@@ -6,7 +6,7 @@
 //   veltrona [--data-dir DIR] [--script FILE] [--virtual-clock] [--frames]
 
 #include "app/ApplicationScreens.h"
-#include "app/core/AppDelegate.h"
+#include "app/screens/AppDelegate.h"
 #include "platform/foundation/MemoryPolicy.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
