@@ -72,6 +72,7 @@ TEST_F(LoginScreenTest, AnUnregisteredAccountLeadsToTheRegistrationAfterTheAlert
 TEST_F(LoginScreenTest, AWrongPasswordAsksForItAgain) {
     server().route("POST", apiPath("/users/loginInfo"), json(failureReply(4120)));
     signIn("13800000003", "124");
+    EXPECT_TRUE(driver.isShowing("登录中"));
     letRequestsFinish(1);
     EXPECT_THAT(alertTexts(), ElementsAre("操作信息", "密码错误，请重试。", "确定"));
     EXPECT_TRUE(screen->textFieldPwd->isFirstResponder());

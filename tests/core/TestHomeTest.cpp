@@ -1,4 +1,4 @@
-// Every test program runs in a temporary home (tests/support/main): no test
+// Every test program runs in a temporary home (tests/main): no test
 // can reach the user's home or data directory, nor can a program it starts
 // (they inherit the environment).
 

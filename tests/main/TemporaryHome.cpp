@@ -1,4 +1,4 @@
-#include "tests/support/main/TemporaryHome.h"
+#include "tests/main/TemporaryHome.h"
 
 #include <cstdlib>
 #include <stdexcept>

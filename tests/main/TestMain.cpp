@@ -1,7 +1,7 @@
 // The main function of every test program: the tests run in a temporary home
 // (TemporaryHome), never in the user's.
 
-#include "tests/support/main/TemporaryHome.h"
+#include "tests/main/TemporaryHome.h"
 
 #include <gmock/gmock.h>
 
