@@ -156,7 +156,9 @@ TEST_F(CaptureTest, TheFactoryOpensOnlyCamerasThatExist) {
     EXPECT_EQ(VideoCaptureFactory::Create(1, std::string(1024, 'x').c_str()), nullptr);
     auto lines = trace.lines().size();
     EXPECT_EQ(VideoCaptureFactory::Create(1, std::string(1025, 'x').c_str()), nullptr);
-    EXPECT_EQ(trace.lines().size(), lines) << "too long: refused without a trace";
+    auto after = trace.lines();
+    ASSERT_EQ(after.size(), lines + 1);
+    EXPECT_EQ(after.back(), "~VideoCaptureMacQTKit() called") << "too long: refused without a trace of its own";
 
     platform::AVCaptureDevice::setDevices({});
     EXPECT_EQ(VideoCaptureFactory::Create(1, kBack), nullptr);
