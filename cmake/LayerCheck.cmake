@@ -1,6 +1,7 @@
 # The layer rule: a target includes only headers of the libraries it links
-# (directly, or through their public dependencies), and the libraries link
-# each other without a cycle. Each library's include root already keeps a
+# (directly, or through their public dependencies), a library links only
+# libraries whose headers it includes, and the libraries link each other
+# without a cycle. Each library's include root already keeps a
 # wrong include from compiling; cmake/check_layers.py checks the rule header
 # by header (two libraries in one folder, headers that include headers) on
 # the graph written here, and CTest runs it with every test run.

@@ -6,7 +6,8 @@
 
 Rule: the sources of a target, and the headers they reach, include only
 headers of the target itself and of the libraries it reaches: those it links,
-and the public dependencies of those, and so on. The libraries' links have no
+and the public dependencies of those, and so on. A library links only
+libraries whose headers its own files include. The libraries' links have no
 cycle. Exits 1 and names each break of the rule.
 
 Who owns a header: the library that compiles the source file of the same name
@@ -47,7 +48,9 @@ class Graph:
 
     @staticmethod
     def read(path, root):
+        """The graph file lies in the build tree; sources there are generated."""
         graph = Graph()
+        build = relative(os.path.dirname(os.path.abspath(path)), root)
         for line in Path(path).read_text().splitlines():
             fields = line.split("\t")
             if len(fields) < 3:
@@ -59,7 +62,7 @@ class Graph:
             elif kind == "source":
                 folder = Path(root) / graph.folder.get(target, "")
                 source = relative(str(folder / value), root)
-                if source is not None:
+                if source is not None and not is_inside(source, build):
                     graph.sources[target].append(source)
             elif kind == "link":
                 graph.links[target].append(LINK_ONLY.sub(r"\1", value))
@@ -68,7 +71,8 @@ class Graph:
         return graph
 
     def libraries(self):
-        return [t for t, kind in self.type.items() if kind in LIBRARY_TYPES]
+        """The libraries with sources of the tree (generated ones own no header)."""
+        return [t for t, kind in self.type.items() if kind in LIBRARY_TYPES and self.sources[t]]
 
     def reach(self, target):
         """The target and every library whose headers it may include."""
@@ -109,6 +113,10 @@ class Graph:
                 if found:
                     return found
         return None
+
+
+def is_inside(path, folder):
+    return folder is not None and folder != "." and (path == folder or path.startswith(folder + os.sep))
 
 
 def relative(path, root):
@@ -171,12 +179,15 @@ def check(graph, root):
 
     checked = set()
 
+    included = defaultdict(set)  # target -> libraries whose headers its own files include
+
     def visit(file, target):
         if (file, target) in checked:
             return
         checked.add((file, target))
         for header in includes(root, file):
             header_owners = owned(header)
+            included[target] |= header_owners
             if header_owners and not header_owners & reach(target):
                 if (target, header) in EXCEPTIONS:
                     used.add((target, header))
@@ -191,6 +202,11 @@ def check(graph, root):
         for source in graph.sources[target]:
             if Path(source).suffix in SOURCE_SUFFIXES | HEADER_SUFFIXES:
                 visit(source, target)
+    libraries = set(graph.libraries())
+    for library in sorted(libraries):
+        for dependency in graph.links[library]:
+            if dependency in libraries and dependency not in included[library]:
+                problems.append(f"{library} links {dependency} but includes none of its headers")
     cycle = graph.cycle()
     if cycle:
         problems.append("the libraries link in a cycle: " + " -> ".join(cycle))
@@ -213,8 +229,8 @@ def run(graph_file, root):
 
 def self_test():
     """A small tree: low <- high, and a wrong include, a header without a
-    source, two libraries in one folder and a cycle; the check must report
-    exactly the faults put in."""
+    source, two libraries in one folder, generated code, a link without use
+    and a cycle; the check must report exactly the faults put in."""
     files = {
         "low/Low.h": "#pragma once\n",
         "low/Low.cpp": '#include "low/Low.h"\n',
@@ -225,12 +241,19 @@ def self_test():
         "side/Side.h": '#pragma once\n#include "high/High.h"\n',
         "side/Side.cpp": '#include "side/Side.h"\n',
         # Two libraries in one folder: base may not include what top alone compiles.
+        "pair/Base.h": "#pragma once\n",
         "pair/Base.cpp": '#include "pair/Top.h"\n',
         "pair/Top.h": "#pragma once\n",
-        "pair/Top.cpp": '#include "pair/Top.h"\n',
+        "pair/Top.cpp": '#include "pair/Top.h"\n#include "pair/Base.h"\n',
         # A model included by a library that reaches low only through a private link of mid.
+        "mid/Mid.h": "#pragma once\n",
         "mid/Mid.cpp": '#include "low/Low.h"\n',
-        "lone/Lone.cpp": '#include "low/models/Model.h"\n',
+        "lone/Lone.cpp": '#include "mid/Mid.h"\n#include "low/models/Model.h"\n',
+        # Generated code: proto compiles only what the build made; its
+        # folder's hand-written header belongs to wire.
+        "proto/Fill.h": "#pragma once\n",
+        "proto/Wire.cpp": '#include "Message.pb.h"\n#include "proto/Fill.h"\n',
+        "core/Core.cpp": '#include "Message.pb.h"\n',
         # Test helpers belong to nobody; their includes count for the includer.
         "tests/Helper.h": '#pragma once\n#include "high/High.h"\n',
         "tests/HighTest.cpp": '#include "tests/Helper.h"\n',
@@ -248,6 +271,10 @@ def self_test():
         "target\tlone\tSTATIC_LIBRARY\t{root}/lone", "source\tlone\tLone.cpp", "link\tlone\tmid",
         "target\thigh_test\tEXECUTABLE\t{root}/tests", "source\thigh_test\tHighTest.cpp", "link\thigh_test\thigh",
         "target\tlow_test\tEXECUTABLE\t{root}/tests", "source\tlow_test\tLowTest.cpp", "link\tlow_test\tlow",
+        "target\tproto\tSTATIC_LIBRARY\t{root}/proto", "source\tproto\t{root}/build/Message.pb.cc",
+        "target\twire\tSTATIC_LIBRARY\t{root}/proto", "source\twire\tWire.cpp",
+        "link\twire\tproto", "interface\twire\tproto",
+        "target\tcore\tSTATIC_LIBRARY\t{root}/core", "source\tcore\tCore.cpp", "link\tcore\tproto",
         # A cycle.
         "target\tping\tSTATIC_LIBRARY\t{root}/ping", "link\tping\tpong",
         "target\tpong\tSTATIC_LIBRARY\t{root}/pong", "link\tpong\tping",
@@ -255,6 +282,7 @@ def self_test():
     expected = [
         "lone/Lone.cpp (lone) includes low/models/Model.h of low, which lone does not link",
         "pair/Base.cpp (base) includes pair/Top.h of top, which base does not link",
+        "side links low but includes none of its headers",
         "side/Side.h (side) includes high/High.h of high, which side does not link",
         "tests/Helper.h (low_test) includes high/High.h of high, which low_test does not link",
         "the libraries link in a cycle: ping -> pong -> ping",
@@ -264,7 +292,8 @@ def self_test():
             path = Path(root) / name
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(text)
-        graph_file = Path(root) / "graph.tsv"
+        graph_file = Path(root) / "build" / "graph.tsv"
+        graph_file.parent.mkdir()
         graph_file.write_text("\n".join(line.format(root=root) for line in graph_lines) + "\n")
         problems, _ = check(Graph.read(graph_file, root), root)
     if sorted(problems) != expected:
