@@ -4,8 +4,11 @@
 #include "media/voice/G711.h"
 #include "media/voice/G711Concealment.h"
 
+// The codec's headers do not declare C linkage themselves.
+extern "C" {
 #include <bcg729/decoder.h>
 #include <bcg729/encoder.h>
+}
 
 #include <algorithm>
 #include <array>

@@ -12,8 +12,8 @@
 #include <vector>
 
 constexpr int kCodecRate = 8000;
-constexpr std::size_t kPacketSamples = 160;  // 20 ms
-constexpr std::size_t kMaxPacketPayload = 64;
+constexpr std::size_t kPacketSamples = 160;     // 20 ms
+constexpr std::size_t kMaxPacketPayload = 512;  // a 20 ms G.711 packet is 160 bytes
 constexpr std::uint8_t kTelephoneEventPayloadType = 106;
 
 class AudioEncoder {

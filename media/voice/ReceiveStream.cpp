@@ -7,8 +7,8 @@
 #include <vector>
 
 namespace {
-constexpr std::size_t kMaxPayload = 512;
-constexpr int kMaxPacketSamples = 960;  // 120 ms
+constexpr int kMaxPacketSamples = 960;             // 120 ms
+constexpr std::int32_t kMaxTimestampJump = 16000;  // 2 s
 }  // namespace
 
 ReceiveStream::ReceiveStream() : jitter_(jitter_buffer_init(static_cast<int>(kPacketSamples))) {
@@ -37,9 +37,13 @@ AudioDecoder* ReceiveStream::decoderFor(std::uint8_t payloadType) {
 
 bool ReceiveStream::put(const RtpPacket& packet) {
     AudioDecoder* decoder = decoderFor(packet.header.payloadType);
-    if (!decoder || packet.payload.empty() || packet.payload.size() > kMaxPayload) return false;
+    if (!decoder || packet.payload.empty() || packet.payload.size() > kMaxPacketPayload) return false;
     const int samples = decoder->samplesIn(packet.payload);
     if (samples <= 0 || samples > kMaxPacketSamples) return false;
+    // A timestamp far from the stream's belongs to no audio of it.
+    const auto distance = static_cast<std::int32_t>(packet.header.timestamp - lastTimestamp_);
+    if (started_ && (distance > kMaxTimestampJump || distance < -kMaxTimestampJump)) return false;
+    lastTimestamp_ = packet.header.timestamp;
     JitterBufferPacket entry{};
     entry.data = const_cast<char*>(reinterpret_cast<const char*>(packet.payload.data()));
     entry.len = static_cast<spx_uint32_t>(packet.payload.size());
@@ -67,7 +71,7 @@ void ReceiveStream::conceal(std::size_t samples) {
 }
 
 void ReceiveStream::produce() {
-    std::array<char, kMaxPayload> buffer;
+    std::array<char, kMaxPacketPayload> buffer;
     JitterBufferPacket packet{};
     packet.data = buffer.data();
     packet.len = static_cast<spx_uint32_t>(buffer.size());

@@ -48,6 +48,7 @@ private:
     std::deque<std::int16_t> decoded_;
     std::deque<bool> decodedConcealed_;
     bool started_ = false;
+    std::uint32_t lastTimestamp_ = 0;
     std::uint64_t blocksPlayed_ = 0;
     std::uint64_t blocksConcealed_ = 0;
 };

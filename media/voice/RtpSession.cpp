@@ -13,6 +13,7 @@ constexpr std::size_t kMaxMissing = 256;
 constexpr std::int64_t kMissingGiveUpMs = 400;
 constexpr int kMaxAsks = 3;
 constexpr std::uint16_t kMaxGapAsked = 100;
+constexpr std::int64_t kSourceSwitchMs = 500;
 
 // Milliseconds on the session's clock as 32.32 NTP-style fixed point.
 std::uint64_t ntpFromMs(std::int64_t ms) {
@@ -167,7 +168,12 @@ void RtpSession::receiveRtpDatagram(std::span<const std::uint8_t> datagram, cons
         return;
     }
     if (remoteSsrc_ && *remoteSsrc_ != packet->header.ssrc) {
-        // A new source (the peer started over): its figures start afresh.
+        // Another source is believed only once the one heard so far has gone
+        // quiet (the peer started over); until then its packets are refused.
+        if (!lastReceivedMs_ || nowMs - *lastReceivedMs_ < kSourceSwitchMs) {
+            ++dropped_;
+            return;
+        }
         receiveStatistics_.reset();
         missing_.clear();
         highestSequence_.reset();

@@ -39,6 +39,12 @@ bool VoiceChannel::setReceivePayloadType(const CodecInst& codec) {
 bool VoiceChannel::onPacket(const RtpPacket& packet, Events& events) {
     if (!receiving) return true;  // not listening yet: nothing wrong with the packet
     timedOut = false;
+    if (sourceSsrc_ != packet.header.ssrc) {
+        // A new source: what was buffered of the old one is of no use.
+        receive_.reset();
+        dtmfReceiver_ = DtmfReceiver();
+        sourceSsrc_ = packet.header.ssrc;
+    }
     if (packet.header.payloadType == kTelephoneEventPayloadType) {
         if (packet.payload.size() < 4) return false;
         const std::optional<char> key = dtmfReceiver_.received(packet.payload, packet.header.timestamp);
@@ -61,7 +67,7 @@ void VoiceChannel::capture(std::span<const std::int16_t> block, std::int64_t now
     if (std::optional<DtmfSender::EventPacket> event = dtmfSender.next(timestamp)) {
         rtp_.sendRtp(kTelephoneEventPayloadType, event->marker, event->timestamp, event->payload, nowMs);
     } else if (encoder_) {
-        std::array<std::uint8_t, 2 * kMaxPacketPayload> payload{};
+        std::array<std::uint8_t, kMaxPacketPayload> payload{};
         const std::size_t bytes =
             encoder_->encode(std::span<const std::int16_t, kPacketSamples>(pending_.data(), kPacketSamples), payload);
         if (bytes > 0) rtp_.sendRtp(sendPayloadType_, false, timestamp, std::span(payload).first(bytes), nowMs);

@@ -64,6 +64,7 @@ private:
     Resampler captureResampler_;
     Resampler playoutResampler_;
     DtmfReceiver dtmfReceiver_;
+    std::optional<std::uint32_t> sourceSsrc_;
     std::vector<std::int16_t> pending_;  // 8,000 Hz samples waiting for a full packet
     std::uint32_t timestamp_;
 };

@@ -16,7 +16,9 @@ constexpr int kTraceState = 1;
 constexpr int kTraceError = 4;
 constexpr int kMaxChannels = 1000;
 constexpr std::size_t kMaxQueuedMicrophoneBlocks = 8;
-constexpr std::size_t kMaxQueuedSpeakerBlocks = 2;
+// One block of silence is queued for the speaker when the device starts, so
+// that the worker has a whole block's time to answer each microphone block.
+constexpr std::size_t kMaxQueuedSpeakerBlocks = 3;
 constexpr std::int64_t kTimerMs = 10;
 
 std::int64_t steadyMs() {
@@ -481,6 +483,10 @@ void VoiceEngineImpl::updateDevice() {
                                     [](const auto& entry) { return entry.second->sending || entry.second->playing; });
     if (needed == deviceRunning_) return;
     if (needed) {
+        {
+            platform::MutexLock lock(bridge_);
+            speaker_.assign(1, std::vector<std::int16_t>(static_cast<std::size_t>(options_.deviceRate / 100), 0));
+        }
         platform::AudioFormat format;
         format.sampleRate = options_.deviceRate;
         deviceRunning_ =

@@ -61,9 +61,7 @@ public:
     VoEBase* base() override { return missing.count("VoEBase") ? nullptr : this; }
     VoECodec* codec() override { return missing.count("VoECodec") ? nullptr : this; }
     VoEDtmf* dtmf() override { return missing.count("VoEDtmf") ? nullptr : this; }
-    VoEAudioProcessing* audioProcessing() override {
-        return missing.count("VoEAudioProcessing") ? nullptr : this;
-    }
+    VoEAudioProcessing* audioProcessing() override { return missing.count("VoEAudioProcessing") ? nullptr : this; }
     VoENetwork* network() override { return missing.count("VoENetwork") ? nullptr : this; }
     VoERTP_RTCP* rtpRtcp() override { return missing.count("VoERTP_RTCP") ? nullptr : this; }
     VoEHardware* hardware() override { return missing.count("VoEHardware") ? nullptr : this; }
@@ -253,8 +251,8 @@ public:
         out = traffic[channel];
         return RECORD("getNetworkStatistic", channel);
     }
-    int GetSentRTCPStatistics(int channel, std::uint16_t& fractionLost, std::uint32_t&, std::uint32_t&,
-                              std::uint32_t&, std::int32_t& rtt) override {
+    int GetSentRTCPStatistics(int channel, std::uint16_t& fractionLost, std::uint32_t&, std::uint32_t&, std::uint32_t&,
+                              std::int32_t& rtt) override {
         fractionLost = 12;
         rtt = 40;
         return RECORD("GetSentRTCPStatistics", channel);

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <sstream>
+#include <thread>
 
 using media_test::FakeVideoEngine;
 using media_test::FakeVoiceEngine;
@@ -22,8 +22,11 @@ namespace {
 class MediaLayerTest : public ::testing::Test {
 protected:
     MediaLayerTest()
-        : layer([this](VoiceEngine::Trace) -> std::shared_ptr<VoiceEngine> { return voiceFactoryFails ? nullptr : voice; },
-                [this](VoiceEngine::Trace) -> std::shared_ptr<VideoEngine> { return videoFactoryFails ? nullptr : video; }) {
+        : layer([this](
+                    VoiceEngine::Trace) -> std::shared_ptr<VoiceEngine> { return voiceFactoryFails ? nullptr : voice; },
+                [this](VoiceEngine::Trace) -> std::shared_ptr<VideoEngine> {
+                    return videoFactoryFails ? nullptr : video;
+                }) {
         platform::Log::setSink([](platform::LogLevel, std::string_view) {});
         layer.log().setLocalTime([] {
             std::tm t{};
@@ -83,10 +86,12 @@ std::vector<Operation> operations() {
     return {
         {"RVMedia_num_of_supported_codecs_audio", false, "VoECodec",
          [](MediaLayer& l) { return l.num_of_supported_codecs_audio(); }},
-        {"RVMedia_set_send_codec_audio", false, "VoECodec", [](MediaLayer& l) { return l.set_send_codec_audio(0, codec); }},
+        {"RVMedia_set_send_codec_audio", false, "VoECodec",
+         [](MediaLayer& l) { return l.set_send_codec_audio(0, codec); }},
         {"RVMedia_set_receive_playloadType_audio", false, "VoECodec",
          [](MediaLayer& l) { return l.set_receive_playloadType_audio(0, codec); }},
-        {"RVMedia_set_local_receiver", false, "VoEBase", [](MediaLayer& l) { return l.set_local_receiver(0, 7080, 7081); }},
+        {"RVMedia_set_local_receiver", false, "VoEBase",
+         [](MediaLayer& l) { return l.set_local_receiver(0, 7080, 7081); }},
         {"RVMedia_audio_set_send_destination", false, "VoEBase",
          [](MediaLayer& l) { return l.audio_set_send_destination(0, 9000, "127.0.0.1", -1, 9001); }},
         {"RVMedia_audio_start_receive", false, "VoEBase", [](MediaLayer& l) { return l.audio_start_receive(0); }},
@@ -122,8 +127,10 @@ std::vector<Operation> operations() {
         {"RVMedia_set_NsStatus", false, "VoEAudioProcessing", [](MediaLayer& l) { return l.set_NsStatus(true, 1); }},
         {"RVMedia_num_of_supported_codecs_video", true, "ViECodec",
          [](MediaLayer& l) { return l.num_of_supported_codecs_video(); }},
-        {"RVMedia_set_send_codec_video", true, "ViECodec", [](MediaLayer& l) { return l.set_send_codec_video(5, videoCodec); }},
-        {"RVMedia_get_send_codec_video", true, "ViECodec", [](MediaLayer& l) { return l.get_send_codec_video(5, videoCodec); }},
+        {"RVMedia_set_send_codec_video", true, "ViECodec",
+         [](MediaLayer& l) { return l.set_send_codec_video(5, videoCodec); }},
+        {"RVMedia_get_send_codec_video", true, "ViECodec",
+         [](MediaLayer& l) { return l.get_send_codec_video(5, videoCodec); }},
         {"RVMedia_set_receive_codec_video", true, "ViECodec",
          [](MediaLayer& l) { return l.set_receive_codec_video(5, videoCodec); }},
         {"RVMedia_get_receive_codec_video", true, "ViECodec",
@@ -141,7 +148,8 @@ std::vector<Operation> operations() {
          [](MediaLayer& l) { return l.set_NACK_status_video(5, true); }},
         {"RVMedia_set_RTCP_status_video", true, "ViERTP_RTCP",
          [](MediaLayer& l) { return l.set_RTCP_status_video(5, 2); }},
-        {"RVMdeia_num_of_capture_devices", true, "ViECapture", [](MediaLayer& l) { return l.num_of_capture_devices(); }},
+        {"RVMdeia_num_of_capture_devices", true, "ViECapture",
+         [](MediaLayer& l) { return l.num_of_capture_devices(); }},
         {"RVMedia_get_capture_device", true, "ViECapture",
          [](MediaLayer& l) {
              std::string name, id;
@@ -161,7 +169,9 @@ std::vector<Operation> operations() {
         {"RVMedia_connect_capture_device", true, "ViECapture",
          [](MediaLayer& l) { return l.connect_capture_device(3, 5); }},
         {"RVMedia_start_capture", true, "ViECapture",
-         [](MediaLayer& l) { return l.start_capture(3, CameraCapability{640, 480, 15}); }},
+         [](MediaLayer& l) {
+             return l.start_capture(3, CameraCapability{640, 480, 15});
+         }},
         {"RVMedia_stop_capture", true, "ViECapture", [](MediaLayer& l) { return l.stop_capture(3); }},
         {"RVMedia_getOrientation", true, "ViECapture",
          [](MediaLayer& l) {
@@ -263,7 +273,10 @@ TEST_F(MediaLayerTest, FixedValuesReachTheEngines) {
         {[&] { return layer.set_packet_timeout_noti(2, 20); }, "SetPacketTimeoutNotification(2,1,20)", false},
         {[&] { return layer.add_render(5, nullptr, nullptr); }, "AddRenderer(5,2,0.000000,0.000000,1.000000,1.000000)",
          true},
-        {[&] { return layer.start_capture(3, CameraCapability{352, 288, 12}); }, "StartCapture(3,352,288,12,0)", true},
+        {[&] {
+             return layer.start_capture(3, CameraCapability{352, 288, 12});
+         },
+         "StartCapture(3,352,288,12,0)", true},
         {[&] { return layer.video_set_send_destination(5, "10.0.0.1", 9002, 9003); },
          "SetSendDestination(5,10.0.0.1,9002,9003,0,0)", true},
     };
@@ -457,7 +470,8 @@ TEST_F(MediaLayerTest, NothingIsWrittenWhileTheTraceIsOff) {
 }
 
 TEST_F(MediaLayerTest, EngineTraceLinesPassTheFilterOfTheFiveLowestLevels) {
-    for (int level : {1, 2, 4, 8, 16, 256, 2048, 4096}) layer.log().engineTrace(level, "level " + std::to_string(level));
+    for (int level : {1, 2, 4, 8, 16, 256, 2048, 4096})
+        layer.log().engineTrace(level, "level " + std::to_string(level));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], kPrefix + "level 1\n");
     EXPECT_EQ(lines[4], kPrefix + "level 16\n");

@@ -106,18 +106,37 @@ inline double pearson(std::span<const double> a, std::span<const double> b) {
 // How well the loudness of b follows that of a (b delayed by up to maxLag
 // samples, searched in steps of a tenth of a block): codecs that keep the
 // sound but not the waveform score as high as those that keep both.
+// Only the samples of a from start to end count (all of a when end is 0).
 inline double envelopeCorrelation(std::span<const std::int16_t> a, std::span<const std::int16_t> b,
-                                  std::size_t blockSamples, std::size_t maxLag, std::size_t* bestLagOut = nullptr) {
-    const std::vector<double> reference = envelope(a, blockSamples);
+                                  std::size_t blockSamples, std::size_t maxLag, std::size_t* bestLagOut = nullptr,
+                                  std::size_t start = 0, std::size_t end = 0) {
+    if (end == 0 || end > a.size()) end = a.size();
+    if (start >= end) return -1;
+    const std::vector<double> reference = envelope(a.subspan(start, end - start), blockSamples);
     double best = -1;
     for (std::size_t lag = 0; lag <= maxLag; lag += std::max<std::size_t>(1, blockSamples / 10)) {
-        const double c = pearson(reference, envelope(b, blockSamples, lag));
+        if (start + lag >= b.size()) break;
+        const double c = pearson(reference, envelope(b.subspan(start + lag), blockSamples));
         if (c > best) {
             best = c;
             if (bestLagOut) *bestLagOut = lag;
         }
     }
     return best;
+}
+
+// The median of envelopeCorrelation over windows of a (each with its own
+// best lag), so that a delay that changes during the recording still counts
+// as following it.
+inline double windowedEnvelopeCorrelation(std::span<const std::int16_t> a, std::span<const std::int16_t> b,
+                                          std::size_t blockSamples, std::size_t maxLag, std::size_t start,
+                                          std::size_t window) {
+    std::vector<double> scores;
+    for (std::size_t at = start; at + window <= a.size(); at += window)
+        scores.push_back(envelopeCorrelation(a, b, blockSamples, maxLag, nullptr, at, at + window));
+    if (scores.empty()) return -1;
+    std::sort(scores.begin(), scores.end());
+    return scores[scores.size() / 2];
 }
 
 }  // namespace media_test

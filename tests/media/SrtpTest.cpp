@@ -29,11 +29,11 @@ protected:
         receiver.KwbSrtpShutdown(0);
     }
     VoeEncrySrtp::Trace recorder() {
-        return [this](int level, std::string_view text) { traces.emplace_back(std::to_string(level) + " " + std::string(text)); };
+        return [this](int level, std::string_view text) {
+            traces.emplace_back(std::to_string(level) + " " + std::string(text));
+        };
     }
-    bool traced(const std::string& line) const {
-        return std::find(traces.begin(), traces.end(), line) != traces.end();
-    }
+    bool traced(const std::string& line) const { return std::find(traces.begin(), traces.end(), line) != traces.end(); }
 
     std::vector<std::string> traces;
     VoeEncrySrtp sender{1, recorder()};
@@ -84,8 +84,8 @@ TEST_F(SrtpModuleTest, SuitesAreChosenByOneRuleForBothDirections) {
         const std::string key = keyOf(static_cast<std::size_t>(c.keyBytes));
         VoeEncrySrtp module(3, recorder());
         traces.clear();
-        const int send = module.EnableSRTPSend(0, n.cipher, n.cipherKey, n.auth, n.authKey, n.tag, n.level,
-                                               key.c_str(), 1234);
+        const int send =
+            module.EnableSRTPSend(0, n.cipher, n.cipherKey, n.auth, n.authKey, n.tag, n.level, key.c_str(), 1234);
         const int receive =
             module.EnableSRTPReceive(0, n.cipher, n.cipherKey, n.auth, n.authKey, n.tag, n.level, key.c_str());
         EXPECT_EQ(send, c.suite == 0 ? -1 : 0);
@@ -106,9 +106,9 @@ TEST_F(SrtpModuleTest, KeysMustDecodeToTheSuitesLength) {
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {{1, 16, 3, 20, 0, 3}, 30, true},  {{1, 16, 3, 20, 1, 3}, 30, true},  {{1, 16, 0, 0, 0, 1}, 30, true},
-        {{1, 16, 3, 20, 0, 3}, 46, false}, {{2, 32, 3, 20, 0, 3}, 46, true},  {{2, 32, 3, 20, 1, 3}, 46, true},
-        {{2, 32, 3, 20, 0, 3}, 30, false}, {{0, 0, 3, 20, 0, 3}, 30, true},   {{0, 0, 3, 20, 0, 3}, 0, false},
+        {{1, 16, 3, 20, 0, 3}, 30, true},  {{1, 16, 3, 20, 1, 3}, 30, true}, {{1, 16, 0, 0, 0, 1}, 30, true},
+        {{1, 16, 3, 20, 0, 3}, 46, false}, {{2, 32, 3, 20, 0, 3}, 46, true}, {{2, 32, 3, 20, 1, 3}, 46, true},
+        {{2, 32, 3, 20, 0, 3}, 30, false}, {{0, 0, 3, 20, 0, 3}, 30, true},  {{0, 0, 3, 20, 0, 3}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyBytes);
