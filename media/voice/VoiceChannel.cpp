@@ -10,14 +10,17 @@ VoiceChannel::VoiceChannel(int id, int deviceRate, const RtpSession::Options& op
       srtp_(id, std::move(trace)),
       captureResampler_(deviceRate, kCodecRate),
       playoutResampler_(kCodecRate, deviceRate),
-      timestamp_(std::random_device{}()) {
-    srtp_.KwbSrtpInit(id);
-}
+      timestamp_(std::random_device{}()) {}
 
 VoiceChannel::~VoiceChannel() {
     rtp_.setSendTransform(nullptr);
     rtp_.setReceiveTransform(nullptr);
-    srtp_.KwbSrtpShutdown(id_);
+    if (srtpStarted_) srtp_.KwbSrtpShutdown(id_);
+}
+
+VoeEncrySrtp& VoiceChannel::srtp() {
+    if (!srtpStarted_) srtpStarted_ = srtp_.KwbSrtpInit(id_) == 0;
+    return srtp_;
 }
 
 bool VoiceChannel::setSendCodec(const CodecInst& codec) {

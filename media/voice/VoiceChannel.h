@@ -24,7 +24,9 @@ public:
 
     int id() const { return id_; }
     RtpSession& rtp() { return rtp_; }
-    VoeEncrySrtp& srtp() { return srtp_; }
+    // The channel's SRTP module; the SRTP library is started the first time
+    // it is asked for (nothing else needs it).
+    VoeEncrySrtp& srtp();
 
     bool setSendCodec(const CodecInst& codec);
     bool setReceivePayloadType(const CodecInst& codec);
@@ -58,6 +60,7 @@ private:
     const int deviceRate_;
     RtpSession rtp_;
     VoeEncrySrtp srtp_;
+    bool srtpStarted_ = false;
     std::unique_ptr<AudioEncoder> encoder_;
     std::uint8_t sendPayloadType_ = 0;
     ReceiveStream receive_;

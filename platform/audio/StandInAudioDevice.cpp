@@ -133,8 +133,9 @@ void StandInAudioDevice::runBlock() {
         if (microphone_) microphone_->read(captured, format_.sampleRate);
         if (echoGain_ > 0) {
             const std::size_t delay = static_cast<std::size_t>(echoDelayMs_) * format_.sampleRate / 1000;
-            // The echo line holds what was played, behind the delay's silence.
-            while (echoLine_.size() < delay + n) echoLine_.push_front(0);
+            // The echo line holds what was played, from the sample heard now on;
+            // it starts with the delay's silence (an echo comes a block late at least).
+            while (echoLine_.size() < std::max(delay, n)) echoLine_.push_front(0);
             for (std::size_t i = 0; i < n; ++i) {
                 captured[i] = saturate(captured[i] + echoGain_ * echoLine_.front());
                 echoLine_.pop_front();

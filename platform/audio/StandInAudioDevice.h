@@ -43,7 +43,7 @@ public:
     void setSpeakerFile(std::string path);
     // Keeps what is played in memory (on by default).
     void setKeepPlayed(bool keep);
-    // gain 0 switches the echo off.
+    // gain 0 switches the echo off; the delay is at least one block.
     void setEcho(double gain, int delayMs);
 
     std::vector<std::int16_t> playedSamples() const;
