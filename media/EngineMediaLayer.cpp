@@ -75,6 +75,18 @@ int EngineMediaLayer::withVideo(const char* function, Facet* (VideoEngine::*face
     return call(*part);
 }
 
+int EngineMediaLayer::voiceStream(const char* function, int (VoEBase::*call)(int), int channel) {
+    // The engine's answer is not examined: starting and stopping voice answer 0.
+    return withVoice(function, &VoiceEngine::base, "VoEBase", [&](VoEBase& base) {
+        (base.*call)(channel);
+        return 0;
+    });
+}
+
+int EngineMediaLayer::videoStream(const char* function, int (ViEBase::*call)(int), int channel) {
+    return withVideo(function, &VideoEngine::base, "ViEBase", [&](ViEBase& base) { return (base.*call)(channel); });
+}
+
 // Trace and engines.
 
 int EngineMediaLayer::set_trace(const char* logPath, MediaTraceCallback callback) {
@@ -328,53 +340,43 @@ int EngineMediaLayer::video_set_send_destination(int channel, const char* ip, in
 }
 
 int EngineMediaLayer::audio_start_receive(int channel) {
-    return withVoice("RVMedia_audio_start_receive", &VoiceEngine::base, "VoEBase",
-                     [&](VoEBase& base) { return base.StartReceive(channel), 0; });
+    return voiceStream("RVMedia_audio_start_receive", &VoEBase::StartReceive, channel);
 }
 
 int EngineMediaLayer::audio_stop_receive(int channel) {
-    return withVoice("RVMedia_audio_stop_receive", &VoiceEngine::base, "VoEBase",
-                     [&](VoEBase& base) { return base.StopReceive(channel), 0; });
+    return voiceStream("RVMedia_audio_stop_receive", &VoEBase::StopReceive, channel);
 }
 
 int EngineMediaLayer::audio_start_send(int channel) {
-    return withVoice("RVMedia_audio_start_send", &VoiceEngine::base, "VoEBase",
-                     [&](VoEBase& base) { return base.StartSend(channel), 0; });
+    return voiceStream("RVMedia_audio_start_send", &VoEBase::StartSend, channel);
 }
 
 int EngineMediaLayer::audio_stop_send(int channel) {
-    return withVoice("RVMedia_audio_stop_send", &VoiceEngine::base, "VoEBase",
-                     [&](VoEBase& base) { return base.StopSend(channel), 0; });
+    return voiceStream("RVMedia_audio_stop_send", &VoEBase::StopSend, channel);
 }
 
 int EngineMediaLayer::audio_start_playout(int channel) {
-    return withVoice("RVMedia_audio_start_playout", &VoiceEngine::base, "VoEBase",
-                     [&](VoEBase& base) { return base.StartPlayout(channel), 0; });
+    return voiceStream("RVMedia_audio_start_playout", &VoEBase::StartPlayout, channel);
 }
 
 int EngineMediaLayer::audio_stop_playout(int channel) {
-    return withVoice("RVMedia_audio_stop_playout", &VoiceEngine::base, "VoEBase",
-                     [&](VoEBase& base) { return base.StopPlayout(channel), 0; });
+    return voiceStream("RVMedia_audio_stop_playout", &VoEBase::StopPlayout, channel);
 }
 
 int EngineMediaLayer::video_start_receive(int channel) {
-    return withVideo("RVMedia_video_start_receive", &VideoEngine::base, "ViEBase",
-                     [&](ViEBase& base) { return base.StartReceive(channel); });
+    return videoStream("RVMedia_video_start_receive", &ViEBase::StartReceive, channel);
 }
 
 int EngineMediaLayer::video_stop_receive(int channel) {
-    return withVideo("RVMedia_video_stop_receive", &VideoEngine::base, "ViEBase",
-                     [&](ViEBase& base) { return base.StopReceive(channel); });
+    return videoStream("RVMedia_video_stop_receive", &ViEBase::StopReceive, channel);
 }
 
 int EngineMediaLayer::video_start_send(int channel) {
-    return withVideo("RVMedia_video_start_send", &VideoEngine::base, "ViEBase",
-                     [&](ViEBase& base) { return base.StartSend(channel); });
+    return videoStream("RVMedia_video_start_send", &ViEBase::StartSend, channel);
 }
 
 int EngineMediaLayer::video_stop_send(int channel) {
-    return withVideo("RVMedia_video_stop_send", &VideoEngine::base, "ViEBase",
-                     [&](ViEBase& base) { return base.StopSend(channel); });
+    return videoStream("RVMedia_video_stop_send", &ViEBase::StopSend, channel);
 }
 
 int EngineMediaLayer::add_render(int channel, const std::shared_ptr<platform::UIView>& view,

@@ -102,6 +102,8 @@ private:
     int withVoice(const char* function, Facet* (VoiceEngine::*facet)(), const char* facetName, Call&& call);
     template <typename Facet, typename Call>
     int withVideo(const char* function, Facet* (VideoEngine::*facet)(), const char* facetName, Call&& call);
+    int voiceStream(const char* function, int (VoEBase::*call)(int), int channel);
+    int videoStream(const char* function, int (ViEBase::*call)(int), int channel);
     void begin(const char* function);
     VoiceEngine::Trace engineTrace();
 

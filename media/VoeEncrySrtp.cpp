@@ -2,8 +2,6 @@
 
 #include <srtp2/srtp.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,32 +72,22 @@ VoeEncrySrtp::~VoeEncrySrtp() {
     releaseSession();
 }
 
-void VoeEncrySrtp::trace(int level, const char* format, ...) {
-    if (!trace_) return;
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    trace_(level, line);
-}
-
 int VoeEncrySrtp::Release() { return 0; }
 
 int VoeEncrySrtp::RegisterExternalEncryption(int, Encryption&) {
-    trace(kTraceDebug, "VoeEncrySrtp::RegisterExternalEncryption\n");
+    writeTrace(trace_, kTraceDebug, "VoeEncrySrtp::RegisterExternalEncryption\n");
     return 0;
 }
 
 int VoeEncrySrtp::DeRegisterExternalEncryption(int) {
-    trace(kTraceDebug, "VoeEncrySrtp::DeRegisterExternalEncryption\n");
+    writeTrace(trace_, kTraceDebug, "VoeEncrySrtp::DeRegisterExternalEncryption\n");
     return 0;
 }
 
 int VoeEncrySrtp::DisableSRTPSend(int) { return 0; }
 
 int VoeEncrySrtp::DisableSRTPReceive(int) {
-    trace(kTraceDebug, "VoeEncrySrtp::DisableSRTPReceive\n");
+    writeTrace(trace_, kTraceDebug, "VoeEncrySrtp::DisableSRTPReceive\n");
     return 0;
 }
 
@@ -137,25 +125,25 @@ int VoeEncrySrtp::enable(Direction direction, int cipherType, int cipherKeyLengt
                          int authTagLength, int level, const char* key, std::uint32_t ssrc) {
     const bool send = direction == Direction::Send;
     if (send) {
-        trace(kTraceDebug,
-              "EnableSRTPSend cipherType=%d cipherKeyLength=%d authType=%d authKeyLength=%d authTagLength=%d "
-              "level=%d ssrc=%u\n",
-              cipherType, cipherKeyLength, authType, authKeyLength, authTagLength, level, ssrc);
+        writeTrace(trace_, kTraceDebug,
+                   "EnableSRTPSend cipherType=%d cipherKeyLength=%d authType=%d authKeyLength=%d authTagLength=%d "
+                   "level=%d ssrc=%u\n",
+                   cipherType, cipherKeyLength, authType, authKeyLength, authTagLength, level, ssrc);
     } else {
-        trace(kTraceDebug,
-              "EnableSRTPReceive cipherType=%d cipherKeyLength=%d authType=%d authKeyLength=%d authTagLength=%d "
-              "level=%d\n",
-              cipherType, cipherKeyLength, authType, authKeyLength, authTagLength, level);
+        writeTrace(trace_, kTraceDebug,
+                   "EnableSRTPReceive cipherType=%d cipherKeyLength=%d authType=%d authKeyLength=%d authTagLength=%d "
+                   "level=%d\n",
+                   cipherType, cipherKeyLength, authType, authKeyLength, authTagLength, level);
     }
     // Both directions read the tag length from the tag length argument.
     const int suite = selectSuite(cipherType, authType, authTagLength, level);
     if (suite == 0) {
-        trace(kTraceError, "ERROR: NOT SUPPORT!\n");
+        writeTrace(trace_, kTraceError, "ERROR: NOT SUPPORT!\n");
         return -1;
     }
     if (suite != 4) {
         const bool receivePrefix = !send && suite != 3;
-        trace(kTraceDebug, "%s_suite = %s\n", receivePrefix ? "EnableSRTPReceive " : "", suiteName(suite));
+        writeTrace(trace_, kTraceDebug, "%s_suite = %s\n", receivePrefix ? "EnableSRTPReceive " : "", suiteName(suite));
     }
     platform::MutexLock lock(mutex_);
     suite_ = suite;
@@ -163,7 +151,7 @@ int VoeEncrySrtp::enable(Direction direction, int cipherType, int cipherKeyLengt
         const srtp_err_status_t status = srtp_create(&session_, nullptr);
         if (status != srtp_err_status_ok) {
             session_ = nullptr;
-            trace(kTraceError, "Failed to create srtp session (%d)\n", static_cast<int>(status));
+            writeTrace(trace_, kTraceError, "Failed to create srtp session (%d)\n", static_cast<int>(status));
             return -1;
         }
     }
@@ -187,12 +175,12 @@ int VoeEncrySrtp::addStream(Direction direction, int suite, const char* key, std
     }
     setPolicy(policy.rtp, suite);
     setPolicy(policy.rtcp, suite);
-    trace(kTraceDebug, "kwb_init_srtp_policy %s%s\n", suiteName(suite), suite == 1 ? "/default" : "");
+    writeTrace(trace_, kTraceDebug, "kwb_init_srtp_policy %s%s\n", suiteName(suite), suite == 1 ? "/default" : "");
     std::vector<std::uint8_t> master = decodeKeyText(key);
     const int required = keyBytes(suite);
     if (static_cast<int>(master.size()) != required) {
-        trace(kTraceError, "Key size (%d) doesn't match the selected srtp profile (required %d)\n",
-              static_cast<int>(master.size()), required);
+        writeTrace(trace_, kTraceError, "Key size (%d) doesn't match the selected srtp profile (required %d)\n",
+                   static_cast<int>(master.size()), required);
         return -1;
     }
     policy.key = master.data();
@@ -200,7 +188,8 @@ int VoeEncrySrtp::addStream(Direction direction, int suite, const char* key, std
     const srtp_err_status_t status = srtp_add_stream(session_, &policy);
     std::fill(master.begin(), master.end(), 0);
     if (status != srtp_err_status_ok) {
-        trace(kTraceDebug, "Failed to add incoming stream to srtp session (%d)\n", static_cast<int>(status));
+        writeTrace(trace_, kTraceDebug, "Failed to add incoming stream to srtp session (%d)\n",
+                   static_cast<int>(status));
         return -1;
     }
     return 0;
@@ -217,16 +206,16 @@ int VoeEncrySrtp::libraryStartCount() {
 }
 
 int VoeEncrySrtp::KwbSrtpInit(int) {
-    trace(kTraceDebug, "srtp init\n");
+    writeTrace(trace_, kTraceDebug, "srtp init\n");
     platform::MutexLock lock(g_libraryMutex);
     if (g_libraryStarts != 0) {
         ++g_libraryStarts;
         return 0;
     }
-    trace(kTraceDebug, "srtp init not init\n");
+    writeTrace(trace_, kTraceDebug, "srtp init not init\n");
     const srtp_err_status_t status = srtp_init();
     if (status != srtp_err_status_ok) {
-        trace(kTraceError, "Couldn't initialize SRTP library.");
+        writeTrace(trace_, kTraceError, "Couldn't initialize SRTP library.");
         return static_cast<int>(status);
     }
     g_libraryStarts = 1;
@@ -262,27 +251,27 @@ void VoeEncrySrtp::transform(Operation operation, const std::uint8_t* in, std::u
     switch (operation) {
     case Operation::Protect:
         if (status != srtp_err_status_ok)
-            trace(kTraceDebug, "VoeEncrySrtp->encrypt srtp_protect() failed (%d)\n", code);
+            writeTrace(trace_, kTraceDebug, "VoeEncrySrtp->encrypt srtp_protect() failed (%d)\n", code);
         break;
     case Operation::Unprotect:
         if (status == srtp_err_status_ok) {
-            trace(kTraceDebug, "VoeEncrySrtp->decrypt   srtp_unprotect() err_status_ok\n");
+            writeTrace(trace_, kTraceDebug, "VoeEncrySrtp->decrypt   srtp_unprotect() err_status_ok\n");
         } else {
-            trace(kTraceError, "VoeEncrySrtp->decrypt srtp_unprotect() failed (%d)\n", code);
+            writeTrace(trace_, kTraceError, "VoeEncrySrtp->decrypt srtp_unprotect() failed (%d)\n", code);
         }
         break;
     case Operation::ProtectRtcp:
         if (status == srtp_err_status_ok) {
-            trace(kTraceDebug, "VoeEncrySrtp->encrypt_rtcp srtp_protect_rtcp() err_status_ok\n");
+            writeTrace(trace_, kTraceDebug, "VoeEncrySrtp->encrypt_rtcp srtp_protect_rtcp() err_status_ok\n");
         } else {
-            trace(kTraceError, "VoeEncrySrtp->encrypt_rtcp srtp_protect_rtcp() failed (%d)\n", code);
+            writeTrace(trace_, kTraceError, "VoeEncrySrtp->encrypt_rtcp srtp_protect_rtcp() failed (%d)\n", code);
         }
         break;
     case Operation::UnprotectRtcp:
         if (status == srtp_err_status_ok) {
-            trace(kTraceDebug, "VoeEncrySrtp->encrypt_rtcp srtp_unprotect_rtcp() err_status_ok\n");
+            writeTrace(trace_, kTraceDebug, "VoeEncrySrtp->encrypt_rtcp srtp_unprotect_rtcp() err_status_ok\n");
         } else {
-            trace(kTraceDebug, "VoeEncrySrtp->decrypt_rtcp srtp_unprotect_rtcp() failed (%d)\n", code);
+            writeTrace(trace_, kTraceDebug, "VoeEncrySrtp->decrypt_rtcp srtp_unprotect_rtcp() failed (%d)\n", code);
         }
         break;
     }
@@ -298,7 +287,7 @@ void VoeEncrySrtp::decrypt(int, const std::uint8_t* in, std::uint8_t* out, int i
                            int* outLength) {
     if (outLength) *outLength = 0;
     if (in && inLength >= 12 && (in[0] >> 6) != 2) {
-        trace(kTraceError, "rtp->version!=2, rtp->version = %d\n", in[0] >> 6);
+        writeTrace(trace_, kTraceError, "rtp->version!=2, rtp->version = %d\n", in[0] >> 6);
         return;
     }
     transform(Operation::Unprotect, in, out, inLength, outRoom, outLength);

@@ -5,6 +5,7 @@
 // releases it too. Until a direction is on, its packets are not its business
 // (a packet handed over without a session is dropped). Thread-safe.
 
+#include "media/EngineTrace.h"
 #include "media/SrtpModule.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
@@ -16,7 +17,7 @@ struct srtp_ctx_t_;
 class VoeEncrySrtp : public SrtpModule {
 public:
     // Trace levels: 4 error, 2048 debug.
-    using Trace = std::function<void(int level, std::string_view text)>;
+    using Trace = EngineTrace;
     static constexpr int kTraceError = 4;
     static constexpr int kTraceDebug = 2048;
 
@@ -61,7 +62,6 @@ private:
     enum class Operation { Protect, Unprotect, ProtectRtcp, UnprotectRtcp };
     void transform(Operation operation, const std::uint8_t* in, std::uint8_t* out, int inLength, std::size_t outRoom,
                    int* outLength);
-    void trace(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     const int moduleId_;
     const Trace trace_;

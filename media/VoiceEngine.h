@@ -4,6 +4,7 @@
 // for it. Results are 0 for success and -1 for failure (LastError() tells
 // why) unless stated.
 
+#include "media/EngineTrace.h"
 #include "media/MediaTypes.h"
 
 #include <functional>
@@ -103,9 +104,7 @@ class VoEEncryption;
 
 class VoiceEngine {
 public:
-    // Engine trace lines: level (1 state, 2 warning, 4 error, 8 critical,
-    // 16 API call, 2048 debug, 4096 information) and text.
-    using Trace = std::function<void(int level, std::string_view text)>;
+    using Trace = EngineTrace;
 
     virtual ~VoiceEngine() = default;
     virtual VoEBase* base() { return nullptr; }

@@ -143,26 +143,27 @@ void RtpSession::readRtcp(std::int64_t nowMs) {
     }
 }
 
-void RtpSession::receiveRtpDatagram(std::span<const std::uint8_t> datagram, const UdpAddress& from, std::int64_t nowMs,
-                                    const PacketSink& sink) {
-    if (rtpDestination_ && !(from == *rtpDestination_)) {
-        ++dropped_;
-        return;
-    }
-    std::vector<std::uint8_t> clear;
-    std::span<const std::uint8_t> packetBytes = datagram;
-    if (receiveTransform_) {
-        clear.resize(datagram.size());
-        int length = 0;
+std::span<const std::uint8_t> RtpSession::opened(std::span<const std::uint8_t> datagram, const UdpAddress& from,
+                                                 bool rtcp, std::vector<std::uint8_t>& clear) {
+    const std::optional<UdpAddress>& peer = rtcp ? rtcpDestination_ : rtpDestination_;
+    if (peer && !(from == *peer)) return {};
+    if (!receiveTransform_) return datagram;
+    clear.resize(datagram.size());
+    int length = 0;
+    if (rtcp) {
+        receiveTransform_->decrypt_rtcp(0, datagram.data(), clear.data(), static_cast<int>(datagram.size()),
+                                        clear.size(), &length);
+    } else {
         receiveTransform_->decrypt(0, datagram.data(), clear.data(), static_cast<int>(datagram.size()), clear.size(),
                                    &length);
-        if (length <= 0) {
-            ++dropped_;
-            return;
-        }
-        packetBytes = std::span<const std::uint8_t>(clear).first(static_cast<std::size_t>(length));
     }
-    const std::optional<RtpPacket> packet = parseRtp(packetBytes);
+    return std::span<const std::uint8_t>(clear).first(static_cast<std::size_t>(std::max(length, 0)));
+}
+
+void RtpSession::receiveRtpDatagram(std::span<const std::uint8_t> datagram, const UdpAddress& from, std::int64_t nowMs,
+                                    const PacketSink& sink) {
+    std::vector<std::uint8_t> clear;
+    const std::optional<RtpPacket> packet = parseRtp(opened(datagram, from, false, clear));
     if (!packet) {
         ++dropped_;
         return;
@@ -210,24 +211,8 @@ void RtpSession::noteSequence(std::uint16_t sequence, std::int64_t nowMs) {
 
 void RtpSession::receiveRtcpDatagram(std::span<const std::uint8_t> datagram, const UdpAddress& from,
                                      std::int64_t nowMs) {
-    if (rtcpDestination_ && !(from == *rtcpDestination_)) {
-        ++dropped_;
-        return;
-    }
     std::vector<std::uint8_t> clear;
-    std::span<const std::uint8_t> packetBytes = datagram;
-    if (receiveTransform_) {
-        clear.resize(datagram.size());
-        int length = 0;
-        receiveTransform_->decrypt_rtcp(0, datagram.data(), clear.data(), static_cast<int>(datagram.size()),
-                                        clear.size(), &length);
-        if (length <= 0) {
-            ++dropped_;
-            return;
-        }
-        packetBytes = std::span<const std::uint8_t>(clear).first(static_cast<std::size_t>(length));
-    }
-    const std::optional<RtcpCompound> compound = parseRtcp(packetBytes);
+    const std::optional<RtcpCompound> compound = parseRtcp(opened(datagram, from, true, clear));
     if (!compound) {
         ++dropped_;
         return;

@@ -97,6 +97,10 @@ private:
 
     bool sendDatagram(UdpSocket& socket, const std::optional<UdpAddress>& to, std::span<const std::uint8_t> clear,
                       bool rtcp);
+    // The clear bytes of a datagram from the peer (decrypted into clear when
+    // SRTP is on); empty when it is not the peer's or does not decrypt.
+    std::span<const std::uint8_t> opened(std::span<const std::uint8_t> datagram, const UdpAddress& from, bool rtcp,
+                                         std::vector<std::uint8_t>& clear);
     void onRtcp(const RtcpCompound& compound, std::int64_t nowMs);
     void noteSequence(std::uint16_t sequence, std::int64_t nowMs);
     void sendReport(std::int64_t nowMs);

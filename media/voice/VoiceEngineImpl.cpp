@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdarg>
-#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -48,16 +46,6 @@ VoiceEngineImpl::~VoiceEngineImpl() {
     if (wakeWrite_ >= 0) close(wakeWrite_);
 }
 
-void VoiceEngineImpl::trace(int level, const char* format, ...) {
-    if (!trace_) return;
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    trace_(level, line);
-}
-
 int VoiceEngineImpl::fail(int error) {
     lastError_ = error;
     return -1;
@@ -92,7 +80,7 @@ int VoiceEngineImpl::Init() {
     stopping_ = false;
     worker_ = std::thread([this] { run(); });
     initialized_ = true;
-    trace(kTraceState, "voice engine initialised");
+    writeTrace(trace_, kTraceState, "voice engine initialised");
     return 0;
 }
 
@@ -108,7 +96,7 @@ int VoiceEngineImpl::Terminate() {
     platform::MutexLock lock(mutex_);
     channels_.clear();
     updateDevice();
-    trace(kTraceState, "voice engine terminated");
+    writeTrace(trace_, kTraceState, "voice engine terminated");
     return 0;
 }
 
@@ -144,7 +132,7 @@ int VoiceEngineImpl::DeleteChannel(int channel) {
 int VoiceEngineImpl::SetLocalReceiver(int channel, int rtpPort, int rtcpPort) {
     return withChannel(channel, [&](VoiceChannel& ch) {
         if (!ch.rtp().setLocalReceiver(rtpPort, rtcpPort)) {
-            trace(kTraceError, "channel %d cannot receive on ports %d and %d", channel, rtpPort, rtcpPort);
+            writeTrace(trace_, kTraceError, "channel %d cannot receive on ports %d and %d", channel, rtpPort, rtcpPort);
             return fail(kErrorSocket);
         }
         wake();
@@ -493,7 +481,7 @@ void VoiceEngineImpl::updateDevice() {
             device_->start(format, [this](std::span<const std::int16_t> captured, std::span<std::int16_t> playback) {
                 onDeviceBlock(captured, playback);
             });
-        if (!deviceRunning_) trace(kTraceError, "the audio device cannot start");
+        if (!deviceRunning_) writeTrace(trace_, kTraceError, "the audio device cannot start");
         return;
     }
     device_->stop();

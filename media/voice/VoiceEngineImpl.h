@@ -153,7 +153,6 @@ private:
     void processBlock(std::vector<std::int16_t>& captured, std::int64_t nowMs, Events& events) REQUIRES(mutex_);
     void onDeviceBlock(std::span<const std::int16_t> captured, std::span<std::int16_t> playback);
     void wake();
-    void trace(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     const std::shared_ptr<platform::AudioDevice> device_;
     const Trace trace_;

@@ -21,7 +21,7 @@ TEST(MediaProbe, TwoEndsTalkOverLoopback) {
     const std::string probe = std::string(VELTRONA_BINARY_DIR) + "/tools/mediaprobe/mediaprobe";
     auto run = [&](int port, int peer, const std::string& extra, std::string* output) {
         const std::string command = probe + " --port " + std::to_string(port) +
-                                    " --peer 127.0.0.1:" + std::to_string(peer) + " --codec G729 --seconds 2 " + extra +
+                                    " --peer 127.0.0.1:" + std::to_string(peer) + " --codec G729 --seconds 2.5 " + extra +
                                     " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);

@@ -166,9 +166,7 @@ TEST_F(VoiceCallTest, RtcpReportsTheLossTheRelayMade) {
     VoiceEnd a;
     VoiceEnd b;
     TestRelay relay;
-    relay.start(a.port, b.port);
-    a.sendTo(relay.portForA());
-    b.sendTo(relay.portForB());
+    media_test::connectThrough(relay, a, b);
     // A receiver cannot know of losses before the first packet it hears.
     relay.dropFromAToB([](std::uint16_t sequence, std::size_t index) { return index > 0 && sequence % 10 == 3; });
     a.useCodec(codecNamed("PCMU"));
@@ -259,9 +257,7 @@ TEST_F(VoiceCallTest, TheCallGoesOnThroughRandomTruncatedAndOversizedDatagrams) 
     VoiceEnd a;
     VoiceEnd b;
     TestRelay relay;
-    relay.start(a.port, b.port);
-    a.sendTo(relay.portForA());
-    b.sendTo(relay.portForB());
+    media_test::connectThrough(relay, a, b);
     const auto fromA = media_test::speechLike(kRate, 2.2, 0.3);
     speakInto(a, fromA, "a.wav");
     a.useCodec(codecNamed("AMR"));

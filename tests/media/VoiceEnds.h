@@ -211,4 +211,11 @@ private:
     bool sawFirst_ = false;
 };
 
+// Each end sends to the relay, which passes the packets on to the other.
+inline void connectThrough(TestRelay& relay, VoiceEnd& a, VoiceEnd& b) {
+    relay.start(a.port, b.port);
+    a.sendTo(relay.portForA());
+    b.sendTo(relay.portForB());
+}
+
 }  // namespace media_test

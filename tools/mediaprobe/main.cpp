@@ -146,11 +146,14 @@ int main(int argc, char** argv) {
         layer->set_RTCP_status(channel);
     }
     layer->audio_start_playout(channel);
+    // The keys go after a second (the peer may still be starting), 300 ms apart.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options->seconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     for (char key : options->dtmf) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         layer->send_dtmf(channel, key);
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(options->seconds));
+    std::this_thread::sleep_until(end);
 
     MediaStatisticsInfo statistics;
     layer->get_media_statistics(channel, false, statistics);
