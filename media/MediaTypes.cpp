@@ -29,7 +29,7 @@ CodecInst makeCodecInst(int pltype, std::string_view name, int plfreq, int pacsi
 
 std::string codecName(const CodecInst& codec) { return readName(codec.plname); }
 
-VideoCodec makeVideoCodec(int codecType, std::string_view name, std::uint8_t plType) {
+VideoCodec makeVideoCodec(media::VideoCodecType codecType, std::string_view name, std::uint8_t plType) {
     VideoCodec codec;
     codec.codecType = codecType;
     copyName(codec.plName, name);

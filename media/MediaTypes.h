@@ -2,6 +2,8 @@
 // Records and callbacks that the media layer and its engines exchange with
 // the call signalling.
 
+#include "media/codec/VideoCodecTypes.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,20 +25,9 @@ CodecInst makeCodecInst(int pltype, std::string_view name, int plfreq, int pacsi
 std::string codecName(const CodecInst& codec);
 
 // One video codec as the video engine lists, sends and receives it.
-struct VideoCodec {
-    int codecType = 0;
-    char plName[32] = {};
-    std::uint8_t plType = 0;
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
-    std::uint32_t startBitrate = 0;  // kbit/s
-    std::uint32_t maxBitrate = 0;
-    std::uint32_t minBitrate = 0;
-    std::uint8_t maxFramerate = 0;
-    unsigned qpMax = 0;
-};
+using VideoCodec = media::VideoCodec;
 
-VideoCodec makeVideoCodec(int codecType, std::string_view name, std::uint8_t plType);
+VideoCodec makeVideoCodec(media::VideoCodecType codecType, std::string_view name, std::uint8_t plType);
 std::string codecName(const VideoCodec& codec);
 
 // One capability of a camera.

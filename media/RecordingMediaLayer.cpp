@@ -30,7 +30,7 @@ const std::array<CodecInst, 5>& audioCodecs() {
 }
 
 VideoCodec h264() {
-    VideoCodec codec = makeVideoCodec(1, "H264", 96);
+    VideoCodec codec = makeVideoCodec(media::kVideoCodecH264, "H264", 96);
     codec.width = 352;
     codec.height = 288;
     codec.startBitrate = 600;

@@ -3,6 +3,7 @@
 // engine. This build has no video engine; its factory answers none.
 
 #include "media/MediaTypes.h"
+#include "media/capture/VideoCaptureTypes.h"
 
 #include <memory>
 #include <string>
@@ -15,13 +16,7 @@ class UIView;
 class VoiceEngine;
 
 // A camera capability as the capture module takes it.
-struct CaptureCapability {
-    int width = 0;
-    int height = 0;
-    int maxFPS = 0;
-    int expectedCaptureDelay = 0;
-    bool interlaced = false;
-};
+using CaptureCapability = corvanewebrtc::VideoCaptureCapability;
 
 class ViEBase {
 public:

@@ -187,7 +187,7 @@ public:
         return 1;
     }
     int GetCodec(std::uint8_t index, VideoCodec& codec) override {
-        codec = makeVideoCodec(1, "H264", 96);
+        codec = makeVideoCodec(media::kVideoCodecH264, "H264", 96);
         return RECORD("GetCodec", index);
     }
     int SetSendCodec(int channel, const VideoCodec&) override { return RECORD("SetSendCodec", channel); }
