@@ -21,8 +21,8 @@ TEST(MediaProbe, TwoEndsTalkOverLoopback) {
     const std::string probe = std::string(VELTRONA_BINARY_DIR) + "/tools/mediaprobe/mediaprobe";
     auto run = [&](int port, int peer, const std::string& extra, std::string* output) {
         const std::string command = probe + " --port " + std::to_string(port) +
-                                    " --peer 127.0.0.1:" + std::to_string(peer) + " --codec G729 --seconds 2.5 " + extra +
-                                    " 2>&1";
+                                    " --peer 127.0.0.1:" + std::to_string(peer) + " --codec G729 --seconds 3.5 " +
+                                    extra + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char line[256];
@@ -37,7 +37,8 @@ TEST(MediaProbe, TwoEndsTalkOverLoopback) {
     b.join();
     const auto heard = platform::readWav((directory / "heard.wav").string());
     ASSERT_TRUE(heard);
-    EXPECT_GT(media_test::windowedEnvelopeCorrelation(said, heard->samples, 160, 8000, 4800, 6400), 0.85);
+    // The two processes start apart, so the delay may be long.
+    EXPECT_GT(media_test::windowedEnvelopeCorrelation(said, heard->samples, 160, 32000, 4800, 6400), 0.85);
     EXPECT_NE(listener.find("dtmf 7"), std::string::npos) << listener;
     EXPECT_NE(speaker.find("received"), std::string::npos) << speaker;
     std::filesystem::remove_all(directory);
