@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace sandbox {
@@ -45,6 +46,7 @@ SandboxServer::SandboxServer(Options options)
     addUploadRoutes(routes_, context_);
 
     server_ = localhttps::makeServer(options.certificateDirectory, true);
+    localhttps::limitRequests(*server_, options.limits);
     server_->set_keep_alive_timeout(1);  // idle connections end soon, so that stopping does not wait on them
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         const std::string base = kBasePath;
@@ -76,14 +78,16 @@ SandboxServer::SandboxServer(Options options)
     const std::string anyPath = ".*";
     server_->Get(anyPath, handle).Post(anyPath, handle).Put(anyPath, handle).Delete(anyPath, handle);
 
-    if (options.port == 0) {
-        port_ = server_->bind_to_any_port("127.0.0.1");
-    } else if (server_->bind_to_port("127.0.0.1", options.port)) {
-        port_ = options.port;
-    }
+    port_ = localhttps::bindLocal(*server_, options.port);
     if (port_ <= 0) throw std::runtime_error("sandbox: cannot listen on 127.0.0.1:" + std::to_string(options.port));
     context_.imageBaseURL = "https://127.0.0.1:" + std::to_string(port_) + "/sandbox-images/";
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([this, ended] {
+        server_->listen_after_bind();
+        *ended = true;
+    });
+    // A stop before the server runs would be lost; wait until it runs.
+    while (!server_->is_running() && !*ended) std::this_thread::yield();
 }
 
 SandboxServer::~SandboxServer() {

@@ -9,6 +9,7 @@
 //
 // The server runs on a thread of its own from construction to destruction.
 
+#include "tools/https/LocalHTTPSServer.h"
 #include "tools/sandbox/DemoData.h"
 #include "tools/sandbox/SandboxRoutes.h"
 
@@ -33,6 +34,7 @@ public:
         int port = 0;                                 // 0: a free port
         DemoAccount demoAccount;                      // seeded into a new database
         VerificationCodeSender sendVerificationCode;  // the text-message stand-in
+        localhttps::RequestLimits limits;
     };
 
     // Throws std::runtime_error when the database, the certificates or the port fail.
