@@ -35,9 +35,7 @@ protected:
     }
 
     void start() {
-        SandboxServer::Options options;
-        options.databaseFile = directory.path() / "sandbox.sqlite";
-        options.certificateDirectory = testsupport::HTTPSFixtureServer::certificateDirectory();
+        SandboxServer::Options options = sandboxtest::sandboxOptions(directory.path());
         options.limits = limits;
         server = std::make_unique<SandboxServer>(options);
     }
@@ -112,9 +110,8 @@ TEST_F(SandboxLimitsTest, AnIdleConnectionIsDroppedAfterTheReadTimeOut) {
 
 TEST_F(SandboxLimitsTest, ASecondServerCannotTakeTheSamePort) {
     start();
-    SandboxServer::Options options;
-    options.databaseFile = directory.path() / "second.sqlite";
-    options.certificateDirectory = testsupport::HTTPSFixtureServer::certificateDirectory();
+    sandboxtest::TemporaryDirectory another;
+    SandboxServer::Options options = sandboxtest::sandboxOptions(another.path());
     options.port = server->port();
     EXPECT_THROW(SandboxServer{options}, std::runtime_error);
 }

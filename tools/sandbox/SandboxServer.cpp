@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 
 namespace sandbox {
@@ -18,7 +19,7 @@ constexpr const char* kJsonType = "application/json; charset=utf-8";
 // The parameters every request carries.
 void requireCommonParameters(const SandboxRequest& request) {
     for (const char* key : {"versionType", "versionCode", "platform"}) {
-        if (request.requiredQuery(key).empty()) throw ReplyError(ErrorCode::badRequest, std::string("empty ") + key);
+        if (request.requiredQuery(key).empty()) throw badRequest(std::string("empty ") + key);
     }
 }
 
@@ -35,15 +36,27 @@ SandboxRequest readRequest(const httplib::Request& req, const std::string& path)
     return request;
 }
 
+std::int64_t secondsSinceEpoch() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+const std::filesystem::path& openDatabase(const std::filesystem::path& file) {
+    if (setAsideOutdatedDatabase(file)) {
+        platform::Log::warning("sandbox: " + file.string() + " was made by an older sandbox; kept as " + file.string() +
+                               ".old, and a new one made");
+    }
+    return file;
+}
+
 }  // namespace
 
 SandboxServer::SandboxServer(Options options)
-    : database_(options.databaseFile), context_{database_, std::move(options.sendVerificationCode), {}} {
-    prepareDatabase(database_, options.demoAccount);
-    addAccountRoutes(routes_, context_);
-    addStaffRoutes(routes_, context_);
-    addMemberRoutes(routes_, context_);
-    addUploadRoutes(routes_, context_);
+    : database_(openDatabase(options.databaseFile)),
+      context_{database_, std::move(options.sendVerificationCode), {}, std::move(options.clock)},
+      routes_(registeredRoutes()) {
+    if (!context_.now) context_.now = secondsSinceEpoch;
+    applySeeds(database_, registeredSeeds(), options.demoAccount);
 
     server_ = localhttps::makeServer(options.certificateDirectory, true);
     localhttps::limitRequests(*server_, options.limits);
@@ -63,7 +76,7 @@ SandboxServer::SandboxServer(Options options)
         res.status = 200;
         try {
             requireCommonParameters(request);
-            reply = (*handler)(request);
+            reply = (*handler)(request, context_);
         } catch (const ReplyError& error) {
             reply = errorReply(error.code, error.what());
         } catch (const std::exception& error) {
