@@ -168,13 +168,21 @@ void RtpSession::receiveRtpDatagram(std::span<const std::uint8_t> datagram, cons
         ++dropped_;
         return;
     }
-    if (remoteSsrc_ && *remoteSsrc_ != packet->header.ssrc) {
-        // Another source is believed only once the one heard so far has gone
-        // quiet (the peer started over); until then its packets are refused.
-        if (!lastReceivedMs_ || nowMs - *lastReceivedMs_ < kSourceSwitchMs) {
+    if (remoteSsrc_ != packet->header.ssrc) {
+        // Another source is heard only once the one heard so far has gone
+        // quiet (the peer started over), and only after two packets of it in
+        // sequence (a stray datagram is no source); until then its packets
+        // are refused.
+        const bool current = remoteSsrc_ && lastReceivedMs_ && nowMs - *lastReceivedMs_ < kSourceSwitchMs;
+        const bool confirmed = candidate_ && candidate_->ssrc == packet->header.ssrc &&
+                               candidate_->nextSequence == packet->header.sequence;
+        if (current || !confirmed) {
+            if (!current)
+                candidate_ = Candidate{packet->header.ssrc, static_cast<std::uint16_t>(packet->header.sequence + 1)};
             ++dropped_;
             return;
         }
+        candidate_.reset();
         receiveStatistics_.reset();
         missing_.clear();
         highestSequence_.reset();

@@ -5,7 +5,8 @@
 // RFC 4585 (asking for lost packets and sending asked-for ones again), an
 // optional packet transform (SRTP), and the traffic counters. RTP and RTCP
 // leave from the sockets they arrive on. Once a destination is set, only
-// packets from it are taken; every datagram that is refused is counted.
+// packets from it are taken; a source is heard from its second packet in
+// sequence on; every datagram that is refused is counted.
 //
 // The session does not lock: its owner calls it from one thread at a time.
 // Times are milliseconds on the owner's monotonic clock.
@@ -131,6 +132,11 @@ private:
     std::deque<SentPacket> history_;
 
     std::optional<std::uint32_t> remoteSsrc_;
+    struct Candidate {
+        std::uint32_t ssrc = 0;
+        std::uint16_t nextSequence = 0;
+    };
+    std::optional<Candidate> candidate_;  // a source on probation
     ReceiveStatistics receiveStatistics_;
     std::uint32_t packetsReceived_ = 0;
     std::uint32_t payloadBytesReceived_ = 0;

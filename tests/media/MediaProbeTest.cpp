@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -19,20 +21,30 @@ TEST(MediaProbe, TwoEndsTalkOverLoopback) {
     ASSERT_TRUE(platform::writeWav((directory / "said.wav").string(), platform::WavData{16000, said}));
     const int base = 30000 + 4 * static_cast<int>(std::random_device{}() % 5000);
     const std::string probe = std::string(VELTRONA_BINARY_DIR) + "/tools/mediaprobe/mediaprobe";
+    std::atomic<bool> listening{false};
     auto run = [&](int port, int peer, const std::string& extra, std::string* output) {
         const std::string command = probe + " --port " + std::to_string(port) +
-                                    " --peer 127.0.0.1:" + std::to_string(peer) + " --codec G729 --seconds 3.5 " +
-                                    extra + " 2>&1";
+                                    " --peer 127.0.0.1:" + std::to_string(peer) + " --codec G729 " + extra + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char line[256];
-        while (std::fgets(line, sizeof line, pipe)) *output += line;
+        while (std::fgets(line, sizeof line, pipe)) {
+            *output += line;
+            if (std::string(line).starts_with("listening")) listening = true;
+        }
         EXPECT_EQ(pclose(pipe), 0) << *output;
     };
     std::string speaker;
     std::string listener;
-    std::thread a([&] { run(base, base + 2, "--in " + (directory / "said.wav").string() + " --dtmf 7", &speaker); });
-    std::thread b([&] { run(base + 2, base, "--tone 300 --out " + (directory / "heard.wav").string(), &listener); });
+    // The listener runs first, and longer than the speaker.
+    std::thread b(
+        [&] { run(base + 2, base, "--seconds 4 --tone 300 --out " + (directory / "heard.wav").string(), &listener); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!listening && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::thread a([&] {
+        run(base, base + 2, "--seconds 2.5 --in " + (directory / "said.wav").string() + " --dtmf 7", &speaker);
+    });
     a.join();
     b.join();
     const auto heard = platform::readWav((directory / "heard.wav").string());

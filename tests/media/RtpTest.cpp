@@ -179,21 +179,29 @@ protected:
 TEST_F(RtpSessionTest, OnceADestinationIsSetOnlyItsPacketsAreTaken) {
     const auto stranger = *UdpAddress::parse("127.0.0.1", 9100);
     session.receiveRtpDatagram(packet(1), stranger, 0, counting());
-    EXPECT_EQ(sequences.size(), 1u) << "anyone, while no peer is known";
-    session.setDestination("127.0.0.1", 9000, 9001);
     session.receiveRtpDatagram(packet(2), stranger, 20, counting());
-    session.receiveRtpDatagram(packet(3), peer, 40, counting());
-    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{1, 3}));
-    EXPECT_EQ(session.droppedDatagrams(), 1u);
+    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{2})) << "anyone, while no peer is known";
+    session.setDestination("127.0.0.1", 9000, 9001);
+    session.receiveRtpDatagram(packet(3), stranger, 40, counting());
+    session.receiveRtpDatagram(packet(4), peer, 60, counting());
+    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{2, 4}));
+    EXPECT_EQ(session.droppedDatagrams(), 2u);
 }
 
-TEST_F(RtpSessionTest, AnotherSourceIsHeardOnlyOnceTheFirstHasGoneQuiet) {
+TEST_F(RtpSessionTest, ASourceIsHeardFromItsSecondPacketInSequenceAndHeldUntilItGoesQuiet) {
     session.receiveRtpDatagram(packet(1, 77), peer, 0, counting());
+    session.receiveRtpDatagram(packet(9, 55), peer, 10, counting());
+    session.receiveRtpDatagram(packet(2, 77), peer, 20, counting());  // not the next of the last stray
+    session.receiveRtpDatagram(packet(3, 77), peer, 40, counting());
+    session.receiveRtpDatagram(packet(4, 77), peer, 60, counting());
     session.receiveRtpDatagram(packet(900, 78), peer, 100, counting());
-    session.receiveRtpDatagram(packet(2, 77), peer, 120, counting());
-    session.receiveRtpDatagram(packet(901, 78), peer, 1000, counting());
-    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{1, 2, 901}));
-    EXPECT_EQ(session.statistics().packetsReceived, 3u);
+    session.receiveRtpDatagram(packet(901, 78), peer, 120, counting());
+    session.receiveRtpDatagram(packet(5, 77), peer, 140, counting());
+    session.receiveRtpDatagram(packet(902, 78), peer, 1000, counting());
+    session.receiveRtpDatagram(packet(903, 78), peer, 1020, counting());
+    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{3, 4, 5, 903}));
+    EXPECT_EQ(session.statistics().packetsReceived, 4u);
+    EXPECT_EQ(session.statistics().extendedMax, 903u) << "the new source's figures start afresh";
 }
 
 TEST_F(RtpSessionTest, AnEmptyAddressOrPortZeroSendsNothing) {
@@ -216,9 +224,10 @@ TEST_F(RtpSessionTest, APortInUseCannotBeBound) {
 
 TEST_F(RtpSessionTest, TrafficIsCountedOnTheNetworkOfTheMoment) {
     session.setDestination("127.0.0.1", 9000, 9001);
-    session.receiveRtpDatagram(packet(1), peer, 0, counting());
+    session.receiveRtpDatagram(packet(0), peer, 0, counting());
+    session.receiveRtpDatagram(packet(1), peer, 20, counting());
     session.setCellular(true);
-    session.receiveRtpDatagram(packet(2), peer, 20, counting());
+    session.receiveRtpDatagram(packet(2), peer, 40, counting());
     EXPECT_EQ(session.traffic().wifiBytesReceived, 32);
     EXPECT_EQ(session.traffic().cellularBytesReceived, 32);
 }
@@ -238,9 +247,9 @@ TEST_F(RtpSessionTest, GapsAreAskedForAgainWhenNegativeAcknowledgementIsOn) {
         heard.push_back(p.header.sequence);
         return true;
     };
-    session.readRtp(0, sink);  // learns the sender's sequence numbers
-    ASSERT_EQ(heard.size(), 6u);
-    const std::uint16_t first = heard[0];
+    session.readRtp(0, sink);  // learns the sender's sequence numbers (the first starts the probation)
+    ASSERT_EQ(heard.size(), 5u);
+    const auto first = static_cast<std::uint16_t>(heard[0] - 1);
     heard.clear();
     RtpSession receiver{RtpSession::Options{}};
     ASSERT_TRUE(receiver.setLocalReceiver(0, 0));
@@ -249,7 +258,7 @@ TEST_F(RtpSessionTest, GapsAreAskedForAgainWhenNegativeAcknowledgementIsOn) {
     receiver.setNack(true);
     // Another receiver hears only the first, second and fifth of the six.
     const auto from = *UdpAddress::parse("127.0.0.1", sender.localRtpPort());
-    for (std::uint16_t offset : {0, 1, 4}) {
+    for (std::uint16_t offset : {0, 1, 4}) {  // the first only starts the source's probation
         RtpHeader header;
         header.sequence = static_cast<std::uint16_t>(first + offset);
         header.timestamp = 160u * offset;
@@ -263,7 +272,7 @@ TEST_F(RtpSessionTest, GapsAreAskedForAgainWhenNegativeAcknowledgementIsOn) {
     receiver.readRtp(120, sink);
     std::sort(heard.begin(), heard.end());
     EXPECT_EQ(heard, (std::vector<std::uint16_t>{
-                         first, static_cast<std::uint16_t>(first + 1), static_cast<std::uint16_t>(first + 2),
+                         static_cast<std::uint16_t>(first + 1), static_cast<std::uint16_t>(first + 2),
                          static_cast<std::uint16_t>(first + 3), static_cast<std::uint16_t>(first + 4)}));
     receiver.tick(130);
     EXPECT_EQ(receiver.nacksSent(), 1u) << "nothing is missing any more";

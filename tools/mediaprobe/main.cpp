@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
         layer->set_RTCP_status(channel);
     }
     layer->audio_start_playout(channel);
+    std::printf("listening on ports %d and %d\n", options->port, options->port + 1);
+    std::fflush(stdout);
     // The keys go after a second (the peer may still be starting), 300 ms apart.
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options->seconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
