@@ -532,6 +532,8 @@ TEST_F(HTTPClientTest, AGzipBombOfOneMegabyteTakesNoMoreThanTheBound) {
     const long before = peakMemoryKiB();
     Outcome outcome;
     send(request(HTTPMethod::POST, "/login"), outcome);
+    // Inflating up to the bound takes a moment on a busy machine.
+    ASSERT_TRUE(runMainLoopUntil([&] { return outcome.deliveries() > 0; }, 30));
     finish(outcome);
     EXPECT_TRUE(outcome.responses.empty());
     ASSERT_EQ(outcome.errors.size(), 1u);
