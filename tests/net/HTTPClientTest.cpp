@@ -3,7 +3,9 @@
 // what a reply may hold.
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/net/HTTPClient.h"
+#include "tests/foundation/TemporaryDirectory.h"
 #include "tests/support/HTTPSFixtureServer.h"
 #include "tests/support/MainLoopWait.h"
 
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 using platform::HTTPClient;
@@ -521,6 +524,23 @@ TEST_F(HTTPClientTest, RepliesPastTheBoundFailWhetherDeclaredOrDecoded) {
             EXPECT_EQ(outcome.errors[0].description, "the reply is larger than 65536 bytes");
             EXPECT_TRUE(outcome.errors[0].body.empty());
         }
+    }
+}
+
+TEST_F(HTTPClientTest, TheSharedClientTakesItsBoundFromTheSettings) {
+    foundation_test::DataDirectory data;
+    std::ofstream(data.path() / "settings.json") << R"({"HTTP_MAX_REPLY_BYTES": 1000})";
+    platform::Settings::shared().reload();
+    HTTPClient& shared = HTTPClient::shared();
+    shared.setCertificateAuthorityFile(HTTPSFixtureServer::authorityFile());
+    for (std::size_t size : {500, 2000}) {
+        SCOPED_TRACE(size);
+        server.route("GET", "/sized", CannedReply(200, std::string(size, 's')));
+        Outcome outcome;
+        send(request(HTTPMethod::GET, "/sized"), outcome, &shared);
+        finish(outcome, &shared);
+        EXPECT_EQ(outcome.responses.size(), size < 1000 ? 1u : 0u);
+        EXPECT_EQ(outcome.errors.size(), size < 1000 ? 0u : 1u);
     }
 }
 
