@@ -27,6 +27,8 @@ from pathlib import Path
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 LINK_ONLY = re.compile(r"^\$<LINK_ONLY:([^>]+)>$")
+# $<LINK_LIBRARY:FEATURE,library,...>: the libraries, linked in a special way.
+LINK_LIBRARY = re.compile(r"^\$<LINK_LIBRARY:[^,>]+,([^>]+)>$")
 SOURCE_SUFFIXES = {".c", ".cc", ".cpp"}
 HEADER_SUFFIXES = {".h", ".hpp"}
 LIBRARY_TYPES = {"STATIC_LIBRARY", "OBJECT_LIBRARY"}
@@ -35,6 +37,8 @@ LIBRARY_TYPES = {"STATIC_LIBRARY", "OBJECT_LIBRARY"}
 EXCEPTIONS = {
     ("exosip_transport", "servicecore/source/RVErrorCode.h"):
         "the transport's error codes still live in the service core's folder",
+    ("media", "media/capture/VideoCaptureTypes.h"):
+        "the media layer names the capture types before the video engine links the capture module",
 }
 
 
@@ -65,9 +69,9 @@ class Graph:
                 if source is not None and not is_inside(source, build):
                     graph.sources[target].append(source)
             elif kind == "link":
-                graph.links[target].append(LINK_ONLY.sub(r"\1", value))
+                graph.links[target].extend(link_items(LINK_ONLY.sub(r"\1", value)))
             elif kind == "interface" and not LINK_ONLY.match(value):
-                graph.public[target].append(value)
+                graph.public[target].extend(link_items(value))
         return graph
 
     def libraries(self):
@@ -113,6 +117,12 @@ class Graph:
                 if found:
                     return found
         return None
+
+
+def link_items(item):
+    """The libraries a link item names."""
+    special = LINK_LIBRARY.match(item)
+    return special.group(1).split(",") if special else [item]
 
 
 def is_inside(path, folder):
@@ -254,6 +264,8 @@ def self_test():
         "proto/Fill.h": "#pragma once\n",
         "proto/Wire.cpp": '#include "Message.pb.h"\n#include "proto/Fill.h"\n',
         "core/Core.cpp": '#include "Message.pb.h"\n',
+        # An interface library that links low in its special way.
+        "whole/Use.cpp": '#include "low/Low.h"\n',
         # Test helpers belong to nobody; their includes count for the includer.
         "tests/Helper.h": '#pragma once\n#include "high/High.h"\n',
         "tests/HighTest.cpp": '#include "tests/Helper.h"\n',
@@ -275,6 +287,8 @@ def self_test():
         "target\twire\tSTATIC_LIBRARY\t{root}/proto", "source\twire\tWire.cpp",
         "link\twire\tproto", "interface\twire\tproto",
         "target\tcore\tSTATIC_LIBRARY\t{root}/core", "source\tcore\tCore.cpp", "link\tcore\tproto",
+        "target\tlow_whole\tINTERFACE_LIBRARY\t{root}/low", "interface\tlow_whole\t$<LINK_LIBRARY:WHOLE_ARCHIVE,low>",
+        "target\tuse\tEXECUTABLE\t{root}/whole", "source\tuse\tUse.cpp", "link\tuse\tlow_whole",
         # A cycle.
         "target\tping\tSTATIC_LIBRARY\t{root}/ping", "link\tping\tpong",
         "target\tpong\tSTATIC_LIBRARY\t{root}/pong", "link\tpong\tping",
