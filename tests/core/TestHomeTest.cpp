@@ -25,18 +25,19 @@ TEST(TestHomeTest, TheHomeIsATemporaryDirectoryAndNeverTheUsers) {
     const char* home = std::getenv("HOME");
     ASSERT_TRUE(home);
     EXPECT_TRUE(fs::is_directory(home));
-    EXPECT_EQ(fs::path(home).parent_path(), fs::temp_directory_path());
     if (const passwd* user = ::getpwuid(::getuid())) {
         EXPECT_NE(fs::path(home), fs::path(user->pw_dir));
     }
     EXPECT_EQ(std::getenv("VELTRONA_HOME"), nullptr);
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
         const char* value = std::getenv(variable);
         ASSERT_TRUE(value) << variable;
         EXPECT_TRUE(inside(value, home)) << variable << "=" << value;
     }
-    // Where the application keeps its data when nothing chose a directory.
+    // Where the application keeps its data when nothing chose a directory,
+    // and where tests make their temporary files.
     EXPECT_TRUE(inside(platform::Paths::defaultDataDirectory(), home));
+    EXPECT_TRUE(inside(fs::temp_directory_path(), home));
 }
 
 }  // namespace

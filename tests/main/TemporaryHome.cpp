@@ -38,6 +38,8 @@ TemporaryHome::TemporaryHome() {
         owned_ = true;
         set("CCACHE_DIR", userCompilerCache());
         set(kVariable, path_);
+        fs::create_directory(path_ / "tmp");
+        set("TMPDIR", path_ / "tmp");
     }
     set("HOME", path_);
     set("XDG_DATA_HOME", path_ / ".local" / "share");
