@@ -39,6 +39,10 @@ TemporaryHome::TemporaryHome() {
         set("CCACHE_DIR", userCompilerCache());
         set(kVariable, path_);
         fs::create_directory(path_ / "tmp");
+        // Others may pass through (not list), so that a test running a program
+        // as another user can hand it a directory it opened up for it.
+        for (const fs::path& dir : {path_, path_ / "tmp"})
+            fs::permissions(dir, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
         set("TMPDIR", path_ / "tmp");
     }
     set("HOME", path_);
