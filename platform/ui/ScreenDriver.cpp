@@ -91,7 +91,7 @@ std::shared_ptr<UIView> ScreenDriver::findById(const std::string& identifier) co
     auto win = window();
     std::shared_ptr<UIView> found;
     auto walk = [&](auto& self, const std::shared_ptr<UIView>& view) -> void {
-        if (found || view->isHidden()) return;
+        if (found || !view->isShownOnScreen()) return;
         if (view->accessibilityIdentifier() == identifier) {
             found = view;
             return;

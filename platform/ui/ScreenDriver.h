@@ -87,7 +87,7 @@ std::shared_ptr<T> ScreenDriver::findByType(std::size_t index) const {
     auto win = window();
     std::vector<std::shared_ptr<T>> found;
     auto walk = [&](auto& self, const std::shared_ptr<UIView>& view) -> void {
-        if (view->isHidden()) return;
+        if (!view->isShownOnScreen()) return;
         if (auto typed = std::dynamic_pointer_cast<T>(view)) found.push_back(typed);
         for (auto& child : view->subviews()) self(self, child);
     };

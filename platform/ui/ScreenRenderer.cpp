@@ -12,8 +12,6 @@ namespace platform {
 
 namespace {
 
-bool isShown(const UIView& view) { return !view.isHidden() && view.alpha() >= 0.01; }
-
 bool hasArea(const CGRect& rect) { return rect.width() > 0 && rect.height() > 0; }
 
 std::string formatFrame(const CGRect& rect) {
@@ -23,7 +21,7 @@ std::string formatFrame(const CGRect& rect) {
 }
 
 void collect(const std::shared_ptr<UIView>& view, const UIWindow& window, std::vector<ScreenItem>& out) {
-    if (!isShown(*view)) return;
+    if (!view->isShownOnScreen()) return;
     CGRect frame = view->frameInWindow();
     if (hasArea(frame) && !frame.intersects(window.bounds())) return;
     if (!view->screenKind().empty()) {
@@ -48,7 +46,7 @@ std::vector<std::shared_ptr<UIView>> ScreenRenderer::visibleLayers(const UIWindo
     std::vector<std::shared_ptr<UIView>> layers;
     auto& views = window.subviews();
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
-        if (!isShown(**it)) continue;
+        if (!(*it)->isShownOnScreen()) continue;
         layers.insert(layers.begin(), *it);
         CGRect frame = (*it)->frame();
         bool covers = frame.minX() <= 0 && frame.minY() <= 0 && frame.maxX() >= window.bounds().width() &&
@@ -66,7 +64,7 @@ bool ScreenRenderer::isOnScreen(const UIView& view, const UIWindow& window) {
     auto layers = visibleLayers(window);
     const UIView* current = &view;
     while (current) {
-        if (!isShown(*current)) return false;
+        if (!current->isShownOnScreen()) return false;
         auto parent = current->superview();
         if (parent.get() == &window) {
             return std::any_of(layers.begin(), layers.end(), [&](auto& layer) { return layer.get() == current; });

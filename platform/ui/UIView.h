@@ -42,8 +42,15 @@ public:
     // Look.
     bool isHidden() const { return hidden_; }
     virtual void setHidden(bool hidden) { hidden_ = hidden; }
+    // The alpha the code set last (the end of a fade that is running).
     double alpha() const { return alpha_; }
-    void setAlpha(double alpha) { alpha_ = alpha; }
+    void setAlpha(double alpha);
+    // The alpha a user sees now: while an animation fades the view, it shows
+    // as it is most visible in the fade (a box that fades out over 1.5 s is
+    // seen until then); afterwards the alpha that was set.
+    double presentationAlpha() const;
+    // Shown to a user: not hidden and, as presented now, not transparent.
+    bool isShownOnScreen() const { return !hidden_ && presentationAlpha() >= 0.01; }
     std::shared_ptr<UIColor> backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::shared_ptr<UIColor> color) { backgroundColor_ = std::move(color); }
     CALayer& layer() { return layer_; }
@@ -116,8 +123,11 @@ public:
     void removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
     const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return gestures_; }
 
-    // Animations apply their end state at once; the completion runs on the
-    // next turn of the main loop with finished = true.
+    // Animations set their end state at once, as on the phone; a change of
+    // alpha made inside the block is presented from its start value until
+    // the delay and the duration have passed on the main loop's clock (the
+    // virtual one in tests), and the completion runs then with finished =
+    // true. Frames, transforms and colours show their end state at once.
     static void animateWithDuration(double duration, const std::function<void()>& animations,
                                     std::function<void(bool)> completion = {});
     static void animateWithDuration(double duration, double delay, const std::function<void()>& animations,
@@ -143,6 +153,9 @@ private:
     CGAffineTransform transform_;
     bool hidden_ = false;
     double alpha_ = 1;
+    // The alpha presented while a fade runs, and when the fade ends.
+    double fadeFrom_ = 1;
+    double fadeUntil_ = 0;
     std::shared_ptr<UIColor> backgroundColor_;
     CALayer layer_;
     UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;

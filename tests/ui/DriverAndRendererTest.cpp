@@ -125,6 +125,30 @@ TEST_F(RendererTest, PrintsTheVisibleViewsInReadingOrder) {
     EXPECT_EQ(ScreenRenderer::renderTree(*button->superview()).substr(0, 7), "UIView\n");
 }
 
+TEST_F(RendererTest, AFadingMessageIsOnScreenUntilItsFadeHasRun) {
+    show(std::make_shared<UIViewController>());
+    auto box = std::make_shared<UIView>(CGRectMake(100, 600, 175, 30));
+    box->setAccessibilityIdentifier("message");
+    auto label = std::make_shared<UILabel>(CGRectMake(10, 5, 150, 20));
+    label->setText("网络错误");
+    box->addSubview(label);
+    window->addSubview(box);
+    UIView::animateWithDuration(1.5, [box] { box->setAlpha(0); });
+    driver.settle();
+
+    EXPECT_EQ(ScreenRenderer::render(*window), "label 网络错误\n");
+    EXPECT_TRUE(driver.isShowing("网络错误"));
+    EXPECT_EQ(driver.findById("message"), box);
+    driver.wait(1.49);
+    EXPECT_TRUE(driver.isShowing("网络错误"));
+    driver.wait(0.01);
+    // Renderer and driver agree: gone for both.
+    EXPECT_EQ(ScreenRenderer::render(*window), "");
+    EXPECT_FALSE(driver.isShowing("网络错误"));
+    EXPECT_THROW(driver.findById("message"), ScreenDriverError);
+    EXPECT_THROW(driver.findByType<UILabel>(), ScreenDriverError);
+}
+
 class Wheel : public UIPickerViewDataSource, public UIPickerViewDelegate {
 public:
     std::vector<std::string> picked;

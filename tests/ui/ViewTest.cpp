@@ -61,15 +61,27 @@ TEST_F(ViewTest, GeometryConvertsThroughScrolledParents) {
     EXPECT_EQ(window->hitTest({90, 70}), parent);
 }
 
-TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteOnTheNextTurn) {
+TEST_F(ViewTest, AnimationsSetTheEndAtOnceAndPresentAFadeUntilItHasRun) {
     auto view = std::make_shared<UIView>();
     bool completed = false;
     UIView::animateWithDuration(
-        0.3, [&] { view->setAlpha(0); }, [&](bool finished) { completed = finished; });
-    EXPECT_EQ(view->alpha(), 0);
+        1.5, [&] { view->setAlpha(0); }, [&](bool finished) { completed = finished; });
+    EXPECT_EQ(view->alpha(), 0);  // the model takes the end value, as on the phone
+    EXPECT_EQ(view->presentationAlpha(), 1);
+    EXPECT_TRUE(view->isShownOnScreen());
+    loop.advance(1.4);
+    EXPECT_TRUE(view->isShownOnScreen());
     EXPECT_FALSE(completed);
-    loop.runUntilIdle();
+    loop.advance(0.1);
+    EXPECT_FALSE(view->isShownOnScreen());
     EXPECT_TRUE(completed);
+
+    // A delay counts too; a fade in shows at once; changes outside a block are immediate.
+    UIView::animateWithDuration(0.3, 0.2, [&] { view->setAlpha(1); });
+    EXPECT_TRUE(view->isShownOnScreen());
+    loop.advance(1);
+    view->setAlpha(0);
+    EXPECT_FALSE(view->isShownOnScreen());
 }
 
 TEST_F(ViewTest, ButtonFallsBackToTheNormalStateAndSendsItsEvents) {
