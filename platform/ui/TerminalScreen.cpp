@@ -164,14 +164,7 @@ void TerminalScreen::show() { output_ << "----\n" << driver_.screenText(true, wi
 
 std::shared_ptr<UIView> TerminalScreen::target(const std::string& reference) const {
     if (!isQuoted(reference)) {
-        if (auto n = number<int>(nextToken(reference).first)) {
-            auto items = driver_.items();
-            if (*n < 1 || static_cast<std::size_t>(*n) > items.size()) {
-                throw ScreenDriverError("there is no item " + std::to_string(*n) + "\nOn screen:\n" +
-                                        driver_.screenText(true));
-            }
-            return items[static_cast<std::size_t>(*n - 1)].view;
-        }
+        if (auto n = number<int>(nextToken(reference).first)) return driver_.itemNumbered(*n);
     }
     return driver_.find(nextToken(reference).first);
 }
@@ -201,11 +194,9 @@ bool TerminalScreen::execute(const std::string& line) {
             requireArgument(rest, "pick N | pick \"title\"");
             if (!isQuoted(rest) && number<int>(rest)) {
                 auto view = target(rest);
-                for (const auto& item : driver_.items()) {
-                    if (item.view == view && item.kind != "button") {
-                        throw ScreenDriverError("item " + nextToken(rest).first + " is a " + item.kind +
-                                                ", not a button; pick takes the number of a button");
-                    }
+                if (view->screenKind() != "button") {
+                    throw ScreenDriverError("item " + nextToken(rest).first + " is a " + view->screenKind() +
+                                            ", not a button; pick takes the number of a button");
                 }
                 driver_.tap(view);
             } else {

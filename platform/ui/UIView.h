@@ -65,6 +65,9 @@ public:
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
     const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
     void setAccessibilityIdentifier(std::string identifier) { accessibilityIdentifier_ = std::move(identifier); }
+    // What a screen reader says for the view (a button without a title names itself by it).
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
 
     // Hierarchy.
     std::shared_ptr<UIView> superview() const { return superview_.lock(); }
@@ -162,6 +165,7 @@ private:
     int tag_ = 0;
     bool userInteractionEnabled_ = true;
     std::string accessibilityIdentifier_;
+    std::string accessibilityLabel_;
     std::weak_ptr<UIView> superview_;
     std::vector<std::shared_ptr<UIView>> subviews_;
     std::weak_ptr<UIViewController> viewController_;

@@ -42,7 +42,7 @@ TEST_F(GestureTouchTest, TouchesGoUpTheResponderChainWithLocations) {
 
 TEST_F(GestureTouchTest, TapAndLongPressRecognisersFire) {
     auto card = std::make_shared<UIView>(CGRectMake(0, 100, 375, 80));
-    auto name = std::make_shared<UILabel>();
+    auto name = std::make_shared<UILabel>(CGRectMake(15, 30, 100, 20));
     name->setText("张三");
     card->addSubview(name);
     window->addSubview(card);
@@ -66,11 +66,11 @@ TEST_F(GestureTouchTest, TapAndLongPressRecognisersFire) {
     driver.longPress(driver.find("张三"), 1.0);
     double before = loop.now();
     driver.longPress(driver.find("张三"), 0.5);  // too short: no long press
-    EXPECT_EQ(fired, (std::vector<std::string>{"tap at 0", "press began", "press ended"}));
+    EXPECT_EQ(fired, (std::vector<std::string>{"tap at 40", "press began", "press ended"}));
     EXPECT_DOUBLE_EQ(loop.now() - before, 0.5);
     tap->setEnabled(false);
     press->setEnabled(false);
-    driver.tap("张三");
+    EXPECT_THROW(driver.tap("张三"), ScreenDriverError);  // nothing takes the tap any more
     EXPECT_EQ(fired.size(), 3u);
 }
 
