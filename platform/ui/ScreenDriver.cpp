@@ -3,6 +3,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UISegmentedControl.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/UITextView.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace platform {
 
@@ -234,7 +236,22 @@ std::shared_ptr<ScreenDriver::Finger> ScreenDriver::fingerOn(const std::shared_p
     return finger;
 }
 
-void ScreenDriver::tap(const std::string& text) {
+void ScreenDriver::waitUntilShowing(const std::string& text, double seconds) {
+    auto& loop = MainLoop::shared();
+    settle();
+    const double deadline = loop.now() + seconds;
+    while (!isShowing(text)) {
+        const double left = deadline - loop.now();
+        if (left <= 0) {
+            std::ostringstream message;
+            message << '"' << text << "\" did not show within " << seconds << " s";
+            fail(message.str());
+        }
+        wait(std::min(left, 0.05));
+    }
+}
+
+std::shared_ptr<UIView> ScreenDriver::findTappable(const std::string& text) const {
     auto found = findAllByText(text);
     if (found.empty()) fail("nothing on screen shows \"" + text + "\"");
     auto takesTaps = [this](const std::shared_ptr<UIView>& view) {
@@ -242,7 +259,11 @@ void ScreenDriver::tap(const std::string& text) {
         return finger->kind != Finger::Kind::Touches || std::dynamic_pointer_cast<UIControl>(finger->view);
     };
     auto it = std::find_if(found.begin(), found.end(), takesTaps);
-    auto view = it != found.end() ? *it : found.front();
+    return it != found.end() ? *it : found.front();
+}
+
+void ScreenDriver::tap(const std::string& text) {
+    auto view = findTappable(text);
     if (auto segments = std::dynamic_pointer_cast<UISegmentedControl>(view)) {
         for (int i = 0; i < segments->numberOfSegments(); ++i) {
             if (segments->titleForSegmentAtIndex(i) != text) continue;
@@ -456,6 +477,16 @@ void ScreenDriver::pickDate(const std::shared_ptr<UIDatePicker>& picker, UIDateP
     requireOnScreen(picker);
     if (!picker->isEnabled()) fail("the date picker is disabled");
     picker->pickDate(date);
+    settle();
+}
+
+void ScreenDriver::pickImage(const std::shared_ptr<UIImage>& image) {
+    settle();
+    auto win = window();
+    auto picker = std::dynamic_pointer_cast<UIImagePickerController>(win ? win->topViewController() : nullptr);
+    if (!picker) fail("no photo picker is open");
+    if (!image) fail("no picture to hand to the photo picker");
+    picker->finishPicking(image);
     settle();
 }
 

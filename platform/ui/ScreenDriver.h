@@ -41,6 +41,8 @@ public:
     std::shared_ptr<T> findByType(std::size_t index = 0) const;
     std::vector<std::shared_ptr<UIView>> findAllByText(const std::string& text) const;
     bool isShowing(const std::string& text) const;
+    // The view a tap on the text acts through (see tap).
+    std::shared_ptr<UIView> findTappable(const std::string& text) const;
 
     // Acting. A tap by text acts on the control a user would mean: among the
     // views showing the text, the first that takes taps (a control, a row, a
