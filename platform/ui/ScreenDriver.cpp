@@ -1,6 +1,7 @@
 #include "platform/ui/ScreenDriver.h"
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIImagePickerController.h"
@@ -126,6 +127,7 @@ void ScreenDriver::requireOnScreen(const std::shared_ptr<UIView>& view) const {
 }
 
 void ScreenDriver::settle() {
+    VELTRONA_ASSERT_MAIN_THREAD();
     auto& loop = MainLoop::shared();
     for (int round = 0; round < 100; ++round) {
         bool ran = loop.runUntilIdle() > 0;

@@ -1,6 +1,7 @@
 #include "platform/ui/UIView.h"
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
@@ -66,6 +67,7 @@ void UIView::notifyMovedToWindow() {
 void UIView::addSubview(const std::shared_ptr<UIView>& view) { insertSubview(view, subviews_.size()); }
 
 void UIView::insertSubview(const std::shared_ptr<UIView>& view, std::size_t index) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     if (!view || view.get() == this) return;
     auto keep = view;
     if (view->superview().get() == this) {
@@ -95,6 +97,7 @@ void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
 }
 
 void UIView::removeFromSuperview() {
+    VELTRONA_ASSERT_MAIN_THREAD();
     auto parent = superview();
     if (!parent) return;
     auto keep = std::static_pointer_cast<UIView>(shared_from_this());

@@ -8,6 +8,8 @@
 #include "platform/ui/UIViewController.h"
 #include "tests/ui/UiTestSupport.h"
 
+#include <thread>
+
 using namespace platform;
 
 namespace {
@@ -274,3 +276,23 @@ TEST_F(ViewTest, ControllersHearAboutEachLayoutOfTheirView) {
 }
 
 }  // namespace
+
+// Views belong to the main thread: a worker that changes the view tree (or
+// presents a screen, or drives one) stops a debug build with the entry's name.
+TEST(ViewThreadDeathTest, AViewChangedFromAWorkerAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    platform::MainLoop::shared().reset();
+    auto parent = std::make_shared<UIView>();
+    auto child = std::make_shared<UIView>();
+    parent->addSubview(child);  // on the main thread: fine
+    EXPECT_DEATH(std::thread([&] { parent->addSubview(std::make_shared<UIView>()); }).join(),
+                 "insertSubview called off the main thread");
+    EXPECT_DEATH(std::thread([&] { child->removeFromSuperview(); }).join(),
+                 "removeFromSuperview called off the main thread");
+    EXPECT_DEATH(std::thread([] {
+                     auto screen = std::make_shared<UIViewController>();
+                     screen->presentViewController(std::make_shared<UIViewController>(), true);
+                 }).join(),
+                 "presentViewController called off the main thread");
+    EXPECT_DEATH(std::thread([] { ScreenDriver().settle(); }).join(), "settle called off the main thread");
+}
