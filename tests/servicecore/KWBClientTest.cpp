@@ -85,9 +85,7 @@ class KWBClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         recorder().clear();
-        g_bAuthState = false;
-        g_NetworkType = NETWORK_3G;
-        set_network_identity({});
+        KWBClient::setNetworkType(NETWORK_3G, 0, nullptr, nullptr, 0);
         port = fake.start();
         logins.addAccount(kUser, {kPassword, kAppToken, kAppId});
         logins.install(fake);
@@ -140,7 +138,8 @@ protected:
     bool waitForRelogin() {
         return recorder()
                    .waitFor([](const SlotCall& c) {
-                       return c.slot == "onConnect" && c.reason == 200 && c.clientNo == g_reloginClientNo.load();
+                       return c.slot == "onConnect" && c.reason == 200 &&
+                              c.clientNo == KWBClient::core()->g_reloginClientNo();
                    })
                    .slot == "onConnect";
     }
@@ -253,7 +252,7 @@ TEST_F(KWBClientTest, EachAuthTypeLogsInAndReportsTheReply) {
         EXPECT_EQ(rawMember(done.text, "version"), std::to_string(fakeim::FakeLoginService::kVersion));
         EXPECT_EQ(rawMember(done.text, "historyver"), std::to_string(fakeim::FakeLoginService::kHistoryVersion));
         EXPECT_EQ(jsonMember(done.text, "authState"), "0");
-        EXPECT_TRUE(g_bAuthState);
+        EXPECT_TRUE(KWBClient::core()->g_bAuthState());
     }
 }
 
@@ -398,8 +397,8 @@ TEST_F(KWBClientTest, LogoutEndsTheSessionAndWipesTheCredentials) {
     std::uint32_t clientNo = 0;
     ASSERT_EQ(KWBClient::logout(&clientNo), 0);
     EXPECT_EQ(recorder().waitFor("onLogOut", clientNo).reason, 200u);
-    EXPECT_FALSE(g_bAuthState);
-    EXPECT_FALSE(g_bLoginRequested);
+    EXPECT_FALSE(KWBClient::core()->g_bAuthState());
+    EXPECT_FALSE(KWBClient::core()->g_bLoginRequested());
     ASSERT_TRUE(waitForRequestsOf(21, 1));
     EXPECT_EQ(parsed<LogoutInner>(requestsOf(21)[0].plainData).deviceno(), kDevice);
     LoginData kept = KWBClient::core()->loginSession().data();
@@ -422,7 +421,7 @@ TEST_F(KWBClientTest, ADroppedConnectionLogsInAgainWithTheToken) {
     EXPECT_EQ(relogin.prototoken, token);
     EXPECT_FALSE(relogin.request.has_username()) << "a token login sends only type, network and token";
     EXPECT_EQ(recorder().waitFor("onSendMessage", pendingNo).reason, 171141u) << "cancelled by the re-login";
-    EXPECT_EQ(KWBClient::core()->m_regState.load(), 2);
+    EXPECT_EQ(KWBClient::core()->m_regState(), 2);
 }
 
 TEST_F(KWBClientTest, NoCredentialReachesTheTraceLog) {
@@ -462,7 +461,7 @@ TEST_F(KWBClientTest, NetworkChangesLogInAgainOrSendAKeepAlive) {
     KWBClient::setNetworkType(NETWORK_WIFI, 0, "10.0.0.5", "shop-wifi", 0);
     ASSERT_TRUE(waitForRelogin()) << "3G to Wi-Fi";
     std::size_t loginsSoFar = logins.logins().size();
-    EXPECT_EQ(g_keepAliveIntervalMs.load(), 180000);
+    EXPECT_EQ(KWBClient::core()->g_keepAliveIntervalMs(), 180000);
 
     int beats = fake.beatsReceived();
     KWBClient::setNetworkType(NETWORK_WIFI, 0, "10.0.0.5", "shop-wifi", 0);
@@ -471,15 +470,15 @@ TEST_F(KWBClientTest, NetworkChangesLogInAgainOrSendAKeepAlive) {
 
     recorder().clear();
     KWBClient::setNetworkType(NETWORK_NONE, 0, nullptr, nullptr, 0);
-    EXPECT_EQ(g_NetworkType.load(), NETWORK_OTHER);
+    EXPECT_EQ(KWBClient::core()->g_NetworkType(), NETWORK_OTHER);
     ASSERT_TRUE(waitForRelogin()) << "none counts as other";
 
     recorder().clear();
     KWBClient::appEnterBackground();
-    EXPECT_FALSE(g_bLoginRequested);
-    EXPECT_EQ(KWBClient::core()->m_regState.load(), 3);
+    EXPECT_FALSE(KWBClient::core()->g_bLoginRequested());
+    EXPECT_EQ(KWBClient::core()->m_regState(), 3);
     KWBClient::setNetworkType(NETWORK_OTHER, 0, nullptr, nullptr, 1);
-    EXPECT_TRUE(g_bLoginRequested);
+    EXPECT_TRUE(KWBClient::core()->g_bLoginRequested());
     ASSERT_TRUE(waitForRelogin()) << "back in the foreground";
 }
 
@@ -487,8 +486,8 @@ TEST_F(KWBClientTest, ARefusedLoginEndsTheSession) {
     std::uint32_t clientNo = 0;
     ASSERT_EQ(KWBClient::login(&clientNo, kUser, "wrong", kAppId, 1, kDevice, NETWORK_WIFI, 1, 3, nullptr), 0);
     EXPECT_EQ(recorder().waitFor("onConnect", clientNo).reason, fakeim::FakeLoginService::kRefused);
-    EXPECT_FALSE(g_bAuthState);
-    EXPECT_EQ(KWBClient::core()->m_regState.load(), 0);
+    EXPECT_FALSE(KWBClient::core()->g_bAuthState());
+    EXPECT_EQ(KWBClient::core()->m_regState(), 0);
     EXPECT_FALSE(KWBClient::core()->loginSession().holdsToken());
 }
 
@@ -501,7 +500,7 @@ TEST_F(KWBClientTest, ARequestWithoutReplyTimesOut) {
     ASSERT_EQ(KWBClient::sendTextMessage(&clientNo, 1, "peer01", "anyone?", nullptr, nullptr), 0);
     ASSERT_TRUE(waitForRequestsOf(29, 1));
     now += 31000;
-    tool_1_wakeup();
+    KWBClient::core()->transport().tool_1_wakeup();
     EXPECT_EQ(recorder().waitFor("onSendMessage", clientNo).reason, 171137u);
     KWBClient::unInitialize();
     os_set_clock(nullptr);
@@ -516,7 +515,8 @@ TEST_F(KWBClientTest, UninitialiseWithRequestsInFlight) {
     }
     EXPECT_EQ(KWBClient::unInitialize(), 0);
     EXPECT_EQ(KWBClient::core(), nullptr);
-    EXPECT_FALSE(g_bLoginRequested);
+    ASSERT_EQ(KWBClient::initialize(&table), 0);
+    EXPECT_FALSE(KWBClient::core()->g_bLoginRequested()) << "a new core wants no login";
 }
 
 }  // namespace

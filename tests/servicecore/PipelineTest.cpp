@@ -296,12 +296,12 @@ TEST(Pipeline, LoginToAConnectionThatNeverBecomesUsable) {
     ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     ServiceHarness h;
-    eXosip_set_connect_timeout_qpr(50);
+    h.transport.eXosip_set_connect_timeout_qpr(50);
     h.manage->SetServiceAddress("127.0.0.1", ntohs(address.sin_port));
     std::uint32_t login = h.send(20);
     ASSERT_TRUE(h.waitFor([&] { return codesFor(h.calls, login).size() == 2; }));
     EXPECT_EQ(codesFor(h.callsSnapshot(), login), (std::vector<std::uint32_t>{100, rvcode::CONNECTION_NOT_USABLE}));
-    eXosip_set_connect_timeout_qpr(3000);
+    h.transport.eXosip_set_connect_timeout_qpr(3000);
     ::close(filler);
     ::close(listener);
 }

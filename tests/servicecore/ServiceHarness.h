@@ -41,26 +41,26 @@ public:
         };
         callbacks.keepAliveRelogin = [this] { ++keepAliveRelogins; };
         callbacks.connectOk = [this](const std::string&, int, const std::string&) { ++connects; };
-        manage = std::make_unique<RVserviceManage>(*this);
+        manage = std::make_unique<RVserviceManage>(*this, transport);
         for (std::uint32_t type : kHandledTypes) {
             manage->SetReplyHandler(type, [this](RVserviceManage&, const MsgLiteInner& e) { record(false, e); });
             manage->SetPushHandler(type, [this](RVserviceManage&, const MsgLiteInner& e) { record(true, e); });
         }
         manage->SetServiceAddress("test-1.0", "127.0.0.1", port);
-        startResult = eXosip_init_qpr(callbacks);
+        startResult = transport.eXosip_init_qpr(callbacks);
         manage->Start();
     }
 
     ~ServiceHarness() override {
         manage->Stop();
-        eXosip_quit_qpr();
+        transport.eXosip_quit_qpr();
         manage.reset();
         fake.stop();
         os_set_clock(nullptr);
     }
 
     // RVserviceManageOwner
-    int dravik_core_keep_alive(int kind) override { return eXosip_keep_alive(kind); }
+    int dravik_core_keep_alive(int kind) override { return transport.eXosip_keep_alive(kind); }
     void onConnectorState(std::uint32_t clientNo, std::uint32_t code) override {
         std::lock_guard lock(mutex);
         connectorStates.push_back({clientNo, code});
@@ -154,12 +154,13 @@ public:
     }
     void advanceClock(std::int64_t ms) {
         clockMs += ms;
-        tool_1_wakeup();
+        transport.tool_1_wakeup();
     }
 
     fakeim::FakeImService fake;
     int port = 0;
     int startResult = -1;
+    TransportBlock transport;
     std::unique_ptr<RVserviceManage> manage;
     std::atomic<bool> reloginOnConnectError{false};
     std::atomic<int> keepAliveRelogins{0};
