@@ -335,6 +335,8 @@ int RVserviceManage::GetResMessage(ReqMessage& record) {
     return resQueue_.take(record) ? 0 : static_cast<int>(rvcode::QUEUE_EMPTY);
 }
 
+std::size_t RVserviceManage::ResQueueLength() const { return resQueue_.length(); }
+
 std::int64_t RVserviceManage::NextTimeOut() const {
     platform::MutexLock lock(pendingLock_);
     if (pending_.empty()) return kIdleResponseWaitMs;

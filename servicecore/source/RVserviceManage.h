@@ -114,6 +114,7 @@ public:
     void OnReceiveFrame(const std::uint8_t* frame, std::size_t length);
     void PutResMessage(const ReqMessage& record);
     int GetResMessage(ReqMessage& record);
+    std::size_t ResQueueLength() const;
     // Answers the pending requests that waited longer than the time-out.
     void TimeOutCheck();
     // Milliseconds until the oldest pending request times out.

@@ -21,6 +21,7 @@
 #include "SyncMsg.pb.h"
 #include "SyncMsgResp.pb.h"
 #include "UserAuth.pb.h"
+#include "UserAuthResp.pb.h"
 #include "servicecore/source/KWBClient.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/MsgLiteBuffer.h"
@@ -392,6 +393,90 @@ TEST_F(KWBClientTest, SyncReportsStoredMessagesAndInflateFailures) {
     EXPECT_EQ(none.text, "");
 }
 
+// One 1 MiB frame can carry thousands of small bodies that each inflate to
+// 1 MiB: past what one reply may hand out, the reply is refused as undecodable.
+TEST_F(KWBClientTest, ASyncReplyBeyondTheTextLimitIsRefused) {
+    fake.respond(27, [](const fakeim::Received&) {
+        std::string body(1048576, 'a');
+        uLongf length = compressBound(body.size());
+        std::string packed(length, '\0');
+        compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(body.data()),
+                  body.size(), 6);
+        packed.resize(length);
+        SyncMsgRespInner answer;
+        for (int i = 0; i < 9; ++i) {
+            InstantMessage* stored = answer.add_syncmessages();
+            stored->set_version(static_cast<std::uint64_t>(i + 1));
+            stored->set_msgcontent(packed);
+            stored->set_msgcompresslen(static_cast<std::uint32_t>(body.size()));
+        }
+        fakeim::Reply reply;
+        reply.protodata = codec(answer);
+        return std::vector<fakeim::Reply>{reply};
+    });
+    loginAndWait();
+    std::uint32_t clientNo = 0;
+    ASSERT_EQ(KWBClient::syncMessage(&clientNo, "1,9"), 0);
+    SlotCall got = recorder().waitFor("onSyncMessage", clientNo);
+    EXPECT_EQ(got.reason, 171132u);
+    EXPECT_EQ(got.text, "");
+}
+
+// The service ends the session with a pushed auth state 1: the token goes, the
+// connection is paused, no re-login follows, and the application hears why.
+TEST_F(KWBClientTest, AnAuthStatePushEndsTheSession) {
+    loginAndWait();
+    const std::size_t loginsBefore = logins.logins().size();
+    UserAuthRespInner push;
+    push.set_authstate(1);
+    push.set_kickofftext("您的账号已在其他设备登录");
+    push.set_connectorid("not read from a push");
+    fake.push(6, codec(push), false, 200);
+    SlotCall told = recorder().waitFor([](const SlotCall& c) { return c.slot == "onConnect" && c.clientNo == 0; });
+    ASSERT_EQ(told.slot, "onConnect");
+    EXPECT_EQ(told.reason, 200u);
+    EXPECT_EQ(jsonMember(told.text, "authState"), "1");
+    EXPECT_EQ(jsonMember(told.text, "kickoffText"), "您的账号已在其他设备登录");
+    EXPECT_EQ(jsonMember(told.text, "connectorId"), "");
+    DravikCore* core = KWBClient::core();
+    EXPECT_FALSE(core->g_bAuthState());
+    EXPECT_EQ(core->m_regState(), 0);
+    EXPECT_FALSE(core->loginSession().holdsToken());
+    EXPECT_EQ(core->g_keepAliveIntervalMs(), 86400000) << "paused";
+
+    fake.dropConnections();
+    std::uint32_t clientNo = 0;
+    ASSERT_EQ(KWBClient::syncMessage(&clientNo, "1"), 0);
+    EXPECT_EQ(recorder().waitFor("onSyncMessage", clientNo).reason, 171139u) << "no connection any more";
+    EXPECT_EQ(logins.logins().size(), loginsBefore) << "no re-login";
+}
+
+// The log order of a login reply reaches the application (and the core's log
+// step) before the login result.
+TEST_F(KWBClientTest, TheLoginReplysLogOrderReachesTheApplication) {
+    UserAuthRespInner fields;
+    LogUploadPolicy* order = fields.mutable_loguploadpolicy();
+    order->set_enablelog(1);
+    order->set_level(3);
+    order->set_policy(2);
+    order->set_timeout(30);
+    logins.addReplyFields(fields);
+    const std::int64_t before = std::time(nullptr);
+    std::uint32_t clientNo = loginAndWait();
+    auto calls = recorder().calls();
+    auto trace = std::find_if(calls.begin(), calls.end(),
+                              [](const SlotCall& c) { return c.slot == "onReceiveServerEnableTrace"; });
+    ASSERT_NE(trace, calls.end());
+    EXPECT_EQ(trace->text, "enable=1,level=3,policy=2");
+    const auto deadline = static_cast<std::int64_t>(trace->version);
+    EXPECT_GE(deadline, before + 1800);
+    EXPECT_LE(deadline, std::time(nullptr) + 1800);
+    auto result = std::find_if(calls.begin(), calls.end(), [&](const SlotCall& c) {
+        return c.slot == "onConnect" && c.clientNo == clientNo && c.reason == 200;
+    });
+    EXPECT_LT(trace - calls.begin(), result - calls.begin()) << "the order before the login result";
+}
+
 TEST_F(KWBClientTest, LogoutEndsTheSessionAndWipesTheCredentials) {
     loginAndWait();
     std::uint32_t clientNo = 0;
@@ -504,6 +589,29 @@ TEST_F(KWBClientTest, ARequestWithoutReplyTimesOut) {
     EXPECT_EQ(recorder().waitFor("onSendMessage", clientNo).reason, 171137u);
     KWBClient::unInitialize();
     os_set_clock(nullptr);
+}
+
+// Every request still waiting when the library is uninitialised gets its one
+// result: cancelled.
+TEST_F(KWBClientTest, UninitialiseAnswersEveryRequestStillWaiting) {
+    loginAndWait();
+    fake.setSilent(true);
+    std::vector<std::uint32_t> numbers;
+    for (int i = 0; i < 50; ++i) {
+        std::uint32_t clientNo = 0;
+        ASSERT_EQ(KWBClient::sendTextMessage(&clientNo, 1, "peer01", "in flight", nullptr, nullptr), 0);
+        numbers.push_back(clientNo);
+    }
+    ASSERT_EQ(KWBClient::unInitialize(), 0);
+    auto calls = recorder().calls();
+    for (std::uint32_t number : numbers) {
+        auto results = std::count_if(calls.begin(), calls.end(),
+                                     [&](const SlotCall& c) { return c.slot == "onSendMessage" && c.clientNo == number; });
+        EXPECT_EQ(results, 1) << number;
+    }
+    EXPECT_TRUE(std::all_of(calls.begin(), calls.end(), [](const SlotCall& c) {
+        return c.slot != "onSendMessage" || c.reason == rvcode::CANCELLED_BY_LOGIN;
+    }));
 }
 
 TEST_F(KWBClientTest, UninitialiseWithRequestsInFlight) {

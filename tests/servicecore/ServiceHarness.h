@@ -148,8 +148,8 @@ public:
     }
 
     // A clock that moves only when told.
-    void useManualClock() {
-        clockMs = 1000000;
+    void useManualClock(std::int64_t startMs = 1000000) {
+        clockMs = startMs;
         os_set_clock([this] { return clockMs.load(); });
     }
     void advanceClock(std::int64_t ms) {
@@ -175,10 +175,12 @@ public:
     std::vector<std::string> callFrames;
     std::vector<std::pair<int, std::string>> callEvents;
     std::vector<std::size_t> pendingAtCallEvents;  // requests pending when each event came
+    bool holdHandlers = false;                     // handlers wait while set (under mutex)
 
 private:
     void record(bool push, const MsgLiteInner& e) {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !holdHandlers; });
         calls.push_back({push, e.prototype(), e.protoclientno(), e.protoerrorcode(), e.protodata(), e.protoencrypt()});
         changed.notify_all();
     }

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "servicecore/source/RVErrorCode.h"
+#include "tcp/exosip/source/AddressLookup.h"
 #include "tcp/exosip/source/os_thread.h"
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"
@@ -233,6 +239,66 @@ TEST_F(TransportTest, ConnectionsOnDescriptorsAbove1023) {
     fake.dropConnections();
     EXPECT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_RECEIVE_FAILED)));
     for (int fd : fillers) ::close(fd);
+}
+
+// A peer that stops reading does not make a connection hold unsent bytes
+// without end: past the bound the send fails and the connection is closed.
+TEST_F(TransportTest, UnsentBytesAreBounded) {
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    socklen_t size = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const int silentPort = ntohs(address.sin_port);
+
+    const std::string frame(1048576, 'x');
+    auto send = [&](int mode) {
+        return transport.send_message_qpr(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size(),
+                                          "127.0.0.1", silentPort, mode);
+    };
+    int result = send(kSendConnectIfNeeded);
+    int frames = 1;
+    while (result == 0 && frames < 64) {
+        result = send(kSendExistingOnly);
+        ++frames;
+    }
+    EXPECT_LT(result, 0) << "still accepted after " << frames << " MiB";
+    EXPECT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_SEND_FAILED)));
+    ::close(listener);
+}
+
+// A name whose lookup takes long is given up on within the connect time-out;
+// the lookup finishes on its own later.
+TEST_F(TransportTest, ASlowNameLookupEndsWithTheConnectTimeOut) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    bool finished = false;
+    os_set_name_service([&](const std::string&, const std::string&, ResolvedAddress&) {
+        std::unique_lock guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(20), [&] { return released; });
+        finished = true;
+        changed.notify_all();
+        return -1;
+    });
+    transport.eXosip_set_connect_timeout_qpr(100);
+    MsgLiteInner envelope;
+    envelope.set_prototype(20);
+    std::string frame = fakeim::FakeImService::frame(envelope);
+    int result = transport.send_message_qpr(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size(),
+                                            "slow.invalid", 7000, kSendConnectIfNeeded);
+    std::unique_lock guard(lock);
+    EXPECT_EQ(result, 1) << "the time ran out";
+    EXPECT_FALSE(finished) << "given up while the lookup still ran";
+    released = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return finished; });
+    guard.unlock();
+    os_set_name_service(nullptr);
+    transport.eXosip_set_connect_timeout_qpr(3000);
 }
 
 TEST(RVThread, RunsWithOrWithoutRealTimePolicy) {
