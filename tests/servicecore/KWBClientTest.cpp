@@ -419,7 +419,7 @@ TEST_F(KWBClientTest, ASyncReplyBeyondTheTextLimitIsRefused) {
     ASSERT_EQ(KWBClient::syncMessage(&clientNo, "1,9"), 0);
     SlotCall got = recorder().waitFor("onSyncMessage", clientNo);
     EXPECT_EQ(got.reason, 171132u);
-    EXPECT_EQ(got.text, "");
+    EXPECT_TRUE(got.text.empty()) << got.text.size() << " bytes of text";
 }
 
 // The service ends the session with a pushed auth state 1: the token goes, the
