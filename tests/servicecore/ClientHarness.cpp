@@ -21,9 +21,9 @@ void onSyncMessage(std::uint32_t clientNo, std::uint32_t reason, const char* jso
 }
 // The deadline as the version, the other values as text.
 void onReceiveServerEnableTrace(std::uint32_t enable, std::int32_t level, std::int32_t policy, std::int64_t deadline) {
-    rec().record({"onReceiveServerEnableTrace", 0, 0, static_cast<std::uint64_t>(deadline),
-                  "enable=" + std::to_string(enable) + ",level=" + std::to_string(level) +
-                      ",policy=" + std::to_string(policy)});
+    rec().record(
+        {"onReceiveServerEnableTrace", 0, 0, static_cast<std::uint64_t>(deadline),
+         "enable=" + std::to_string(enable) + ",level=" + std::to_string(level) + ",policy=" + std::to_string(policy)});
 }
 }  // namespace
 

@@ -605,8 +605,9 @@ TEST_F(KWBClientTest, UninitialiseAnswersEveryRequestStillWaiting) {
     ASSERT_EQ(KWBClient::unInitialize(), 0);
     auto calls = recorder().calls();
     for (std::uint32_t number : numbers) {
-        auto results = std::count_if(calls.begin(), calls.end(),
-                                     [&](const SlotCall& c) { return c.slot == "onSendMessage" && c.clientNo == number; });
+        auto results = std::count_if(calls.begin(), calls.end(), [&](const SlotCall& c) {
+            return c.slot == "onSendMessage" && c.clientNo == number;
+        });
         EXPECT_EQ(results, 1) << number;
     }
     EXPECT_TRUE(std::all_of(calls.begin(), calls.end(), [](const SlotCall& c) {
