@@ -1,6 +1,6 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file writes for the stores of the
-// data directory (user defaults, secure store).
+// data directory (user defaults, secure store, image cache).
 
 #include <sys/types.h>
 #include <filesystem>
@@ -15,6 +15,12 @@ namespace platform {
 // parent directories (mode 0700). Returns false, leaving the target
 // untouched, when any step fails.
 bool writeFileAtomically(const std::filesystem::path& target, const std::string& contents, mode_t mode);
+
+// Removes the temporary files that writeFileAtomically left in the directory
+// when its process was killed mid-write: those of processes that no longer
+// run, and this process's own. A store calls it as it starts, before it
+// writes there itself (holding its lock), so no write of its is under way.
+void removeStaleTemporaryFiles(const std::filesystem::path& directory);
 
 // The whole file, or nothing when it does not exist or cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);

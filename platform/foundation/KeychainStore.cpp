@@ -30,6 +30,7 @@ fs::path KeychainStore::filePath() const {
 void KeychainStore::reload() {
     std::lock_guard lock(mutex_);
     file_ = Paths::dataDirectory() / "Library" / "Keychains" / "keychain.json";
+    removeStaleTemporaryFiles(file_.parent_path());
     items_.clear();
     auto text = readWholeFile(file_);
     if (!text) return;

@@ -94,6 +94,7 @@ NSUserDefaults::NSUserDefaults() { reload(); }
 void NSUserDefaults::reload() {
     std::lock_guard lock(mutex_);
     file_ = Paths::dataDirectory() / "Library" / "Preferences" / "defaults.json";
+    removeStaleTemporaryFiles(file_.parent_path());
     loadLocked();
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -30,6 +31,7 @@ HTTPError::Kind kindOf(CURLcode code) {
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CLIENTCERT:
     case CURLE_SSL_ISSUER_ERROR: return HTTPError::Kind::Certificate;
+    case CURLE_BAD_CONTENT_ENCODING: return HTTPError::Kind::BadReply;
     default: return HTTPError::Kind::Connection;
     }
 }
@@ -41,6 +43,49 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+std::string lowercase(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// What the transport asks for: encodings that zlib decodes with a small
+// window, in steps whose output the body callback counts.
+constexpr const char* kAcceptedEncodings = "gzip, deflate";
+
+// The reply's content encoding when the transport did not ask for it: any
+// other coding, or codings applied one over another.
+std::optional<std::string> unaskedEncoding(const HTTPHeaders& headers) {
+    std::vector<std::string> codings;
+    for (const auto& [name, value] : headers) {
+        if (lowercase(name) != "content-encoding") continue;
+        std::size_t start = 0;
+        while (start <= value.size()) {
+            std::size_t comma = std::min(value.find(',', start), value.size());
+            std::string coding = lowercase(trimmed(value.substr(start, comma - start)));
+            if (!coding.empty() && coding != "identity") codings.push_back(std::move(coding));
+            start = comma + 1;
+        }
+    }
+    if (codings.empty() || (codings.size() == 1 && (codings[0] == "gzip" || codings[0] == "deflate"))) {
+        return std::nullopt;
+    }
+    std::string listed;
+    for (const auto& coding : codings) listed += (listed.empty() ? "" : ", ") + coding;
+    return listed;
+}
+
+std::optional<std::size_t> contentLength(const HTTPHeaders& headers) {
+    for (const auto& [name, value] : headers) {
+        if (lowercase(name) != "content-length") continue;
+        try {
+            return static_cast<std::size_t>(std::stoull(value));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 struct CurlTransport::Transfer {
@@ -49,14 +94,45 @@ struct CurlTransport::Transfer {
     curl_slist* headers = nullptr;
     HTTPResponse response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::size_t maxReplyBytes = 0;
+    std::size_t received = 0;  // header bytes and decoded body bytes so far
+    std::string refusal;       // why the reply was refused, when it was
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         if (headers) curl_slist_free_all(headers);
     }
 
+    bool refuse(std::string reason) {
+        refusal = std::move(reason);
+        return false;
+    }
+
+    // Counts bytes against the bound; false (and the transfer ends) past it.
+    bool admit(std::size_t bytes) {
+        if (bytes > maxReplyBytes - received) {
+            return refuse("the reply is larger than " + std::to_string(maxReplyBytes) + " bytes");
+        }
+        received += bytes;
+        return true;
+    }
+
+    // At the end of a response's headers: before any of its body is read or decoded.
+    bool admitHeaders() {
+        if (auto coding = unaskedEncoding(response.headers)) {
+            return refuse("the reply's content encoding \"" + *coding + "\" was not asked for");
+        }
+        if (auto length = contentLength(response.headers); length && *length > maxReplyBytes - received) {
+            return refuse("the reply is larger than " + std::to_string(maxReplyBytes) + " bytes");
+        }
+        return true;
+    }
+
+    // Receives the body as decoded; returning less than given ends the transfer.
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
-        static_cast<Transfer*>(user)->response.body.append(data, size * count);
+        auto* transfer = static_cast<Transfer*>(user);
+        if (!transfer->admit(size * count)) return 0;
+        transfer->response.body.append(data, size * count);
         return size * count;
     }
 
@@ -64,18 +140,21 @@ struct CurlTransport::Transfer {
     // line starts a new set, so only the final response's headers remain.
     static size_t onHeader(char* data, size_t size, size_t count, void* user) {
         auto* transfer = static_cast<Transfer*>(user);
+        if (!transfer->admit(size * count)) return 0;
         std::string line(data, size * count);
         if (line.rfind("HTTP/", 0) == 0) {
             transfer->response.headers.clear();
         } else if (auto colon = line.find(':'); colon != std::string::npos) {
             transfer->response.headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+        } else if (trimmed(line).empty() && !transfer->admitHeaders()) {
+            return 0;
         }
         return size * count;
     }
 };
 
-CurlTransport::CurlTransport(Finished finished, std::size_t maxRunning)
-    : finished_(std::move(finished)), maxRunning_(std::max<std::size_t>(1, maxRunning)) {
+CurlTransport::CurlTransport(Finished finished, std::size_t maxRunning, std::size_t maxReplyBytes)
+    : finished_(std::move(finished)), maxRunning_(std::max<std::size_t>(1, maxRunning)), maxReplyBytes_(maxReplyBytes) {
     initialiseCurlOnce();
     multi_ = curl_multi_init();
     thread_ = std::thread([this] { run(); });
@@ -83,7 +162,7 @@ CurlTransport::CurlTransport(Finished finished, std::size_t maxRunning)
 
 CurlTransport::~CurlTransport() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         stopping_ = true;
     }
     curl_multi_wakeup(multiOf(multi_));
@@ -95,7 +174,7 @@ CurlTransport::~CurlTransport() {
 
 void CurlTransport::add(std::shared_ptr<HTTPOperation> operation) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         incoming_.push_back(std::move(operation));
     }
     curl_multi_wakeup(multiOf(multi_));
@@ -104,13 +183,14 @@ void CurlTransport::add(std::shared_ptr<HTTPOperation> operation) {
 void CurlTransport::wake() { curl_multi_wakeup(multiOf(multi_)); }
 
 void CurlTransport::setCertificateAuthorityFile(std::filesystem::path file) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     caFile_ = std::move(file);
 }
 
 std::unique_ptr<CurlTransport::Transfer> CurlTransport::makeTransfer(std::shared_ptr<HTTPOperation> operation) {
     auto transfer = std::make_unique<Transfer>();
     transfer->operation = std::move(operation);
+    transfer->maxReplyBytes = maxReplyBytes_;
     const HTTPRequest& request = transfer->operation->request();
     CURL* easy = curl_easy_init();
     transfer->easy = easy;
@@ -121,7 +201,7 @@ std::unique_ptr<CurlTransport::Transfer> CurlTransport::makeTransfer(std::shared
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, kAcceptedEncodings);
     long timeoutMs = std::max(1L, std::lround(request.timeout * 1000));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
@@ -151,7 +231,7 @@ std::unique_ptr<CurlTransport::Transfer> CurlTransport::makeTransfer(std::shared
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
     }
     if (request.clientCertificate) {
@@ -170,7 +250,7 @@ std::unique_ptr<CurlTransport::Transfer> CurlTransport::makeTransfer(std::shared
 void CurlTransport::run() {
     for (;;) {
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (stopping_) return;
             for (auto& operation : incoming_) waiting_.push_back(std::move(operation));
             incoming_.clear();
@@ -220,7 +300,12 @@ void CurlTransport::finish(Transfer* transfer, int curlCode) {
 
     auto code = static_cast<CURLcode>(curlCode);
     Outcome outcome;
-    if (code != CURLE_OK) {
+    if (!done->refusal.empty()) {
+        HTTPError error;
+        error.kind = HTTPError::Kind::BadReply;
+        error.description = done->refusal;
+        outcome = std::move(error);
+    } else if (code != CURLE_OK) {
         HTTPError error;
         error.kind = kindOf(code);
         error.description = done->errorBuffer[0] ? done->errorBuffer : curl_easy_strerror(code);

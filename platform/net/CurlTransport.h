@@ -4,14 +4,19 @@
 // requests. Operations wait in a queue while the running ones fill the
 // allowed number. Server certificates are always verified, against the
 // system's store or the configured authority file.
+//
+// Replies are bounded: the headers and the decoded body together may hold at
+// most maxReplyBytes, a larger declared length is refused before the body
+// arrives, and only the content encodings the transport asks for (gzip and
+// deflate, which decode in small steps) are taken, one at a time.
 
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/net/HTTPOperation.h"
 
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -25,7 +30,7 @@ public:
     // was cancelled before it ended).
     using Finished = std::function<void(const std::shared_ptr<HTTPOperation>&, Outcome)>;
 
-    CurlTransport(Finished finished, std::size_t maxRunning);
+    CurlTransport(Finished finished, std::size_t maxRunning, std::size_t maxReplyBytes);
     ~CurlTransport();  // ends every transfer and the thread
     CurlTransport(const CurlTransport&) = delete;
     CurlTransport& operator=(const CurlTransport&) = delete;
@@ -45,12 +50,13 @@ private:
 
     Finished finished_;
     std::size_t maxRunning_;
+    std::size_t maxReplyBytes_;
     void* multi_ = nullptr;  // CURLM*
 
-    std::mutex mutex_;  // guards incoming_, stopping_ and caFile_
-    std::vector<std::shared_ptr<HTTPOperation>> incoming_;
-    bool stopping_ = false;
-    std::filesystem::path caFile_;
+    Mutex mutex_;
+    std::vector<std::shared_ptr<HTTPOperation>> incoming_ GUARDED_BY(mutex_);
+    bool stopping_ GUARDED_BY(mutex_) = false;
+    std::filesystem::path caFile_ GUARDED_BY(mutex_);
 
     // Worker thread only.
     std::deque<std::shared_ptr<HTTPOperation>> waiting_;

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/net/CurlTransport.h"
 
 #include <algorithm>
@@ -9,11 +11,23 @@
 namespace platform {
 
 void HTTPClient::State::remove(const HTTPOperation* operation) {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     std::erase_if(active, [operation](const auto& item) { return item.get() == operation; });
 }
 
-HTTPClient::HTTPClient(std::shared_ptr<Reachability> reachability, std::size_t maxConcurrentOperations)
+namespace {
+
+std::size_t maxReplyBytesSetting() {
+    std::int64_t bytes = Settings::shared().integer("HTTP_MAX_REPLY_BYTES", HTTPClient::kDefaultMaxReplyBytes);
+    if (bytes > 0) return static_cast<std::size_t>(bytes);
+    Log::warning("Setting \"HTTP_MAX_REPLY_BYTES\" is not a positive number; using the built-in value");
+    return HTTPClient::kDefaultMaxReplyBytes;
+}
+
+}  // namespace
+
+HTTPClient::HTTPClient(std::shared_ptr<Reachability> reachability, std::size_t maxConcurrentOperations,
+                       std::size_t maxReplyBytes)
     : state_(std::make_shared<State>()) {
     state_->reachability = std::move(reachability);
     std::weak_ptr<State> weakState = state_;
@@ -44,16 +58,17 @@ HTTPClient::HTTPClient(std::shared_ptr<Reachability> reachability, std::size_t m
             }
         });
     };
-    transport_ = std::make_unique<CurlTransport>(std::move(finished), maxConcurrentOperations);
+    transport_ = std::make_unique<CurlTransport>(std::move(finished), maxConcurrentOperations, maxReplyBytes);
 }
 
+// May run at exit, after the main loop is gone: cancels without the main-thread check.
 HTTPClient::~HTTPClient() {
-    cancelOperations([](const HTTPOperation&) { return true; });
+    cancelMatching([](const HTTPOperation&) { return true; });
     transport_.reset();
 }
 
 HTTPClient& HTTPClient::shared() {
-    static HTTPClient client;
+    static HTTPClient client(Reachability::shared(), kDefaultMaxConcurrentOperations, maxReplyBytesSetting());
     return client;
 }
 
@@ -62,10 +77,11 @@ void HTTPClient::setCertificateAuthorityFile(const std::filesystem::path& file) 
 }
 
 std::shared_ptr<HTTPOperation> HTTPClient::enqueue(std::shared_ptr<HTTPOperation> operation) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     if (operation->isCancelled()) return operation;
     const HTTPRequest& request = operation->request();
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         state_->active.push_back(operation);
     }
     std::weak_ptr<State> weakState = state_;
@@ -86,15 +102,20 @@ std::shared_ptr<HTTPOperation> HTTPClient::enqueue(std::shared_ptr<HTTPOperation
 }
 
 std::size_t HTTPClient::cancelOperations(const std::function<bool(const HTTPOperation&)>& predicate) {
+    VELTRONA_ASSERT_MAIN_THREAD();
+    return cancelMatching(predicate);
+}
+
+std::size_t HTTPClient::cancelMatching(const std::function<bool(const HTTPOperation&)>& predicate) {
     std::vector<std::shared_ptr<HTTPOperation>> candidates;
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         candidates = state_->active;
     }
     std::size_t cancelled = 0;
     for (const auto& operation : candidates) {
         if (!operation->isCancelled() && predicate(*operation)) {
-            operation->cancel();
+            operation->cancelUnchecked();
             ++cancelled;
         }
     }
@@ -102,7 +123,7 @@ std::size_t HTTPClient::cancelOperations(const std::function<bool(const HTTPOper
 }
 
 std::size_t HTTPClient::operationCount() const {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     return state_->active.size();
 }
 

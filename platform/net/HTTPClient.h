@@ -10,7 +10,13 @@
 // last reply stored for their full URL (fromCache set), then from the network.
 // Only 2xx replies to GET requests that use the cache are stored; writes
 // never are.
+//
+// A reply whose headers and decoded body pass the client's bound, or that
+// comes in a content encoding the client did not ask for, fails with
+// BadReply. The shared client takes its bound from the setting
+// HTTP_MAX_REPLY_BYTES.
 
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/net/HTTPOperation.h"
 #include "platform/net/HTTPResponseCache.h"
 #include "platform/net/Reachability.h"
@@ -19,7 +25,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -29,9 +34,11 @@ class CurlTransport;
 class HTTPClient {
 public:
     static constexpr std::size_t kDefaultMaxConcurrentOperations = 4;
+    static constexpr std::size_t kDefaultMaxReplyBytes = 32 * 1024 * 1024;
 
     explicit HTTPClient(std::shared_ptr<Reachability> reachability = Reachability::shared(),
-                        std::size_t maxConcurrentOperations = kDefaultMaxConcurrentOperations);
+                        std::size_t maxConcurrentOperations = kDefaultMaxConcurrentOperations,
+                        std::size_t maxReplyBytes = kDefaultMaxReplyBytes);
     // Cancels every operation: no handler runs after the client is gone.
     ~HTTPClient();
     HTTPClient(const HTTPClient&) = delete;
@@ -60,10 +67,12 @@ private:
     struct State {
         HTTPResponseCache cache;
         std::shared_ptr<Reachability> reachability;
-        mutable std::mutex mutex;
-        std::vector<std::shared_ptr<HTTPOperation>> active;
+        mutable Mutex mutex;
+        std::vector<std::shared_ptr<HTTPOperation>> active GUARDED_BY(mutex);
         void remove(const HTTPOperation* operation);
     };
+    std::size_t cancelMatching(const std::function<bool(const HTTPOperation&)>& predicate);
+
     std::shared_ptr<State> state_;
     std::unique_ptr<CurlTransport> transport_;
 };

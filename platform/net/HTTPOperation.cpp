@@ -1,5 +1,7 @@
 #include "platform/net/HTTPOperation.h"
 
+#include "platform/foundation/ThreadCheck.h"
+
 namespace platform {
 
 std::shared_ptr<HTTPOperation> HTTPOperation::make(HTTPRequest request, Completion completion, Failure failure) {
@@ -10,17 +12,22 @@ std::shared_ptr<HTTPOperation> HTTPOperation::make(HTTPRequest request, Completi
 }
 
 void HTTPOperation::cancel() {
+    VELTRONA_ASSERT_MAIN_THREAD();
+    cancelUnchecked();
+}
+
+void HTTPOperation::cancelUnchecked() {
     if (finished_ || cancelled_.exchange(true)) return;
     std::function<void()> hook;
     {
-        std::lock_guard lock(hookMutex_);
+        MutexLock lock(hookMutex_);
         hook = std::move(cancelHook_);
     }
     if (hook) hook();
 }
 
 void HTTPOperation::setCancelHook(std::function<void()> hook) {
-    std::lock_guard lock(hookMutex_);
+    MutexLock lock(hookMutex_);
     cancelHook_ = std::move(hook);
 }
 

@@ -6,13 +6,13 @@
 // With the response cache, a GET's completion may run once more before that,
 // first, with the cached reply. A cancelled operation runs neither handler.
 
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/net/HTTPRequest.h"
 #include "platform/net/HTTPResponse.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace platform {
 
@@ -29,8 +29,8 @@ public:
     void setCompletionHandler(Completion completion) { completion_ = std::move(completion); }
     void setFailureHandler(Failure failure) { failure_ = std::move(failure); }
 
-    // From the main thread: from now on neither handler runs, even for a
-    // reply that is already on its way to the main loop.
+    // Main thread: from now on neither handler runs, even for a reply that
+    // is already on its way to the main loop.
     void cancel();
     bool isCancelled() const { return cancelled_.load(); }
     // True once a handler ran for the network's answer (main thread).
@@ -45,14 +45,16 @@ private:
     void deliverResponse(const HTTPResponse& response);
     void deliverError(const HTTPError& error);
     void setCancelHook(std::function<void()> hook);
+    // cancel() without the main-thread check, for the client's own teardown.
+    void cancelUnchecked();
 
     HTTPRequest request_;
     Completion completion_;
     Failure failure_;
     std::atomic<bool> cancelled_{false};
     bool finished_ = false;
-    std::mutex hookMutex_;
-    std::function<void()> cancelHook_;  // tells the client's worker
+    Mutex hookMutex_;
+    std::function<void()> cancelHook_ GUARDED_BY(hookMutex_);  // tells the client's worker
 };
 
 }  // namespace platform

@@ -22,6 +22,7 @@ struct HTTPError {
         TimedOut,     // the request's time-out ran out
         Certificate,  // the server's certificate did not verify, or ours was refused
         HTTPStatus,   // the server answered with a status other than 2xx
+        BadReply,     // larger than the client takes, or in a content encoding it did not ask for
     };
     Kind kind = Kind::Connection;
     long statusCode = 0;      // the HTTP status for HTTPStatus, else 0

@@ -9,7 +9,7 @@ std::size_t HTTPResponseCache::costOf(const std::string& url, const HTTPResponse
 }
 
 std::optional<HTTPResponse> HTTPResponseCache::lookup(const std::string& url) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = index_.find(url);
     if (it == index_.end()) return std::nullopt;
     entries_.splice(entries_.begin(), entries_, it->second);
@@ -20,7 +20,7 @@ std::optional<HTTPResponse> HTTPResponseCache::lookup(const std::string& url) {
 
 void HTTPResponseCache::store(const std::string& url, const HTTPResponse& response) {
     std::size_t bytes = costOf(url, response);
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (auto it = index_.find(url); it != index_.end()) removeLocked(it);
     if (bytes > capacity_) return;
     entries_.push_front(Entry{url, response, bytes});
@@ -31,14 +31,14 @@ void HTTPResponseCache::store(const std::string& url, const HTTPResponse& respon
 }
 
 void HTTPResponseCache::removeAll() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     entries_.clear();
     index_.clear();
     size_ = 0;
 }
 
 std::size_t HTTPResponseCache::sizeInBytes() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return size_;
 }
 

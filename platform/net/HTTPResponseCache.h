@@ -4,11 +4,11 @@
 // answers. Least recently used replies go first once the bytes held pass
 // the capacity. Safe to use from any thread.
 
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/net/HTTPResponse.h"
 
 #include <cstddef>
 #include <list>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -35,13 +35,13 @@ private:
         std::size_t bytes;
     };
     static std::size_t costOf(const std::string& url, const HTTPResponse& response);
-    void removeLocked(std::unordered_map<std::string, std::list<Entry>::iterator>::iterator it);
+    void removeLocked(std::unordered_map<std::string, std::list<Entry>::iterator>::iterator it) REQUIRES(mutex_);
 
-    mutable std::mutex mutex_;
-    std::size_t capacity_;
-    std::size_t size_ = 0;
-    std::list<Entry> entries_;  // most recently used first
-    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    mutable Mutex mutex_;
+    const std::size_t capacity_;
+    std::size_t size_ GUARDED_BY(mutex_) = 0;
+    std::list<Entry> entries_ GUARDED_BY(mutex_);  // most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

@@ -9,7 +9,9 @@ namespace platform {
 namespace fs = std::filesystem;
 
 ImageCache::ImageCache(fs::path directory, std::size_t memoryCapacity)
-    : directory_(std::move(directory)), capacity_(memoryCapacity) {}
+    : directory_(std::move(directory)), capacity_(memoryCapacity) {
+    removeStaleTemporaryFiles(directory_);
+}
 
 fs::path ImageCache::fileFor(const std::string& url) const { return directory_ / sha256Hex(url); }
 

@@ -26,6 +26,32 @@ std::uint32_t bigEndian32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
+// Inflates the zlib stream into exactly `expected` bytes; empty when the data
+// is damaged, ends early or holds more. The output grows with what the data
+// really holds, so a short file that declares a large picture takes little.
+std::optional<std::vector<std::uint8_t>> inflateExactly(const std::vector<std::uint8_t>& compressed,
+                                                        std::size_t expected) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return std::nullopt;
+    stream.next_in = const_cast<Bytef*>(compressed.data());
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    std::vector<std::uint8_t> out;
+    std::size_t produced = 0;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (produced == out.size() && out.size() < expected) {
+            out.resize(std::min(expected, std::max<std::size_t>(64 * 1024, out.size() * 2)));
+        }
+        stream.next_out = out.data() + produced;
+        stream.avail_out = static_cast<uInt>(out.size() - produced);
+        status = inflate(&stream, Z_NO_FLUSH);
+        produced = out.size() - stream.avail_out;
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END || produced != expected) return std::nullopt;
+    return out;
+}
+
 int paeth(int a, int b, int c) {
     int p = a + b - c;
     int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
@@ -55,6 +81,10 @@ std::optional<ImageCodec::PixelSize> ImageCodec::pixelSize(const std::vector<std
         i += 2 + length;
     }
     return std::nullopt;
+}
+
+bool ImageCodec::isWithinLimit(std::uint64_t width, std::uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPixels && height <= kMaxPixels && width * height <= kMaxPixels;
 }
 
 std::optional<Bitmap> ImageCodec::decode(const std::vector<std::uint8_t>& bytes) {
@@ -95,20 +125,18 @@ std::optional<Bitmap> ImageCodec::decodePng(const std::vector<std::uint8_t>& byt
                    : colorType == 4 ? 2
                    : colorType == 6 ? 4
                                     : 0;
-    if (channels == 0 || width == 0 || height == 0 || width > 16384 || height > 16384) return std::nullopt;
+    if (channels == 0 || !isWithinLimit(width, height)) return std::nullopt;
     std::size_t stride = std::size_t{width} * static_cast<std::size_t>(channels);
-    std::vector<std::uint8_t> raw((stride + 1) * height);
-    uLongf rawSize = raw.size();
-    if (uncompress(raw.data(), &rawSize, compressed.data(), compressed.size()) != Z_OK || rawSize != raw.size()) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> pixels(stride * height);
+    auto raw = inflateExactly(compressed, (stride + 1) * height);
+    if (!raw) return std::nullopt;
+    // Rows are unfiltered in place: each byte's predictors are bytes already done.
     auto bpp = static_cast<std::size_t>(channels);
+    auto row = [&](std::size_t y) { return &(*raw)[y * (stride + 1) + 1]; };
     for (std::size_t y = 0; y < height; ++y) {
-        std::uint8_t filter = raw[y * (stride + 1)];
-        const std::uint8_t* in = &raw[y * (stride + 1) + 1];
-        std::uint8_t* out = &pixels[y * stride];
-        const std::uint8_t* up = y > 0 ? &pixels[(y - 1) * stride] : nullptr;
+        std::uint8_t filter = row(y)[-1];
+        if (filter > 4) return std::nullopt;
+        std::uint8_t* out = row(y);
+        const std::uint8_t* up = y > 0 ? row(y - 1) : nullptr;
         for (std::size_t x = 0; x < stride; ++x) {
             int a = x >= bpp ? out[x - bpp] : 0;
             int b = up ? up[x] : 0;
@@ -118,14 +146,13 @@ std::optional<Bitmap> ImageCodec::decodePng(const std::vector<std::uint8_t>& byt
                             : filter == 3 ? (a + b) / 2
                             : filter == 4 ? paeth(a, b, c)
                                           : 0;
-            if (filter > 4) return std::nullopt;
-            out[x] = static_cast<std::uint8_t>(in[x] + predictor);
+            out[x] = static_cast<std::uint8_t>(out[x] + predictor);
         }
     }
     Bitmap bitmap{static_cast<int>(width), static_cast<int>(height),
                   std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
     for (std::size_t p = 0; p < std::size_t{width} * height; ++p) {
-        const std::uint8_t* s = &pixels[p * bpp];
+        const std::uint8_t* s = row(p / width) + (p % width) * bpp;
         std::uint8_t* d = &bitmap.rgba[p * 4];
         switch (colorType) {
         case 0:
@@ -164,7 +191,7 @@ std::optional<Bitmap> ImageCodec::decodeJpeg(const std::vector<std::uint8_t>& by
     std::optional<Bitmap> result;
     if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
                             &subsampling, &colorspace) == 0 &&
-        width > 0 && height > 0) {
+        isWithinLimit(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))) {
         Bitmap bitmap{
             width, height,
             std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};

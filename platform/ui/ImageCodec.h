@@ -16,14 +16,21 @@ struct Bitmap {
 
 class ImageCodec {
 public:
+    // The largest picture taken: 32 Mi pixels (8192 x 4096), a 128 MiB bitmap.
+    static constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 25;
+
     struct PixelSize {
         int width;
         int height;
     };
     // From the header only; empty when the bytes are neither PNG nor JPEG.
     static std::optional<PixelSize> pixelSize(const std::vector<std::uint8_t>& bytes);
+    // Whether a picture of this size is taken: not empty and at most kMaxPixels.
+    static bool isWithinLimit(std::uint64_t width, std::uint64_t height);
     // 8-bit non-interlaced PNG (grey, grey-alpha, RGB, RGBA, palette) and any
-    // JPEG libjpeg-turbo reads; empty for anything else.
+    // JPEG libjpeg-turbo reads; empty for anything else, and for a picture
+    // whose declared size is past the limit, refused before any pixel memory
+    // is taken.
     static std::optional<Bitmap> decode(const std::vector<std::uint8_t>& bytes);
     // Quality from 0 to 1, as the platform takes it.
     static std::vector<std::uint8_t> encodeJpeg(const Bitmap& bitmap, double quality);

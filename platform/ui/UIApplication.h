@@ -1,5 +1,5 @@
 #pragma once
-// The application object: key window, status bar and opened URLs.
+// The application object: key window, status bar, state and opened URLs.
 
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@ namespace platform {
 class UIWindow;
 
 enum class UIStatusBarStyle { Default, LightContent };
+enum class UIApplicationState { Active, Inactive, Background };
 
 class UIApplication {
 public:
@@ -23,6 +24,9 @@ public:
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
     bool isNetworkActivityIndicatorVisible() const { return networkActivity_; }
     void setNetworkActivityIndicatorVisible(bool visible) { networkActivity_ = visible; }
+    // Whether the application is in front (the sandbox and tests move it).
+    UIApplicationState applicationState() const { return state_; }
+    void setApplicationState(UIApplicationState state) { state_ = state; }
     // URLs handed to the system (a phone call, a web page) are recorded.
     void openURL(const std::string& url) { openedURLs_.push_back(url); }
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
@@ -34,6 +38,7 @@ private:
     UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
     bool statusBarHidden_ = false;
     bool networkActivity_ = false;
+    UIApplicationState state_ = UIApplicationState::Active;
     std::vector<std::string> openedURLs_;
 };
 

@@ -35,7 +35,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
 
 std::shared_ptr<UIImage> UIImage::imageWithData(std::vector<std::uint8_t> bytes, double scale) {
     auto size = ImageCodec::pixelSize(bytes);
-    if (!size) return nullptr;
+    if (!size || !ImageCodec::isWithinLimit(size->width, size->height)) return nullptr;
     auto image = std::make_shared<UIImage>();
     image->bytes_ = std::move(bytes);
     image->pixelWidth_ = size->width;

@@ -18,7 +18,8 @@ public:
     // Looks in the bundle's images folder for <name>.png, <name>@2x.png and
     // <name>.jpg, in that order; empty when none is there or readable.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
-    // PNG or JPEG bytes; empty when they are neither.
+    // PNG or JPEG bytes; empty when they are neither, or when the picture
+    // they declare is past ImageCodec's limit.
     static std::shared_ptr<UIImage> imageWithData(std::vector<std::uint8_t> bytes, double scale = 1);
     static std::shared_ptr<UIImage> imageWithColor(const UIColor& color, CGSize size = {1, 1});
     static std::shared_ptr<UIImage> imageWithBitmap(Bitmap bitmap, double scale = 1);

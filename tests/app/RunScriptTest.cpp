@@ -1,13 +1,16 @@
 // scripts/run with a script against the sandbox: the first run passes the
 // guide and signs in with the demonstration account through "try it", then
 // walks the tabs; the second starts at the start screen. The sandbox stops
-// with the application.
+// with the application. The data directory follows the environment as the
+// application's does, and a damaged settings file there is kept. Then
+// scripts/bootstrap without root or sudo.
 
 #include "tests/foundation/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -20,12 +23,8 @@ struct Run {
     std::string output;
 };
 
-Run runScript(const std::filesystem::path& dataDir, const std::string& name, const std::string& commands) {
-    const auto script = dataDir.parent_path() / (name + ".txt");
-    std::ofstream(script) << commands;
-    const std::string command = "VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
-                                "' '" VELTRONA_SOURCE_DIR "/scripts/run' --data-dir '" +
-                                dataDir.string() + "' --script '" + script.string() + "' 2>&1";
+// Runs the shell command; its status and everything it printed.
+Run runCommand(const std::string& command) {
     Run run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -34,6 +33,26 @@ Run runScript(const std::filesystem::path& dataDir, const std::string& name, con
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// scripts/run with what the test build made, in the environment given
+// (options and "NAME=value" for env), with the arguments.
+Run runWith(const std::string& environment, const std::string& arguments) {
+    return runCommand("env " + environment +
+                      " VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR "' '" VELTRONA_SOURCE_DIR
+                      "/scripts/run' " +
+                      arguments + " 2>&1");
+}
+
+Run runScript(const std::filesystem::path& dataDir, const std::string& name, const std::string& commands) {
+    const auto script = dataDir.parent_path() / (name + ".txt");
+    std::ofstream(script) << commands;
+    return runWith("", "--data-dir '" + dataDir.string() + "' --script '" + script.string() + "'");
+}
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 TEST(RunScriptTest, SignsInWithTheDemonstrationAccountAndSwitchesTabs) {
@@ -67,6 +86,72 @@ TEST(RunScriptTest, SignsInWithTheDemonstrationAccountAndSwitchesTabs) {
     std::string text((std::istreambuf_iterator<char>(settings)), {});
     EXPECT_NE(text.find("HOST_RELEASE"), std::string::npos) << text;
     EXPECT_NE(first.output.find("\"success\":true"), std::string::npos) << first.output;
+}
+
+TEST(RunScriptTest, TheDataDirectoryFollowsXdgDataHomeWhenNoneIsNamed) {
+    foundation_test::TemporaryDirectory home;
+    const auto script = home.path() / "quit.txt";
+    std::ofstream(script) << "quit\n";
+    auto run = runWith("-u VELTRONA_HOME XDG_DATA_HOME='" + (home.path() / "xdg").string() + "' HOME='" +
+                           (home.path() / "home").string() + "'",
+                       "--script '" + script.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "xdg" / "veltrona" / "settings.json")) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "xdg" / "veltrona" / "sandbox.sqlite"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "home" / ".local"));
+}
+
+TEST(RunScriptTest, ADamagedSettingsFileIsKeptAndTheRunStops) {
+    const std::string damaged[] = {
+        R"({"CLIENT_CERT_PASSWORD": "mine", "SERVER)",
+        R"(["HOST_RELEASE"])",
+        R"({"A": 1} {"B": 2})",
+    };
+    for (const auto& text : damaged) {
+        SCOPED_TRACE(text);
+        foundation_test::TemporaryDirectory home;
+        const auto dataDir = home.path() / "data";
+        std::filesystem::create_directories(dataDir);
+        std::ofstream(dataDir / "settings.json") << text;
+        auto run = runScript(dataDir, "quit", "quit\n");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("settings.json is not one JSON object; it is left as it is"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(contents(dataDir / "settings.json"), text);
+        EXPECT_FALSE(std::filesystem::exists(dataDir / "sandbox.sqlite")) << "nothing started";
+    }
+}
+
+// As a user without root and without sudo: a clear message, not sudo's absence.
+TEST(BootstrapTest, WithoutRootOrSudoItSaysWhatToDo) {
+    foundation_test::TemporaryDirectory scratch;
+    const auto scripts = scratch.path() / "scripts";
+    const auto bin = scratch.path() / "bin";
+    std::filesystem::create_directories(scripts);
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(VELTRONA_SOURCE_DIR "/scripts/bootstrap", scripts / "bootstrap");
+    std::ofstream(scripts / "packages.txt") << "veltrona-no-such-package\n";
+    // The tools it uses, and no sudo.
+    for (const char* tool : {"bash", "sed", "awk", "dpkg-query", "id", "dirname"}) {
+        auto found = runCommand(std::string("command -v ") + tool);
+        ASSERT_EQ(found.status, 0) << tool;
+        found.output.pop_back();
+        std::filesystem::create_symlink(found.output, bin / tool);
+    }
+    std::string asUser;
+    if (::geteuid() == 0) {
+        if (runCommand("command -v setpriv").status != 0) GTEST_SKIP() << "setpriv is needed to leave root";
+        std::filesystem::permissions(scratch.path(),
+                                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add);
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    auto run =
+        runCommand(asUser + "env PATH='" + bin.string() + "' bash '" + (scripts / "bootstrap").string() + "' 2>&1");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("these Debian packages are missing: veltrona-no-such-package"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("needs root or sudo"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -115,13 +115,14 @@ TEST(MainLoopRealClockTest, RunProcessesWorkUntilStopped) {
     MainLoop& loop = MainLoop::shared();
     loop.setVirtualClock(false);
     std::vector<int> order;
+    loop.post([&] { order.push_back(1); });
+    std::thread poster([&] { loop.post([&] { order.push_back(0); }); });
+    poster.join();
+    // Timed after both posts, so that a slow thread start cannot make it due first.
     loop.postAfter(0.02, [&] {
         order.push_back(2);
         loop.stop();
     });
-    loop.post([&] { order.push_back(1); });
-    std::thread poster([&] { loop.post([&] { order.push_back(0); }); });
-    poster.join();
     loop.run();
     ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order.back(), 2);

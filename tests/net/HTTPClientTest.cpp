@@ -1,19 +1,25 @@
 // The HTTP client against the HTTPS fixture server: certificates both ways,
-// encoding, the response cache, cancellation and failures.
+// encoding, the response cache, cancellation, failures and the bounds on
+// what a reply may hold.
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/net/HTTPClient.h"
+#include "tests/foundation/TemporaryDirectory.h"
 #include "tests/support/HTTPSFixtureServer.h"
 #include "tests/support/MainLoopWait.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 using platform::HTTPClient;
@@ -51,6 +57,59 @@ int closedPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+// Runs the input through the stream with the flush mode; the bytes it makes.
+std::string deflated(z_stream& stream, const std::string& input, int flush) {
+    std::string out(deflateBound(&stream, input.size()) + 16, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, flush);
+    out.resize(out.size() - stream.avail_out);
+    return out;
+}
+
+// The text as gzip, or as zlib's format ("deflate" in HTTP).
+std::string compressed(const std::string& text, bool gzip) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 31 : 15, 9, Z_DEFAULT_STRATEGY);
+    std::string out = deflated(stream, text, Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A gzip body of about one byte per kibibyte it inflates to: the same
+// mebibyte of zeros, compressed after a full flush, repeated.
+std::string gzipBomb(std::size_t inflatedMebibytes) {
+    const std::string zeros(1 << 20, '\0');
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    const std::string segment = deflated(stream, zeros, Z_FULL_FLUSH);
+    const std::string ending = deflated(stream, {}, Z_FINISH);
+    deflateEnd(&stream);
+
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size()));
+    const uLong one = crc;
+    std::string body("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10);
+    body += segment;
+    for (std::size_t i = 1; i < inflatedMebibytes; ++i) {
+        body += segment;
+        crc = crc32_combine(crc, one, static_cast<z_off_t>(zeros.size()));
+    }
+    body += ending;
+    const std::uint32_t size = static_cast<std::uint32_t>(inflatedMebibytes << 20);
+    for (std::uint32_t value : {static_cast<std::uint32_t>(crc), size}) {
+        for (int shift = 0; shift < 32; shift += 8) body += static_cast<char>((value >> shift) & 0xff);
+    }
+    return body;
+}
+
+long peakMemoryKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 class HTTPClientTest : public ::testing::Test {
@@ -384,6 +443,135 @@ TEST_F(HTTPClientTest, EveryFailureReachesTheFailureHandlerOnce) {
         EXPECT_EQ(outcome.offMainThread, 0);
         EXPECT_EQ(reachability->isReachable(), c.reachableAfter);
     }
+}
+
+TEST_F(HTTPClientTest, AsksOnlyForEncodingsItDecodesInBoundedStepsAndTakesNoOther) {
+    const std::string json = R"({"code":0,"message":"你好"})";
+    struct Case {
+        const char* name;
+        const char* encoding;  // empty: no Content-Encoding header
+        std::string body;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"plain", "", json, true},
+        {"identity", "identity", json, true},
+        {"gzip", "gzip", compressed(json, true), true},
+        {"deflate", "deflate", compressed(json, false), true},
+        {"gzip named in capitals", "GZIP", compressed(json, true), true},
+        {"brotli, not asked for", "br", "\x0b\x02\x80hello\x03", false},
+        {"zstd, not asked for", "zstd", std::string("\x28\xb5\x2f\xfd\0\x58\x29\0\0", 9), false},
+        {"gzip over gzip", "gzip, gzip", compressed(compressed(json, true), true), false},
+        {"unknown coding", "x-veltrona", json, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::HTTPHeaders headers{{"Content-Type", "application/octet-stream"}};
+        if (*c.encoding) headers.emplace_back("Content-Encoding", c.encoding);
+        server.route("GET", "/encoded", CannedReply(200, c.body, headers));
+        server.clearRequests();
+        Outcome outcome;
+        send(request(HTTPMethod::GET, "/encoded"), outcome);
+        finish(outcome);
+        EXPECT_EQ(server.requestsTo("/encoded").at(0).header("Accept-Encoding"), "gzip, deflate");
+        if (c.taken) {
+            ASSERT_EQ(outcome.responses.size(), 1u);
+            EXPECT_EQ(outcome.responses[0].body, json);
+        } else {
+            EXPECT_TRUE(outcome.responses.empty());
+            ASSERT_EQ(outcome.errors.size(), 1u);
+            EXPECT_EQ(outcome.errors[0].kind, HTTPError::Kind::BadReply);
+            EXPECT_NE(outcome.errors[0].description.find("was not asked for"), std::string::npos)
+                << outcome.errors[0].description;
+            EXPECT_TRUE(reachability->isReachable());
+        }
+    }
+}
+
+TEST_F(HTTPClientTest, RepliesPastTheBoundFailWhetherDeclaredOrDecoded) {
+    constexpr std::size_t kBound = 64 * 1024;
+    HTTPClient bounded(reachability, HTTPClient::kDefaultMaxConcurrentOperations, kBound);
+    bounded.setCertificateAuthorityFile(HTTPSFixtureServer::authorityFile());
+    const platform::HTTPHeaders binary{{"Content-Type", "application/octet-stream"}};
+    const platform::HTTPHeaders gzipped{{"Content-Type", "application/octet-stream"}, {"Content-Encoding", "gzip"}};
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        platform::HTTPHeaders headers;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"well under the bound", 200, std::string(kBound / 2, 'a'), binary, true},
+        {"declared length past the bound", 200, std::string(kBound + 1, 'a'), binary, false},
+        {"error page past the bound", 500, std::string(4 * kBound, 'e'), binary, false},
+        {"small gzip that inflates past the bound", 200, compressed(std::string(4 * kBound, 'z'), true), gzipped,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("GET", "/big", CannedReply(c.status, c.body, c.headers));
+        Outcome outcome;
+        send(request(HTTPMethod::GET, "/big"), outcome, &bounded);
+        finish(outcome, &bounded);
+        if (c.taken) {
+            ASSERT_EQ(outcome.responses.size(), 1u);
+            EXPECT_EQ(outcome.responses[0].body.size(), c.body.size());
+        } else {
+            EXPECT_TRUE(outcome.responses.empty());
+            ASSERT_EQ(outcome.errors.size(), 1u);
+            EXPECT_EQ(outcome.errors[0].kind, HTTPError::Kind::BadReply);
+            EXPECT_EQ(outcome.errors[0].description, "the reply is larger than 65536 bytes");
+            EXPECT_TRUE(outcome.errors[0].body.empty());
+        }
+    }
+}
+
+TEST_F(HTTPClientTest, TheSharedClientTakesItsBoundFromTheSettings) {
+    foundation_test::DataDirectory data;
+    std::ofstream(data.path() / "settings.json") << R"({"HTTP_MAX_REPLY_BYTES": 1000})";
+    platform::Settings::shared().reload();
+    HTTPClient& shared = HTTPClient::shared();
+    shared.setCertificateAuthorityFile(HTTPSFixtureServer::authorityFile());
+    for (std::size_t size : {500, 2000}) {
+        SCOPED_TRACE(size);
+        server.route("GET", "/sized", CannedReply(200, std::string(size, 's')));
+        Outcome outcome;
+        send(request(HTTPMethod::GET, "/sized"), outcome, &shared);
+        finish(outcome, &shared);
+        EXPECT_EQ(outcome.responses.size(), size < 1000 ? 1u : 0u);
+        EXPECT_EQ(outcome.errors.size(), size < 1000 ? 0u : 1u);
+    }
+}
+
+TEST_F(HTTPClientTest, AGzipBombOfOneMegabyteTakesNoMoreThanTheBound) {
+    const std::string bomb = gzipBomb(1024);  // inflates to 1 GiB
+    ASSERT_LT(bomb.size(), 1200u * 1024);
+    server.route("POST", "/login",
+                 CannedReply(200, bomb, {{"Content-Type", "application/octet-stream"}, {"Content-Encoding", "gzip"}}));
+    const long before = peakMemoryKiB();
+    Outcome outcome;
+    send(request(HTTPMethod::POST, "/login"), outcome);
+    // Inflating up to the bound takes a moment on a busy machine.
+    ASSERT_TRUE(runMainLoopUntil([&] { return outcome.deliveries() > 0; }, 30));
+    finish(outcome);
+    EXPECT_TRUE(outcome.responses.empty());
+    ASSERT_EQ(outcome.errors.size(), 1u);
+    EXPECT_EQ(outcome.errors[0].kind, HTTPError::Kind::BadReply);
+    // The default bound is 32 MiB; the peak may grow by a few times that, never by the gigabyte.
+    EXPECT_LT(peakMemoryKiB() - before, 256 * 1024);
+}
+
+TEST_F(HTTPClientTest, EnqueueAndCancelOffTheMainThreadStopTheProgram) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds do not check threads";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto operation = HTTPOperation::make(request(HTTPMethod::GET, "/anything"));
+    EXPECT_DEATH(std::thread([&] { client.enqueue(operation); }).join(), "enqueue called off the main thread");
+    EXPECT_DEATH(std::thread([&] { client.cancelOperations([](const HTTPOperation&) { return true; }); }).join(),
+                 "cancelOperations called off the main thread");
+    EXPECT_DEATH(std::thread([&] { operation->cancel(); }).join(), "cancel called off the main thread");
 }
 
 }  // namespace

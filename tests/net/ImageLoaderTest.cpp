@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
+#include <fstream>
 
 using platform::HTTPClient;
 using platform::ImageData;
@@ -82,7 +84,12 @@ TEST_F(ImageLoaderTest, ShowsThePlaceholderThenTheImageAndCachesItInMemoryAndOnD
     loader.load(view, url, placeholder, recordInto(again));
     EXPECT_EQ(again, (std::vector<Delivery>{{ImageOrigin::MemoryCache, kPNG}}));
 
+    // A temporary file that a writer killed mid-write left goes when the cache starts again.
+    fs::path leftover = file;
+    leftover += ".tmp-" + std::to_string(::getpid()) + "-9";
+    std::ofstream(leftover) << kPNG;
     ImageLoader restarted(client, cacheDirectory);
+    EXPECT_FALSE(fs::exists(leftover));
     std::vector<Delivery> fromDisk;
     restarted.load(view, url, nullptr, recordInto(fromDisk));
     EXPECT_EQ(fromDisk, (std::vector<Delivery>{{ImageOrigin::DiskCache, kPNG}}));

@@ -20,6 +20,13 @@ TemporaryDirectory::~TemporaryDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+sandbox::SandboxServer::Options sandboxOptions(const std::filesystem::path& directory) {
+    sandbox::SandboxServer::Options options;
+    options.databaseFile = directory / "sandbox.sqlite";
+    options.certificateDirectory = testsupport::HTTPSFixtureServer::certificateDirectory();
+    return options;
+}
+
 SandboxClient::SandboxClient(std::string baseURL)
     : baseURL_(std::move(baseURL)), client_(std::make_shared<platform::Reachability>()) {
     client_.setCertificateAuthorityFile(testsupport::HTTPSFixtureServer::authorityFile());

@@ -6,6 +6,7 @@
 
 #include "app/core/parsers/JsonValue.h"
 #include "platform/net/HTTPClient.h"
+#include "tools/sandbox/SandboxServer.h"
 
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A sandbox with its database in the directory and the build's certificates.
+sandbox::SandboxServer::Options sandboxOptions(const std::filesystem::path& directory);
 
 // The signed-in staff member whose ids go on the path.
 struct Session {

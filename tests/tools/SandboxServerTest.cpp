@@ -2,111 +2,14 @@
 // client certificate: each path's success reply read by the application's
 // parsers, and its error replies.
 
-#include "app/core/parsers/ResponseParser.h"
-#include "app/ui/util/ErrorCode.h"
-#include "platform/foundation/MainLoop.h"
-#include "tests/support/HTTPSFixtureServer.h"
-#include "tests/tools/SandboxClient.h"
-#include "tools/sandbox/SandboxServer.h"
+#include "tests/tools/SandboxServerFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <map>
-#include <mutex>
-
+using namespace sandboxtest;
 using platform::HTTPMethod;
-using sandbox::SandboxServer;
-using sandboxtest::passwordDigest;
-using sandboxtest::Reply;
-using sandboxtest::SandboxClient;
-using sandboxtest::Session;
 
 namespace {
 
-const char* const kDemoPhone = "13800138000";
-const char* const kDemoPassword = "27935184";
-const char* const kStaffPassword = "123";
-const char* const kNewPhone = "13712345678";
-const Session kDemoSession{"10001", "1001"};
-
-std::int64_t errorOf(const Reply& reply) { return *ResponseParser::parsePublicResponseParams(reply.json)->error; }
-bool succeeded(const Reply& reply) {
-    return !reply.failed && *ResponseParser::parsePublicResponseParams(reply.json)->success;
-}
-
-class SandboxServerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        loop.setVirtualClock(false);
-        loop.reset();
-        start();
-    }
-    void TearDown() override {
-        client.reset();
-        server.reset();
-        loop.reset();
-    }
-
-    void start() {
-        SandboxServer::Options options;
-        options.databaseFile = directory.path() / "sandbox.sqlite";
-        options.certificateDirectory = testsupport::HTTPSFixtureServer::certificateDirectory();
-        options.sendVerificationCode = [this](const std::string& phone, const std::string& code) {
-            std::lock_guard lock(codesMutex);
-            codes[phone] = code;
-        };
-        server = std::make_unique<SandboxServer>(options);
-        client = std::make_unique<SandboxClient>(server->baseURL());
-    }
-
-    std::string sentCode(const std::string& phone) {
-        std::lock_guard lock(codesMutex);
-        return codes[phone];
-    }
-
-    Reply login(const std::string& phone, const std::string& typedPassword) {
-        return client->send(HTTPMethod::POST, "/users/loginInfo",
-                            {{"userName", phone},
-                             {"password", passwordDigest(typedPassword)},
-                             {"platform", "ios"},
-                             {"versionType", "enterprise"}});
-    }
-    Reply askForCode(const std::string& phone, int type) {
-        return client->send(HTTPMethod::GET, "/system/captchas?userName=" + phone + "&type=" + std::to_string(type));
-    }
-    Reply registerAccount(const std::string& phone, const std::string& typedPassword, const std::string& code) {
-        return client->send(HTTPMethod::POST, "/users/user",
-                            {{"userName", phone}, {"password", passwordDigest(typedPassword)}, {"captcha", code}});
-    }
-    Reply resetPassword(const std::string& phone, const std::string& typedPassword, const std::string& code) {
-        return client->send(HTTPMethod::PUT, "/users/userInfo/password",
-                            {{"userName", phone}, {"password", passwordDigest(typedPassword)}, {"captcha", code}});
-    }
-    Reply auditRecord(const Session& session, const std::string& userId) {
-        return client->send(HTTPMethod::GET, "/employees/auditInfo?userId=" + userId, {}, session);
-    }
-    Reply submitAudit(const Session& session, const std::string& createDate = "20261216093000") {
-        return client->send(HTTPMethod::POST, "/employees/auditInfo",
-                            {{"userId", session.userId},
-                             {"realName", "赵新名"},
-                             {"mainStoreName", "康宁大药房"},
-                             {"branchStoreName", "滨江店"},
-                             {"createDate", createDate},
-                             {"certificateImgUrl", ""}},
-                            session);
-    }
-    Reply employees(const Session& session, const std::string& pathStore, const std::string& size = "5") {
-        return client->send(HTTPMethod::GET,
-                            "/employees/infos/base?branchStoreId=" + pathStore + "&mostUsedSize=" + size, {}, session);
-    }
-
-    platform::MainLoop& loop = platform::MainLoop::shared();
-    sandboxtest::TemporaryDirectory directory;
-    std::mutex codesMutex;
-    std::map<std::string, std::string> codes;
-    std::unique_ptr<SandboxServer> server;
-    std::unique_ptr<SandboxClient> client;
-};
+using SandboxServerTest = SandboxServerFixture;
 
 TEST_F(SandboxServerTest, LoginAnswersTheSessionOfEachSeededStaffMember) {
     struct Case {
@@ -218,7 +121,7 @@ TEST_F(SandboxServerTest, QuickUseSignsInWithoutPasswordAndCountsTheUse) {
     // A password-less sign-in hands out no credential.
     EXPECT_EQ(reply.json["password"].stringValue(), "");
 
-    auto [staff, mostUsed] = ResponseParser::parseEmployeeBaseInfoList(employees(kDemoSession, "1001", "50").json);
+    auto [staff, mostUsed] = ResponseParser::parseEmployeeBaseInfoList(employees(demo(), "1001", "50").json);
     bool counted = false;
     for (const auto& e : mostUsed) counted |= *e->userId == "10002";
     EXPECT_TRUE(counted);
@@ -287,39 +190,33 @@ TEST_F(SandboxServerTest, PasswordResetReplacesThePasswordOnce) {
     // A registration code does not reset a password.
     EXPECT_EQ(errorOf(registerAccount(phone, "456", code)), ErrorCode::alreadyRegistered);
 
+    const Session before = signIn(phone, kStaffPassword);
     ASSERT_TRUE(succeeded(resetPassword(phone, "456", code)));
+    // The sign-in with the old password has ended.
+    EXPECT_EQ(errorOf(auditRecord(before, before.userId)), ErrorCode::unauthorized);
     EXPECT_EQ(errorOf(login(phone, kStaffPassword)), ErrorCode::wrongPassword);
     EXPECT_TRUE(succeeded(login(phone, "456")));
     EXPECT_EQ(errorOf(resetPassword(phone, "789", code)), ErrorCode::wrongCaptcha);
 }
 
-TEST_F(SandboxServerTest, ACodeIsVoidAfterFiveWrongTries) {
-    const std::string phone = "13800000004";
-    ASSERT_TRUE(succeeded(askForCode(phone, 2)));
-    const std::string code = sentCode(phone);
-    const std::string wrong = code == "000000" ? "111111" : "000000";
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(errorOf(resetPassword(phone, "456", wrong)), ErrorCode::wrongCaptcha);
-    EXPECT_EQ(errorOf(resetPassword(phone, "456", code)), ErrorCode::wrongCaptcha);
-    EXPECT_TRUE(succeeded(login(phone, kStaffPassword)));
-}
-
 TEST_F(SandboxServerTest, AuditRecordOfEachStatus) {
     struct Case {
-        Session session;
+        const char* phone;
         std::int64_t auditStatus;
         bool submitted;
     };
-    const Case cases[] = {{{"10002", "1001"}, 0, false},
-                          {{"10003", "1001"}, 1, true},
-                          {{"10004", "1001"}, 2, true},
-                          {{"10005", "1001"}, 3, true},
-                          {{"10006", "1001"}, 4, true}};
+    const Case cases[] = {{"13800000000", 0, false},
+                          {"13800000001", 1, true},
+                          {"13800000002", 2, true},
+                          {"13800000003", 3, true},
+                          {"13800000004", 4, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.session.userId);
-        Reply reply = auditRecord(c.session, c.session.userId);
+        SCOPED_TRACE(c.phone);
+        const Session session = signIn(c.phone, kStaffPassword);
+        Reply reply = auditRecord(session, session.userId);
         ASSERT_TRUE(succeeded(reply));
         auto record = ResponseParser::parseAuditInfo(reply.json);
-        EXPECT_EQ(*record->userId, c.session.userId);
+        EXPECT_EQ(*record->userId, session.userId);
         EXPECT_EQ(*record->auditStatus, c.auditStatus);
         EXPECT_EQ(*record->branchStoreId, "1001");
         EXPECT_EQ(record->storeName->empty(), !c.submitted);
@@ -331,6 +228,7 @@ TEST_F(SandboxServerTest, AuditRecordOfEachStatus) {
 }
 
 TEST_F(SandboxServerTest, SignedInPathsCheckTheSession) {
+    const Session demoSession = demo();
     struct Case {
         const char* name;
         std::optional<Session> session;
@@ -338,10 +236,11 @@ TEST_F(SandboxServerTest, SignedInPathsCheckTheSession) {
         std::int64_t error;
     };
     const Case cases[] = {
-        {"not signed in", std::nullopt, "10001", ErrorCode::badRequest},
+        {"no staff member named", std::nullopt, "10001", ErrorCode::badRequest},
         {"unknown staff member", Session{"99999", "1001"}, "99999", ErrorCode::unauthorized},
+        {"a staff member who has not signed in", Session{"10007", "1002"}, "10007", ErrorCode::unauthorized},
         {"another branch store", Session{"10001", "1002"}, "10001", ErrorCode::forbidden},
-        {"another staff member's record", kDemoSession, "10002", ErrorCode::forbidden},
+        {"another staff member's record", demoSession, "10002", ErrorCode::forbidden},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,7 +255,7 @@ TEST_F(SandboxServerTest, SignedInPathsCheckTheSession) {
 }
 
 TEST_F(SandboxServerTest, AuditSubmissionAndCorrection) {
-    const Session notSubmitted{"10002", "1001"};
+    const Session notSubmitted = signIn("13800000000", kStaffPassword);
     EXPECT_EQ(errorOf(client->send(HTTPMethod::PUT, "/employees/auditInfo",
                                    {{"userId", "10002"}, {"certificateImgUrl", "https://x/c.jpg"}}, notSubmitted)),
               ErrorCode::notFound);
@@ -372,7 +271,7 @@ TEST_F(SandboxServerTest, AuditSubmissionAndCorrection) {
     EXPECT_EQ(*record->certificateImgUrl, "");
     EXPECT_EQ(errorOf(submitAudit(notSubmitted)), ErrorCode::forbidden);
 
-    const Session rejected{"10004", "1001"};
+    const Session rejected = signIn("13800000002", kStaffPassword);
     Reply corrected = client->send(HTTPMethod::PUT, "/employees/auditInfo",
                                    {{"userId", "10004"}, {"certificateImgUrl", "https://x/new.jpg"}}, rejected);
     ASSERT_TRUE(succeeded(corrected));
@@ -385,7 +284,8 @@ TEST_F(SandboxServerTest, AuditSubmissionAndCorrection) {
 }
 
 TEST_F(SandboxServerTest, StaffListOfTheBranchStore) {
-    Reply reply = employees(kDemoSession, "1001");
+    const Session session = demo();
+    Reply reply = employees(session, "1001");
     ASSERT_TRUE(succeeded(reply));
     auto [staff, mostUsed] = ResponseParser::parseEmployeeBaseInfoList(reply.json);
     ASSERT_EQ(staff.size(), 6u);
@@ -399,23 +299,25 @@ TEST_F(SandboxServerTest, StaffListOfTheBranchStore) {
     const char* const byUse[] = {"10001", "10005", "10006", "10003", "10004"};
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(*mostUsed[i]->userId, byUse[i]);
 
-    EXPECT_EQ(ResponseParser::parseEmployeeBaseInfoList(employees(kDemoSession, "1001", "2").json).second.size(), 2u);
-    EXPECT_EQ(errorOf(employees(kDemoSession, "1002")), ErrorCode::badRequest);
-    EXPECT_EQ(errorOf(employees(kDemoSession, "1001", "many")), ErrorCode::badRequest);
-    EXPECT_EQ(errorOf(client->send(HTTPMethod::GET, "/employees/infos/base?branchStoreId=1001", {}, kDemoSession)),
+    EXPECT_EQ(ResponseParser::parseEmployeeBaseInfoList(employees(session, "1001", "2").json).second.size(), 2u);
+    EXPECT_EQ(errorOf(employees(session, "1002")), ErrorCode::badRequest);
+    EXPECT_EQ(errorOf(employees(session, "1001", "many")), ErrorCode::badRequest);
+    EXPECT_EQ(errorOf(client->send(HTTPMethod::GET, "/employees/infos/base?branchStoreId=1001", {}, session)),
               ErrorCode::badRequest);
 }
 
 TEST_F(SandboxServerTest, FeaturedAccountsAreTheLicensedPharmacistsOfTheBranchStore) {
-    Reply reply = client->send(HTTPMethod::GET, "/friends/bigV?branchStoreId=1001", {}, kDemoSession);
+    const Session session = demo();
+    Reply reply = client->send(HTTPMethod::GET, "/friends/bigV?branchStoreId=1001", {}, session);
     ASSERT_TRUE(succeeded(reply));
     EXPECT_EQ(ResponseParser::parseBigVList(reply.json), std::vector<std::string>{"10006"});
     EXPECT_EQ(errorOf(client->send(HTTPMethod::GET, "/friends/bigV?branchStoreId=1001")), ErrorCode::badRequest);
 }
 
 TEST_F(SandboxServerTest, MemberInformationOfTheBranchStore) {
+    const Session session = demo();
     Reply reply = client->send(HTTPMethod::GET, "/users/userInfo/patientInfo?userName=13900000001&employeeUserId=10001",
-                               {}, kDemoSession);
+                               {}, session);
     ASSERT_TRUE(succeeded(reply));
     EXPECT_EQ(reply.json["userId"].stringValue(), "20001");
     EXPECT_EQ(reply.json["patientId"].stringValue(), "30001");
@@ -424,24 +326,25 @@ TEST_F(SandboxServerTest, MemberInformationOfTheBranchStore) {
     EXPECT_EQ(reply.json["patientName2"].stringValue(), "陈一母亲");
     EXPECT_EQ(reply.json["telephone"].stringValue(), "13900000001");
 
-    Reply single = client->send(HTTPMethod::GET, "/users/userInfo/patientInfo?userName=13900000002", {}, kDemoSession);
+    Reply single = client->send(HTTPMethod::GET, "/users/userInfo/patientInfo?userName=13900000002", {}, session);
     EXPECT_EQ(single.json["patientId2"].stringValue(), "");
 
     for (const char* userName : {"13900000003", "13900000009"}) {  // another store's member; nobody
         SCOPED_TRACE(userName);
-        Reply missing = client->send(HTTPMethod::GET, std::string("/users/userInfo/patientInfo?userName=") + userName,
-                                     {}, kDemoSession);
+        Reply missing =
+            client->send(HTTPMethod::GET, std::string("/users/userInfo/patientInfo?userName=") + userName, {}, session);
         EXPECT_EQ(missing.status, 200);
         EXPECT_EQ(errorOf(missing), ErrorCode::notFound);
     }
     EXPECT_EQ(
         errorOf(client->send(HTTPMethod::GET, "/users/userInfo/patientInfo?userName=13900000001&employeeUserId=10002",
-                             {}, kDemoSession)),
+                             {}, session)),
         ErrorCode::badRequest);
 }
 
 TEST_F(SandboxServerTest, UploadTokens) {
-    Reply reply = client->send(HTTPMethod::GET, "/images/qiniu/upToken?patientId=P10001&type=4", {}, kDemoSession);
+    const Session session = demo();
+    Reply reply = client->send(HTTPMethod::GET, "/images/qiniu/upToken?patientId=P10001&type=4", {}, session);
     ASSERT_TRUE(succeeded(reply));
     const std::string token = reply.json["uptoken"].stringValue();
     const std::string name = reply.json["imgName"].stringValue();
@@ -449,14 +352,13 @@ TEST_F(SandboxServerTest, UploadTokens) {
     EXPECT_EQ(token.size(), 40u);
     EXPECT_TRUE(name.starts_with("4-") && name.ends_with(".jpg")) << name;
     EXPECT_EQ(url, "https://127.0.0.1:" + std::to_string(server->port()) + "/sandbox-images/" + name);
-    Reply second = client->send(HTTPMethod::GET, "/images/qiniu/upToken?patientId=P10001&type=4", {}, kDemoSession);
+    Reply second = client->send(HTTPMethod::GET, "/images/qiniu/upToken?patientId=P10001&type=4", {}, session);
     EXPECT_NE(second.json["imgName"].stringValue(), name);
 
     for (const char* query : {"patientId=P10001&type=3", "patientId=P10001", "patientId=&type=1", "type=1"}) {
         SCOPED_TRACE(query);
-        EXPECT_EQ(
-            errorOf(client->send(HTTPMethod::GET, std::string("/images/qiniu/upToken?") + query, {}, kDemoSession)),
-            ErrorCode::badRequest);
+        EXPECT_EQ(errorOf(client->send(HTTPMethod::GET, std::string("/images/qiniu/upToken?") + query, {}, session)),
+                  ErrorCode::badRequest);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/UIImageView.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -48,6 +49,42 @@ std::vector<std::uint8_t> makePng(int width, int height, std::uint8_t r, std::ui
     appendChunk(png, "IDAT", compressed);
     appendChunk(png, "IEND", {});
     return png;
+}
+
+// 57 bytes: a PNG that declares an RGBA picture of the size and holds no pixels.
+std::vector<std::uint8_t> pngDeclaring(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> header;
+    for (std::uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", {});
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+// A real JPEG whose start-of-frame is changed to declare the size.
+std::vector<std::uint8_t> jpegDeclaring(std::uint16_t width, std::uint16_t height) {
+    Bitmap small{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 128)};
+    auto jpeg = ImageCodec::encodeJpeg(small, 0.8);
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+long peakMemoryKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 class ImageTest : public ::testing::Test {
@@ -119,6 +156,34 @@ TEST_F(ImageTest, PixelsDecodeEncodeAndTurnGrey) {
     ASSERT_NE(broken, nullptr);  // the header is readable
     EXPECT_FALSE(broken->bitmap().has_value());
     EXPECT_TRUE(UIImageJPEGRepresentation(*broken, 0.5).empty());
+}
+
+TEST_F(ImageTest, PicturesDeclaringMoreThanTheLimitAreRefusedBeforeTheirPixelsAreTaken) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool withinLimit;
+    };
+    const Case cases[] = {
+        {"PNG declaring 16384 x 16384", pngDeclaring(16384, 16384), false},
+        {"PNG declaring 4 Gi x 1", pngDeclaring(0xffffffffu, 1), false},
+        {"PNG declaring 8192 x 4096, the limit, without its pixels", pngDeclaring(8192, 4096), true},
+        {"JPEG declaring 60000 x 60000", jpegDeclaring(60000, 60000), false},
+        {"JPEG declaring 8192 x 4097", jpegDeclaring(8192, 4097), false},
+    };
+    const long before = peakMemoryKiB();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ImageCodec::decode(c.bytes).has_value());
+        auto image = UIImage::imageWithData(c.bytes);
+        EXPECT_EQ(image != nullptr, c.withinLimit);
+        if (image) {
+            EXPECT_FALSE(image->bitmap().has_value());
+        }
+    }
+    EXPECT_EQ(pngDeclaring(16384, 16384).size(), 57u);
+    // A picture at the limit would take 128 MiB for its bitmap alone; none of these takes it.
+    EXPECT_LT(peakMemoryKiB() - before, 64 * 1024);
 }
 
 }  // namespace

@@ -1,12 +1,55 @@
 #include "tools/https/LocalHTTPSServer.h"
 
+#include "tools/https/ConnectionWorkers.h"
+
 #include <httplib.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
 
+#include <charconv>
 #include <stdexcept>
 
 namespace localhttps {
+
+namespace {
+
+constexpr int kListenBacklog = 128;
+
+using Handled = httplib::Server::HandlerResponse;
+
+// The announced body length, or nothing when the header is missing or not a number.
+std::optional<std::size_t> contentLength(const httplib::Request& request) {
+    if (!request.has_header("Content-Length")) return std::nullopt;
+    const std::string text = request.get_header_value("Content-Length");
+    std::size_t length = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return length;
+}
+
+// Whether a body without a length would be read up to the end of the connection.
+bool mayCarryBody(const httplib::Request& request) {
+    return request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+}
+
+// Answers from the headers alone; the connection ends after the answer
+// (endRefusedConnection), so the rest of the request is never read.
+Handled refuse(httplib::Response& response, int status) {
+    response.status = status;
+    response.set_header("Connection", "close");
+    return Handled::Handled;
+}
+
+// Runs once the answer is written: the server's next read of a refused
+// request's connection finds its end and closes it.
+void endRefusedConnection(const httplib::Request& request, const httplib::Response& response) {
+    if (request.ssl && response.get_header_value("Connection") == "close") {
+        ::shutdown(SSL_get_fd(request.ssl), SHUT_RD);
+    }
+}
+
+}  // namespace
 
 std::unique_ptr<httplib::SSLServer> makeServer(const std::filesystem::path& certificateDirectory,
                                                bool requireClientCertificate) {
@@ -26,6 +69,42 @@ std::unique_ptr<httplib::SSLServer> makeServer(const std::filesystem::path& cert
         throw std::runtime_error("HTTPS server: cannot load the certificates in " + certificateDirectory.string());
     }
     return server;
+}
+
+void limitRequests(httplib::SSLServer& server, const RequestLimits& limits) {
+    const std::size_t maxConnections = limits.maxConnections;
+    server.new_task_queue = [maxConnections] { return new ConnectionWorkers(maxConnections); };
+    server.set_read_timeout(limits.readTimeout);
+    server.set_write_timeout(limits.writeTimeout);
+    server.set_payload_max_length(limits.maxBodyBytes);
+    const std::size_t maxBody = limits.maxBodyBytes;
+    server.set_pre_routing_handler([maxBody](const httplib::Request& request, httplib::Response& response) {
+        if (request.has_header("Transfer-Encoding")) return refuse(response, 411);
+        const auto length = contentLength(request);
+        if (!length)
+            return request.has_header("Content-Length") || mayCarryBody(request) ? refuse(response, 411)
+                                                                                 : Handled::Unhandled;
+        return *length > maxBody ? refuse(response, 413) : Handled::Unhandled;
+    });
+    server.set_logger(endRefusedConnection);
+}
+
+int bindLocal(httplib::SSLServer& server, int port) {
+    auto listening = std::make_shared<int>(-1);
+    server.set_socket_options([listening](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        *listening = socket;
+    });
+    int bound = -1;
+    if (port == 0) {
+        bound = server.bind_to_any_port("127.0.0.1");
+    } else if (server.bind_to_port("127.0.0.1", port)) {
+        bound = port;
+    }
+    // The library listens with a small backlog; listening again widens it.
+    if (bound > 0 && ::listen(*listening, kListenBacklog) != 0) return -1;
+    return bound > 0 ? bound : -1;
 }
 
 std::optional<std::string> peerCommonName(const ssl_st* ssl) {

@@ -4,6 +4,8 @@
 // (tools/certs), that asks every client for a certificate of the local
 // authority and checks it.
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,6 +25,28 @@ namespace localhttps {
 // the files cannot be loaded.
 std::unique_ptr<httplib::SSLServer> makeServer(const std::filesystem::path& certificateDirectory,
                                                bool requireClientCertificate);
+
+// What one client may take of a server.
+struct RequestLimits {
+    // The largest request body; a request announcing more is answered 413
+    // from its headers, one without a length (chunked, or up to the end of
+    // the connection) 411, and the connection is closed without reading on.
+    std::size_t maxBodyBytes = 1 << 20;
+    // Connections served at once, one worker thread each; more wait.
+    std::size_t maxConnections = 256;
+    // The longest wait for the next bytes of a handshake or request, and for
+    // the client to take the next bytes of a reply.
+    std::chrono::milliseconds readTimeout{5000};
+    std::chrono::milliseconds writeTimeout{5000};
+};
+
+// Applies the limits to the server (before it listens).
+void limitRequests(httplib::SSLServer& server, const RequestLimits& limits);
+
+// Binds the server to 127.0.0.1 and the port (0: a free one) and listens
+// with a backlog that takes bursts of connections; another server on the
+// same port is refused. Returns the port, or -1 when it cannot be bound.
+int bindLocal(httplib::SSLServer& server, int port);
 
 // The common name of the certificate the client presented on the
 // connection, or nothing when it presented none.

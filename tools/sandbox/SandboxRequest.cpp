@@ -12,7 +12,7 @@ std::optional<std::string> lookUp(const platform::QueryItems& items, const std::
     std::optional<std::string> found;
     for (const auto& [k, v] : items) {
         if (k != key) continue;
-        if (found && *found != v) throw ReplyError(ErrorCode::badRequest, "conflicting values of " + key);
+        if (found && *found != v) throw badRequest("conflicting values of " + key);
         found = v;
     }
     return found;
@@ -20,11 +20,14 @@ std::optional<std::string> lookUp(const platform::QueryItems& items, const std::
 
 std::string required(const platform::QueryItems& items, const std::string& key) {
     auto value = lookUp(items, key);
-    if (!value) throw ReplyError(ErrorCode::badRequest, "missing parameter " + key);
+    if (!value) throw badRequest("missing parameter " + key);
     return *value;
 }
 
 }  // namespace
+
+ReplyError badRequest(const std::string& message) { return ReplyError(ErrorCode::badRequest, message); }
+ReplyError forbidden(const std::string& message) { return ReplyError(ErrorCode::forbidden, message); }
 
 nlohmann::json successReply(nlohmann::json payload) {
     nlohmann::json reply = {{"success", true}, {"error", 0}, {"msg", ""}, {"id", ""}};
@@ -45,7 +48,7 @@ std::int64_t SandboxRequest::requiredQueryInteger(const std::string& key, std::i
     std::int64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-        throw ReplyError(ErrorCode::badRequest, "bad value of " + key);
+        throw badRequest("bad value of " + key);
     }
     return value;
 }

@@ -21,6 +21,11 @@ public:
     std::int64_t code;
 };
 
+// The general refusals: 400 for a request that is malformed or incomplete,
+// 403 for one that touches what is not the signed-in staff member's.
+ReplyError badRequest(const std::string& message);
+ReplyError forbidden(const std::string& message);
+
 // {"success": true, "error": 0, "msg": "", "id": ""} with the payload's keys beside.
 nlohmann::json successReply(nlohmann::json payload = nlohmann::json::object());
 nlohmann::json errorReply(std::int64_t code, const std::string& message);

@@ -1,11 +1,22 @@
 #include "tools/sandbox/SandboxRoutes.h"
 
-#include "app/ui/util/ErrorCode.h"
+#include <stdexcept>
 
 namespace sandbox {
 
+namespace {
+
+std::map<std::string, RouteAdder>& adders() {
+    static std::map<std::string, RouteAdder> registered;
+    return registered;
+}
+
+}  // namespace
+
 void SandboxRoutes::add(const std::string& method, const std::string& path, Handler handler) {
-    handlers_[{method, path}] = std::move(handler);
+    if (!handlers_.emplace(std::make_pair(method, path), std::move(handler)).second) {
+        throw std::logic_error("sandbox: two routes for " + method + " " + path);
+    }
 }
 
 const SandboxRoutes::Handler* SandboxRoutes::find(const std::string& method, const std::string& path) const {
@@ -13,14 +24,16 @@ const SandboxRoutes::Handler* SandboxRoutes::find(const std::string& method, con
     return it == handlers_.end() ? nullptr : &it->second;
 }
 
-SqlRow requireSignedInStaff(const SandboxRequest& request, SandboxDatabase& database) {
-    const std::string userId = request.requiredQuery("employeeUserId");
-    const std::string branchStoreId = request.requiredQuery("branchStoreId");
-    auto rows = database.query("SELECT * FROM employees WHERE CAST(user_id AS TEXT) = ?1", {userId});
-    if (rows.empty()) throw ReplyError(ErrorCode::unauthorized, "not signed in");
-    if (rows[0].text("branch_store_id") != branchStoreId)
-        throw ReplyError(ErrorCode::forbidden, "not your branch store");
-    return rows[0];
+RouteRegistration::RouteRegistration(const std::string& feature, RouteAdder add) {
+    if (!adders().emplace(feature, add).second) {
+        throw std::logic_error("sandbox: the routes of " + feature + " are registered twice");
+    }
+}
+
+SandboxRoutes registeredRoutes() {
+    SandboxRoutes routes;
+    for (const auto& [feature, add] : adders()) add(routes);
+    return routes;
 }
 
 }  // namespace sandbox

@@ -1,12 +1,25 @@
 #pragma once
-// The REST paths the sandbox answers, below the server base, grouped by
-// feature. Each group adds its routes to the table.
+// The REST paths the sandbox answers, below the server base. Each feature
+// has one file routes/<Feature>Routes.cpp whose adder puts the feature's paths
+// into the table, registered by a RouteRegistration at file scope:
+//
+//     void addNoticeRoutes(SandboxRoutes& routes) {
+//         routes.add("GET", "/articles/system", [](const SandboxRequest& request, RouteContext& context) {
+//             SignedInStaff staff = requireSignedInStaff(request, context);
+//             ...
+//             return successReply({...});
+//         });
+//     }
+//     const RouteRegistration registration("notices", addNoticeRoutes);
+//
+// The server takes the routes of every registered feature at start.
 
 #include "tools/sandbox/SandboxDatabase.h"
 #include "tools/sandbox/SandboxRequest.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,18 +30,24 @@ namespace sandbox {
 // Hands a verification code to the phone number (the sandbox's stand-in for
 // the text-message gateway).
 using VerificationCodeSender = std::function<void(const std::string& phone, const std::string& code)>;
+// The time in seconds since the epoch.
+using SandboxClock = std::function<std::int64_t()>;
 
+// What every route may use besides its request.
 struct RouteContext {
     SandboxDatabase& database;
     VerificationCodeSender sendVerificationCode;
     std::string imageBaseURL;  // where uploaded pictures are said to be found
+    SandboxClock now;
 };
 
 class SandboxRoutes {
 public:
     // Returns the reply envelope or throws ReplyError.
-    using Handler = std::function<nlohmann::json(const SandboxRequest&)>;
+    using Handler = std::function<nlohmann::json(const SandboxRequest&, RouteContext&)>;
 
+    // Throws std::logic_error when the method and path have a route already
+    // (two features claiming one path).
     void add(const std::string& method, const std::string& path, Handler handler);
     // Null when no route has the method and path.
     const Handler* find(const std::string& method, const std::string& path) const;
@@ -37,18 +56,16 @@ private:
     std::map<std::pair<std::string, std::string>, Handler> handlers_;
 };
 
-// Sign-in, quick use, verification codes, registration, password reset.
-void addAccountRoutes(SandboxRoutes& routes, RouteContext& context);
-// The qualification audit, the staff list and the featured community accounts.
-void addStaffRoutes(SandboxRoutes& routes, RouteContext& context);
-// Member information.
-void addMemberRoutes(SandboxRoutes& routes, RouteContext& context);
-// Upload tokens of the picture storage.
-void addUploadRoutes(SandboxRoutes& routes, RouteContext& context);
+using RouteAdder = void (*)(SandboxRoutes& routes);
 
-// The signed-in staff member the common parameters "employeeUserId" and
-// "branchStoreId" name: 400 when either is missing, 401 when no such staff
-// member exists, 403 when the branch store is not theirs.
-SqlRow requireSignedInStaff(const SandboxRequest& request, SandboxDatabase& database);
+// Registers a feature's routes; made once per feature, at file scope.
+// Throws std::logic_error for a feature name registered twice.
+class RouteRegistration {
+public:
+    RouteRegistration(const std::string& feature, RouteAdder add);
+};
+
+// The table of every registered feature's routes.
+SandboxRoutes registeredRoutes();
 
 }  // namespace sandbox

@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 
 namespace sandbox {
@@ -17,7 +19,7 @@ constexpr const char* kJsonType = "application/json; charset=utf-8";
 // The parameters every request carries.
 void requireCommonParameters(const SandboxRequest& request) {
     for (const char* key : {"versionType", "versionCode", "platform"}) {
-        if (request.requiredQuery(key).empty()) throw ReplyError(ErrorCode::badRequest, std::string("empty ") + key);
+        if (request.requiredQuery(key).empty()) throw badRequest(std::string("empty ") + key);
     }
 }
 
@@ -34,17 +36,30 @@ SandboxRequest readRequest(const httplib::Request& req, const std::string& path)
     return request;
 }
 
+std::int64_t secondsSinceEpoch() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+const std::filesystem::path& openDatabase(const std::filesystem::path& file) {
+    if (setAsideOutdatedDatabase(file)) {
+        platform::Log::warning("sandbox: " + file.string() + " was made by an older sandbox; kept as " + file.string() +
+                               ".old, and a new one made");
+    }
+    return file;
+}
+
 }  // namespace
 
 SandboxServer::SandboxServer(Options options)
-    : database_(options.databaseFile), context_{database_, std::move(options.sendVerificationCode), {}} {
-    prepareDatabase(database_, options.demoAccount);
-    addAccountRoutes(routes_, context_);
-    addStaffRoutes(routes_, context_);
-    addMemberRoutes(routes_, context_);
-    addUploadRoutes(routes_, context_);
+    : database_(openDatabase(options.databaseFile)),
+      context_{database_, std::move(options.sendVerificationCode), {}, std::move(options.clock)},
+      routes_(registeredRoutes()) {
+    if (!context_.now) context_.now = secondsSinceEpoch;
+    applySeeds(database_, registeredSeeds(), options.demoAccount);
 
     server_ = localhttps::makeServer(options.certificateDirectory, true);
+    localhttps::limitRequests(*server_, options.limits);
     server_->set_keep_alive_timeout(1);  // idle connections end soon, so that stopping does not wait on them
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         const std::string base = kBasePath;
@@ -61,7 +76,7 @@ SandboxServer::SandboxServer(Options options)
         res.status = 200;
         try {
             requireCommonParameters(request);
-            reply = (*handler)(request);
+            reply = (*handler)(request, context_);
         } catch (const ReplyError& error) {
             reply = errorReply(error.code, error.what());
         } catch (const std::exception& error) {
@@ -76,14 +91,16 @@ SandboxServer::SandboxServer(Options options)
     const std::string anyPath = ".*";
     server_->Get(anyPath, handle).Post(anyPath, handle).Put(anyPath, handle).Delete(anyPath, handle);
 
-    if (options.port == 0) {
-        port_ = server_->bind_to_any_port("127.0.0.1");
-    } else if (server_->bind_to_port("127.0.0.1", options.port)) {
-        port_ = options.port;
-    }
+    port_ = localhttps::bindLocal(*server_, options.port);
     if (port_ <= 0) throw std::runtime_error("sandbox: cannot listen on 127.0.0.1:" + std::to_string(options.port));
     context_.imageBaseURL = "https://127.0.0.1:" + std::to_string(port_) + "/sandbox-images/";
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([this, ended] {
+        server_->listen_after_bind();
+        *ended = true;
+    });
+    // A stop before the server runs would be lost; wait until it runs.
+    while (!server_->is_running() && !*ended) std::this_thread::yield();
 }
 
 SandboxServer::~SandboxServer() {

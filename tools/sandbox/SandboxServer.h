@@ -8,9 +8,12 @@
 // sandbox itself (HTTP 500).
 //
 // The server runs on a thread of its own from construction to destruction.
+// It takes the routes and seeds of every registered feature
+// (SandboxRoutes.h, SandboxSeeds.h).
 
-#include "tools/sandbox/DemoData.h"
+#include "tools/https/LocalHTTPSServer.h"
 #include "tools/sandbox/SandboxRoutes.h"
+#include "tools/sandbox/SandboxSeeds.h"
 
 #include <filesystem>
 #include <memory>
@@ -28,11 +31,13 @@ public:
     static constexpr const char* kBasePath = "/hollowmere/api";
 
     struct Options {
-        std::filesystem::path databaseFile;           // created and seeded when missing
+        std::filesystem::path databaseFile;           // created when missing, seeded with what it lacks
         std::filesystem::path certificateDirectory;   // server.pem, server.key, ca.pem
         int port = 0;                                 // 0: a free port
         DemoAccount demoAccount;                      // seeded into a new database
         VerificationCodeSender sendVerificationCode;  // the text-message stand-in
+        localhttps::RequestLimits limits;
+        SandboxClock clock;  // the system's clock when empty
     };
 
     // Throws std::runtime_error when the database, the certificates or the port fail.

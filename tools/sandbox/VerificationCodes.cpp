@@ -1,53 +1,58 @@
 #include "tools/sandbox/VerificationCodes.h"
 
+#include "app/ui/util/ErrorCode.h"
+#include "tools/sandbox/AttemptLimits.h"
 #include "tools/sandbox/Credentials.h"
+#include "tools/sandbox/SandboxSeeds.h"
 
 #include <openssl/crypto.h>
-
-#include <chrono>
 
 namespace sandbox {
 
 namespace {
 
-constexpr std::int64_t kValiditySeconds = 300;
-constexpr std::int64_t kAllowedFailures = 5;
-
-std::int64_t now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+const SeedRegistration seed({"verification-codes",
+                             kSandboxTables,
+                             {R"(CREATE TABLE captchas (
+                                   user_name TEXT NOT NULL,
+                                   type INTEGER NOT NULL,
+                                   code TEXT NOT NULL,
+                                   issued_at INTEGER NOT NULL,
+                                   PRIMARY KEY (user_name, type)))"},
+                             {}});
 
 }  // namespace
 
-std::string issueVerificationCode(SandboxDatabase& database, const std::string& phone, CodePurpose purpose) {
+std::string issueVerificationCode(RouteContext& context, const std::string& phone, CodePurpose purpose) {
+    SandboxDatabase& db = context.database;
+    const std::vector<SqlValue> key{phone, static_cast<std::int64_t>(purpose)};
     std::string code = randomDigits(6);
-    database.execute(
-        "INSERT OR REPLACE INTO captchas (user_name, type, code, expires_at, failed_attempts)"
-        " VALUES (?1, ?2, ?3, ?4, 0)",
-        {phone, static_cast<std::int64_t>(purpose), code, now() + kValiditySeconds});
+    db.transaction([&] {
+        const std::int64_t now = context.now();
+        auto rows = db.query("SELECT issued_at FROM captchas WHERE user_name = ?1 AND type = ?2", key);
+        if (!rows.empty() && rows[0].integer("issued_at") > now - kCodeIntervalSeconds) {
+            throw ReplyError(ErrorCode::tooManyRequests, "a code was sent less than a minute ago");
+        }
+        db.execute("INSERT OR REPLACE INTO captchas (user_name, type, code, issued_at) VALUES (?1, ?2, ?3, ?4)",
+                   {phone, static_cast<std::int64_t>(purpose), code, now});
+    });
     return code;
 }
 
-bool consumeVerificationCode(SandboxDatabase& database, const std::string& phone, CodePurpose purpose,
+bool consumeVerificationCode(RouteContext& context, const std::string& phone, CodePurpose purpose,
                              const std::string& code) {
-    bool valid = false;
-    database.transaction([&] {
-        const std::vector<SqlValue> key{phone, static_cast<std::int64_t>(purpose)};
-        auto rows = database.query(
-            "SELECT code, expires_at, failed_attempts FROM captchas WHERE user_name = ?1 AND type = ?2", key);
-        if (rows.empty()) return;
+    SandboxDatabase& db = context.database;
+    const std::vector<SqlValue> key{phone, static_cast<std::int64_t>(purpose)};
+    return limitedTry(context, phone, TryKind::VerificationCode, [&] {
+        auto rows = db.query("SELECT code, issued_at FROM captchas WHERE user_name = ?1 AND type = ?2", key);
+        if (rows.empty()) return false;
         const std::string stored = rows[0].text("code");
-        valid = rows[0].integer("expires_at") > now() && code.size() == stored.size() &&
-                CRYPTO_memcmp(code.data(), stored.data(), stored.size()) == 0;
-        if (valid || rows[0].integer("failed_attempts") + 1 >= kAllowedFailures) {
-            database.execute("DELETE FROM captchas WHERE user_name = ?1 AND type = ?2", key);
-        } else {
-            database.execute(
-                "UPDATE captchas SET failed_attempts = failed_attempts + 1 WHERE user_name = ?1 AND type = ?2", key);
-        }
+        const bool valid = rows[0].integer("issued_at") + kCodeValiditySeconds > context.now() &&
+                           code.size() == stored.size() &&
+                           CRYPTO_memcmp(code.data(), stored.data(), stored.size()) == 0;
+        if (valid) db.execute("DELETE FROM captchas WHERE user_name = ?1 AND type = ?2", key);
+        return valid;
     });
-    return valid;
 }
 
 }  // namespace sandbox

@@ -3,8 +3,8 @@
 
 #include "app/ui/util/ErrorCode.h"
 #include "tools/sandbox/SandboxRoutes.h"
+#include "tools/sandbox/SignedInStaff.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -17,13 +17,6 @@ constexpr std::int64_t kWaitingForAudit = 1;
 constexpr std::int64_t kRejected = 2;
 constexpr std::int64_t kCertificateImgType = 4;  // the kind of a qualification certificate
 
-// Only the signed-in staff member's own record may be read or written.
-SqlRow requireOwnRecord(const SandboxRequest& request, SandboxDatabase& db, const std::string& userId) {
-    SqlRow staff = requireSignedInStaff(request, db);
-    if (userId != staff.text("user_id")) throw ReplyError(ErrorCode::forbidden, "not your audit record");
-    return staff;
-}
-
 bool isCompactDate(const std::string& text) {
     if (text.size() != 14) return false;
     for (char c : text) {
@@ -32,8 +25,8 @@ bool isCompactDate(const std::string& text) {
     return true;
 }
 
-std::string currentCompactDate() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+std::string compactDate(std::int64_t secondsSinceEpoch) {
+    const auto now = static_cast<std::time_t>(secondsSinceEpoch);
     std::tm local{};
     localtime_r(&now, &local);
     char text[16];
@@ -70,58 +63,64 @@ nlohmann::json employeeList(const std::vector<SqlRow>& rows) {
     return list;
 }
 
-}  // namespace
-
-void addStaffRoutes(SandboxRoutes& routes, RouteContext& context) {
-    SandboxDatabase& db = context.database;
-
-    routes.add("GET", "/employees/auditInfo", [&db](const SandboxRequest& request) {
-        return auditRecord(requireOwnRecord(request, db, request.requiredQuery("userId")));
+// The staff member's own audit record: read, submitted, corrected.
+void auditRoutes(SandboxRoutes& routes) {
+    routes.add("GET", "/employees/auditInfo", [](const SandboxRequest& request, RouteContext& context) {
+        SignedInStaff staff = requireSignedInStaff(request, context);
+        requireOwnRecord(staff, request.requiredQuery("userId"));
+        return auditRecord(staff.record);
     });
 
-    routes.add("POST", "/employees/auditInfo", [&db](const SandboxRequest& request) {
-        SqlRow staff = requireOwnRecord(request, db, request.requiredForm("userId"));
+    routes.add("POST", "/employees/auditInfo", [](const SandboxRequest& request, RouteContext& context) {
+        SignedInStaff staff = requireSignedInStaff(request, context);
+        requireOwnRecord(staff, request.requiredForm("userId"));
+        requirePasswordSignIn(staff);
         const std::string realName = request.requiredForm("realName");
         const std::string mainStoreName = request.requiredForm("mainStoreName");
         const std::string branchStoreName = request.requiredForm("branchStoreName");
         const std::string createDate = request.requiredForm("createDate");
         const std::string certificateImgUrl = request.requiredForm("certificateImgUrl");
         if (realName.empty() || mainStoreName.empty() || branchStoreName.empty() || !isCompactDate(createDate)) {
-            throw ReplyError(ErrorCode::badRequest, "incomplete audit information");
+            throw badRequest("incomplete audit information");
         }
-        const std::int64_t status = staff.integer("audit_status");
-        if (status != kNotSubmitted && status != kRejected) {
-            throw ReplyError(ErrorCode::forbidden, "audit information already submitted");
-        }
-        db.execute(
+        const std::int64_t status = staff.record.integer("audit_status");
+        if (status != kNotSubmitted && status != kRejected) throw forbidden("audit information already submitted");
+        context.database.execute(
             "UPDATE employees SET real_name = ?2, submitted_main_store_name = ?3,"
             " submitted_branch_store_name = ?4, create_date = ?5, update_date = ?5, certificate_img_url = ?6,"
             " certificate_img_type = ?7, audit_status = ?8 WHERE user_id = ?1",
-            {staff.integer("user_id"), realName, mainStoreName, branchStoreName, createDate, certificateImgUrl,
+            {staff.record.integer("user_id"), realName, mainStoreName, branchStoreName, createDate, certificateImgUrl,
              kCertificateImgType, kWaitingForAudit});
-        return successReply({{"id", staff.text("user_id")}});
+        return successReply({{"id", staff.userId()}});
     });
 
-    routes.add("PUT", "/employees/auditInfo", [&db](const SandboxRequest& request) {
-        SqlRow staff = requireOwnRecord(request, db, request.requiredForm("userId"));
+    routes.add("PUT", "/employees/auditInfo", [](const SandboxRequest& request, RouteContext& context) {
+        SignedInStaff staff = requireSignedInStaff(request, context);
+        requireOwnRecord(staff, request.requiredForm("userId"));
+        requirePasswordSignIn(staff);
         const std::string certificateImgUrl = request.requiredForm("certificateImgUrl");
-        if (staff.integer("audit_status") == kNotSubmitted) {
+        if (staff.record.integer("audit_status") == kNotSubmitted) {
             throw ReplyError(ErrorCode::notFound, "no audit information submitted yet");
         }
         // A new certificate photo is audited again.
-        db.execute(
+        context.database.execute(
             "UPDATE employees SET certificate_img_url = ?2, certificate_img_type = ?3, update_date = ?4,"
             " audit_status = ?5, audit_date = '', licensed_audit_date = '' WHERE user_id = ?1",
-            {staff.integer("user_id"), certificateImgUrl, kCertificateImgType, currentCompactDate(), kWaitingForAudit});
-        return successReply({{"id", staff.text("user_id")}});
+            {staff.record.integer("user_id"), certificateImgUrl, kCertificateImgType, compactDate(context.now()),
+             kWaitingForAudit});
+        return successReply({{"id", staff.userId()}});
     });
+}
 
-    routes.add("GET", "/employees/infos/base", [&db](const SandboxRequest& request) {
-        SqlRow staff = requireSignedInStaff(request, db);
+// The staff of the signed-in staff member's branch store.
+void storeStaffRoutes(SandboxRoutes& routes) {
+    routes.add("GET", "/employees/infos/base", [](const SandboxRequest& request, RouteContext& context) {
+        SignedInStaff staff = requireSignedInStaff(request, context);
         const std::int64_t mostUsedSize = request.requiredQueryInteger("mostUsedSize", 0, 50);
-        const std::string store = staff.text("branch_store_id");
-        auto all = db.query("SELECT * FROM employees WHERE branch_store_id = ?1 ORDER BY user_id", {store});
-        auto mostUsed = db.query(
+        const std::string store = staff.branchStoreId();
+        auto all =
+            context.database.query("SELECT * FROM employees WHERE branch_store_id = ?1 ORDER BY user_id", {store});
+        auto mostUsed = context.database.query(
             "SELECT * FROM employees WHERE branch_store_id = ?1 AND use_count > 0"
             " ORDER BY use_count DESC, user_id LIMIT ?2",
             {store, mostUsedSize});
@@ -130,15 +129,24 @@ void addStaffRoutes(SandboxRoutes& routes, RouteContext& context) {
 
     // The featured community accounts a signed-in staff member follows: the
     // licensed pharmacists of the branch store.
-    routes.add("GET", "/friends/bigV", [&db](const SandboxRequest& request) {
-        SqlRow staff = requireSignedInStaff(request, db);
-        auto rows =
-            db.query("SELECT user_id FROM employees WHERE branch_store_id = ?1 AND audit_status = 4 ORDER BY user_id",
-                     {staff.text("branch_store_id")});
+    routes.add("GET", "/friends/bigV", [](const SandboxRequest& request, RouteContext& context) {
+        SignedInStaff staff = requireSignedInStaff(request, context);
+        auto rows = context.database.query(
+            "SELECT user_id FROM employees WHERE branch_store_id = ?1 AND audit_status = 4 ORDER BY user_id",
+            {staff.branchStoreId()});
         nlohmann::json ids = nlohmann::json::array();
         for (const auto& row : rows) ids.push_back(row.text("user_id"));
         return successReply({{"bigVList", ids}});
     });
 }
+
+void addStaffRoutes(SandboxRoutes& routes) {
+    auditRoutes(routes);
+    storeStaffRoutes(routes);
+}
+
+const RouteRegistration registered("staff", addStaffRoutes);
+
+}  // namespace
 
 }  // namespace sandbox

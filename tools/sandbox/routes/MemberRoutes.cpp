@@ -2,18 +2,19 @@
 
 #include "app/ui/util/ErrorCode.h"
 #include "tools/sandbox/SandboxRoutes.h"
+#include "tools/sandbox/SignedInStaff.h"
 
 namespace sandbox {
 
-void addMemberRoutes(SandboxRoutes& routes, RouteContext& context) {
-    SandboxDatabase& db = context.database;
+namespace {
 
-    routes.add("GET", "/users/userInfo/patientInfo", [&db](const SandboxRequest& request) {
-        SqlRow staff = requireSignedInStaff(request, db);
+void addMemberRoutes(SandboxRoutes& routes) {
+    routes.add("GET", "/users/userInfo/patientInfo", [](const SandboxRequest& request, RouteContext& context) {
+        SignedInStaff staff = requireSignedInStaff(request, context);
         const std::string userName = request.requiredQuery("userName");
         // Members of other branch stores are not found, as if they did not exist.
-        auto rows = db.query("SELECT * FROM members WHERE user_name = ?1 AND branch_store_id = ?2",
-                             {userName, staff.text("branch_store_id")});
+        auto rows = context.database.query("SELECT * FROM members WHERE user_name = ?1 AND branch_store_id = ?2",
+                                           {userName, staff.branchStoreId()});
         if (rows.empty()) throw ReplyError(ErrorCode::notFound, "no such member");
         const SqlRow& member = rows[0];
         return successReply({
@@ -27,5 +28,9 @@ void addMemberRoutes(SandboxRoutes& routes, RouteContext& context) {
         });
     });
 }
+
+const RouteRegistration registered("members", addMemberRoutes);
+
+}  // namespace
 
 }  // namespace sandbox

@@ -1,8 +1,10 @@
 // Sign-in, quick use, verification codes, registration and password reset.
 
 #include "app/ui/util/ErrorCode.h"
+#include "tools/sandbox/AttemptLimits.h"
 #include "tools/sandbox/Credentials.h"
 #include "tools/sandbox/SandboxRoutes.h"
+#include "tools/sandbox/SignedInStaff.h"
 #include "tools/sandbox/VerificationCodes.h"
 
 namespace sandbox {
@@ -54,43 +56,44 @@ std::string requirePhone(const SandboxRequest& request) {
 
 std::string requirePasswordDigest(const SandboxRequest& request) {
     const std::string digest = request.requiredForm("password");
-    if (!isPasswordDigest(digest)) throw ReplyError(ErrorCode::badRequest, "password is not a digest");
+    if (!isPasswordDigest(digest)) throw badRequest("password is not a digest");
     return digest;
 }
 
-void requireCode(SandboxDatabase& db, const std::string& phone, CodePurpose purpose, const std::string& code) {
-    if (!consumeVerificationCode(db, phone, purpose, code)) {
+void requireCode(RouteContext& context, const std::string& phone, CodePurpose purpose, const std::string& code) {
+    if (!consumeVerificationCode(context, phone, purpose, code)) {
         throw ReplyError(ErrorCode::wrongCaptcha, "wrong verification code");
     }
 }
 
-}  // namespace
-
-void addAccountRoutes(SandboxRoutes& routes, RouteContext& context) {
-    SandboxDatabase& db = context.database;
-
-    routes.add("POST", "/users/loginInfo", [&db](const SandboxRequest& request) {
+void signIn(SandboxRoutes& routes) {
+    routes.add("POST", "/users/loginInfo", [](const SandboxRequest& request, RouteContext& context) {
         const std::string phone = request.requiredForm("userName");
         const std::string digest = request.requiredForm("password");
         requireClientDescription(request);
-        auto staff = staffByPhone(db, phone);
+        auto staff = staffByPhone(context.database, phone);
         if (!staff) throw ReplyError(ErrorCode::accountNotRegistered, "account not registered");
-        if (!passwordDigestMatches(digest, {staff->text("password_salt"), staff->text("password_hash")})) {
-            throw ReplyError(ErrorCode::wrongPassword, "wrong password");
-        }
+        const bool right = limitedTry(context, phone, TryKind::SignIn, [&] {
+            return passwordDigestMatches(digest, {staff->text("password_salt"), staff->text("password_hash")});
+        });
+        if (!right) throw ReplyError(ErrorCode::wrongPassword, "wrong password");
+        recordSignIn(context, staff->integer("user_id"), SignInKind::Password);
         return sessionReply(*staff, digest);
     });
 
-    routes.add("POST", "/users/loginInfo/quick", [&db](const SandboxRequest& request) {
+    routes.add("POST", "/users/loginInfo/quick", [](const SandboxRequest& request, RouteContext& context) {
         const std::string phone = request.requiredForm("userName");
         requireClientDescription(request);
-        auto staff = staffByPhone(db, phone);
+        auto staff = staffByPhone(context.database, phone);
         if (!staff) throw ReplyError(ErrorCode::accountNotRegistered, "account not registered");
-        db.execute("UPDATE employees SET use_count = use_count + 1 WHERE user_name = ?1", {phone});
+        context.database.execute("UPDATE employees SET use_count = use_count + 1 WHERE user_name = ?1", {phone});
+        recordSignIn(context, staff->integer("user_id"), SignInKind::QuickUse);
         return sessionReply(*staff, "");
     });
+}
 
-    routes.add("GET", "/system/captchas", [&context](const SandboxRequest& request) {
+void verificationCodes(SandboxRoutes& routes) {
+    routes.add("GET", "/system/captchas", [](const SandboxRequest& request, RouteContext& context) {
         const std::string phone = request.optionalQuery("userName").value_or("");
         const auto purpose = static_cast<CodePurpose>(request.requiredQueryInteger("type", 1, 2));
         if (!isPhoneNumber(phone)) throw ReplyError(ErrorCode::phoneRequired, "no usable phone number");
@@ -101,18 +104,21 @@ void addAccountRoutes(SandboxRoutes& routes, RouteContext& context) {
         if (purpose == CodePurpose::PasswordReset && !registered) {
             throw ReplyError(ErrorCode::accountNotRegistered, "account not registered");
         }
-        const std::string code = issueVerificationCode(context.database, phone, purpose);
+        const std::string code = issueVerificationCode(context, phone, purpose);
         if (context.sendVerificationCode) context.sendVerificationCode(phone, code);
         // The code goes to the phone only; the reply does not carry it.
         return successReply();
     });
+}
 
-    routes.add("POST", "/users/user", [&db](const SandboxRequest& request) {
+void registration(SandboxRoutes& routes) {
+    routes.add("POST", "/users/user", [](const SandboxRequest& request, RouteContext& context) {
+        SandboxDatabase& db = context.database;
         const std::string phone = requirePhone(request);
         const std::string digest = requirePasswordDigest(request);
         const std::string code = request.requiredForm("captcha");
         if (staffByPhone(db, phone)) throw ReplyError(ErrorCode::alreadyRegistered, "already registered");
-        requireCode(db, phone, CodePurpose::Registration, code);
+        requireCode(context, phone, CodePurpose::Registration, code);
         const StoredPassword stored = storePasswordDigest(digest);
         std::string userId;
         db.transaction([&] {
@@ -128,18 +134,34 @@ void addAccountRoutes(SandboxRoutes& routes, RouteContext& context) {
         });
         return successReply({{"id", userId}});
     });
+}
 
-    routes.add("PUT", "/users/userInfo/password", [&db](const SandboxRequest& request) {
+void passwordReset(SandboxRoutes& routes) {
+    routes.add("PUT", "/users/userInfo/password", [](const SandboxRequest& request, RouteContext& context) {
         const std::string phone = requirePhone(request);
         const std::string digest = requirePasswordDigest(request);
         const std::string code = request.requiredForm("captcha");
-        if (!staffByPhone(db, phone)) throw ReplyError(ErrorCode::accountNotRegistered, "account not registered");
-        requireCode(db, phone, CodePurpose::PasswordReset, code);
+        auto staff = staffByPhone(context.database, phone);
+        if (!staff) throw ReplyError(ErrorCode::accountNotRegistered, "account not registered");
+        requireCode(context, phone, CodePurpose::PasswordReset, code);
         const StoredPassword stored = storePasswordDigest(digest);
-        db.execute("UPDATE employees SET password_salt = ?2, password_hash = ?3 WHERE user_name = ?1",
-                   {phone, stored.salt, stored.hash});
+        context.database.execute("UPDATE employees SET password_salt = ?2, password_hash = ?3 WHERE user_name = ?1",
+                                 {phone, stored.salt, stored.hash});
+        // Whoever is signed in with the old password is signed in no more.
+        endSignIn(context, staff->integer("user_id"));
         return successReply();
     });
 }
+
+void addAccountRoutes(SandboxRoutes& routes) {
+    signIn(routes);
+    verificationCodes(routes);
+    registration(routes);
+    passwordReset(routes);
+}
+
+const RouteRegistration registered("account", addAccountRoutes);
+
+}  // namespace
 
 }  // namespace sandbox

@@ -1,7 +1,11 @@
-#include "tools/sandbox/DemoData.h"
+// The branch stores and their staff: two branch stores of one chain, staff
+// members with every audit status, and the "try it" account.
 
 #include "platform/foundation/Digest.h"
 #include "tools/sandbox/Credentials.h"
+#include "tools/sandbox/SandboxSeeds.h"
+
+#include <iterator>
 
 namespace sandbox {
 
@@ -38,23 +42,6 @@ const char* const kSchema[] = {
         audit_date TEXT NOT NULL DEFAULT '',
         licensed_audit_date TEXT NOT NULL DEFAULT '',
         use_count INTEGER NOT NULL DEFAULT 0))",
-    R"(CREATE TABLE members (
-        user_id INTEGER PRIMARY KEY,
-        user_name TEXT NOT NULL UNIQUE,
-        branch_store_id TEXT NOT NULL,
-        telephone TEXT NOT NULL DEFAULT '',
-        head_img_url TEXT NOT NULL DEFAULT '',
-        patient_id TEXT NOT NULL DEFAULT '',
-        patient_name TEXT NOT NULL DEFAULT '',
-        patient_id2 TEXT NOT NULL DEFAULT '',
-        patient_name2 TEXT NOT NULL DEFAULT ''))",
-    R"(CREATE TABLE captchas (
-        user_name TEXT NOT NULL,
-        type INTEGER NOT NULL,
-        code TEXT NOT NULL,
-        expires_at INTEGER NOT NULL,
-        failed_attempts INTEGER NOT NULL DEFAULT 0,
-        PRIMARY KEY (user_name, type)))",
 };
 
 struct SeedStaff {
@@ -98,7 +85,9 @@ void insertStaff(SandboxDatabase& db, const std::string& phone, const std::strin
                {userId, "P" + std::to_string(userId), "8" + std::to_string(userId)});
 }
 
-void seed(SandboxDatabase& db, const DemoAccount& demo) {
+void insertStoresAndStaff(SeedContext& seed) {
+    SandboxDatabase& db = seed.database;
+    const DemoAccount& demo = seed.demoAccount;
     db.execute(
         "INSERT INTO branch_stores (id, name, main_store_name) VALUES"
         " ('1001', '滨江店', '康宁大药房'), ('1002', '城西店', '康宁大药房')");
@@ -107,24 +96,11 @@ void seed(SandboxDatabase& db, const DemoAccount& demo) {
         insertStaff(db, s.phone, kSeededStaffPassword, s.realName, s.branchStoreId, s.roleId, s.auditStatus,
                     s.useCount);
     }
-    db.execute(
-        "INSERT INTO members (user_id, user_name, branch_store_id, telephone, patient_id, patient_name, patient_id2,"
-        " patient_name2) VALUES"
-        " (20001, '13900000001', '1001', '13900000001', '30001', '陈一', '30002', '陈一母亲'),"
-        " (20002, '13900000002', '1001', '13900000002', '30003', '林二', '', ''),"
-        " (20003, '13900000003', '1002', '13900000003', '30004', '黄三', '', '')");
 }
+
+const SeedRegistration registration(
+    {"stores-and-staff", kStoresAndStaff, {std::begin(kSchema), std::end(kSchema)}, insertStoresAndStaff});
 
 }  // namespace
-
-void prepareDatabase(SandboxDatabase& database, const DemoAccount& demo) {
-    database.transaction([&] {
-        if (!database.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'employees'").empty()) {
-            return;
-        }
-        for (const char* statement : kSchema) database.execute(statement);
-        seed(database, demo);
-    });
-}
 
 }  // namespace sandbox

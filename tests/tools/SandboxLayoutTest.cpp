@@ -1,0 +1,146 @@
+// The parts every feature of the sandbox builds on: the table of routes the
+// features register, the seeds a database gets once each, and paging.
+
+#include "app/ui/util/ErrorCode.h"
+#include "tests/tools/SandboxClient.h"
+#include "tools/sandbox/Paging.h"
+#include "tools/sandbox/SandboxRoutes.h"
+#include "tools/sandbox/SandboxSeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace sandbox;
+
+namespace {
+
+TEST(SandboxLayoutTest, TheRoutesOfEveryFeatureAreRegistered) {
+    const SandboxRoutes routes = registeredRoutes();
+    const std::pair<const char*, const char*> paths[] = {
+        {"POST", "/users/loginInfo"},     {"POST", "/users/loginInfo/quick"},     {"GET", "/system/captchas"},
+        {"POST", "/users/user"},          {"PUT", "/users/userInfo/password"},    {"GET", "/employees/auditInfo"},
+        {"POST", "/employees/auditInfo"}, {"PUT", "/employees/auditInfo"},        {"GET", "/employees/infos/base"},
+        {"GET", "/friends/bigV"},         {"GET", "/users/userInfo/patientInfo"}, {"GET", "/images/qiniu/upToken"},
+    };
+    for (const auto& [method, path] : paths) EXPECT_NE(routes.find(method, path), nullptr) << method << " " << path;
+    EXPECT_EQ(routes.find("DELETE", "/users/loginInfo"), nullptr);
+}
+
+TEST(SandboxLayoutTest, TwoFeaturesCannotClaimOnePath) {
+    SandboxRoutes routes;
+    auto reply = [](const SandboxRequest&, RouteContext&) { return successReply(); };
+    routes.add("GET", "/notices", reply);
+    routes.add("POST", "/notices", reply);
+    EXPECT_THROW(routes.add("GET", "/notices", reply), std::logic_error);
+}
+
+class SandboxSeedsTest : public ::testing::Test {
+protected:
+    std::int64_t count(const std::string& table) {
+        return database.query("SELECT COUNT(*) AS n FROM " + table)[0].integer("n");
+    }
+
+    sandboxtest::TemporaryDirectory directory;
+    SandboxDatabase database{directory.path() / "sandbox.sqlite"};
+    DemoAccount demo;
+    Seed notices{"notices", kFeatureData, {"CREATE TABLE notices (id INTEGER PRIMARY KEY)"}, [](SeedContext& seed) {
+                     seed.database.execute("INSERT INTO notices (id) VALUES (1), (2)");
+                 }};
+    Seed coupons{"coupons", kFeatureData, {"CREATE TABLE coupons (id INTEGER PRIMARY KEY)"}, [](SeedContext& seed) {
+                     seed.database.execute("INSERT INTO coupons (id) VALUES (7)");
+                 }};
+};
+
+TEST_F(SandboxSeedsTest, ASeedAddedLaterReachesAnExistingDatabaseOnce) {
+    applySeeds(database, {notices}, demo);
+    database.execute("DELETE FROM notices WHERE id = 2");
+    applySeeds(database, {notices, coupons}, demo);
+    EXPECT_EQ(count("notices"), 1);  // kept as it was
+    EXPECT_EQ(count("coupons"), 1);
+    EXPECT_EQ(count("sandbox_seeds"), 2);
+}
+
+TEST_F(SandboxSeedsTest, AFailingSeedLeavesNothingBehind) {
+    Seed broken{"broken", kFeatureData, {"CREATE TABLE broken (id INTEGER)"}, [](SeedContext& seed) {
+                    seed.database.execute("INSERT INTO nowhere VALUES (1)");
+                }};
+    EXPECT_THROW(applySeeds(database, {notices, broken}, demo), std::runtime_error);
+    EXPECT_EQ(count("notices"), 2);
+    EXPECT_TRUE(database.query("SELECT name FROM sqlite_master WHERE name = 'broken'").empty());
+    EXPECT_TRUE(database.query("SELECT name FROM sandbox_seeds WHERE name = 'broken'").empty());
+}
+
+TEST_F(SandboxSeedsTest, TheRegisteredSeedsComeInOrder) {
+    const auto seeds = registeredSeeds();
+    ASSERT_FALSE(seeds.empty());
+    for (std::size_t i = 1; i < seeds.size(); ++i) EXPECT_LE(seeds[i - 1].order, seeds[i].order);
+    applySeeds(database, seeds, demo);
+    EXPECT_EQ(count("employees"), 7);
+    EXPECT_EQ(count("members"), 3);
+}
+
+TEST_F(SandboxSeedsTest, ADatabaseOfAnOlderSandboxIsSetAside) {
+    const auto file = directory.path() / "older.sqlite";
+    {
+        SandboxDatabase older(file);
+        older.execute("CREATE TABLE employees (user_id INTEGER PRIMARY KEY)");
+    }
+    EXPECT_TRUE(setAsideOutdatedDatabase(file));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / "older.sqlite.old"));
+
+    EXPECT_FALSE(setAsideOutdatedDatabase(directory.path() / "missing.sqlite"));
+    applySeeds(database, {notices}, demo);
+    EXPECT_FALSE(setAsideOutdatedDatabase(directory.path() / "sandbox.sqlite"));
+}
+
+SandboxRequest pageQuery(const char* currentPage, const char* size) {
+    SandboxRequest request;
+    if (currentPage) request.query.emplace_back("currentPage", currentPage);
+    if (size) request.query.emplace_back("size", size);
+    return request;
+}
+
+TEST(SandboxPagingTest, ThePageRecordOfAPage) {
+    struct Case {
+        std::int64_t currentPage, size, totalCount;
+        std::int64_t totalPage, beginIndex;
+        bool hasPrePage, hasNextPage;
+    };
+    const Case cases[] = {
+        {1, 10, 0, 0, 0, false, false},  {1, 10, 10, 1, 0, false, false}, {1, 10, 11, 2, 0, false, true},
+        {2, 10, 11, 2, 10, true, false}, {3, 5, 30, 6, 10, true, true},   {7, 5, 30, 6, 30, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.currentPage) + "/" + std::to_string(c.size) + "/" + std::to_string(c.totalCount));
+        const auto page =
+            pageRecord(requirePage(pageQuery(std::to_string(c.currentPage).c_str(), std::to_string(c.size).c_str())),
+                       c.totalCount);
+        EXPECT_EQ(page["pageSize"], c.size);
+        EXPECT_EQ(page["totalCount"], c.totalCount);
+        EXPECT_EQ(page["totalPage"], c.totalPage);
+        EXPECT_EQ(page["currentPage"], c.currentPage);
+        EXPECT_EQ(page["beginIndex"], c.beginIndex);
+        EXPECT_EQ(page["hasPrePage"], c.hasPrePage);
+        EXPECT_EQ(page["hasNextPage"], c.hasNextPage);
+    }
+}
+
+TEST(SandboxPagingTest, AnUnusablePageIsABadRequest) {
+    const std::pair<const char*, const char*> queries[] = {
+        {"0", "10"}, {"-1", "10"},    {"1", "0"},     {"1", "101"},
+        {"x", "10"}, {nullptr, "10"}, {"1", nullptr}, {"999999999999999999", "10"},
+    };
+    for (const auto& [currentPage, size] : queries) {
+        SCOPED_TRACE(std::string(currentPage ? currentPage : "-") + "/" + (size ? size : "-"));
+        try {
+            requirePage(pageQuery(currentPage, size));
+            ADD_FAILURE() << "accepted";
+        } catch (const ReplyError& error) {
+            EXPECT_EQ(error.code, ErrorCode::badRequest);
+        }
+    }
+}
+
+}  // namespace

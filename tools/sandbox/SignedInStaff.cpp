@@ -1,0 +1,64 @@
+#include "tools/sandbox/SignedInStaff.h"
+
+#include "app/ui/util/ErrorCode.h"
+#include "tools/sandbox/SandboxSeeds.h"
+
+namespace sandbox {
+
+namespace {
+
+const SeedRegistration seed({"sign-ins",
+                             kSandboxTables,
+                             {R"(CREATE TABLE sign_ins (
+                                   user_id INTEGER PRIMARY KEY,
+                                   kind INTEGER NOT NULL,
+                                   last_used INTEGER NOT NULL))"},
+                             {}});
+
+}  // namespace
+
+void recordSignIn(RouteContext& context, std::int64_t userId, SignInKind kind) {
+    context.database.execute("INSERT OR REPLACE INTO sign_ins (user_id, kind, last_used) VALUES (?1, ?2, ?3)",
+                             {userId, static_cast<std::int64_t>(kind), context.now()});
+}
+
+void endSignIn(RouteContext& context, std::int64_t userId) {
+    context.database.execute("DELETE FROM sign_ins WHERE user_id = ?1", {userId});
+}
+
+SignedInStaff requireSignedInStaff(const SandboxRequest& request, RouteContext& context) {
+    const std::string userId = request.requiredQuery("employeeUserId");
+    const std::string branchStoreId = request.requiredQuery("branchStoreId");
+    const std::int64_t now = context.now();
+    SignedInStaff staff;
+    bool signedIn = false;
+    context.database.transaction([&] {
+        auto rows = context.database.query(
+            "SELECT e.*, s.kind AS sign_in_kind FROM employees e JOIN sign_ins s ON s.user_id = e.user_id"
+            " WHERE CAST(e.user_id AS TEXT) = ?1 AND s.last_used > ?2",
+            {userId, now - kSignInIdleSeconds});
+        if (rows.empty()) return;
+        signedIn = true;
+        staff.record = rows[0];
+        staff.kind = static_cast<SignInKind>(rows[0].integer("sign_in_kind"));
+        context.database.execute("UPDATE sign_ins SET last_used = ?2 WHERE user_id = ?1",
+                                 {rows[0].integer("user_id"), now});
+    });
+    if (!signedIn) throw ReplyError(ErrorCode::unauthorized, "not signed in");
+    requireOwnStore(staff, branchStoreId);
+    return staff;
+}
+
+void requireOwnRecord(const SignedInStaff& staff, const std::string& userId) {
+    if (userId != staff.userId()) throw forbidden("not your record");
+}
+
+void requireOwnStore(const SignedInStaff& staff, const std::string& branchStoreId) {
+    if (branchStoreId != staff.branchStoreId()) throw forbidden("not your branch store");
+}
+
+void requirePasswordSignIn(const SignedInStaff& staff) {
+    if (staff.kind != SignInKind::Password) throw forbidden("quick use is for the member services only");
+}
+
+}  // namespace sandbox
