@@ -1,0 +1,75 @@
+#include "media/AmrVoiceEncoder.h"
+
+#include "media/AmrCodec.h"
+#include "media/voice/AudioProcessor.h"
+#include "platform/foundation/ThreadAnnotations.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <span>
+
+namespace {
+
+// The frames are 8,000 Hz samples, so the suppressor runs at that rate.
+constexpr int kSampleRate = 8000;
+constexpr std::size_t kBlock = kSampleRate / 100;
+
+struct VoiceEncoder {
+    platform::Mutex mutex;
+    AmrNbEncoder* encoder GUARDED_BY(mutex) = nullptr;
+    std::unique_ptr<AudioProcessor> suppressor GUARDED_BY(mutex);
+};
+
+VoiceEncoder& voiceEncoder() {
+    static VoiceEncoder instance;
+    return instance;
+}
+
+}  // namespace
+
+std::int16_t amr_voice_encoder_create() {
+    VoiceEncoder& v = voiceEncoder();
+    platform::MutexLock lock(v.mutex);
+    if (v.encoder) return 0;
+    auto suppressor = std::make_unique<AudioProcessor>(kSampleRate);
+    if (suppressor->valid()) v.suppressor = std::move(suppressor);
+    return static_cast<std::int16_t>(amr_nb_encoder_create(&v.encoder));
+}
+
+std::int16_t amr_voice_encoder_free() {
+    VoiceEncoder& v = voiceEncoder();
+    platform::MutexLock lock(v.mutex);
+    if (!v.encoder) return 0;
+    v.suppressor.reset();
+    const int result = amr_nb_encoder_free(v.encoder);
+    v.encoder = nullptr;
+    return static_cast<std::int16_t>(result);
+}
+
+int amr_voice_encoder_init(int dtx) {
+    VoiceEncoder& v = voiceEncoder();
+    platform::MutexLock lock(v.mutex);
+    if (!v.encoder) return -1;
+    // A suppressor that cannot be set up leaves the encoder working without it.
+    if (v.suppressor && v.suppressor->setNoiseSuppression(true, 6) != 0) v.suppressor.reset();
+    return amr_nb_encoder_init(v.encoder, dtx != 0);
+}
+
+int amr_voice_encoder_encode(const std::int16_t* samples, std::int16_t count, std::uint8_t* out, std::int16_t outSize,
+                             int mode) {
+    VoiceEncoder& v = voiceEncoder();
+    platform::MutexLock lock(v.mutex);
+    if (!v.encoder) return -1;
+    if (!samples || !out || outSize <= 0) return 0;
+    std::array<std::int16_t, kAmrFrameSamples> frame{};
+    std::copy_n(samples, std::clamp<int>(count, 0, kAmrFrameSamples), frame.begin());
+    if (v.suppressor) {
+        std::array<std::int16_t, kAmrFrameSamples> suppressed = frame;
+        bool ok = true;
+        for (std::size_t at = 0; at < suppressed.size(); at += kBlock)
+            ok = ok && v.suppressor->processCapture(std::span(suppressed).subspan(at, kBlock), 0);
+        if (ok) frame = suppressed;
+    }
+    return amr_nb_encode(v.encoder, frame.data(), kAmrFrameSamples, out, static_cast<std::size_t>(outSize), mode);
+}
