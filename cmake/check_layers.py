@@ -35,8 +35,6 @@ LIBRARY_TYPES = {"STATIC_LIBRARY", "OBJECT_LIBRARY"}
 
 # Known breaks of the rule, each with the reason it stands for now.
 EXCEPTIONS = {
-    ("exosip_transport", "servicecore/source/RVErrorCode.h"):
-        "the transport's error codes still live in the service core's folder",
     ("media", "media/capture/VideoCaptureTypes.h"):
         "the media layer names the capture types before the video engine links the capture module",
 }
