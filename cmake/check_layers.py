@@ -189,6 +189,17 @@ def check(graph, root):
 
     included = defaultdict(set)  # target -> libraries whose headers its own files include
 
+    def checked_as(header_owners, includer):
+        """Whose includes a header's includes are: a helper of nobody's
+        counts for its includer; a library's header for its library, and a
+        header of several libraries of one folder for the one including it
+        (else the one of them reaching most)."""
+        if not header_owners:
+            return includer
+        if includer in header_owners:
+            return includer
+        return max(sorted(header_owners), key=lambda owner: len(reach(owner)))
+
     def visit(file, target):
         if (file, target) in checked:
             return
@@ -202,9 +213,7 @@ def check(graph, root):
                 else:
                     names = " or ".join(sorted(header_owners))
                     problems.append(f"{file} ({target}) includes {header} of {names}, which {target} does not link")
-            # A library's header is checked for its library; a helper of
-            # nobody's for the target that includes it.
-            visit(header, min(header_owners) if header_owners else target)
+            visit(header, checked_as(header_owners, target))
 
     for target in sorted(graph.type):
         for source in graph.sources[target]:
@@ -252,7 +261,9 @@ def self_test():
         "pair/Base.h": "#pragma once\n",
         "pair/Base.cpp": '#include "pair/Top.h"\n',
         "pair/Top.h": "#pragma once\n",
-        "pair/Top.cpp": '#include "pair/Top.h"\n#include "pair/Base.h"\n',
+        "pair/Top.cpp": '#include "pair/Top.h"\n#include "pair/Base.h"\n#include "pair/Shared.h"\n',
+        # A header of the folder's two libraries reaches low, which only top links.
+        "pair/Shared.h": '#pragma once\n#include "low/Low.h"\n',
         # A model included by a library that reaches low only through a private link of mid.
         "mid/Mid.h": "#pragma once\n",
         "mid/Mid.cpp": '#include "low/Low.h"\n',
@@ -275,7 +286,7 @@ def self_test():
         "link\thigh\tlow", "interface\thigh\tlow",
         "target\tside\tSTATIC_LIBRARY\t{root}/side", "source\tside\tSide.cpp", "link\tside\tlow",
         "target\tbase\tSTATIC_LIBRARY\t{root}/pair", "source\tbase\tBase.cpp",
-        "target\ttop\tSTATIC_LIBRARY\t{root}/pair", "source\ttop\tTop.cpp", "link\ttop\tbase",
+        "target\ttop\tSTATIC_LIBRARY\t{root}/pair", "source\ttop\tTop.cpp", "link\ttop\tbase", "link\ttop\tlow",
         "target\tmid\tSTATIC_LIBRARY\t{root}/mid", "source\tmid\tMid.cpp",
         "link\tmid\tlow", "interface\tmid\t$<LINK_ONLY:low>",
         "target\tlone\tSTATIC_LIBRARY\t{root}/lone", "source\tlone\tLone.cpp", "link\tlone\tmid",
