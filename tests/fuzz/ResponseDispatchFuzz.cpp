@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as the byte stream of the connector link: the frame
 // splitter cuts it into frames, which reach the request manager as the
 // receive thread hands them over, and the response step dispatches each by
-// its type code to the session's and the messages' reply and push handlers
+// its type code to every family's reply and push handlers
 // (or the connector-error rule). No request is waiting and no connection is
 // made. Each frame has at most one outcome: a handler's result, a connector
 // state or a call frame; none is left queued.
@@ -10,10 +10,15 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "servicecore/source/CustomerServiceRequests.h"
+#include "servicecore/source/GroupRequests.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/LoginSession.h"
+#include "servicecore/source/MeetingRequests.h"
 #include "servicecore/source/MessageRequests.h"
+#include "servicecore/source/ProfileRequests.h"
 #include "servicecore/source/RVserviceManage.h"
+#include "servicecore/source/ServerOrders.h"
 #include "tcp/exosip/source/FrameSplitter.h"
 #include "tcp/exosip/source/transport_qpr.h"
 #include "tests/fuzz/ServiceFuzzSupport.h"
@@ -27,6 +32,11 @@ public:
     Pipeline() {
         register_login_handlers(manage, session, events);
         register_message_handlers(manage, events);
+        register_customer_service_handlers(manage, events);
+        register_profile_handlers(manage, events);
+        register_server_order_handlers(manage, events);
+        register_group_handlers(manage, events);
+        register_meeting_handlers(manage, events);
     }
 
     // RVserviceManageOwner

@@ -89,7 +89,8 @@ public:
 
     // Replies and pushes handed out: at most one per frame.
     std::size_t outcomes() const {
-        return connects.size() + logouts.size() + sends.size() + syncs.size() + messages.size() + versions.size();
+        return connects.size() + logouts.size() + sends.size() + syncs.size() + messages.size() + versions.size() +
+               others.size() + pushes;
     }
 
     void onConnect(std::uint32_t clientNo, std::uint32_t reason, int, const char* json) override {
@@ -126,6 +127,37 @@ public:
     void onReceiveServerEnableTrace(const wire::TraceOrder&) override { ++traceOrders; }
     void onConfirmEvery(int) override { ++confirmCounts; }
     void onLocalAccount(const std::string&) override { std::abort(); }  // only a login request keeps one
+
+    // The other request families: replies go to their slot, texts are JSON
+    // objects; pushes and orders are counted.
+    void onResult(ResultSlot, std::uint32_t clientNo, std::uint32_t reason) override {
+        others.push_back({clientNo, reason});
+    }
+    void onTextResult(TextResultSlot, std::uint32_t clientNo, std::uint32_t reason, const char* text) override {
+        if (text) ReportedJson{text};
+        others.push_back({clientNo, reason, text != nullptr});
+    }
+    void onSetPersonInfo(std::uint32_t clientNo, std::uint32_t reason, std::uint64_t) override {
+        others.push_back({clientNo, reason});
+    }
+    void onReceiveZkqMessage(std::uint64_t, const char* json) override {
+        ReportedJson{json};
+        ++pushes;
+    }
+    void onReceiveZkqCmdMessage(std::uint32_t, const char* json) override {
+        ReportedJson{json};
+        ++pushes;
+    }
+    void onReceiveMultimediaMeetingMessage(std::uint32_t, const char* text) override {
+        require(text != nullptr);
+        ++pushes;
+    }
+    void onTransferOrder(const TransferOrder&) override { ++pushes; }
+    void onSpeedTestOrder(const SpeedTestOrder&) override { ++pushes; }
+    void onAddressFileOrder(const wire::AddressFileNotice&) override { ++pushes; }
+
+    std::vector<Result> others;
+    std::size_t pushes = 0;
 };
 
 }  // namespace fuzz
