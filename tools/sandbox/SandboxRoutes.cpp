@@ -24,6 +24,15 @@ const SandboxRoutes::Handler* SandboxRoutes::find(const std::string& method, con
     return it == handlers_.end() ? nullptr : &it->second;
 }
 
+void SandboxRoutes::addPage(const std::string& path, PageHandler handler) {
+    if (!pages_.emplace(path, std::move(handler)).second) throw std::logic_error("sandbox: two pages at " + path);
+}
+
+const SandboxRoutes::PageHandler* SandboxRoutes::findPage(const std::string& path) const {
+    auto it = pages_.find(path);
+    return it == pages_.end() ? nullptr : &it->second;
+}
+
 RouteRegistration::RouteRegistration(const std::string& feature, RouteAdder add) {
     if (!adders().emplace(feature, add).second) {
         throw std::logic_error("sandbox: the routes of " + feature + " are registered twice");

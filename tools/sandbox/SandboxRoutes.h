@@ -13,6 +13,10 @@
 //     const RouteRegistration registration("notices", addNoticeRoutes);
 //
 // The server takes the routes of every registered feature at start.
+//
+// A feature may also serve small web pages (what the application opens in its
+// web page screen) with addPage: they are GETs below "/sandbox-pages", outside
+// the server base, need no common parameters and answer HTML.
 
 #include "tools/sandbox/SandboxDatabase.h"
 #include "tools/sandbox/SandboxRequest.h"
@@ -38,6 +42,7 @@ struct RouteContext {
     SandboxDatabase& database;
     VerificationCodeSender sendVerificationCode;
     std::string imageBaseURL;  // where uploaded pictures are said to be found
+    std::string pageBaseURL;   // "https://127.0.0.1:PORT/sandbox-pages", where the pages are
     SandboxClock now;
 };
 
@@ -52,8 +57,15 @@ public:
     // Null when no route has the method and path.
     const Handler* find(const std::string& method, const std::string& path) const;
 
+    // Returns the page's HTML, or throws ReplyError (answered 404).
+    using PageHandler = std::function<std::string(const SandboxRequest&, RouteContext&)>;
+    // A page at the path below "/sandbox-pages"; throws std::logic_error for a path taken.
+    void addPage(const std::string& path, PageHandler handler);
+    const PageHandler* findPage(const std::string& path) const;
+
 private:
     std::map<std::pair<std::string, std::string>, Handler> handlers_;
+    std::map<std::string, PageHandler> pages_;
 };
 
 using RouteAdder = void (*)(SandboxRoutes& routes);

@@ -15,6 +15,7 @@ namespace sandbox {
 namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
+constexpr const char* kHtmlType = "text/html; charset=utf-8";
 
 // The parameters every request carries.
 void requireCommonParameters(const SandboxRequest& request) {
@@ -53,7 +54,7 @@ const std::filesystem::path& openDatabase(const std::filesystem::path& file) {
 
 SandboxServer::SandboxServer(Options options)
     : database_(openDatabase(options.databaseFile)),
-      context_{database_, std::move(options.sendVerificationCode), {}, std::move(options.clock)},
+      context_{database_, std::move(options.sendVerificationCode), {}, {}, std::move(options.clock)},
       routes_(registeredRoutes()) {
     if (!context_.now) context_.now = secondsSinceEpoch;
     applySeeds(database_, registeredSeeds(), options.demoAccount);
@@ -61,7 +62,26 @@ SandboxServer::SandboxServer(Options options)
     server_ = localhttps::makeServer(options.certificateDirectory, true);
     localhttps::limitRequests(*server_, options.limits);
     server_->set_keep_alive_timeout(1);  // idle connections end soon, so that stopping does not wait on them
-    auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    auto handlePage = [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string path = req.path.substr(std::string(kPagePath).size());
+        const SandboxRoutes::PageHandler* page = routes_.findPage(path);
+        res.status = 404;
+        if (!page) {
+            res.set_content("<html><body><p>no such page</p></body></html>", kHtmlType);
+            return;
+        }
+        try {
+            res.set_content((*page)(readRequest(req, path), context_), kHtmlType);
+            res.status = 200;
+        } catch (const ReplyError& error) {
+            res.set_content(std::string("<html><body><p>") + error.what() + "</p></body></html>", kHtmlType);
+        }
+    };
+    auto handle = [this, handlePage](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "GET" && req.path.starts_with(std::string(kPagePath) + "/")) {
+            handlePage(req, res);
+            return;
+        }
         const std::string base = kBasePath;
         const std::string path = req.path.starts_with(base + "/") ? req.path.substr(base.size()) : std::string();
         const SandboxRoutes::Handler* handler = routes_.find(req.method, path);
@@ -94,6 +114,7 @@ SandboxServer::SandboxServer(Options options)
     port_ = localhttps::bindLocal(*server_, options.port);
     if (port_ <= 0) throw std::runtime_error("sandbox: cannot listen on 127.0.0.1:" + std::to_string(options.port));
     context_.imageBaseURL = "https://127.0.0.1:" + std::to_string(port_) + "/sandbox-images/";
+    context_.pageBaseURL = "https://127.0.0.1:" + std::to_string(port_) + kPagePath;
     auto ended = std::make_shared<std::atomic<bool>>(false);
     thread_ = std::thread([this, ended] {
         server_->listen_after_bind();

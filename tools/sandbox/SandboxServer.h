@@ -29,6 +29,7 @@ namespace sandbox {
 class SandboxServer {
 public:
     static constexpr const char* kBasePath = "/hollowmere/api";
+    static constexpr const char* kPagePath = "/sandbox-pages";
 
     struct Options {
         std::filesystem::path databaseFile;           // created when missing, seeded with what it lacks

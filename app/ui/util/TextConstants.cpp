@@ -269,6 +269,7 @@ TEXT_CONSTANT(settlementMethodRule, "收入将于次月6日结算，打款至以
 // Knowledge and exams.
 TEXT_CONSTANT(unitQuestion, "题")
 TEXT_CONSTANT(examHistory, "考试记录")
+TEXT_CONSTANT(noExamRecords, "暂无考试记录")
 TEXT_CONSTANT(unitLecture, "讲")
 
 // Choice lists of the health profile.

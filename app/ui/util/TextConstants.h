@@ -255,6 +255,7 @@ public:
     // Knowledge and exams.
     static const std::string& unitQuestion();
     static const std::string& examHistory();
+    static const std::string& noExamRecords();
     static const std::string& unitLecture();
 
     // Choice lists of the health profile.

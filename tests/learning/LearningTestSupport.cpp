@@ -1,0 +1,137 @@
+#include "tests/learning/LearningTestSupport.h"
+
+#include "app/ApplicationScreens.h"
+#include "app/core/UserInfo.h"
+#include "app/screens/LoginManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
+#include "tests/support/HTTPSFixtureServer.h"
+#include "tests/support/app/ApplicationReset.h"
+#include "tools/sandbox/SignedInStaff.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+namespace learningtest {
+
+namespace {
+
+// One sandbox for the whole test program: the shared engines keep the server
+// address they were made with.
+struct SharedSandbox {
+    sandboxtest::TemporaryDirectory directory;
+    sandbox::SandboxServer server{sandboxtest::sandboxOptions(directory.path())};
+};
+
+SharedSandbox& sharedSandbox() {
+    static SharedSandbox sandbox;
+    return sandbox;
+}
+
+}  // namespace
+
+sandbox::SandboxServer& LearningTest::server() { return sharedSandbox().server; }
+
+void LearningTest::setSignedIn(const std::string& phone, bool signedIn) {
+    sandbox::SandboxDatabase database(sharedSandbox().directory.path() / "sandbox.sqlite");
+    auto rows = database.query("SELECT user_id FROM employees WHERE user_name = ?1", {phone});
+    ASSERT_EQ(rows.size(), 1u) << phone;
+    sandbox::RouteContext context{database, {}, {}, {}, [] { return static_cast<std::int64_t>(std::time(nullptr)); }};
+    if (signedIn) {
+        sandbox::recordSignIn(context, rows[0].integer("user_id"), sandbox::SignInKind::Password);
+    } else {
+        sandbox::endSignIn(context, rows[0].integer("user_id"));
+    }
+}
+
+void LearningTest::SetUp() {
+    std::ofstream(dataDirectory.path() / "settings.json")
+        << R"({"HOST_RELEASE": "127.0.0.1:)" << server().port() << R"("})";
+    testsupport::resetApplication(testsupport::Clock::Virtual);
+    platform::Log::setSink([this](platform::LogLevel, std::string_view line) {
+        std::lock_guard lock(logMutex_);
+        logLines_.emplace_back(line);
+    });
+    platform::HTTPClient::shared().setCertificateAuthorityFile(testsupport::HTTPSFixtureServer::authorityFile());
+    registerApplicationScreens();
+}
+
+void LearningTest::TearDown() {
+    if (HasFailure()) {
+        std::lock_guard lock(logMutex_);
+        for (const std::string& line : logLines_) std::cerr << line << "\n";
+    }
+    testsupport::resetApplication(testsupport::Clock::Virtual);
+}
+
+void LearningTest::signIn(const std::string& phone, int auditStatus) {
+    setSignedIn(phone, true);
+    sandbox::SandboxDatabase database(sharedSandbox().directory.path() / "sandbox.sqlite");
+    auto rows = database.query("SELECT user_id, branch_store_id FROM employees WHERE user_name = ?1", {phone});
+    ASSERT_EQ(rows.size(), 1u) << phone;
+    UserInfo& user = UserInfo::sharedInstance();
+    user.setUserName(phone);
+    user.setUserId(rows[0].text("user_id"));
+    user.setBranchStoreId(rows[0].text("branch_store_id"));
+    user.setAuditStatus(auditStatus);
+}
+
+void LearningTest::showMainScreen() {
+    window = std::make_shared<platform::UIWindow>();
+    window->makeKeyAndVisible();
+    auto root = std::make_shared<platform::UIViewController>();
+    window->setRootViewController(root);
+    LoginManager::sharedInstance()->showMainTabBar(root);
+    driver.settle();
+}
+
+void LearningTest::settleRequests() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        driver.settle();
+        if (platform::HTTPClient::shared().operationCount() == 0) break;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "requests still in flight";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    driver.settle();
+}
+
+void LearningTest::waitAndSettle(double seconds) {
+    driver.wait(seconds);
+    settleRequests();
+}
+
+std::shared_ptr<platform::UITabBarController> LearningTest::tabs() const {
+    return std::dynamic_pointer_cast<platform::UITabBarController>(window->topViewController());
+}
+
+std::shared_ptr<platform::UIViewController> LearningTest::topOfSelectedTab() const {
+    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(tabs()->selectedViewController());
+    return navigation ? navigation->topViewController() : nullptr;
+}
+
+bool LearningTest::toastShown(const std::string& text) const {
+    auto walk = [&](auto& self, const std::shared_ptr<platform::UIView>& view) -> bool {
+        auto label = std::dynamic_pointer_cast<platform::UILabel>(view);
+        if (label && label->text() == text) return true;
+        for (const auto& child : view->subviews())
+            if (self(self, child)) return true;
+        return false;
+    };
+    return walk(walk, window);
+}
+
+std::size_t LearningTest::requestsTo(const std::string& path) const {
+    const std::string prefix = "sandbox: GET " + path + " ->";
+    std::lock_guard lock(logMutex_);
+    std::size_t count = 0;
+    for (const std::string& line : logLines_) count += line.find(prefix) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+}  // namespace learningtest
