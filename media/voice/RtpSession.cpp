@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
 constexpr std::size_t kMaxDatagram = 1500;
-constexpr std::size_t kHistoryPackets = 64;  // about a second of 20 ms packets
 constexpr std::size_t kMaxMissing = 256;
 constexpr std::int64_t kMissingGiveUpMs = 400;
 constexpr int kMaxAsks = 3;
@@ -112,7 +112,7 @@ bool RtpSession::sendRtp(std::uint8_t payloadType, bool marker, std::uint32_t ti
         sentSinceReport_ = true;
     }
     history_.push_back({header.sequence, std::move(datagram)});
-    if (history_.size() > kHistoryPackets) history_.pop_front();
+    if (history_.size() > options_.historyPackets) history_.pop_front();
     if (nextReportMs_ < 0) scheduleReport(nowMs);
     return sent;
 }
@@ -249,6 +249,9 @@ void RtpSession::onRtcp(const RtcpCompound& compound, std::int64_t nowMs) {
                 rttMs_ = static_cast<std::int32_t>((static_cast<std::uint64_t>(roundTrip) * 1000) >> 16);
         }
     }
+    if (std::find(compound.pictureLossSsrcs.begin(), compound.pictureLossSsrcs.end(), ssrc_) !=
+        compound.pictureLossSsrcs.end())
+        pictureLossRequested_ = true;
     if (nackEnabled_ && compound.nackMediaSsrc == ssrc_) {
         for (std::uint16_t sequence : compound.nackedSequences) {
             auto it = std::find_if(history_.begin(), history_.end(),
@@ -319,6 +322,15 @@ void RtpSession::sendNacks(std::int64_t nowMs) {
     if (sendDatagram(rtcp_, rtcpDestination_, buildRtcpNack(ssrc_, *remoteSsrc_, asked, options_.cname), true))
         ++nacksSent_;
 }
+
+bool RtpSession::sendPictureLossIndication() {
+    if (!remoteSsrc_ || !rtcpEnabled_) return false;
+    if (!sendDatagram(rtcp_, rtcpDestination_, buildRtcpPli(ssrc_, *remoteSsrc_, options_.cname), true)) return false;
+    ++plisSent_;
+    return true;
+}
+
+bool RtpSession::takePictureLossRequest() { return std::exchange(pictureLossRequested_, false); }
 
 MediaStatisticsInfo RtpSession::statistics() const {
     MediaStatisticsInfo info;

@@ -2,7 +2,8 @@
 // The RTP session of one channel (RFC 3550): its two UDP sockets, the
 // stream it sends and the one it receives, RTCP reports every interval with
 // loss, jitter and round-trip time, the generic negative acknowledgement of
-// RFC 4585 (asking for lost packets and sending asked-for ones again), an
+// RFC 4585 (asking for lost packets and sending asked-for ones again) and its
+// picture loss indication (asking the sender for a key frame), an
 // optional packet transform (SRTP), and the traffic counters. RTP and RTCP
 // leave from the sockets they arrive on. Once a destination is set, only
 // packets from it are taken; a source is heard from its second packet in
@@ -32,6 +33,8 @@ public:
         int clockRate = 8000;
         std::int64_t rtcpIntervalMs = 5000;
         std::string cname = "veltrona";
+        // Sent packets kept for negative acknowledgements.
+        std::size_t historyPackets = 64;
     };
     // A received RTP packet that passed the checks; answers false when its
     // payload is of no use (it is then counted as dropped).
@@ -67,6 +70,11 @@ public:
     void readRtcp(std::int64_t nowMs);
     // Sends the reports and acknowledgements that are due.
     void tick(std::int64_t nowMs);
+    // Asks the peer for a key frame; false when no RTCP can go out (off, or
+    // nobody heard yet).
+    bool sendPictureLossIndication();
+    // True once after the peer asked for a key frame of the stream sent here.
+    bool takePictureLossRequest();
     // The time of the last packet received, if any.
     std::optional<std::int64_t> lastReceived() const { return lastReceivedMs_; }
     // A packet its sink or its owner refused.
@@ -79,6 +87,7 @@ public:
     std::uint64_t droppedDatagrams() const { return dropped_; }
     std::uint64_t retransmissions() const { return retransmissions_; }
     std::uint64_t nacksSent() const { return nacksSent_; }
+    std::uint64_t pictureLossIndicationsSent() const { return plisSent_; }
 
     // Feeds one datagram as if it had arrived on a socket (tests).
     void receiveRtpDatagram(std::span<const std::uint8_t> datagram, const UdpAddress& from, std::int64_t nowMs,
@@ -154,4 +163,6 @@ private:
     std::uint64_t dropped_ = 0;
     std::uint64_t retransmissions_ = 0;
     std::uint64_t nacksSent_ = 0;
+    std::uint64_t plisSent_ = 0;
+    bool pictureLossRequested_ = false;
 };
