@@ -58,7 +58,8 @@ private:
 
 VideoEngineImpl::VideoEngineImpl(Trace trace) : VideoEngineImpl(std::move(trace), Options{}) {}
 
-VideoEngineImpl::VideoEngineImpl(Trace trace, Options options) : trace_(std::move(trace)), options_(std::move(options)) {
+VideoEngineImpl::VideoEngineImpl(Trace trace, Options options)
+    : trace_(std::move(trace)), options_(std::move(options)) {
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
         wakeRead_ = fds[0];
@@ -129,7 +130,7 @@ int VideoEngineImpl::Init() {
     platform::MutexLock lock(mutex_);
     if (initialized_) return 0;
     if (wakeRead_ < 0 || worker_.joinable()) return fail(kErrorThread);
-    renderThread_ = std::make_unique<VideoRenderThread>();
+    renderThread_ = std::make_unique<VideoRenderThread>(options_.rendered);
     worker_ = std::thread([this] { run(); });
     initialized_ = true;
     writeTrace(trace_, kTraceState, "video engine initialised");
@@ -363,8 +364,7 @@ int VideoEngineImpl::ConnectCaptureDevice(int captureId, int channel) {
 }
 
 int VideoEngineImpl::GetOrientation(std::string_view uniqueId, int& degrees) {
-    const int result =
-        VideoCaptureFactory::CreateDeviceInfo(0)->GetOrientation(std::string(uniqueId).c_str(), degrees);
+    const int result = VideoCaptureFactory::CreateDeviceInfo(0)->GetOrientation(std::string(uniqueId).c_str(), degrees);
     if (result == 0) return 0;
     platform::MutexLock lock(mutex_);
     return fail(kErrorCaptureDevice);

@@ -37,8 +37,9 @@ public:
 
     struct Options {
         std::int64_t rtcpIntervalMs = 5000;
-        EncoderFactory makeEncoder;  // the H.264 encoder when empty
+        EncoderFactory makeEncoder;                 // the H.264 encoder when empty
         VideoReceiver::DecoderFactory makeDecoder;  // the H.264 decoder when empty
+        VideoRenderThread::RenderedObserver rendered;
     };
 
     // Error codes of LastError().
@@ -100,8 +101,8 @@ public:
     int StopCapture(int captureId) override;
 
     // ViERender
-    int AddRenderer(int renderId, const std::shared_ptr<platform::UIView>& view, unsigned zOrder, float left,
-                    float top, float right, float bottom, FrameSizeCallback callback) override;
+    int AddRenderer(int renderId, const std::shared_ptr<platform::UIView>& view, unsigned zOrder, float left, float top,
+                    float right, float bottom, FrameSizeCallback callback) override;
     int StartRender(int renderId) override;
     int StopRender(int renderId) override;
     int RemoveRenderer(int renderId) override;

@@ -14,6 +14,7 @@ bool VideoReceiver::setCodec(const VideoCodec& codec) {
     if (codec.plType != codec_.plType || codec.codecType != codec_.codecType) {
         decoder_.reset();
         reassembler_ = media::H264Reassembler();
+        keyFrameSeen_ = false;
     }
     codec_ = codec;
     return true;
@@ -42,6 +43,11 @@ bool VideoReceiver::onPacket(const RtpPacket& packet, std::vector<DecodedFrame>&
                             packet.payload.data(), packet.payload.size());
     output_ = &decoded;
     for (media::AccessUnit& unit : units) {
+        keyFrameSeen_ = keyFrameSeen_ || unit.keyFrame;
+        if (!keyFrameSeen_) {
+            keyFrameWanted_ = true;
+            continue;
+        }
         media::EncodedImage image;
         image.buffer = unit.data.data();
         image.length = unit.data.size();
@@ -51,7 +57,7 @@ bool VideoReceiver::onPacket(const RtpPacket& packet, std::vector<DecodedFrame>&
         image.frameType = unit.keyFrame ? media::kKeyFrame : media::kDeltaFrame;
         if (decoder_->Decode(image, false, nullptr, nullptr, 0) < 0) {
             ++counters_.decodeErrors;
-            decodeFailed_ = true;
+            keyFrameWanted_ = true;
         }
     }
     output_ = nullptr;
@@ -72,5 +78,5 @@ int VideoReceiver::Decoded(const media::DecodedImage& image) {
 
 bool VideoReceiver::takeKeyFrameRequest() {
     const bool lost = reassembler_.takeKeyFrameRequest();
-    return std::exchange(decodeFailed_, false) || lost;
+    return std::exchange(keyFrameWanted_, false) || lost;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The receiving side of a video channel: RTP payloads of the receive codec's
 // payload type are reassembled into access units and decoded into I420
-// pictures. A frame that cannot be had whole, or that does not decode,
-// makes the receiver ask for a key frame. Called from one thread at a time.
+// pictures, from the stream's first key frame on. A frame that cannot be had
+// whole, or that does not decode, and a stream that starts without a key
+// frame make the receiver ask for one. Called from one thread at a time.
 
 #include "media/MediaTypes.h"
 #include "media/codec/H264Reassembler.h"
@@ -42,7 +43,7 @@ public:
     // One packet; the pictures it completes are added to decoded. False when
     // the packet is not of the receive codec.
     bool onPacket(const RtpPacket& packet, std::vector<DecodedFrame>& decoded);
-    // True once after a frame was lost or did not decode.
+    // True once after a frame was lost or did not decode, or came before any key frame.
     bool takeKeyFrameRequest();
 
     Counters counters() const { return counters_; }
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<media::VideoDecoder> decoder_;
     media::H264Reassembler reassembler_;
     std::vector<DecodedFrame>* output_ = nullptr;  // while a unit is decoded
-    bool decodeFailed_ = false;
+    bool keyFrameSeen_ = false;                    // a stream joined midway decodes from its next key frame
+    bool keyFrameWanted_ = false;
     Counters counters_;
 };

@@ -5,7 +5,8 @@
 #include <functional>
 #include <utility>
 
-VideoRenderThread::VideoRenderThread() : thread_([this] { run(); }) {}
+VideoRenderThread::VideoRenderThread(RenderedObserver observer)
+    : observer_(std::move(observer)), thread_([this] { run(); }) {}
 
 VideoRenderThread::~VideoRenderThread() {
     {
@@ -20,8 +21,8 @@ VideoRenderThread::~VideoRenderThread() {
 
 bool VideoRenderThread::addRenderer(int renderId, const std::shared_ptr<platform::UIView>& view,
                                     const Placement& placement, FrameSizeCallback callback) {
-    auto module = std::make_unique<corvanewebrtc::VideoRenderIPhoneImpl>(renderId, corvanewebrtc::kRenderiPhone,
-                                                                          view, false);
+    auto module =
+        std::make_unique<corvanewebrtc::VideoRenderIPhoneImpl>(renderId, corvanewebrtc::kRenderiPhone, view, false);
     if (module->Init() != 0) return false;
     platform::MutexLock lock(renderersMutex_);
     if (renderers_.count(renderId)) return false;
@@ -103,14 +104,13 @@ void VideoRenderThread::run() {
                 picture.timeStamp = frame.timeStamp;
                 renderer.stream->RenderFrame(static_cast<std::uint32_t>(renderId), picture);
                 ++rendered_;
+                if (observer_) observer_(renderId, frame);
                 if (frame.width == renderer.width && frame.height == renderer.height) continue;
                 renderer.width = frame.width;
                 renderer.height = frame.height;
                 if (renderer.sizeCallback) {
-                    sizeChanges.push_back([callback = renderer.sizeCallback, width = frame.width,
-                                           height = frame.height, channel = renderId] {
-                        callback(width, height, channel);
-                    });
+                    sizeChanges.push_back([callback = renderer.sizeCallback, width = frame.width, height = frame.height,
+                                           channel = renderId] { callback(width, height, channel); });
                 }
             }
         }

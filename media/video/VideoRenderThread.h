@@ -11,6 +11,7 @@
 #include "platform/foundation/ThreadAnnotations.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -30,7 +31,11 @@ public:
         float left = 0, top = 0, right = 1, bottom = 1;
     };
 
-    VideoRenderThread();
+    // Told of every picture handed to a renderer, on the render thread (tests
+    // and benchmarks follow the pictures with it).
+    using RenderedObserver = std::function<void(int renderId, const DecodedFrame& frame)>;
+
+    explicit VideoRenderThread(RenderedObserver observer);
     ~VideoRenderThread();
     VideoRenderThread(const VideoRenderThread&) = delete;
     VideoRenderThread& operator=(const VideoRenderThread&) = delete;
@@ -59,6 +64,7 @@ private:
 
     void run();
 
+    const RenderedObserver observer_;
     mutable platform::Mutex renderersMutex_ ACQUIRED_BEFORE(queueMutex_);
     std::map<int, Renderer> renderers_ GUARDED_BY(renderersMutex_);
     std::uint64_t rendered_ GUARDED_BY(renderersMutex_) = 0;

@@ -40,8 +40,8 @@ void VideoSender::stop() {
 
 int VideoSender::setCodec(const VideoCodec& codec) {
     platform::MutexLock lock(encoderMutex_);
-    const bool reopen = !codec_ || codec_->width != codec.width || codec_->height != codec.height ||
-                        codec_->plType != codec.plType;
+    const bool reopen =
+        !codec_ || codec_->width != codec.width || codec_->height != codec.height || codec_->plType != codec.plType;
     const int result = reopen ? encoder_->InitEncode(&codec, 1, media::H264Encoder::kPacketSize)
                               : encoder_->SetRates(codec.startBitrate, codec.maxFramerate);
     if (result != media::kVideoCodecOk) return result;
@@ -89,8 +89,7 @@ void VideoSender::run() {
         platform::MutexLock lock(encoderMutex_);
         if (!codec_) continue;
         const bool key = keyFrameWanted_.exchange(false);
-        const int result =
-            encoder_->Encode(i420Frame(frame), nullptr, key ? media::kKeyFrame : media::kDeltaFrame);
+        const int result = encoder_->Encode(i420Frame(frame), nullptr, key ? media::kKeyFrame : media::kDeltaFrame);
         platform::MutexLock counting(slotMutex_);
         if (key) ++counters_.keyFramesAsked;
         if (result == media::kVideoCodecOk) ++counters_.framesEncoded;
@@ -99,7 +98,6 @@ void VideoSender::run() {
 
 int VideoSender::Encoded(const media::EncodedImage& image, const media::CodecSpecificInfo&,
                          const media::RTPFragmentationHeader&) {
-    out_(std::span<const std::uint8_t>(image.buffer, image.length), payloadType_, image.completeFrame,
-         image.timeStamp);
+    out_(std::span<const std::uint8_t>(image.buffer, image.length), payloadType_, image.completeFrame, image.timeStamp);
     return 0;
 }

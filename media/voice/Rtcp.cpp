@@ -164,7 +164,8 @@ std::optional<RtcpCompound> parseRtcp(std::span<const std::uint8_t> datagram) {
             }
         } else if (type == kPayloadFeedback && count == kPictureLoss) {
             if (bytes < 12) return std::nullopt;
-            if (result.pictureLossSsrcs.size() < kMaxPictureLossSsrcs) result.pictureLossSsrcs.push_back(readBe32(p + 8));
+            if (result.pictureLossSsrcs.size() < kMaxPictureLossSsrcs)
+                result.pictureLossSsrcs.push_back(readBe32(p + 8));
         }
         offset += bytes;
     }

@@ -6,8 +6,9 @@
 // picture loss indication (asking the sender for a key frame), an
 // optional packet transform (SRTP), and the traffic counters. RTP and RTCP
 // leave from the sockets they arrive on. Once a destination is set, only
-// packets from it are taken; a source is heard from its second packet in
-// sequence on; every datagram that is refused is counted.
+// packets from it are taken; a source is heard once a second packet in
+// sequence confirms it (the first is held until then); every datagram that
+// is refused is counted.
 //
 // The session does not lock: its owner calls it from one thread at a time.
 // Times are milliseconds on the owner's monotonic clock.
@@ -111,6 +112,8 @@ private:
     // SRTP is on); empty when it is not the peer's or does not decrypt.
     std::span<const std::uint8_t> opened(std::span<const std::uint8_t> datagram, const UdpAddress& from, bool rtcp,
                                          std::vector<std::uint8_t>& clear);
+    // A packet of the heard source: counted, then handed to the sink.
+    void accept(const RtpPacket& packet, std::size_t datagramBytes, std::int64_t nowMs, const PacketSink& sink);
     void onRtcp(const RtcpCompound& compound, std::int64_t nowMs);
     void noteSequence(std::uint16_t sequence, std::int64_t nowMs);
     void sendReport(std::int64_t nowMs);
@@ -144,6 +147,9 @@ private:
     struct Candidate {
         std::uint32_t ssrc = 0;
         std::uint16_t nextSequence = 0;
+        std::vector<std::uint8_t> firstPacket;  // clear RTP
+        std::size_t firstDatagramBytes = 0;
+        std::int64_t firstArrivalMs = 0;
     };
     std::optional<Candidate> candidate_;  // a source on probation
     ReceiveStatistics receiveStatistics_;
