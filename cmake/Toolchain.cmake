@@ -12,12 +12,26 @@ endif()
 
 # Warnings for our own code; generated sources opt out through veltrona_generated().
 set(VELTRONA_WARNINGS -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Clang checks the lock annotations (platform/foundation/ThreadAnnotations.h).
+  list(APPEND VELTRONA_WARNINGS -Wthread-safety -Werror=thread-safety)
+endif()
 
 if(VELTRONA_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${_san})
   add_link_options(-fsanitize=address,undefined)
   # Keep sanitized builds reasonably fast.
+  string(APPEND CMAKE_CXX_FLAGS_DEBUG " -O1")
+  string(APPEND CMAKE_C_FLAGS_DEBUG " -O1")
+endif()
+
+if(VELTRONA_TSAN)
+  if(VELTRONA_SANITIZE)
+    message(FATAL_ERROR "VELTRONA_TSAN and VELTRONA_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
   string(APPEND CMAKE_CXX_FLAGS_DEBUG " -O1")
   string(APPEND CMAKE_C_FLAGS_DEBUG " -O1")
 endif()

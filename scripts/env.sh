@@ -9,6 +9,18 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 jobs="${VELTRONA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
+# The thread configuration: clang with its lock analysis as errors and
+# ThreadSanitizer, building only the tests of the threaded layers (service
+# core and transport, HTTP client); tsan_test_dirs are where they run.
+tsan_dir="${VELTRONA_TSAN_BUILD_DIR:-$root/build-tsan}"
+tsan_test_dirs=(tests/servicecore tests/net)
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+
+configure_and_build_tsan() {
+  CC=clang CXX=clang++ cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRONA_TSAN=ON >/dev/null
+  cmake --build "$tsan_dir" -j "$jobs" --target servicecore_tests servicecore_client_tests net_tests
+}
+
 configure_and_build() {
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRONA_SANITIZE=ON "$@" >/dev/null
   cmake --build "$build_dir" -j "$jobs"

@@ -36,6 +36,17 @@ struct Results {
 };
 Results g_results;
 
+// Each case starts from nothing: its core numbers its requests from 1 again.
+void resetResults() {
+    std::lock_guard guard(g_results.lock);
+    g_results.sent.clear();
+    g_results.answered.clear();
+    g_results.firstNo = 0;
+    g_results.answers = 0;
+    g_results.loginNo = 0;
+    g_results.loggedIn = false;
+}
+
 void onConnect(std::uint32_t clientNo, std::uint32_t reason, const char*) {
     std::lock_guard guard(g_results.lock);
     if (clientNo == g_results.loginNo && reason == 200) {
@@ -55,6 +66,7 @@ void onSendMessage(std::uint32_t clientNo, std::uint32_t) {
 }
 
 void BM_SendTextMessagesToCallback(benchmark::State& state) {
+    resetResults();
     fakeim::FakeImService fake;
     fakeim::FakeLoginService logins;
     int port = fake.start();

@@ -1,8 +1,10 @@
 #include "platform/ui/ScreenDriver.h"
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UISegmentedControl.h"
@@ -10,6 +12,9 @@
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
+
+#include <algorithm>
+#include <sstream>
 
 namespace platform {
 
@@ -24,17 +29,6 @@ bool matchesExactly(const ScreenItem& item, const std::string& text) {
 CGPoint centerInWindow(const UIView& view) {
     CGRect frame = view.frameInWindow();
     return {frame.midX(), frame.midY()};
-}
-
-template <typename T>
-std::shared_ptr<T> nearest(const std::shared_ptr<UIView>& view, const std::function<bool(T&)>& accept) {
-    for (auto current = view; current; current = current->superview()) {
-        for (auto& recognizer : current->gestureRecognizers()) {
-            auto typed = std::dynamic_pointer_cast<T>(recognizer);
-            if (typed && typed->isEnabled() && accept(*typed)) return typed;
-        }
-    }
-    return nullptr;
 }
 
 std::shared_ptr<UINavigationController> topNavigationController(std::shared_ptr<UIViewController> controller) {
@@ -70,6 +64,17 @@ std::vector<ScreenItem> ScreenDriver::items() const {
     return ScreenRenderer::items(*win);
 }
 
+std::shared_ptr<UIView> ScreenDriver::itemNumbered(int number) const {
+    auto win = window();
+    if (win) {
+        win->layoutIfNeeded();
+        for (auto& item : ScreenRenderer::numberedItems(*win)) {
+            if (item.number == number) return item.view;
+        }
+    }
+    fail("there is no item " + std::to_string(number));
+}
+
 std::vector<std::shared_ptr<UIView>> ScreenDriver::findAllByText(const std::string& text) const {
     std::vector<std::shared_ptr<UIView>> exact, partial;
     for (auto& item : items()) {
@@ -91,7 +96,7 @@ std::shared_ptr<UIView> ScreenDriver::findById(const std::string& identifier) co
     auto win = window();
     std::shared_ptr<UIView> found;
     auto walk = [&](auto& self, const std::shared_ptr<UIView>& view) -> void {
-        if (found || view->isHidden()) return;
+        if (found || !view->isShownOnScreen()) return;
         if (view->accessibilityIdentifier() == identifier) {
             found = view;
             return;
@@ -122,6 +127,7 @@ void ScreenDriver::requireOnScreen(const std::shared_ptr<UIView>& view) const {
 }
 
 void ScreenDriver::settle() {
+    VELTRONA_ASSERT_MAIN_THREAD();
     auto& loop = MainLoop::shared();
     for (int round = 0; round < 100; ++round) {
         bool ran = loop.runUntilIdle() > 0;
@@ -141,114 +147,267 @@ void ScreenDriver::wait(double seconds) {
     settle();
 }
 
+// A finger on the screen and what it acts through.
+struct ScreenDriver::Finger {
+    enum class Kind {
+        Touches,   // the view's touch methods (controls, views reading touches)
+        Gesture,   // the tap and long-press recognisers of the view
+        Row,       // a table row
+        TextInput  // an editable text view takes the focus
+    };
+    Kind kind = Kind::Touches;
+    std::shared_ptr<UIView> view;
+    std::string description;  // of what the user aimed at, for messages
+    CGPoint location;         // in the window
+    std::shared_ptr<UITouch> touch;
+    bool beganUntaken = false;
+    std::shared_ptr<UITapGestureRecognizer> tap;
+    std::shared_ptr<UILongPressGestureRecognizer> longPress;
+    bool longPressBegan = false;
+    MainLoop::TimerHandle longPressTimer;
+    double downAt = 0;
+};
+
+namespace {
+
+std::string describe(const UIView& view) {
+    std::string kind = view.screenKind().empty() ? view.typeName() : view.screenKind();
+    return kind + " \"" + view.screenText() + "\"";
+}
+
+template <typename T>
+std::shared_ptr<T> recognizerOf(const UIView& view) {
+    for (auto& recognizer : view.gestureRecognizers()) {
+        auto typed = std::dynamic_pointer_cast<T>(recognizer);
+        if (typed && typed->isEnabled()) return typed;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<UIView> ScreenDriver::viewAt(CGPoint location) const {
+    auto win = window();
+    if (!win) return nullptr;
+    auto layers = ScreenRenderer::visibleLayers(*win);
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        if (auto hit = (*it)->hitTest((*it)->convertPointFromWindow(location))) return hit;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ScreenDriver::Finger> ScreenDriver::fingerOn(const std::shared_ptr<UIView>& view,
+                                                             CGPoint location) const {
+    auto finger = std::make_shared<Finger>();
+    finger->description = describe(*view);
+    finger->location = location;
+    auto win = window();
+    // The view, or failing that the view under the finger, or the nearest
+    // view above either that takes taps.
+    for (const auto& start : {view, viewAt(location)}) {
+        for (auto current = start; current && current != win; current = current->superview()) {
+            finger->view = current;
+            if (auto control = std::dynamic_pointer_cast<UIControl>(current)) {
+                if (!control->isEnabled()) fail(describe(*control) + " is disabled");
+                finger->kind = Finger::Kind::Touches;
+                return finger;
+            }
+            if (auto text = std::dynamic_pointer_cast<UITextView>(current); text && text->isEditable()) {
+                finger->kind = Finger::Kind::TextInput;
+                return finger;
+            }
+            finger->tap = recognizerOf<UITapGestureRecognizer>(*current);
+            finger->longPress = recognizerOf<UILongPressGestureRecognizer>(*current);
+            if (finger->tap || finger->longPress) {
+                finger->kind = Finger::Kind::Gesture;
+                return finger;
+            }
+            auto cell = std::dynamic_pointer_cast<UITableViewCell>(current);
+            auto table = cell ? std::dynamic_pointer_cast<UITableView>(cell->superview()) : nullptr;
+            if (table && table->indexPathForCell(*cell)) {
+                finger->kind = Finger::Kind::Row;
+                return finger;
+            }
+        }
+    }
+    // Nothing above takes taps: the touches go to the view under the finger,
+    // and up its responder chain, and may reach no one.
+    finger->kind = Finger::Kind::Touches;
+    auto hit = viewAt(location);
+    finger->view = hit ? hit : view;
+    return finger;
+}
+
+void ScreenDriver::waitUntilShowing(const std::string& text, double seconds) {
+    auto& loop = MainLoop::shared();
+    settle();
+    const double deadline = loop.now() + seconds;
+    while (!isShowing(text)) {
+        const double left = deadline - loop.now();
+        if (left <= 0) {
+            std::ostringstream message;
+            message << '"' << text << "\" did not show within " << seconds << " s";
+            fail(message.str());
+        }
+        wait(std::min(left, 0.05));
+    }
+}
+
+std::shared_ptr<UIView> ScreenDriver::findTappable(const std::string& text) const {
+    auto found = findAllByText(text);
+    if (found.empty()) fail("nothing on screen shows \"" + text + "\"");
+    auto takesTaps = [this](const std::shared_ptr<UIView>& view) {
+        auto finger = fingerOn(view, centerInWindow(*view));
+        return finger->kind != Finger::Kind::Touches || std::dynamic_pointer_cast<UIControl>(finger->view);
+    };
+    auto it = std::find_if(found.begin(), found.end(), takesTaps);
+    return it != found.end() ? *it : found.front();
+}
+
 void ScreenDriver::tap(const std::string& text) {
-    auto view = find(text);
+    auto view = findTappable(text);
     if (auto segments = std::dynamic_pointer_cast<UISegmentedControl>(view)) {
         for (int i = 0; i < segments->numberOfSegments(); ++i) {
-            if (segments->titleForSegmentAtIndex(i) == text) {
-                requireOnScreen(segments);
-                segments->tapSegment(i);
-                settle();
-                return;
-            }
+            if (segments->titleForSegmentAtIndex(i) != text) continue;
+            requireOnScreen(segments);
+            CGRect frame = segments->frameInWindow();
+            const double width = frame.width() / segments->numberOfSegments();
+            press(segments, {frame.minX() + width * (i + 0.5), frame.midY()});
+            release();
+            return;
         }
     }
     tap(view);
 }
 
 void ScreenDriver::tap(const std::shared_ptr<UIView>& view) {
-    settle();
-    requireOnScreen(view);
-    auto keep = view;
-    if (auto control = std::dynamic_pointer_cast<UIControl>(view)) {
-        if (!control->isEnabled()) fail(view->typeName() + " \"" + view->screenText() + "\" is disabled");
-        if (auto field = std::dynamic_pointer_cast<UITextField>(view)) {
-            field->becomeFirstResponder();
-        } else if (auto toggle = std::dynamic_pointer_cast<UISwitch>(view)) {
-            toggle->toggle();
-        } else {
-            control->setHighlighted(true);
-            control->sendActionsForControlEvents(UIControlEvents::TouchDown);
-            control->setHighlighted(false);
-            control->sendActionsForControlEvents(UIControlEvents::TouchUpInside);
-        }
-        settle();
-        return;
-    }
-    if (auto textView = std::dynamic_pointer_cast<UITextView>(view); textView && textView->isEditable()) {
-        textView->becomeFirstResponder();
-        settle();
-        return;
-    }
-    CGPoint center = centerInWindow(*view);
-    if (auto recognizer = nearest<UITapGestureRecognizer>(view, [](auto&) { return true; })) {
-        recognizer->handlePress(center, 0.1);
-        settle();
-        return;
-    }
-    for (auto current = view; current; current = current->superview()) {
-        auto cell = std::dynamic_pointer_cast<UITableViewCell>(current);
-        auto table = cell ? std::dynamic_pointer_cast<UITableView>(cell->superview()) : nullptr;
-        if (table) {
-            if (auto path = table->indexPathForCell(*cell)) {
-                table->tapRowAtIndexPath(*path);
-                settle();
-                return;
-            }
-        }
-    }
-    deliverTouches(view, center, 0.1);
-}
-
-void ScreenDriver::deliverTouches(const std::shared_ptr<UIView>& view, CGPoint location, double seconds) {
-    auto touch = std::make_shared<UITouch>(view, location);
-    UITouchSet touches{touch};
-    view->touchesBegan(touches);
-    settle();
-    if (seconds > 0.1) wait(seconds);
-    touch->moveTo(location, UITouchPhase::Ended);
-    view->touchesEnded(touches);
-    settle();
+    press(view);
+    release();
 }
 
 void ScreenDriver::longPress(const std::shared_ptr<UIView>& view, double seconds) {
+    press(view);
+    wait(seconds);
+    release();
+}
+
+void ScreenDriver::press(const std::shared_ptr<UIView>& view) {
     settle();
     requireOnScreen(view);
-    CGPoint center = centerInWindow(*view);
-    auto recognizer = nearest<UILongPressGestureRecognizer>(
-        view, [seconds](UILongPressGestureRecognizer& r) { return seconds >= r.minimumPressDuration; });
-    if (!recognizer) {
-        deliverTouches(view, center, seconds);
-        return;
+    press(view, centerInWindow(*view));
+}
+
+void ScreenDriver::press(const std::shared_ptr<UIView>& view, CGPoint location) {
+    if (finger_) fail("a finger is down already; release it first");
+    const CGRect frame = view->frameInWindow();
+    if (frame.width() <= 0 || frame.height() <= 0) {
+        fail(describe(*view) + " has no size on screen: a finger cannot touch it");
     }
-    wait(seconds);
-    recognizer->handlePress(center, seconds);
+    putDown(fingerOn(view, location));
+}
+
+void ScreenDriver::putDown(const std::shared_ptr<Finger>& finger) {
+    auto& loop = MainLoop::shared();
+    finger->downAt = loop.now();
+    finger_ = finger;
+    switch (finger->kind) {
+    case Finger::Kind::Touches:
+        finger->touch = std::make_shared<UITouch>(finger->view, finger->location);
+        finger->view->touchesBegan({finger->touch});
+        finger->beganUntaken = finger->touch->reachedEndOfChain();
+        break;
+    case Finger::Kind::Gesture:
+        if (finger->longPress) {
+            std::weak_ptr<Finger> weak = finger;
+            finger->longPressTimer = loop.postAfter(finger->longPress->minimumPressDuration, [weak] {
+                auto held = weak.lock();
+                if (!held) return;
+                held->longPressBegan = true;
+                held->longPress->pressHeld(held->location);
+            });
+        }
+        break;
+    case Finger::Kind::Row:
+    case Finger::Kind::TextInput: break;
+    }
+    settle();
+}
+
+void ScreenDriver::release() {
+    settle();
+    if (!finger_) fail("no finger is down");
+    auto finger = std::exchange(finger_, nullptr);
+    finger->longPressTimer.invalidate();
+    const double held = MainLoop::shared().now() - finger->downAt;
+    switch (finger->kind) {
+    case Finger::Kind::Touches: {
+        auto& touch = finger->touch;
+        touch->setReachedEndOfChain(false);
+        touch->moveTo(touch->locationInView(nullptr), UITouchPhase::Ended);
+        finger->view->touchesEnded({touch});
+        if (finger->beganUntaken && touch->reachedEndOfChain()) {
+            settle();
+            fail("nothing takes the tap on " + finger->description);
+        }
+        break;
+    }
+    case Finger::Kind::Gesture:
+        if (finger->longPressBegan) {
+            finger->longPress->pressEnded();
+        } else if (finger->tap) {
+            finger->tap->handlePress(finger->location, held);
+        } else if (held < finger->longPress->minimumPressDuration) {
+            fail(finger->description + " takes a long press only, not a tap");
+        }
+        break;
+    case Finger::Kind::Row: {
+        auto cell = std::dynamic_pointer_cast<UITableViewCell>(finger->view);
+        auto table = std::dynamic_pointer_cast<UITableView>(cell->superview());
+        auto path = table ? table->indexPathForCell(*cell) : std::nullopt;
+        if (!path) fail("the row of " + finger->description + " is gone");
+        table->tapRowAtIndexPath(*path);
+        break;
+    }
+    case Finger::Kind::TextInput: finger->view->becomeFirstResponder(); break;
+    }
+    settle();
+}
+
+void ScreenDriver::touchDown(CGPoint point) {
+    settle();
+    if (finger_) fail("a finger is down already; release it first");
+    auto target = viewAt(point);
+    if (!target) fail("nothing takes touches at the point");
+    auto finger = std::make_shared<Finger>();
+    finger->view = target;
+    finger->description = describe(*target);
+    finger->location = point;
+    putDown(finger);
+}
+
+void ScreenDriver::touchMove(CGPoint point) {
+    if (!finger_ || !finger_->touch) fail("no finger is down on the screen (touch down first)");
+    finger_->touch->moveTo(point, UITouchPhase::Moved);
+    finger_->view->touchesMoved({finger_->touch});
+    settle();
+}
+
+void ScreenDriver::touchCancel() {
+    if (!finger_ || !finger_->touch) fail("no finger is down on the screen (touch down first)");
+    auto finger = std::exchange(finger_, nullptr);
+    finger->touch->moveTo(finger->touch->locationInView(nullptr), UITouchPhase::Cancelled);
+    finger->view->touchesCancelled({finger->touch});
     settle();
 }
 
 void ScreenDriver::touch(const std::vector<CGPoint>& path, bool cancelled) {
-    settle();
-    auto win = window();
-    if (path.empty() || !win) fail("no touch path");
-    std::shared_ptr<UIView> target;
-    auto layers = ScreenRenderer::visibleLayers(*win);
-    for (auto it = layers.rbegin(); it != layers.rend() && !target; ++it) {
-        target = (*it)->hitTest((*it)->convertPointFromWindow(path.front()));
-    }
-    if (!target) fail("nothing takes touches at the point");
-    auto touch = std::make_shared<UITouch>(target, path.front());
-    UITouchSet touches{touch};
-    target->touchesBegan(touches);
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        touch->moveTo(path[i], UITouchPhase::Moved);
-        target->touchesMoved(touches);
-    }
-    touch->moveTo(path.back(), cancelled ? UITouchPhase::Cancelled : UITouchPhase::Ended);
+    if (path.empty()) fail("no touch path");
+    touchDown(path.front());
+    for (std::size_t i = 1; i < path.size(); ++i) touchMove(path[i]);
     if (cancelled)
-        target->touchesCancelled(touches);
+        touchCancel();
     else
-        target->touchesEnded(touches);
-    settle();
+        release();
 }
 
 void ScreenDriver::typeText(const std::shared_ptr<UIView>& view, const std::string& text) {
@@ -320,6 +479,16 @@ void ScreenDriver::pickDate(const std::shared_ptr<UIDatePicker>& picker, UIDateP
     requireOnScreen(picker);
     if (!picker->isEnabled()) fail("the date picker is disabled");
     picker->pickDate(date);
+    settle();
+}
+
+void ScreenDriver::pickImage(const std::shared_ptr<UIImage>& image) {
+    settle();
+    auto win = window();
+    auto picker = std::dynamic_pointer_cast<UIImagePickerController>(win ? win->topViewController() : nullptr);
+    if (!picker) fail("no photo picker is open");
+    if (!image) fail("no picture to hand to the photo picker");
+    picker->finishPicking(image);
     settle();
 }
 

@@ -16,6 +16,7 @@
 
 namespace platform {
 
+class UIImage;
 class UIScrollView;
 class UIPickerView;
 
@@ -40,11 +41,24 @@ public:
     std::shared_ptr<T> findByType(std::size_t index = 0) const;
     std::vector<std::shared_ptr<UIView>> findAllByText(const std::string& text) const;
     bool isShowing(const std::string& text) const;
+    // The view a tap on the text acts through (see tap).
+    std::shared_ptr<UIView> findTappable(const std::string& text) const;
 
-    // Acting.
+    // Acting. A tap by text acts on the control a user would mean: among the
+    // views showing the text, the first that takes taps (a control, a row, a
+    // view with a tap recogniser, an editable text view, or one inside such a
+    // view) before a plain label. A tap that reaches nothing that takes it
+    // fails.
     void tap(const std::string& text);
     void tap(const std::shared_ptr<UIView>& view);
+    // Press, wait the seconds, release.
     void longPress(const std::shared_ptr<UIView>& view, double seconds = 1);
+    // A finger down on the view, as a tap begins; release() lifts it. Time
+    // passes in between with wait(): a long-press recogniser fires once the
+    // finger has been down long enough; a control stays highlighted.
+    void press(const std::shared_ptr<UIView>& view);
+    void release();
+    bool isPressing() const { return finger_ != nullptr; }
     // Focuses the field and types the text key by key.
     void typeText(const std::shared_ptr<UIView>& field, const std::string& text);
     // The field whose placeholder (or text) is given.
@@ -55,31 +69,51 @@ public:
     void chooseAlertButton(const std::string& title);
     void pickRow(const std::shared_ptr<UIPickerView>& picker, int row, int component = 0);
     void pickDate(const std::shared_ptr<UIDatePicker>& picker, UIDatePicker::Date date);
+    // Hands the image to the photo picker on top (the user chose a picture).
+    void pickImage(const std::shared_ptr<UIImage>& image);
     void selectRow(const std::shared_ptr<UITableView>& table, NSIndexPath indexPath);
     void scroll(const std::shared_ptr<UIScrollView>& scrollView, CGFloat dx, CGFloat dy, bool decelerate = false);
     // The back button, or the left bar item, of the navigation bar on top.
     void back();
-    // Raw touches at window locations on the view under the first point:
-    // began, moved along the path, then ended (or cancelled, as when the
-    // system takes the touch away).
+    // Raw touches at window locations, for views that read touches
+    // themselves (custom controls; controls track them as on the phone): the
+    // finger goes down on the view under the point, moves, and comes up with
+    // release() or is cancelled, as when the system takes the touch away.
+    // Recognisers and table rows react to tap, press and long press instead.
+    void touchDown(CGPoint point);
+    void touchMove(CGPoint point);
+    void touchCancel();
+    // The whole sequence: down at the first point, along the path, then up
+    // (or cancelled).
     void touch(const std::vector<CGPoint>& path, bool cancelled = false);
 
     // Time: moves the virtual clock (or runs the loop for that long).
     void wait(double seconds);
     // Runs what is due now and lays the window out.
     void settle();
+    // Lets time pass until the text is on screen; fails after the seconds.
+    void waitUntilShowing(const std::string& text, double seconds);
 
     // Reading.
     std::vector<ScreenItem> items() const;
+    // The item shown with the number on the numbered screen.
+    std::shared_ptr<UIView> itemNumbered(int number) const;
     std::vector<std::string> visibleTexts() const;
     std::string screenText(bool numbered = false, bool withFrames = false) const;
 
 private:
+    struct Finger;
     void requireOnScreen(const std::shared_ptr<UIView>& view) const;
     [[noreturn]] void fail(const std::string& message) const;
-    void deliverTouches(const std::shared_ptr<UIView>& view, CGPoint location, double seconds);
+    // The finger a press on the view at the window location would put down:
+    // on what the view (or the view under the point) acts through.
+    std::shared_ptr<Finger> fingerOn(const std::shared_ptr<UIView>& view, CGPoint location) const;
+    std::shared_ptr<UIView> viewAt(CGPoint location) const;
+    void press(const std::shared_ptr<UIView>& view, CGPoint location);
+    void putDown(const std::shared_ptr<Finger>& finger);
 
     std::shared_ptr<UIWindow> window_;
+    std::shared_ptr<Finger> finger_;
 };
 
 template <typename T>
@@ -87,7 +121,7 @@ std::shared_ptr<T> ScreenDriver::findByType(std::size_t index) const {
     auto win = window();
     std::vector<std::shared_ptr<T>> found;
     auto walk = [&](auto& self, const std::shared_ptr<UIView>& view) -> void {
-        if (view->isHidden()) return;
+        if (!view->isShownOnScreen()) return;
         if (auto typed = std::dynamic_pointer_cast<T>(view)) found.push_back(typed);
         for (auto& child : view->subviews()) self(self, child);
     };

@@ -2,17 +2,17 @@
 
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UIScrollView.h"
+#include "platform/ui/UITextField.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 namespace platform {
 
 namespace {
-
-bool isShown(const UIView& view) { return !view.isHidden() && view.alpha() >= 0.01; }
 
 bool hasArea(const CGRect& rect) { return rect.width() > 0 && rect.height() > 0; }
 
@@ -22,8 +22,23 @@ std::string formatFrame(const CGRect& rect) {
     return text;
 }
 
-void collect(const std::shared_ptr<UIView>& view, const UIWindow& window, std::vector<ScreenItem>& out) {
-    if (!isShown(*view)) return;
+// Whether the view shows; with a field given, its side views show as they
+// would if the field were not being edited.
+bool shows(const UIView& view, const UITextField* unfocused) {
+    if (unfocused && view.superview().get() == unfocused) {
+        for (auto [side, mode] : {std::pair{unfocused->leftView(), unfocused->leftViewMode()},
+                                  std::pair{unfocused->rightView(), unfocused->rightViewMode()}}) {
+            if (side.get() != &view) continue;
+            const bool byMode = mode == UITextFieldViewMode::UnlessEditing || mode == UITextFieldViewMode::Always;
+            return byMode && view.presentationAlpha() >= 0.01;
+        }
+    }
+    return view.isShownOnScreen();
+}
+
+void collect(const std::shared_ptr<UIView>& view, const UIWindow& window, std::vector<ScreenItem>& out,
+             const UITextField* unfocused) {
+    if (!shows(*view, unfocused)) return;
     CGRect frame = view->frameInWindow();
     if (hasArea(frame) && !frame.intersects(window.bounds())) return;
     if (!view->screenKind().empty()) {
@@ -38,8 +53,23 @@ void collect(const std::shared_ptr<UIView>& view, const UIWindow& window, std::v
             CGRect childFrame = child->frameInWindow();
             if (hasArea(childFrame) && !childFrame.intersects(frame)) continue;
         }
-        collect(child, window, out);
+        collect(child, window, out, unfocused);
     }
+}
+
+std::vector<ScreenItem> itemsOf(const UIWindow& window, const UITextField* unfocused) {
+    std::vector<ScreenItem> all;
+    for (auto& layer : ScreenRenderer::visibleLayers(window)) {
+        std::vector<ScreenItem> layerItems;
+        collect(layer, window, layerItems, unfocused);
+        std::stable_sort(layerItems.begin(), layerItems.end(), [](const ScreenItem& a, const ScreenItem& b) {
+            double ay = std::floor(a.frame.minY()), by = std::floor(b.frame.minY());
+            if (ay != by) return ay < by;
+            return a.frame.minX() < b.frame.minX();
+        });
+        all.insert(all.end(), layerItems.begin(), layerItems.end());
+    }
+    return all;
 }
 
 }  // namespace
@@ -48,7 +78,7 @@ std::vector<std::shared_ptr<UIView>> ScreenRenderer::visibleLayers(const UIWindo
     std::vector<std::shared_ptr<UIView>> layers;
     auto& views = window.subviews();
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
-        if (!isShown(**it)) continue;
+        if (!(*it)->isShownOnScreen()) continue;
         layers.insert(layers.begin(), *it);
         CGRect frame = (*it)->frame();
         bool covers = frame.minX() <= 0 && frame.minY() <= 0 && frame.maxX() >= window.bounds().width() &&
@@ -66,7 +96,7 @@ bool ScreenRenderer::isOnScreen(const UIView& view, const UIWindow& window) {
     auto layers = visibleLayers(window);
     const UIView* current = &view;
     while (current) {
-        if (!isShown(*current)) return false;
+        if (!current->isShownOnScreen()) return false;
         auto parent = current->superview();
         if (parent.get() == &window) {
             return std::any_of(layers.begin(), layers.end(), [&](auto& layer) { return layer.get() == current; });
@@ -76,19 +106,23 @@ bool ScreenRenderer::isOnScreen(const UIView& view, const UIWindow& window) {
     return false;
 }
 
-std::vector<ScreenItem> ScreenRenderer::items(const UIWindow& window) {
-    std::vector<ScreenItem> all;
-    for (auto& layer : visibleLayers(window)) {
-        std::vector<ScreenItem> layerItems;
-        collect(layer, window, layerItems);
-        std::stable_sort(layerItems.begin(), layerItems.end(), [](const ScreenItem& a, const ScreenItem& b) {
-            double ay = std::floor(a.frame.minY()), by = std::floor(b.frame.minY());
-            if (ay != by) return ay < by;
-            return a.frame.minX() < b.frame.minX();
-        });
-        all.insert(all.end(), layerItems.begin(), layerItems.end());
+std::vector<ScreenItem> ScreenRenderer::items(const UIWindow& window) { return itemsOf(window, nullptr); }
+
+std::vector<ScreenItem> ScreenRenderer::numberedItems(const UIWindow& window) {
+    auto shown = items(window);
+    auto editing = std::dynamic_pointer_cast<UITextField>(UIResponder::currentFirstResponder());
+    int next = 0;
+    if (!editing || editing->window().get() != &window) {
+        for (auto& item : shown) item.number = ++next;
+        return shown;
     }
-    return all;
+    std::map<const UIView*, int> numbers;
+    for (auto& item : itemsOf(window, editing.get())) numbers[item.view.get()] = ++next;
+    for (auto& item : shown) {
+        auto found = numbers.find(item.view.get());
+        item.number = found != numbers.end() ? found->second : ++next;
+    }
+    return shown;
 }
 
 std::string ScreenRenderer::line(const ScreenItem& item, bool withFrame) {
@@ -104,9 +138,8 @@ std::string ScreenRenderer::line(const ScreenItem& item, bool withFrame) {
 
 std::string ScreenRenderer::render(const UIWindow& window, bool numbered, bool withFrames) {
     std::ostringstream out;
-    int number = 0;
-    for (auto& item : items(window)) {
-        if (numbered) out << ++number << ". ";
+    for (auto& item : numbered ? numberedItems(window) : items(window)) {
+        if (numbered) out << item.number << ". ";
         out << line(item, withFrames) << '\n';
     }
     return out.str();

@@ -16,7 +16,8 @@ struct ScreenItem {
     std::shared_ptr<UIView> view;
     std::string kind;
     std::string text;
-    CGRect frame;  // in window coordinates
+    CGRect frame;    // in window coordinates
+    int number = 0;  // in numbered lists
 };
 
 class ScreenRenderer {
@@ -27,7 +28,13 @@ public:
     // transparent, inside the visible layers and not scrolled out of view.
     static bool isOnScreen(const UIView& view, const UIWindow& window);
     static std::vector<ScreenItem> items(const UIWindow& window);
-    // One line per item: "kind text", numbered from 1 when asked, with the
+    // The items with the numbers a user refers to them by, steady while a
+    // field has the focus: the numbers count the items as they are without
+    // the focus, so what a field hides while it is edited (a side view) keeps
+    // its number unused, and what shows only while it is edited is numbered
+    // after the rest.
+    static std::vector<ScreenItem> numberedItems(const UIWindow& window);
+    // One line per item: "kind text", numbered when asked (numberedItems), with the
     // frame appended when asked; a button in brackets, and "(disabled)",
     // "(selected)" or "(editing)" (the field being typed into) after it.
     static std::string render(const UIWindow& window, bool numbered = false, bool withFrames = false);

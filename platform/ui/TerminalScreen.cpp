@@ -4,12 +4,19 @@
 #include <unistd.h>
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIPickerView.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 
 namespace platform {
@@ -62,17 +69,73 @@ void requireArgument(const std::string& text, const std::string& usage) {
     if (text.empty()) throw ScreenDriverError("missing argument; usage: " + usage);
 }
 
+// A date picker's date as typed: "YYYY-MM-DD", "YYYY-MM-DD HH:MM", or
+// "HH:MM" on the day the picker shows; local time.
+std::optional<UIDatePicker::Date> pickerDate(const std::string& text, UIDatePicker::Date current) {
+    std::time_t now = std::chrono::system_clock::to_time_t(current);
+    std::tm local{};
+    localtime_r(&now, &local);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, used = 0;
+    auto whole = [&](int matched, int wanted) { return matched == wanted && used == static_cast<int>(text.size()); };
+    if (whole(std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%n", &year, &month, &day, &hour, &minute, &used), 5) ||
+        (hour = minute = 0, whole(std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used), 3))) {
+        local.tm_year = year - 1900;
+        local.tm_mon = month - 1;
+        local.tm_mday = day;
+    } else if (!whole(std::sscanf(text.c_str(), "%2d:%2d%n", &hour, &minute, &used), 2)) {
+        return std::nullopt;
+    }
+    if (month < 0 || month > 12 || day < 0 || day > 31 || hour > 23 || minute > 59) return std::nullopt;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    const int wantedDay = local.tm_mday;
+    const std::time_t seconds = std::mktime(&local);
+    if (seconds == -1 || local.tm_mday != wantedDay) return std::nullopt;  // no 30 February
+    return std::chrono::system_clock::from_time_t(seconds);
+}
+
+// The picture file a user hands to the photo picker; pictures are small, so a
+// file beyond the bound is refused before it is read.
+std::shared_ptr<UIImage> pictureFile(const std::string& path) {
+    constexpr std::uintmax_t maxBytes = 32 * 1024 * 1024;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) throw ScreenDriverError("cannot read the picture " + path);
+    if (size > maxBytes) throw ScreenDriverError("the picture " + path + " is larger than 32 MB");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto image = UIImage::imageWithData(std::move(bytes));
+    if (!image) throw ScreenDriverError(path + " is not a PNG or JPEG picture");
+    return image;
+}
+
+template <typename T>
+std::shared_ptr<T> enclosing(std::shared_ptr<UIView> view) {
+    for (; view; view = view->superview()) {
+        if (auto typed = std::dynamic_pointer_cast<T>(view)) return typed;
+    }
+    return nullptr;
+}
+
 const char* const commandList =
     "Commands (N is an item number on the screen, \"text\" what an item shows):\n"
     "  tap N | tap \"text\"                 tap an item (a button, a field, a row, ...)\n"
+    "  longpress N [SECONDS]              hold a finger on an item (1 second unless given)\n"
+    "  press N | release                  put a finger down on an item; lift it (wait between)\n"
     "  type N TEXT | type \"field\" TEXT    type into a field\n"
     "  clear N | clear \"field\"            empty a field\n"
     "  return                             the return key of the field being edited\n"
     "  pick N | pick \"title\"              a button of the alert or action sheet on top\n"
+    "  wheel N ROW [COMPONENT]            turn a wheel picker to a row (a number from 1, or \"title\")\n"
+    "  date N YYYY-MM-DD [HH:MM] | date N HH:MM   set a date picker\n"
+    "  pickimage PATH                     hand a PNG or JPEG file to the photo picker on top\n"
     "  scroll N POINTS                    drag what scrolls around item N (positive: further down,\n"
     "                                     or further right for what scrolls only sideways)\n"
     "  back                               the navigation bar's back button\n"
     "  wait SECONDS                       let time pass\n"
+    "  await \"text\" SECONDS               let time pass until the text shows; fail after SECONDS\n"
     "  expect \"text\"                      fail when the text is not on screen\n"
     "  show | show frames                 print the screen (with frames)\n"
     "  help                               this list\n"
@@ -162,18 +225,12 @@ int TerminalScreen::loop(std::istream& commands, bool interactive) {
 
 void TerminalScreen::show() { output_ << "----\n" << driver_.screenText(true, withFrames_) << "----\n"; }
 
-std::shared_ptr<UIView> TerminalScreen::target(const std::string& reference) const {
+std::shared_ptr<UIView> TerminalScreen::target(const std::string& reference, bool toTouch) const {
     if (!isQuoted(reference)) {
-        if (auto n = number<int>(nextToken(reference).first)) {
-            auto items = driver_.items();
-            if (*n < 1 || static_cast<std::size_t>(*n) > items.size()) {
-                throw ScreenDriverError("there is no item " + std::to_string(*n) + "\nOn screen:\n" +
-                                        driver_.screenText(true));
-            }
-            return items[static_cast<std::size_t>(*n - 1)].view;
-        }
+        if (auto n = number<int>(nextToken(reference).first)) return driver_.itemNumbered(*n);
     }
-    return driver_.find(nextToken(reference).first);
+    const std::string text = nextToken(reference).first;
+    return toTouch ? driver_.findTappable(text) : driver_.find(text);
 }
 
 bool TerminalScreen::execute(const std::string& line) {
@@ -184,10 +241,11 @@ bool TerminalScreen::execute(const std::string& line) {
         driver_.settle();
         if (command == "tap") {
             requireArgument(rest, "tap N | tap \"text\"");
-            if (isQuoted(rest))
-                driver_.tap(nextToken(rest).first);
+            auto n = isQuoted(rest) ? std::nullopt : number<int>(nextToken(rest).first);
+            if (n)
+                driver_.tap(driver_.itemNumbered(*n));
             else
-                driver_.tap(target(rest));
+                driver_.tap(nextToken(rest).first);
         } else if (command == "type") {
             requireArgument(nextToken(rest).second, "type N TEXT | type \"field\" TEXT");
             auto field = target(rest);
@@ -201,11 +259,9 @@ bool TerminalScreen::execute(const std::string& line) {
             requireArgument(rest, "pick N | pick \"title\"");
             if (!isQuoted(rest) && number<int>(rest)) {
                 auto view = target(rest);
-                for (const auto& item : driver_.items()) {
-                    if (item.view == view && item.kind != "button") {
-                        throw ScreenDriverError("item " + nextToken(rest).first + " is a " + item.kind +
-                                                ", not a button; pick takes the number of a button");
-                    }
+                if (view->screenKind() != "button") {
+                    throw ScreenDriverError("item " + nextToken(rest).first + " is a " + view->screenKind() +
+                                            ", not a button; pick takes the number of a button");
                 }
                 driver_.tap(view);
             } else {
@@ -231,6 +287,55 @@ bool TerminalScreen::execute(const std::string& line) {
         } else if (command == "wait") {
             requireArgument(rest, "wait SECONDS");
             driver_.wait(requireNumber(rest, "wait SECONDS"));
+        } else if (command == "await") {
+            const char* usage = "await \"text\" SECONDS";
+            requireArgument(nextToken(rest).second, usage);
+            driver_.waitUntilShowing(nextToken(rest).first, requireNumber(nextToken(rest).second, usage));
+        } else if (command == "longpress") {
+            const char* usage = "longpress N [SECONDS]";
+            requireArgument(rest, usage);
+            const std::string seconds = nextToken(rest).second;
+            driver_.longPress(target(rest, true), seconds.empty() ? 1 : requireNumber(seconds, usage));
+        } else if (command == "press") {
+            requireArgument(rest, "press N | press \"text\"");
+            driver_.press(target(rest, true));
+        } else if (command == "release") {
+            driver_.release();
+        } else if (command == "wheel") {
+            const char* usage = "wheel N ROW [COMPONENT]";
+            auto [row, component] = nextToken(nextToken(rest).second);
+            requireArgument(row, usage);
+            auto picker = enclosing<UIPickerView>(target(rest));
+            if (!picker) throw ScreenDriverError("the item is not a wheel picker");
+            const int wheel = component.empty() ? 0 : static_cast<int>(requireNumber(component, usage)) - 1;
+            int index = -1;
+            if (isQuoted(nextToken(rest).second)) {
+                std::string titles;
+                for (int i = 0; i < picker->numberOfRowsInComponent(wheel) && index < 0; ++i) {
+                    if (picker->titleForRow(i, wheel) == row) index = i;
+                    titles += (i ? ", " : "") + picker->titleForRow(i, wheel);
+                }
+                if (index < 0) throw ScreenDriverError("the wheel has no row \"" + row + "\"; its rows: " + titles);
+            } else {
+                index = static_cast<int>(requireNumber(row, usage)) - 1;
+                const int rows = picker->numberOfRowsInComponent(wheel);
+                if (index < 0 || index >= rows) {
+                    throw ScreenDriverError("the wheel has rows 1 to " + std::to_string(rows) + ", not " + row);
+                }
+            }
+            driver_.pickRow(picker, index, wheel);
+        } else if (command == "date") {
+            const char* usage = "date N YYYY-MM-DD [HH:MM] | date N HH:MM";
+            const std::string text = nextToken(rest).second;
+            requireArgument(text, usage);
+            auto picker = std::dynamic_pointer_cast<UIDatePicker>(target(rest));
+            if (!picker) throw ScreenDriverError("the item is not a date picker");
+            auto date = pickerDate(text, picker->date());
+            if (!date) throw ScreenDriverError("\"" + text + "\" is not a date; usage: " + usage);
+            driver_.pickDate(picker, *date);
+        } else if (command == "pickimage") {
+            requireArgument(rest, "pickimage PATH");
+            driver_.pickImage(pictureFile(isQuoted(rest) ? nextToken(rest).first : rest));
         } else if (command == "expect") {
             requireArgument(rest, "expect \"text\"");
             std::string text = nextToken(rest).first;

@@ -1,8 +1,9 @@
 #pragma once
 // The application on a terminal: shows the current screen as numbered lines
-// and reads commands, typed or from a script file: tap, type, clear, return,
-// pick, scroll, back, wait, expect, show, help and quit (the command `help`
-// lists them with their arguments).
+// and reads commands, typed or from a script file: tap, longpress, press and
+// release, type, clear, return, pick, wheel, date, pickimage, scroll, back,
+// wait, await, expect, show, help and quit (the command `help` lists them
+// with their arguments).
 //
 // Options: --script FILE (run the file's commands; the exit status is 1 on
 // the first failed command), --virtual-clock (waits move a virtual clock),
@@ -37,7 +38,9 @@ public:
     bool quitRequested() const { return quit_; }
 
 private:
-    std::shared_ptr<UIView> target(const std::string& reference) const;
+    // The item a command names by number or "text"; a finger (toTouch) goes
+    // to what takes taps among the items showing the text.
+    std::shared_ptr<UIView> target(const std::string& reference, bool toTouch = false) const;
     void show();
     int loop(std::istream& commands, bool interactive);
 

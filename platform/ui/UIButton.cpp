@@ -80,8 +80,10 @@ CGSize UIButton::intrinsicContentSize() const {
 std::string UIButton::screenText() const {
     std::string title = currentTitle();
     if (!title.empty()) return title;
-    if (auto image = currentImage(); image && !image->name().empty()) return "image " + image->name();
-    return "";
+    for (const auto& image : {currentImage(), backgroundImageForState(state())}) {
+        if (image && !image->name().empty()) return "image " + image->name();
+    }
+    return accessibilityLabel();
 }
 
 }  // namespace platform

@@ -48,6 +48,8 @@ public:
     CGSize intrinsicContentSize() const override;
 
     std::string screenKind() const override { return "button"; }
+    // A name a user can type: the title, else "image NAME" of its image or
+    // background image from the bundle, else its accessibility label.
     std::string screenText() const override;
     std::string typeName() const override { return "UIButton"; }
 

@@ -8,7 +8,20 @@
 
 namespace platform {
 
-enum class UIControlEvents { TouchDown, TouchUpInside, ValueChanged, EditingDidBegin, EditingChanged, EditingDidEnd };
+enum class UIControlEvents {
+    TouchDown,
+    TouchDragInside,
+    TouchDragOutside,
+    TouchDragEnter,
+    TouchDragExit,
+    TouchUpInside,
+    TouchUpOutside,
+    TouchCancel,
+    ValueChanged,
+    EditingDidBegin,
+    EditingChanged,
+    EditingDidEnd
+};
 
 enum class UIControlState { Normal, Highlighted, Disabled, Selected };
 
@@ -32,9 +45,29 @@ public:
     // The state whose look applies now.
     UIControlState state() const;
 
+    // Touch tracking, as on the phone: a finger down on an enabled control
+    // highlights it and sends touch-down; moving sends drag-inside or
+    // drag-outside (drag-exit and drag-enter as it crosses the edge), the
+    // highlight following the finger; lifting inside is a tap, lifting
+    // outside sends touch-up-outside, and a cancel sends touch-cancel.
+    void touchesBegan(const UITouchSet& touches) override;
+    void touchesMoved(const UITouchSet& touches) override;
+    void touchesEnded(const UITouchSet& touches) override;
+    void touchesCancelled(const UITouchSet& touches) override;
+
     std::string typeName() const override { return "UIControl"; }
 
+protected:
+    // A finger lifted inside the control at the location (own coordinates).
+    // The default sends touch-up-inside; fields take the focus, switches
+    // flip, segmented controls select the segment under the finger.
+    virtual void tapped(CGPoint location);
+
 private:
+    bool isInside(const UITouchSet& touches) const;
+
+    bool tracking_ = false;
+    bool trackingInside_ = false;
     std::vector<std::pair<UIControlEvents, Action>> targets_;
     bool enabled_ = true;
     bool highlighted_ = false;

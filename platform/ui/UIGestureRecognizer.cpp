@@ -15,7 +15,7 @@ void UIGestureRecognizer::fire(UIGestureRecognizerState state) {
 }
 
 bool UITapGestureRecognizer::handlePress(CGPoint windowLocation, double seconds) {
-    if (!isEnabled() || seconds > maximumPressDuration) return false;
+    if (!isEnabled() || seconds >= maximumPressDuration) return false;
     location_ = windowLocation;
     fire(UIGestureRecognizerState::Ended);
     return true;
@@ -23,10 +23,16 @@ bool UITapGestureRecognizer::handlePress(CGPoint windowLocation, double seconds)
 
 bool UILongPressGestureRecognizer::handlePress(CGPoint windowLocation, double seconds) {
     if (!isEnabled() || seconds < minimumPressDuration) return false;
-    location_ = windowLocation;
-    fire(UIGestureRecognizerState::Began);
-    fire(UIGestureRecognizerState::Ended);
+    pressHeld(windowLocation);
+    pressEnded();
     return true;
 }
+
+void UILongPressGestureRecognizer::pressHeld(CGPoint windowLocation) {
+    location_ = windowLocation;
+    fire(UIGestureRecognizerState::Began);
+}
+
+void UILongPressGestureRecognizer::pressEnded() { fire(UIGestureRecognizerState::Ended); }
 
 }  // namespace platform

@@ -48,7 +48,7 @@ private:
 class UITapGestureRecognizer : public UIGestureRecognizer {
 public:
     int numberOfTapsRequired = 1;
-    // A press longer than this is no tap.
+    // A press this long or longer is no tap.
     static constexpr double maximumPressDuration = 0.5;
     bool handlePress(CGPoint windowLocation, double seconds) override;
 };
@@ -58,6 +58,10 @@ public:
     double minimumPressDuration = 0.5;
     // Fires Began once the finger was down long enough, then Ended.
     bool handlePress(CGPoint windowLocation, double seconds) override;
+    // The same in two steps, for a finger that is still down: Began when it
+    // has been down long enough, Ended when it comes up.
+    void pressHeld(CGPoint windowLocation);
+    void pressEnded();
 };
 
 }  // namespace platform

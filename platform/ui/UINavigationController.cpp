@@ -1,5 +1,6 @@
 #include "platform/ui/UINavigationController.h"
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITabBarController.h"
 
@@ -120,6 +121,7 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
 }
 
 void UINavigationController::pushViewController(const std::shared_ptr<UIViewController>& controller, bool animated) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     auto stack = viewControllers();
     if (!controller || std::find(stack.begin(), stack.end(), controller) != stack.end()) return;
     auto from = topViewController();
@@ -131,6 +133,7 @@ void UINavigationController::pushViewController(const std::shared_ptr<UIViewCont
 }
 
 std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnimated(bool animated) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     auto stack = viewControllers();
     if (stack.size() < 2) return nullptr;
     auto popped = stack.back();

@@ -56,17 +56,30 @@ bool UIResponder::resignFirstResponder() {
     return true;
 }
 
+namespace {
+
+template <typename Phase>
+void passOn(const std::shared_ptr<UIResponder>& next, const UITouchSet& touches, Phase phase) {
+    if (next) {
+        ((*next).*phase)(touches);
+        return;
+    }
+    for (auto& touch : touches) touch->setReachedEndOfChain(true);
+}
+
+}  // namespace
+
 void UIResponder::touchesBegan(const UITouchSet& touches) {
-    if (auto next = nextResponder()) next->touchesBegan(touches);
+    passOn(nextResponder(), touches, &UIResponder::touchesBegan);
 }
 void UIResponder::touchesMoved(const UITouchSet& touches) {
-    if (auto next = nextResponder()) next->touchesMoved(touches);
+    passOn(nextResponder(), touches, &UIResponder::touchesMoved);
 }
 void UIResponder::touchesEnded(const UITouchSet& touches) {
-    if (auto next = nextResponder()) next->touchesEnded(touches);
+    passOn(nextResponder(), touches, &UIResponder::touchesEnded);
 }
 void UIResponder::touchesCancelled(const UITouchSet& touches) {
-    if (auto next = nextResponder()) next->touchesCancelled(touches);
+    passOn(nextResponder(), touches, &UIResponder::touchesCancelled);
 }
 
 }  // namespace platform

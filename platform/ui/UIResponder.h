@@ -27,6 +27,10 @@ public:
 
     // Moved by whoever generates the touch (the screen driver).
     void moveTo(CGPoint windowLocation, UITouchPhase phase);
+    // Set when a phase went up the whole responder chain without a responder
+    // taking it, so the sender can tell that the finger reached nothing.
+    bool reachedEndOfChain() const { return reachedEnd_; }
+    void setReachedEndOfChain(bool reached) { reachedEnd_ = reached; }
 
 private:
     std::shared_ptr<UIView> view_;
@@ -34,6 +38,7 @@ private:
     CGPoint previous_;
     UITouchPhase phase_ = UITouchPhase::Began;
     int tapCount_ = 1;
+    bool reachedEnd_ = false;
 };
 
 using UITouchSet = std::vector<std::shared_ptr<UITouch>>;
@@ -52,7 +57,8 @@ public:
     bool isFirstResponder() const;
     static std::shared_ptr<UIResponder> currentFirstResponder();
 
-    // The default passes the touches on to the next responder.
+    // The default passes the touches on to the next responder; at the end of
+    // the chain it marks them as taken by no one.
     virtual void touchesBegan(const UITouchSet& touches);
     virtual void touchesMoved(const UITouchSet& touches);
     virtual void touchesEnded(const UITouchSet& touches);

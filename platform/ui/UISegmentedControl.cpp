@@ -33,6 +33,12 @@ void UISegmentedControl::tapSegment(int index) {
     sendActionsForControlEvents(UIControlEvents::ValueChanged);
 }
 
+void UISegmentedControl::tapped(CGPoint location) {
+    if (numberOfSegments() == 0 || bounds().width() <= 0) return;
+    const double width = bounds().width() / numberOfSegments();
+    tapSegment(std::clamp(static_cast<int>((location.x - bounds().minX()) / width), 0, numberOfSegments() - 1));
+}
+
 std::string UISegmentedControl::screenText() const {
     std::string text;
     for (int i = 0; i < numberOfSegments(); ++i) {

@@ -30,6 +30,10 @@ public:
     std::string screenText() const override;
     std::string typeName() const override { return "UISegmentedControl"; }
 
+protected:
+    // The segments share the width equally.
+    void tapped(CGPoint location) override;
+
 private:
     std::vector<std::string> titles_;
     int selected_ = noSegment;

@@ -21,6 +21,9 @@ public:
     std::string screenText() const override { return on_ ? "on" : "off"; }
     std::string typeName() const override { return "UISwitch"; }
 
+protected:
+    void tapped(CGPoint) override { toggle(); }
+
 private:
     bool on_ = false;
 };

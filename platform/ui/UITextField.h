@@ -112,6 +112,10 @@ public:
     std::string screenText() const override;
     std::string typeName() const override { return "UITextField"; }
 
+protected:
+    // A tap puts the focus in the field.
+    void tapped(CGPoint) override { becomeFirstResponder(); }
+
 private:
     // Shows or hides the side views by their modes and the editing state.
     void updateSideViews();

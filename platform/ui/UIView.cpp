@@ -1,13 +1,22 @@
 #include "platform/ui/UIView.h"
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
+
+namespace {
+
+// The end time of the animation whose block is running, if any.
+std::optional<double> animationEnd;
+
+}  // namespace
 
 UIView::UIView(CGRect frame) : frame_(frame) {}
 
@@ -24,6 +33,19 @@ void UIView::setBounds(CGRect bounds) {
     boundsOrigin_ = bounds.origin;
     setFrame(CGRectMake(frame_.midX() - bounds.width() / 2, frame_.midY() - bounds.height() / 2, bounds.width(),
                         bounds.height()));
+}
+
+void UIView::setAlpha(double alpha) {
+    if (animationEnd && alpha != alpha_) {
+        fadeFrom_ = presentationAlpha();
+        fadeUntil_ = std::max(fadeUntil_, *animationEnd);
+    }
+    alpha_ = alpha;
+}
+
+double UIView::presentationAlpha() const {
+    if (fadeUntil_ > 0 && MainLoop::shared().now() < fadeUntil_) return std::max(fadeFrom_, alpha_);
+    return alpha_;
 }
 
 void UIView::setCenter(CGPoint center) {
@@ -45,6 +67,7 @@ void UIView::notifyMovedToWindow() {
 void UIView::addSubview(const std::shared_ptr<UIView>& view) { insertSubview(view, subviews_.size()); }
 
 void UIView::insertSubview(const std::shared_ptr<UIView>& view, std::size_t index) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     if (!view || view.get() == this) return;
     auto keep = view;
     if (view->superview().get() == this) {
@@ -74,6 +97,7 @@ void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
 }
 
 void UIView::removeFromSuperview() {
+    VELTRONA_ASSERT_MAIN_THREAD();
     auto parent = superview();
     if (!parent) return;
     auto keep = std::static_pointer_cast<UIView>(shared_from_this());
@@ -209,10 +233,19 @@ void UIView::animateWithDuration(double duration, const std::function<void()>& a
     animateWithDuration(duration, 0, animations, std::move(completion));
 }
 
-void UIView::animateWithDuration(double, double, const std::function<void()>& animations,
+void UIView::animateWithDuration(double duration, double delay, const std::function<void()>& animations,
                                  std::function<void(bool)> completion) {
-    if (animations) animations();
-    if (completion) MainLoop::shared().post([completion = std::move(completion)] { completion(true); });
+    auto& loop = MainLoop::shared();
+    const double length = std::max(0.0, delay) + std::max(0.0, duration);
+    if (animations) {
+        struct Scope {
+            std::optional<double> outer = animationEnd;
+            ~Scope() { animationEnd = outer; }
+        } scope;
+        animationEnd = loop.now() + length;
+        animations();
+    }
+    if (completion) loop.postAfter(length, [completion = std::move(completion)] { completion(true); });
 }
 
 }  // namespace platform

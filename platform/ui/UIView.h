@@ -42,8 +42,15 @@ public:
     // Look.
     bool isHidden() const { return hidden_; }
     virtual void setHidden(bool hidden) { hidden_ = hidden; }
+    // The alpha the code set last (the end of a fade that is running).
     double alpha() const { return alpha_; }
-    void setAlpha(double alpha) { alpha_ = alpha; }
+    void setAlpha(double alpha);
+    // The alpha a user sees now: while an animation fades the view, it shows
+    // as it is most visible in the fade (a box that fades out over 1.5 s is
+    // seen until then); afterwards the alpha that was set.
+    double presentationAlpha() const;
+    // Shown to a user: not hidden and, as presented now, not transparent.
+    bool isShownOnScreen() const { return !hidden_ && presentationAlpha() >= 0.01; }
     std::shared_ptr<UIColor> backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::shared_ptr<UIColor> color) { backgroundColor_ = std::move(color); }
     CALayer& layer() { return layer_; }
@@ -58,6 +65,9 @@ public:
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
     const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
     void setAccessibilityIdentifier(std::string identifier) { accessibilityIdentifier_ = std::move(identifier); }
+    // What a screen reader says for the view (a button without a title names itself by it).
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
 
     // Hierarchy.
     std::shared_ptr<UIView> superview() const { return superview_.lock(); }
@@ -116,8 +126,11 @@ public:
     void removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
     const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return gestures_; }
 
-    // Animations apply their end state at once; the completion runs on the
-    // next turn of the main loop with finished = true.
+    // Animations set their end state at once, as on the phone; a change of
+    // alpha made inside the block is presented from its start value until
+    // the delay and the duration have passed on the main loop's clock (the
+    // virtual one in tests), and the completion runs then with finished =
+    // true. Frames, transforms and colours show their end state at once.
     static void animateWithDuration(double duration, const std::function<void()>& animations,
                                     std::function<void(bool)> completion = {});
     static void animateWithDuration(double duration, double delay, const std::function<void()>& animations,
@@ -143,12 +156,16 @@ private:
     CGAffineTransform transform_;
     bool hidden_ = false;
     double alpha_ = 1;
+    // The alpha presented while a fade runs, and when the fade ends.
+    double fadeFrom_ = 1;
+    double fadeUntil_ = 0;
     std::shared_ptr<UIColor> backgroundColor_;
     CALayer layer_;
     UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;
     int tag_ = 0;
     bool userInteractionEnabled_ = true;
     std::string accessibilityIdentifier_;
+    std::string accessibilityLabel_;
     std::weak_ptr<UIView> superview_;
     std::vector<std::shared_ptr<UIView>> subviews_;
     std::weak_ptr<UIViewController> viewController_;

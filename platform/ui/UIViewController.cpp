@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITabBarController.h"
@@ -91,6 +92,7 @@ std::shared_ptr<UIViewController> UIViewController::outermostController() {
 
 void UIViewController::presentViewController(const std::shared_ptr<UIViewController>& controller, bool animated,
                                              std::function<void()> completion) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     auto presenter = outermostController();
     auto window = presenter->isViewLoaded() ? presenter->view()->window() : nullptr;
     if (!controller || presenter->presented_ || !window) {
@@ -110,6 +112,7 @@ void UIViewController::presentViewController(const std::shared_ptr<UIViewControl
 }
 
 void UIViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     std::shared_ptr<UIViewController> presenter;
     auto self = outermostController();
     if (self->presented_)

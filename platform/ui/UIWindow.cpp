@@ -1,5 +1,6 @@
 #include "platform/ui/UIWindow.h"
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIViewController.h"
@@ -9,6 +10,7 @@ namespace platform {
 UIWindow::UIWindow() : UIView(UIScreen::mainScreen().bounds()) {}
 
 void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     auto old = rootViewController_;
     if (old == controller) return;
     if (old && visible_) {

@@ -1,13 +1,13 @@
 #include "servicecore/source/KWBClient.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "platform/foundation/ThreadAnnotations.h"
+#include "servicecore/source/CoreHolder.h"
 #include "servicecore/source/PayloadScrambler.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/call/VoiceEncoder.h"
@@ -17,13 +17,8 @@
 namespace {
 
 constexpr int kNotInitialized = static_cast<int>(rvcode::NOT_INITIALIZED);
-
-std::atomic<DravikCore*> g_core{nullptr};
-KWBCallbackInterface g_application{};
-std::once_flag g_versionOnce;
-char g_version[128];
-std::mutex g_callIdLock;
-char g_callId[65];
+// How long unInitialize lets the logout frame leave before the core stops.
+constexpr int kLogoutLeaveMs = 300;
 
 struct TraceSettings {
     bool enabled = false;
@@ -35,72 +30,62 @@ struct TraceSettings {
     std::int64_t deadline = -1;
     std::string mediaLogPath = "./rvmediaConsole.log";
 };
-std::mutex g_traceLock;
-TraceSettings g_trace;
 
-// The call layer's media trace follows the trace switch.
-void applyMediaTrace(DravikCore* core) {
-    if (!core) return;
-    std::lock_guard guard(g_traceLock);
-    core->callAction().SetMediaTrace(g_trace.enabled, g_trace.enabled ? g_trace.mediaLogPath : std::string());
+// The flat interface's process-wide state. Never destroyed: a process that
+// exits without unInitialize stops the core from an exit hook, after which
+// the core's threads are gone.
+struct Interface {
+    CoreHolder core;
+    // initialize and unInitialize, one at a time.
+    platform::Mutex lifeLock;
+    bool exitHookInstalled GUARDED_BY(lifeLock) = false;
+    platform::Mutex settingsLock;
+    TraceSettings trace GUARDED_BY(settingsLock);
+    NetworkSettings network GUARDED_BY(settingsLock);
+    platform::Mutex callIdLock;
+    char callId[65] GUARDED_BY(callIdLock) = {};
+    std::once_flag versionOnce;
+    char version[128] = {};
+};
+
+Interface& state() {
+    static Interface& s = *new Interface;
+    return s;
 }
 
 const char* text(const char* value) { return value ? value : ""; }
 
-// Trampolines: the core step of each event, then the application's slot.
-void coreOnConnect(DravikCore* core, std::uint32_t clientNo, std::uint32_t reason, int authState, const char* json) {
-    if (!core->dravik_core_process_auth_state(clientNo, reason, authState, json)) return;
-    if (!g_application.onConnect) return;
-    if (!g_bLoginRequested) {
-        core->dravik_core_pause_network();
-        reason = rvcode::NO_LOGIN_WANTED;
-    }
-    g_application.onConnect(clientNo, reason, text(json));
+// The core's entries are trampolines that only forward to the application's
+// slots (a null text as an empty one); a null slot leaves the entry empty.
+template <typename T>
+T passOn(T value) {
+    return value;
+}
+const char* passOn(const char* value) { return text(value); }
+
+template <typename... Args>
+std::function<void(Args...)> forwarder(void (*slot)(Args...)) {
+    if (!slot) return {};
+    return [slot](Args... args) { slot(passOn(args)...); };
 }
 
-void coreOnLogOut(DravikCore* core, std::uint32_t clientNo, std::uint32_t reason) {
-    core->dravik_core_set_auth_state(false);
-    core->dravik_core_pause_network();
-    if (g_application.onLogOut) g_application.onLogOut(clientNo, reason);
-}
-
-void coreOnSyncMessage(DravikCore*, std::uint32_t clientNo, std::uint32_t reason, const char* json) {
-    if (g_application.onSyncMessage) g_application.onSyncMessage(clientNo, reason, text(json));
-}
-
-void coreOnSendMessage(DravikCore*, std::uint32_t clientNo, std::uint32_t reason) {
-    if (g_application.onSendMessage) g_application.onSendMessage(clientNo, reason);
-}
-
-void coreOnReceiveMessage(DravikCore* core, std::uint64_t version, const char* json) {
-    core->dravik_core_confirm_message_version();
-    if (g_application.onReceiveMessage) g_application.onReceiveMessage(version, text(json));
-}
-
-void coreOnReceiveMessageVersion(DravikCore* core, std::uint64_t version) {
-    core->dravik_core_confirm_message_version();
-    if (g_application.onReceiveMessageVersion) g_application.onReceiveMessageVersion(version);
-}
-
-void coreOnGetMessageVersion(DravikCore*, std::uint64_t* version) {
-    if (g_application.onGetMessageVersion) g_application.onGetMessageVersion(version);
-}
-
-DravikCoreCallbacks coreTable() {
+DravikCoreCallbacks coreTable(const KWBCallbackInterface& application) {
     DravikCoreCallbacks table;
-    table.onConnect = coreOnConnect;
-    table.onLogOut = coreOnLogOut;
-    table.onSyncMessage = coreOnSyncMessage;
-    table.onSendMessage = coreOnSendMessage;
-    table.onReceiveMessage = coreOnReceiveMessage;
-    table.onReceiveMessageVersion = coreOnReceiveMessageVersion;
-    table.onGetMessageVersion = coreOnGetMessageVersion;
+    table.onConnect = forwarder(application.onConnect);
+    table.onLogOut = forwarder(application.onLogOut);
+    table.onSyncMessage = forwarder(application.onSyncMessage);
+    table.onSendMessage = forwarder(application.onSendMessage);
+    table.onReceiveMessage = forwarder(application.onReceiveMessage);
+    table.onReceiveMessageVersion = forwarder(application.onReceiveMessageVersion);
+    table.onGetMessageVersion = forwarder(application.onGetMessageVersion);
+    table.onReceiveServerEnableTrace = forwarder(application.onReceiveServerEnableTrace);
     return table;
 }
 
 void buildVersion() {
-    std::call_once(g_versionOnce, [] {
-        std::snprintf(g_version, sizeof g_version, "%s#%s#%s#%s#%s#%s %s", "3.0.0.0", "iOS", "arm", "voice=true",
+    Interface& s = state();
+    std::call_once(s.versionOnce, [&s] {
+        std::snprintf(s.version, sizeof s.version, "%s#%s#%s#%s#%s#%s %s", "3.0.0.0", "iOS", "arm", "voice=true",
                       "video=true", "Dec 16 2026", "20:00:00");
     });
 }
@@ -110,85 +95,115 @@ const char* networkName(int type) {
     return type >= 0 && type <= 5 ? names[type] : "unkonw";
 }
 
+// The call layer's media trace follows the trace switch.
+void applyMediaTrace(DravikCore& core) {
+    bool enabled;
+    std::string path;
+    {
+        Interface& s = state();
+        platform::MutexLock lock(s.settingsLock);
+        enabled = s.trace.enabled;
+        path = s.trace.mediaLogPath;
+    }
+    core.callAction().SetMediaTrace(enabled, enabled ? path : std::string());
+}
+
 }  // namespace
 
 namespace KWBClient {
 
-DravikCore* core() { return g_core.load(); }
+DravikCore* core() {
+    CoreHolder::Call call(state().core);
+    return call.get();
+}
 
 int initialize(const KWBCallbackInterface* callbacks) {
+    Interface& s = state();
     buildVersion();
-    trace_set_log_callback([](int, const char* line) {
-        if (g_application.onPrintLog) g_application.onPrintLog(line);
-    });
     if (!callbacks) return static_cast<int>(rvcode::NO_CALLBACK_TABLE);
-    if (g_core.load()) return static_cast<int>(rvcode::ALREADY_INITIALIZED);
-    g_application = *callbacks;
-    auto* created = new DravikCore(coreTable());
-    if (created->Start() != 0) {
-        created->APICall();
-        delete created;
-        return static_cast<int>(rvcode::CORE_NOT_CREATED);
+    platform::MutexLock life(s.lifeLock);
+    if (s.core.holds()) return static_cast<int>(rvcode::ALREADY_INITIALIZED);
+    trace_set_log_callback([slot = callbacks->onPrintLog](int, const char* line) {
+        if (slot) slot(line);
+    });
+    NetworkSettings network;
+    {
+        platform::MutexLock lock(s.settingsLock);
+        network = s.network;
     }
-    g_core = created;
-    RV_TRACE("initialize, version[%s]", g_version);
-    applyMediaTrace(created);
-    created->callAction().Start();
+    auto created = std::make_unique<DravikCore>(coreTable(*callbacks), network);
+    if (created->Start() != 0) return static_cast<int>(rvcode::CORE_NOT_CREATED);
+    DravikCore& core = *created;
+    s.core.install(std::move(created));
+    RV_TRACE("initialize, version[%s]", s.version);
+    applyMediaTrace(core);
+    core.callAction().Start();
+    if (!s.exitHookInstalled) {
+        // A process that ends without unInitialize still stops the core's
+        // threads before it goes.
+        s.exitHookInstalled = true;
+        std::atexit([] { unInitialize(); });
+    }
     return 0;
 }
 
 int unInitialize() {
-    DravikCore* current = g_core.load();
+    Interface& s = state();
+    platform::MutexLock life(s.lifeLock);
+    std::unique_ptr<DravikCore> current = s.core.remove();
     if (!current) return kNotInitialized;
     RV_TRACE(" unInitialize");
-    if (g_bLoginRequested) {
+    if (current->g_bLoginRequested()) {
         std::uint32_t clientNo = 0;
-        logout(&clientNo);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // lets the logout frame leave
+        RV_TRACE("Disconnect to KWB");
+        current->dravik_core_set_login_requested(false);
+        if (current->logout(clientNo) == 0) current->serviceManage().WaitUntilSent(clientNo, kLogoutLeaveMs);
     }
-    bool tracing = false;
+    bool tracing;
     {
-        std::lock_guard guard(g_traceLock);
-        tracing = g_trace.enabled;
+        platform::MutexLock lock(s.settingsLock);
+        tracing = s.trace.enabled;
+        // The network as last described stays for the next core.
+        s.network = current->connectionState().network;
     }
     if (tracing) current->callAction().SetMediaTrace(false, std::string());
-    current->APICall();
-    g_core = nullptr;
-    delete current;
-    g_bLoginRequested = false;
+    current.reset();
     RV_TRACE("unInitialize finished");
     return 0;
 }
 
 const char* getVersion() {
     buildVersion();
-    return g_version;
+    return state().version;
 }
 
 void setTraceFlag(int enabled, const char* path, int level, const char* crashLogPath, const char* furtherText,
                   int uploadPolicy, std::int64_t deadline) {
+    Interface& s = state();
     std::string tracePath;
     {
-        std::lock_guard guard(g_traceLock);
-        g_trace.enabled = enabled != 0;
-        g_trace.level = level;
-        g_trace.uploadPolicy = uploadPolicy;
-        if (g_trace.enabled) {
-            if (path && *path) g_trace.path = std::string(path).substr(0, 512);
-            if (crashLogPath && *crashLogPath) g_trace.crashLogPath = crashLogPath;
-            if (furtherText && *furtherText) g_trace.furtherText = furtherText;
-            g_trace.deadline = deadline;
+        platform::MutexLock lock(s.settingsLock);
+        TraceSettings& trace = s.trace;
+        trace.enabled = enabled != 0;
+        trace.level = level;
+        trace.uploadPolicy = uploadPolicy;
+        if (trace.enabled) {
+            if (path && *path) trace.path = std::string(path).substr(0, 512);
+            if (crashLogPath && *crashLogPath) trace.crashLogPath = crashLogPath;
+            if (furtherText && *furtherText) trace.furtherText = furtherText;
+            trace.deadline = deadline;
             if (path && *path) {
                 std::string given(path);
                 auto slash = given.rfind('/');
-                g_trace.mediaLogPath = (slash == std::string::npos ? std::string("./") : given.substr(0, slash + 1)) +
-                                       "rvmediaConsole.log";
+                trace.mediaLogPath = (slash == std::string::npos ? std::string("./") : given.substr(0, slash + 1)) +
+                                     "rvmediaConsole.log";
             }
         }
-        tracePath = g_trace.path;
+        tracePath = trace.path;
     }
     trace_set_flag(enabled != 0, tracePath);
-    applyMediaTrace(g_core.load());
+    CoreHolder::Call current(s.core);
+    if (current) applyMediaTrace(*current.get());
 }
 
 int encryptData(std::uint8_t* out, int outSize, const char* text, const char* key) {
@@ -196,7 +211,7 @@ int encryptData(std::uint8_t* out, int outSize, const char* text, const char* ke
 }
 
 int setServiceAddress(const char* sdkVersion, const char* connectorHost, int connectorPort, const char*, int) {
-    DravikCore* current = g_core.load();
+    CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     current->setServiceAddress(text(sdkVersion), text(connectorHost), connectorPort);
     return 0;
@@ -209,24 +224,26 @@ void setNetworkType(int networkType, int subType, const char* localIp, const cha
     } else {
         RV_TRACE("setNetworkType (networktype=%s,forceReconnect=%d)", networkName(networkType), forceReconnect);
     }
-    if (DravikCore* current = g_core.load()) {
+    Interface& s = state();
+    CoreHolder::Call current(s.core);
+    if (current) {
         current->dravik_core_set_network_type(networkType, subType, localIp, netId, forceReconnect != 0);
         return;
     }
-    g_NetworkType = networkType;
-    g_NetSubType = subType;
-    NetworkIdentity identity = network_identity();
-    if (localIp && *localIp) identity.ip = localIp;
-    if (netId && *netId) identity.netId = netId;
-    set_network_identity(identity);
+    platform::MutexLock lock(s.settingsLock);
+    s.network.type = networkType;
+    s.network.subType = subType;
+    if (localIp && *localIp) s.network.identity.ip = localIp;
+    if (netId && *netId) s.network.identity.netId = netId;
 }
 
 void appEnterBackground() {
-    if (DravikCore* current = g_core.load()) current->dravik_core_iphoneFrontToBack();
+    CoreHolder::Call current(state().core);
+    if (current) current->dravik_core_iphoneFrontToBack();
 }
 
 int setEncryptEnabled(int enabled) {
-    DravikCore* current = g_core.load();
+    CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     RV_TRACE("setEncryptEnabled enable=%d", enabled);
     current->m_encryptEnabled = enabled != 0;
@@ -235,52 +252,53 @@ int setEncryptEnabled(int enabled) {
 
 int login(std::uint32_t* clientNo, const char* userName, const char* secret, const char* appId, int deviceKind,
           const char* deviceId, int networkType, int mode, int authType, const char* timestamp) {
-    DravikCore* current = g_core.load();
+    CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
-    g_bLoginRequested = true;
+    current->dravik_core_set_login_requested(true);
     if (!clientNo) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
     return current->login(*clientNo, userName, secret, appId, authType, static_cast<std::uint32_t>(deviceKind),
                           deviceId, networkType, mode, timestamp);
 }
 
 int logout(std::uint32_t* clientNo) {
-    DravikCore* current = g_core.load();
+    CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     RV_TRACE("Disconnect to KWB");
-    g_bLoginRequested = false;
+    current->dravik_core_set_login_requested(false);
     if (!clientNo) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
     return current->logout(*clientNo);
 }
 
 int sendTextMessage(std::uint32_t* clientNo, std::uint32_t msgType, const char* receiver, const char* content,
                     const char* userData, const char* fileName) {
-    DravikCore* current = g_core.load();
+    CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     if (!clientNo) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
     return current->sendTextMessage(*clientNo, msgType, receiver, content, userData, fileName);
 }
 
 int syncMessage(std::uint32_t* clientNo, const char* versions) {
-    DravikCore* current = g_core.load();
+    CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     if (!clientNo) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
     return current->syncMessage(*clientNo, versions);
 }
 
 int makeCall(const char** callId, int callType, const char* called) {
-    DravikCore* current = g_core.load();
+    Interface& s = state();
+    CoreHolder::Call current(s.core);
     if (!current) return kNotInitialized;
     if (called) RV_TRACE("makeCall,callType=%d,called=%s", callType, called);
-    std::lock_guard guard(g_callIdLock);
+    platform::MutexLock lock(s.callIdLock);
     std::string id = current->callAction().NewCallId();
-    std::snprintf(g_callId, sizeof g_callId, "%s", id.c_str());
-    current->callAction().MakeCall(g_callId, callType, text(called));
-    if (callId) *callId = g_callId;
+    std::snprintf(s.callId, sizeof s.callId, "%s", id.c_str());
+    current->callAction().MakeCall(s.callId, callType, text(called));
+    if (callId) *callId = s.callId;
     return 0;
 }
 
 int acceptCall(const char* callId, int callType) {
-    DravikCore* current = g_core.load();
+    CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     if (callId) RV_TRACE("acceptCall,Type=%d,callid=%s", callType, callId);
     current->callAction().AcceptCall(text(callId));
@@ -288,7 +306,7 @@ int acceptCall(const char* callId, int callType) {
 }
 
 int alertingCall(const char* callId) {
-    DravikCore* current = g_core.load();
+    CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     if (callId) RV_TRACE("alertingCall,callid=%s", callId);
     current->callAction().AlertingCall(text(callId));
@@ -296,7 +314,7 @@ int alertingCall(const char* callId) {
 }
 
 int releaseCall(const char* callId, int reason) {
-    DravikCore* current = g_core.load();
+    CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     if (callId) RV_TRACE("releaseCall,callid=%s,reason=%d", callId, reason);
     current->callAction().ReleaseCall(text(callId));
@@ -304,7 +322,7 @@ int releaseCall(const char* callId, int reason) {
 }
 
 int sendDTMF(const char* callId, char digit) {
-    DravikCore* current = g_core.load();
+    CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     return current->callAction().SendDTMF(text(callId), digit);
 }

@@ -6,8 +6,10 @@
 // number written back through the first argument (0 asks for a fresh one).
 // Every function that needs the core answers 171003 before initialize().
 //
-// initialize() and unInitialize() must not run at the same time as any other
-// function; the others may be called from any thread.
+// Every function may be called from any thread. A call that needs the core
+// holds it until it returns, so unInitialize() on another thread waits for
+// the calls in progress and the calls after it answer 171003. A process that
+// ends without unInitialize() has it run on the way out.
 
 #include <cstdint>
 
@@ -62,7 +64,8 @@ int amrEncoderUninit();
 int amrEncoderSetMode(int mode);
 int amrEncode(const std::int16_t* samples, int sampleCount, std::uint8_t* out, int outSize);
 
-// The core while initialised, else null.
+// The core while initialised, else null; valid only while nothing
+// uninitialises (tests and tools).
 DravikCore* core();
 
 }  // namespace KWBClient

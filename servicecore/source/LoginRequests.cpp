@@ -2,17 +2,21 @@
 
 #include <ctime>
 
+#include "LogUpload.pb.h"
 #include "Logout.pb.h"
 #include "MsgLite.pb.h"
 #include "UserAuth.pb.h"
 #include "UserAuthResp.pb.h"
 #include "platform/foundation/Digest.h"
 #include "servicecore/source/CallbackJson.h"
+#include "servicecore/source/LoginSession.h"
+#include "servicecore/source/NetworkTypes.h"
 #include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/RVprotobuf/ServicePolicy.h"
 #include "servicecore/source/RVprotobuf/SessionRequests.h"
 #include "servicecore/source/RequestFrames.h"
+#include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/dravikinterface.h"
-#include "servicecore/source/servicecore.h"
 
 namespace {
 
@@ -100,14 +104,13 @@ int MakeLoginSig(const std::string& userName, const std::string& token, const st
     return 0;
 }
 
-int Asynlogin(DravikCore& core, std::uint32_t& clientNo, const char* userName, const char* secret, const char* appId,
-              int authType, std::uint32_t deviceKind, bool store, const char* deviceId, int networkType, int mode,
-              const char* timestamp) {
+int Asynlogin(RVserviceManage& manage, LoginSession& session, ServiceEvents& events, std::uint32_t& clientNo,
+              const char* userName, const char* secret, const char* appId, int authType, std::uint32_t deviceKind,
+              bool store, const char* deviceId, int networkType, int mode, const char* timestamp) {
     if (!present(userName) || !present(secret) || !present(appId) || !present(deviceId) ||
         (authType == 4 && !present(timestamp))) {
         return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
     }
-    RVserviceManage& manage = core.serviceManage();
     if (mode == 1) {
         std::size_t logins = 0;
         manage.CountPending(kLoginType, logins);
@@ -123,9 +126,8 @@ int Asynlogin(DravikCore& core, std::uint32_t& clientNo, const char* userName, c
     data.authType = authType;
     data.mode = mode;
     if (store) {
-        core.loginSession().keep(data);
-        core.callAction().SetLocalAccount(data.userName);
-        core.callAction().SetSecondLocalAccount(data.userName);
+        session.keep(data);
+        events.onLocalAccount(data.userName);
     }
 
     UserAuthInner request;
@@ -145,8 +147,7 @@ int Asynlogin(DravikCore& core, std::uint32_t& clientNo, const char* userName, c
     return result;
 }
 
-int AsynRelogin(DravikCore& core, std::uint32_t& clientNo, int networkType) {
-    LoginSession& session = core.loginSession();
+int AsynRelogin(RVserviceManage& manage, LoginSession& session, std::uint32_t& clientNo, int networkType) {
     LoginData data = session.data();
     RequestFrame frame;
     frame.type = kLoginType;
@@ -164,12 +165,11 @@ int AsynRelogin(DravikCore& core, std::uint32_t& clientNo, int networkType) {
             wipe_text(data.secret);
             return result;
         }
-        if (authType == 1 || authType == 3 || authType == 4)
-            fillDevice(request, data, core.serviceManage().SdkVersion());
+        if (authType == 1 || authType == 3 || authType == 4) fillDevice(request, data, manage.SdkVersion());
     }
     wipe_text(data.secret);
     request.set_network(static_cast<std::uint32_t>(sentNetwork(networkType)));
-    int result = queue_request(core.serviceManage(), clientNo, request, frame);
+    int result = queue_request(manage, clientNo, request, frame);
     wipeRequest(request);
     wipe_text(frame.token);
     if (result == 0) {
@@ -178,19 +178,19 @@ int AsynRelogin(DravikCore& core, std::uint32_t& clientNo, int networkType) {
     return result;
 }
 
-int Asynlogout(DravikCore& core, std::uint32_t& clientNo) {
+int Asynlogout(RVserviceManage& manage, LoginSession& session, std::uint32_t& clientNo) {
     LogoutInner request;
-    wire::fillLogout(request, core.loginSession().data().deviceId);
+    wire::fillLogout(request, session.data().deviceId);
     RequestFrame frame;
     frame.type = kLogoutType;
     frame.traceName = "Asynlogout";
-    int result = queue_request(core.serviceManage(), clientNo, request, frame);
-    core.loginSession().wipeCredentials();
+    int result = queue_request(manage, clientNo, request, frame);
+    session.wipeCredentials();
     if (result == 0) RV_TRACE("Asynlogout,protoclientno=%u", clientNo);
     return result;
 }
 
-int onAsynlogin(DravikCore& core, const MsgLiteInner& envelope) {
+int onAsynlogin(LoginSession& session, ServiceEvents& events, const MsgLiteInner& envelope) {
     std::uint32_t code = envelope.protoerrorcode();
     const std::uint32_t clientNo = envelope.protoclientno();
     RV_TRACE("onAsynlogin,errcode=%u,protoclientno=%u", code, clientNo);
@@ -198,41 +198,76 @@ int onAsynlogin(DravikCore& core, const MsgLiteInner& envelope) {
     std::string text;
     bool haveText = false;
     if (code == rvcode::OK && !envelope.protodata().empty()) {
-        core.loginSession().sessionEstablished();
+        session.sessionEstablished();
         UserAuthRespInner reply;
         if (read_payload(envelope, reply, "onAsynlogin") != 0) {
             code = rvcode::MESSAGE_CODEC_ERROR;
         } else {
             authState = static_cast<int>(reply.authstate());
-            if (reply.has_connectorid()) core.loginSession().setConnectorId(reply.connectorid());
+            if (reply.has_connectorid()) session.setConnectorId(reply.connectorid());
             text = resultText(reply);
             haveText = true;
             if (reply.has_authtoken()) {
-                core.loginSession().setToken(reply.authtoken());
+                session.setToken(reply.authtoken());
                 RV_TRACE("onAsynlogin,authtoken set");
             }
             if (reply.has_transferpolicy()) authState = reply.transferpolicy().type() == 1 ? 3 : 2;
+            if (reply.has_loguploadpolicy()) {
+                events.onReceiveServerEnableTrace(wire::readLogUpload(reply.loguploadpolicy(), std::time(nullptr)));
+            }
             if (reply.has_configparams() && reply.configparams().has_lots()) {
-                core.m_msgVersionConfirmEvery = static_cast<int>(reply.configparams().lots());
+                events.onConfirmEvery(static_cast<int>(reply.configparams().lots()));
             }
         }
     }
-    if (core.callbacks().onConnect) {
-        core.callbacks().onConnect(&core, clientNo, code, authState, haveText ? text.c_str() : nullptr);
-    }
+    events.onConnect(clientNo, code, authState, haveText ? text.c_str() : nullptr);
     return static_cast<int>(code);
 }
 
-int onAsynloginout(DravikCore& core, const MsgLiteInner& envelope) {
+int onAsynloginout(ServiceEvents& events, const MsgLiteInner& envelope) {
     RV_TRACE("onAsynloginout,errcode=%u,protoclientno=%u", envelope.protoerrorcode(), envelope.protoclientno());
-    if (core.callbacks().onLogOut) {
-        core.callbacks().onLogOut(&core, envelope.protoclientno(), envelope.protoerrorcode());
-    }
+    events.onLogOut(envelope.protoclientno(), envelope.protoerrorcode());
     return static_cast<int>(envelope.protoerrorcode());
 }
 
-void register_login_handlers(DravikCore& core) {
-    RVserviceManage& manage = core.serviceManage();
-    manage.SetReplyHandler(kLoginType, [&core](RVserviceManage&, const MsgLiteInner& e) { onAsynlogin(core, e); });
-    manage.SetReplyHandler(kLogoutType, [&core](RVserviceManage&, const MsgLiteInner& e) { onAsynloginout(core, e); });
+int onPushAuthState(ServiceEvents& events, const MsgLiteInner& envelope) {
+    if (envelope.protoerrorcode() != rvcode::OK || envelope.protodata().empty()) {
+        return static_cast<int>(envelope.protoerrorcode());
+    }
+    UserAuthRespInner push;
+    int result = read_payload(envelope, push, "onPushAuthState");
+    int authState = 0;
+    std::string text;
+    if (result == 0 && push.has_authstate()) {
+        authState = static_cast<int>(push.authstate());
+        CallbackJson json = json_object();
+        json_add_number(json.get(), "authState", push.authstate());
+        if (push.has_kickofftext()) json_add_text(json.get(), "kickoffText", push.kickofftext());
+        text = json_print(json.get());
+    }
+    RV_TRACE("onPushAuthState,ret=%d,authState=%d", result, authState);
+    events.onConnect(0, rvcode::OK, authState, text.empty() ? nullptr : text.c_str());
+    return result;
+}
+
+int onPushLogUpload(ServiceEvents& events, const MsgLiteInner& envelope) {
+    if (envelope.protoerrorcode() != rvcode::OK || envelope.protodata().empty()) {
+        return static_cast<int>(envelope.protoerrorcode());
+    }
+    LogUploadInner order;
+    int result = read_payload(envelope, order, "onPushLogUpload");
+    RV_TRACE("onPushLogUpload,ret=%d", result);
+    if (result == 0) events.onReceiveServerEnableTrace(wire::readLogUpload(order, std::time(nullptr)));
+    return result;
+}
+
+void register_login_handlers(RVserviceManage& manage, LoginSession& session, ServiceEvents& events) {
+    manage.SetReplyHandler(
+        kLoginType, [&session, &events](RVserviceManage&, const MsgLiteInner& e) { onAsynlogin(session, events, e); });
+    manage.SetReplyHandler(kLogoutType,
+                           [&events](RVserviceManage&, const MsgLiteInner& e) { onAsynloginout(events, e); });
+    manage.SetPushHandler(kPushAuthStateType,
+                          [&events](RVserviceManage&, const MsgLiteInner& e) { onPushAuthState(events, e); });
+    manage.SetPushHandler(kPushLogUploadType,
+                          [&events](RVserviceManage&, const MsgLiteInner& e) { onPushLogUpload(events, e); });
 }

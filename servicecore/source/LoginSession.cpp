@@ -14,7 +14,7 @@ void wipe_text(std::string& text) {
 LoginSession::~LoginSession() { wipeCredentials(); }
 
 void LoginSession::keep(const LoginData& data) {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     wipe_text(data_.secret);
     wipe_text(data_.timestamp);
     data_.userName = cut(data.userName, 127);
@@ -28,53 +28,53 @@ void LoginSession::keep(const LoginData& data) {
 }
 
 LoginData LoginSession::data() const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     return data_;
 }
 
 int LoginSession::mode() const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     return data_.mode;
 }
 
 void LoginSession::sessionEstablished() {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     if (data_.mode == 1) data_.mode = 2;
 }
 
 void LoginSession::setToken(const std::string& token) {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     wipe_text(token_);
     token_ = token;
 }
 
 std::string LoginSession::token() const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     return token_;
 }
 
 bool LoginSession::holdsToken() const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     return !token_.empty();
 }
 
 void LoginSession::clearToken() {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     wipe_text(token_);
 }
 
 void LoginSession::setConnectorId(const std::string& connectorId) {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     connectorId_ = connectorId;
 }
 
 std::string LoginSession::connectorId() const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     return connectorId_;
 }
 
 void LoginSession::wipeCredentials() {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     wipe_text(data_.secret);
     wipe_text(data_.timestamp);
     wipe_text(token_);

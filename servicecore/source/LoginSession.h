@@ -6,8 +6,9 @@
 // Credentials (secret, caller-made timestamp, token) are wiped at logout.
 
 #include <cstdint>
-#include <mutex>
 #include <string>
+
+#include "platform/foundation/ThreadAnnotations.h"
 
 struct LoginData {
     std::string userName;   // at most 127 characters
@@ -42,10 +43,10 @@ public:
     void wipeCredentials();
 
 private:
-    mutable std::mutex lock_;
-    LoginData data_;
-    std::string token_;
-    std::string connectorId_;
+    mutable platform::Mutex lock_;
+    LoginData data_ GUARDED_BY(lock_);
+    std::string token_ GUARDED_BY(lock_);
+    std::string connectorId_ GUARDED_BY(lock_);
 };
 
 // Overwrites the text's bytes before emptying it.

@@ -13,8 +13,8 @@
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/RVprotobuf/MessageDelivery.h"
 #include "servicecore/source/RequestFrames.h"
+#include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/dravikinterface.h"
-#include "servicecore/source/servicecore.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ bool payloadPresent(const MsgLiteInner& envelope) {
 
 }  // namespace
 
-int AsyncSendMessage(DravikCore& core, std::uint32_t& clientNo, std::uint32_t msgType, const char* content,
-                     const char* receiver, const char* userData, const char* fileName) {
+int AsyncSendMessage(RVserviceManage& manage, std::uint32_t& clientNo, std::uint32_t msgType, const char* content,
+                     const char* receiver, const char* userData, const char* fileName, bool scramble) {
     wire::OutgoingMessage message;
     message.kind = msgType;
     message.receiver = receiver ? receiver : "";
@@ -62,46 +62,44 @@ int AsyncSendMessage(DravikCore& core, std::uint32_t& clientNo, std::uint32_t ms
     }
     RequestFrame frame;
     frame.type = kSendMsgType;
-    frame.scramble = core.m_encryptEnabled;
+    frame.scramble = scramble;
     frame.traceName = "AsyncSendMessage";
-    int result = queue_request(core.serviceManage(), clientNo, request, frame);
+    int result = queue_request(manage, clientNo, request, frame);
     RV_TRACE("AsyncSendMessage,errcode=%d,protoclientno=%u,msglen=%zu \n", result, clientNo, message.text.size());
     return result;
 }
 
-int AsynSyncMessage(DravikCore& core, std::uint32_t& clientNo, const char* versions) {
+int AsynSyncMessage(RVserviceManage& manage, std::uint32_t& clientNo, const char* versions) {
     if (!versions || !*versions) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
     SyncMsgInner request;
     request.set_version(versions);
     RequestFrame frame;
     frame.type = kSyncMsgType;
     frame.traceName = "AsynSyncMessage";
-    int result = queue_request(core.serviceManage(), clientNo, request, frame);
+    int result = queue_request(manage, clientNo, request, frame);
     RV_TRACE("AsynSyncMessage,errcode=%d,protoclientno=%u", result, clientNo);
     return result;
 }
 
-int AsynConfirmPushMessageVer(DravikCore& core, std::uint32_t& clientNo, std::uint64_t version) {
+int AsynConfirmPushMessageVer(RVserviceManage& manage, std::uint32_t& clientNo, std::uint64_t version) {
     ConfirmMsgInner request;
     request.set_version(version);
     RequestFrame frame;
     frame.type = kConfirmMsgType;
     frame.atHead = true;
     frame.traceName = "AsynConfirmPushMessageVer";
-    int result = queue_request(core.serviceManage(), clientNo, request, frame);
+    int result = queue_request(manage, clientNo, request, frame);
     RV_TRACE("AsynConfirmPushMessageVer,protoclientno=%u \n", clientNo);
     return result;
 }
 
-int onAsyncSendMessage(DravikCore& core, const MsgLiteInner& envelope) {
+int onAsyncSendMessage(ServiceEvents& events, const MsgLiteInner& envelope) {
     RV_TRACE("onAsyncSendMessage,errcode=%u,protoclientno=%u \n", envelope.protoerrorcode(), envelope.protoclientno());
-    if (core.callbacks().onSendMessage) {
-        core.callbacks().onSendMessage(&core, envelope.protoclientno(), envelope.protoerrorcode());
-    }
+    events.onSendMessage(envelope.protoclientno(), envelope.protoerrorcode());
     return static_cast<int>(envelope.protoerrorcode());
 }
 
-int onAsynSyncMessage(DravikCore& core, const MsgLiteInner& envelope) {
+int onAsynSyncMessage(ServiceEvents& events, const MsgLiteInner& envelope) {
     std::uint32_t code = envelope.protoerrorcode();
     std::string text;
     if (payloadPresent(envelope)) {
@@ -111,8 +109,10 @@ int onAsynSyncMessage(DravikCore& core, const MsgLiteInner& envelope) {
         } else if (reply.syncmessages_size() > 0) {
             CallbackJson json = json_object();
             cJSON* list = cJSON_AddArrayToObject(json.get(), "messages");
+            wire::TextBudget budget;
             for (const InstantMessage& stored : reply.syncmessages()) {
-                wire::ReceivedMessage message = wire::readInstantMessage(stored);
+                wire::ReceivedMessage message = wire::readInstantMessage(stored, budget);
+                if (budget.exhausted()) break;
                 if (message.bodyInflateFailed) code = rvcode::SYNC_BODY_UNCOMPRESS_FAILED;
                 cJSON* item = cJSON_CreateObject();
                 addMessageFields(item, message, false);
@@ -120,50 +120,55 @@ int onAsynSyncMessage(DravikCore& core, const MsgLiteInner& envelope) {
                 if (message.version) json_add_version(item, "version", *message.version);
                 cJSON_AddItemToArray(list, item);
             }
-            text = json_print(json.get());
+            if (budget.exhausted()) {
+                RV_TRACE("onAsynSyncMessage,reply beyond %zu bytes of text refused", wire::kReplyTextLimit);
+                code = rvcode::MESSAGE_CODEC_ERROR;
+            } else {
+                text = json_print(json.get());
+            }
         }
     }
     RV_TRACE("onAsynSyncMessage,tcpMsgIdOut=%u,errcode=%u,messages=%zu \n", envelope.protoclientno(), code,
              text.size());
-    if (core.callbacks().onSyncMessage) {
-        core.callbacks().onSyncMessage(&core, envelope.protoclientno(), code, text.c_str());
-    }
+    events.onSyncMessage(envelope.protoclientno(), code, text.c_str());
     return static_cast<int>(code);
 }
 
-int onPushMessageVer(DravikCore& core, const MsgLiteInner& envelope) {
+int onPushMessageVer(ServiceEvents& events, const MsgLiteInner& envelope) {
     if (!payloadPresent(envelope)) return static_cast<int>(envelope.protoerrorcode());
     PushMsgNotifyInner notice;
     int result = read_payload(envelope, notice, "onPushMessageVer");
     RV_TRACE("onPushMessageVer,errcode=%d,vesion=%llu \n", result, static_cast<unsigned long long>(notice.version()));
     if (result != 0) return result;
-    if (core.callbacks().onReceiveMessageVersion) core.callbacks().onReceiveMessageVersion(&core, notice.version());
+    events.onReceiveMessageVersion(notice.version());
     return static_cast<int>(rvcode::OK);
 }
 
-int onPushMessage(DravikCore& core, const MsgLiteInner& envelope) {
+int onPushMessage(ServiceEvents& events, const MsgLiteInner& envelope) {
     if (!payloadPresent(envelope)) return static_cast<int>(envelope.protoerrorcode());
     PushMsgInner push;
     int result = read_payload(envelope, push, "onPushMessage");
     if (result != 0) return result;
-    std::optional<wire::ReceivedMessage> message = wire::readPushMsg(push);
+    wire::TextBudget budget;
+    std::optional<wire::ReceivedMessage> message = wire::readPushMsg(push, budget);
+    if (budget.exhausted()) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
     if (!message) return static_cast<int>(rvcode::OK);
     CallbackJson json = json_object();
     json_add_version(json.get(), "version", *message->version);
     addMessageFields(json.get(), *message, true);
     std::string text = json_print(json.get());
     RV_TRACE("onPushMessage,errcode=%d,version=%llu \n", result, static_cast<unsigned long long>(*message->version));
-    if (core.callbacks().onReceiveMessage) core.callbacks().onReceiveMessage(&core, *message->version, text.c_str());
+    events.onReceiveMessage(*message->version, text.c_str());
     return static_cast<int>(rvcode::OK);
 }
 
-void register_message_handlers(DravikCore& core) {
-    RVserviceManage& manage = core.serviceManage();
+void register_message_handlers(RVserviceManage& manage, ServiceEvents& events) {
     manage.SetReplyHandler(kSendMsgType,
-                           [&core](RVserviceManage&, const MsgLiteInner& e) { onAsyncSendMessage(core, e); });
+                           [&events](RVserviceManage&, const MsgLiteInner& e) { onAsyncSendMessage(events, e); });
     manage.SetReplyHandler(kSyncMsgType,
-                           [&core](RVserviceManage&, const MsgLiteInner& e) { onAsynSyncMessage(core, e); });
+                           [&events](RVserviceManage&, const MsgLiteInner& e) { onAsynSyncMessage(events, e); });
     manage.SetPushHandler(kPushMsgNotifyType,
-                          [&core](RVserviceManage&, const MsgLiteInner& e) { onPushMessageVer(core, e); });
-    manage.SetPushHandler(kPushMsgType, [&core](RVserviceManage&, const MsgLiteInner& e) { onPushMessage(core, e); });
+                          [&events](RVserviceManage&, const MsgLiteInner& e) { onPushMessageVer(events, e); });
+    manage.SetPushHandler(kPushMsgType,
+                          [&events](RVserviceManage&, const MsgLiteInner& e) { onPushMessage(events, e); });
 }

@@ -2,9 +2,12 @@
 // Error codes of the service core. Six digits: 1710xx interface and core,
 // 1711xx codec and request manager, 1712xx file transfer, 1713xx transport.
 // The service's own codes (200 success, 100 in progress, 202 connect
-// acknowledgement and the others) pass through unchanged.
+// acknowledgement and the others) pass through unchanged. The transport's
+// own group, 1713xx, is declared by the transport.
 
 #include <cstdint>
+
+#include "tcp/exosip/source/TransportErrorCode.h"
 
 namespace rvcode {
 
@@ -38,16 +41,7 @@ inline constexpr std::uint32_t CONNECTION_NOT_USABLE = 171140;
 inline constexpr std::uint32_t CANCELLED_BY_LOGIN = 171141;
 inline constexpr std::uint32_t SYNC_BODY_UNCOMPRESS_FAILED = 171142;
 inline constexpr std::uint32_t LOGIN_ALREADY_WAITING = 171143;
-
-inline constexpr std::uint32_t TCP_KEEPALIVE_UNANSWERED = 171300;
-inline constexpr std::uint32_t TCP_KEEPALIVE_SOCKET_ERROR = 171301;
-inline constexpr std::uint32_t TCP_KEEPALIVE_SEND_FAILED = 171302;
-inline constexpr std::uint32_t TCP_KEEPALIVE_NO_CONNECTION = 171303;
-inline constexpr std::uint32_t TCP_SEND_NO_CONNECTION = 171305;
-inline constexpr std::uint32_t TCP_SEND_FAILED = 171306;
-inline constexpr std::uint32_t TCP_RECEIVE_FAILED = 171307;
-inline constexpr std::uint32_t TCP_WAIT_FAILED = 171308;
-inline constexpr std::uint32_t TCP_FRAME_TOO_LONG = 171309;
-inline constexpr std::uint32_t TCP_UNSENT_AFTER_KEEPALIVE = 171310;
+// The request queue holds its most records or bytes; the request is refused.
+inline constexpr std::uint32_t QUEUE_FULL = 171144;
 
 }  // namespace rvcode

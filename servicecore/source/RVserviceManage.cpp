@@ -1,5 +1,6 @@
 #include "servicecore/source/RVserviceManage.h"
 
+#include <chrono>
 #include <vector>
 
 #include "MsgLite.pb.h"
@@ -13,7 +14,9 @@ constexpr std::int64_t kIdleResponseWaitMs = 86400LL * 1000;
 constexpr std::size_t kAnsweredLocallyLimit = 4096;
 constexpr int kSendTries = 2;
 
-void waitFor(int (*wait)(long, long), std::int64_t milliseconds) {
+// Waits on a worker's wake-up pipe; a failed wait backs off for 100 ms.
+template <typename Wait>
+void waitFor(Wait wait, std::int64_t milliseconds) {
     if (milliseconds < 0) milliseconds = 0;
     if (wait(static_cast<long>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000) < 0) {
         os_usleep(100000);
@@ -21,7 +24,11 @@ void waitFor(int (*wait)(long, long), std::int64_t milliseconds) {
 }
 }  // namespace
 
-RVserviceManage::RVserviceManage(RVserviceManageOwner& owner) : owner_(owner) {}
+RVserviceManage::RVserviceManage(RVserviceManageOwner& owner, TransportBlock& transport)
+    : owner_(owner),
+      transport_(transport),
+      reqQueue_(kQueueRecordLimit, kQueueByteLimit),
+      resQueue_(kQueueRecordLimit, kQueueByteLimit) {}
 
 RVserviceManage::~RVserviceManage() { Stop(); }
 
@@ -31,8 +38,13 @@ void RVserviceManage::SetReplyHandler(std::uint32_t type, Handler handler) {
 
 void RVserviceManage::SetPushHandler(std::uint32_t type, Handler handler) { pushHandlers_[type] = std::move(handler); }
 
+void RVserviceManage::SetQueueLimits(std::size_t records, std::size_t bytes) {
+    reqQueue_.setLimits(records, bytes);
+    resQueue_.setLimits(records, bytes);
+}
+
 void RVserviceManage::Start() {
-    std::lock_guard lock(threadLock_);
+    platform::MutexLock lock(threadLock_);
     if (started_ || stopping_) return;
     started_ = true;
     reqThread_ = CreateRVThread(
@@ -44,7 +56,9 @@ void RVserviceManage::Start() {
         0);
     resThread_ = CreateRVThread(
         [this] {
-            while (resState_.load() != 0) ProcessResponse();
+            // After the stop the thread still hands out what is queued: the
+            // local answers of the requests the stop cancelled.
+            while (resState_.load() != 0 || resQueue_.length() > 0) ProcessResponse();
             resState_ = 2;
             RV_TRACE("DoResProc_RVserviceManage IsResProcessing=PROCESS_STATUS_OVER");
         },
@@ -52,18 +66,35 @@ void RVserviceManage::Start() {
 }
 
 void RVserviceManage::Stop() {
-    std::lock_guard lock(threadLock_);
+    platform::MutexLock lock(threadLock_);
     stopping_ = true;
     reqState_ = 0;
-    resState_ = 0;
-    tool_wakeup();
-    tool_1_wakeup();
+    transport_.tool_wakeup();
     reqThread_.join();
+    // No received frame is queued from now on, and a receive thread waiting
+    // for room goes on.
+    resQueue_.closeWaiting();
+    if (started_) {
+        std::vector<std::string> failedCalls;
+        for (const ReqMessage& record : reqQueue_.takeAll()) {
+            if (record.type == kKeepAliveOrderType) continue;
+            if (record.type == kCallType) {
+                failedCalls.push_back(record.callId());
+            } else {
+                putLocalReply(record.type, static_cast<std::uint32_t>(record.clientNo), rvcode::CANCELLED_BY_LOGIN);
+            }
+        }
+        for (const std::string& callId : failedCalls) owner_.onCallEvent(kCallEventConnectorErr, callId);
+        flushPending(rvcode::CANCELLED_BY_LOGIN);
+        started_ = false;
+    }
+    resState_ = 0;
+    transport_.tool_1_wakeup();
     resThread_.join();
 }
 
 int RVserviceManage::SetServiceAddress(const std::string& sdkVersion, const std::string& host, int port) {
-    std::lock_guard lock(addressLock_);
+    platform::MutexLock lock(addressLock_);
     sdkVersion_ = sdkVersion.substr(0, 31);
     host_ = host.substr(0, 31);
     port_ = port;
@@ -71,50 +102,42 @@ int RVserviceManage::SetServiceAddress(const std::string& sdkVersion, const std:
 }
 
 int RVserviceManage::SetServiceAddress(const std::string& host, int port) {
-    std::lock_guard lock(addressLock_);
+    platform::MutexLock lock(addressLock_);
     host_ = host.substr(0, 31);
     port_ = port;
     return 0;
 }
 
 std::string RVserviceManage::SdkVersion() const {
-    std::lock_guard lock(addressLock_);
+    platform::MutexLock lock(addressLock_);
     return sdkVersion_;
 }
 
 std::uint32_t RVserviceManage::GetClientNo() { return clientNoCounter_.fetch_add(1) + 1; }
 
-void RVserviceManage::PutReqMessage(const ReqMessage& record) {
-    {
-        std::lock_guard lock(reqLock_);
-        reqQueue_.push_back(record);
+int RVserviceManage::PutReqMessage(const ReqMessage& record) {
+    if (!reqQueue_.put(record, false, true)) {
+        RV_TRACE("PutReqMessage,queue full,prototype=%u,protoclientno=%d", record.type, record.clientNo);
+        return static_cast<int>(rvcode::QUEUE_FULL);
     }
-    tool_wakeup();
-}
-
-void RVserviceManage::PutReqMessageFront(const ReqMessage& record) {
-    {
-        std::lock_guard lock(reqLock_);
-        reqQueue_.push_front(record);
-    }
-    tool_wakeup();
-}
-
-int RVserviceManage::GetReqMessage(ReqMessage& record) {
-    std::lock_guard lock(reqLock_);
-    if (reqQueue_.empty()) return static_cast<int>(rvcode::QUEUE_EMPTY);
-    record = std::move(reqQueue_.front());
-    reqQueue_.pop_front();
+    transport_.tool_wakeup();
     return 0;
 }
 
-std::size_t RVserviceManage::ReqQueueLength() const {
-    std::lock_guard lock(reqLock_);
-    return reqQueue_.size();
+int RVserviceManage::PutReqMessageFront(const ReqMessage& record) {
+    reqQueue_.put(record, true, false);
+    transport_.tool_wakeup();
+    return 0;
 }
 
+int RVserviceManage::GetReqMessage(ReqMessage& record) {
+    return reqQueue_.take(record) ? 0 : static_cast<int>(rvcode::QUEUE_EMPTY);
+}
+
+std::size_t RVserviceManage::ReqQueueLength() const { return reqQueue_.length(); }
+
 std::size_t RVserviceManage::CountPending(std::uint32_t type, std::size_t& countOfType) const {
-    std::lock_guard lock(pendingLock_);
+    platform::MutexLock lock(pendingLock_);
     countOfType = 0;
     for (const auto& [number, info] : pending_) {
         if (info.type == type) ++countOfType;
@@ -123,11 +146,13 @@ std::size_t RVserviceManage::CountPending(std::uint32_t type, std::size_t& count
 }
 
 int RVserviceManage::AsynKeepAliveNOW() {
+    if (keepAliveQueued_.exchange(true)) return 0;
     ReqMessage record;
     record.clientNo = 0;
     record.type = kKeepAliveOrderType;
     RV_TRACE("AsynKeepAliveNOW,clientno=0,type=%u", record.type);
-    PutReqMessage(record);
+    reqQueue_.put(record, false, false);
+    transport_.tool_wakeup();
     return 0;
 }
 
@@ -138,12 +163,7 @@ int RVserviceManage::PutEnvelope(const MsgLiteInner& envelope, bool atHead) {
     record.clientNo = static_cast<std::int32_t>(envelope.protoclientno());
     record.type = envelope.prototype();
     record.SetData(frame.data(), frame.size());
-    if (atHead) {
-        PutReqMessageFront(record);
-    } else {
-        PutReqMessage(record);
-    }
-    return 0;
+    return atHead ? PutReqMessageFront(record) : PutReqMessage(record);
 }
 
 int RVserviceManage::AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t type, const std::uint8_t* payload,
@@ -155,6 +175,16 @@ int RVserviceManage::AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t ty
     if (payload) envelope.set_protodata(payload, length);
     envelope.set_protoclientno(clientNo);
     return PutEnvelope(envelope, false);
+}
+
+bool RVserviceManage::WaitUntilSent(std::uint32_t clientNo, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto number = static_cast<std::int32_t>(clientNo);
+    platform::UniqueLock lock(roundLock_);
+    while (handling_ == clientNo || reqQueue_.any([number](const ReqMessage& r) { return r.clientNo == number; })) {
+        if (roundDone_.wait_until(lock.native(), deadline) == std::cv_status::timeout) return false;
+    }
+    return true;
 }
 
 void RVserviceManage::putLocalReply(std::uint32_t type, std::uint32_t clientNo, std::uint32_t code) {
@@ -173,7 +203,6 @@ void RVserviceManage::putLocalReply(std::uint32_t type, std::uint32_t clientNo, 
 }
 
 void RVserviceManage::rememberAnsweredLocally(std::uint32_t clientNo) {
-    // Caller holds pendingLock_.
     if (!answered_.insert(clientNo).second) return;
     answeredOrder_.push_back(clientNo);
     if (answeredOrder_.size() > kAnsweredLocallyLimit) {
@@ -182,20 +211,20 @@ void RVserviceManage::rememberAnsweredLocally(std::uint32_t clientNo) {
     }
 }
 
-bool RVserviceManage::answeredLocally(std::uint32_t clientNo) {
-    std::lock_guard lock(pendingLock_);
+bool RVserviceManage::answeredLocally(std::uint32_t clientNo) const {
+    platform::MutexLock lock(pendingLock_);
     return answered_.count(clientNo) != 0;
 }
 
-void RVserviceManage::flushPending() {
+void RVserviceManage::flushPending(std::uint32_t code) {
     std::vector<std::string> failedCalls;
     {
-        std::lock_guard lock(pendingLock_);
+        platform::MutexLock lock(pendingLock_);
         for (const auto& [number, info] : pending_) {
             if (info.type == kCallType) {
                 failedCalls.push_back(info.callId);
             } else {
-                putLocalReply(info.type, number, rvcode::CANCELLED_BY_LOGIN);
+                putLocalReply(info.type, number, code);
                 rememberAnsweredLocally(number);
             }
         }
@@ -213,18 +242,37 @@ void RVserviceManage::failRequest(const ReqMessage& record, std::uint32_t code) 
     }
 }
 
+bool RVserviceManage::takeRequest(ReqMessage& record) {
+    platform::MutexLock lock(roundLock_);
+    if (GetReqMessage(record) != 0) return false;
+    handling_ = static_cast<std::uint32_t>(record.clientNo);
+    return true;
+}
+
+void RVserviceManage::requestHandled() {
+    platform::MutexLock lock(roundLock_);
+    handling_ = 0;
+    roundDone_.notify_all();
+}
+
 void RVserviceManage::ReqMessageProcess() {
     ReqMessage record;
-    if (GetReqMessage(record) != 0) {
-        waitFor(&tool_select, owner_.dravik_core_keep_alive(1));
+    if (!takeRequest(record)) {
+        waitFor([this](long s, long us) { return transport_.tool_select(s, us); }, owner_.dravik_core_keep_alive(1));
         return;
     }
+    sendRequest(record);
+    requestHandled();
+}
+
+void RVserviceManage::sendRequest(const ReqMessage& record) {
     RV_TRACE("prototype=%u,protoclientno=%d", record.type, record.clientNo);
     if (record.type == kLoginType) {
         putLocalReply(kLoginType, static_cast<std::uint32_t>(record.clientNo), rvcode::IN_PROGRESS);
-        flushPending();
+        flushPending(rvcode::CANCELLED_BY_LOGIN);
     }
     if (record.type == kKeepAliveOrderType) {
+        keepAliveQueued_ = false;
         owner_.dravik_core_keep_alive(0);
         return;
     }
@@ -232,7 +280,7 @@ void RVserviceManage::ReqMessageProcess() {
     std::string host;
     int port;
     {
-        std::lock_guard lock(addressLock_);
+        platform::MutexLock lock(addressLock_);
         host = host_;
         port = port_;
     }
@@ -240,24 +288,24 @@ void RVserviceManage::ReqMessageProcess() {
     // The entry is made before the frame is written: the reply may arrive
     // before the send returns.
     {
-        std::lock_guard lock(pendingLock_);
+        platform::MutexLock lock(pendingLock_);
         pending_[number] = {record.type, os_get_time_ms(),
                             record.type == kCallType ? record.callId().substr(0, 64) : ""};
     }
     int mode = record.type == kLoginType ? kSendConnectIfNeeded : kSendExistingOnly;
     int result = 1;
     for (int attempt = 0; attempt < kSendTries && result > 0; ++attempt) {
-        if (attempt > 0 && record.type == kLoginType) eXosip_close_all_qpr();
-        result = send_message_qpr(record.data(), record.dataLength(), host, port, mode);
+        if (attempt > 0 && record.type == kLoginType) transport_.eXosip_close_all_qpr();
+        result = transport_.send_message_qpr(record.data(), record.dataLength(), host, port, mode);
         RV_TRACE("ReqMessageProcess(),send_message_qpr,ret=%d", result);
-        _eXosip_wakeup();
+        transport_._eXosip_wakeup();
     }
     if (result == 0) {
-        tool_1_wakeup();  // the response thread recomputes its wait
+        transport_.tool_1_wakeup();  // the response thread recomputes its wait
         return;
     }
     {
-        std::lock_guard lock(pendingLock_);
+        platform::MutexLock lock(pendingLock_);
         pending_.erase(number);
     }
     failRequest(record, result < 0 ? rvcode::SEND_FAILED : rvcode::CONNECTION_NOT_USABLE);
@@ -275,27 +323,22 @@ void RVserviceManage::OnReceiveFrame(const std::uint8_t* frame, std::size_t leng
     record.clientNo = static_cast<std::int32_t>(envelope.protoclientno());
     record.type = envelope.prototype();
     record.SetData(frame, length);
-    PutResMessage(record);
+    if (resQueue_.putWaiting(std::move(record))) transport_.tool_1_wakeup();
 }
 
 void RVserviceManage::PutResMessage(const ReqMessage& record) {
-    {
-        std::lock_guard lock(resLock_);
-        resQueue_.push_back(record);
-    }
-    tool_1_wakeup();
+    resQueue_.put(record, false, false);
+    transport_.tool_1_wakeup();
 }
 
 int RVserviceManage::GetResMessage(ReqMessage& record) {
-    std::lock_guard lock(resLock_);
-    if (resQueue_.empty()) return static_cast<int>(rvcode::QUEUE_EMPTY);
-    record = std::move(resQueue_.front());
-    resQueue_.pop_front();
-    return 0;
+    return resQueue_.take(record) ? 0 : static_cast<int>(rvcode::QUEUE_EMPTY);
 }
 
+std::size_t RVserviceManage::ResQueueLength() const { return resQueue_.length(); }
+
 std::int64_t RVserviceManage::NextTimeOut() const {
-    std::lock_guard lock(pendingLock_);
+    platform::MutexLock lock(pendingLock_);
     if (pending_.empty()) return kIdleResponseWaitMs;
     std::int64_t oldest = pending_.begin()->second.sendTimeMs;
     for (const auto& [number, info] : pending_) oldest = std::min(oldest, info.sendTimeMs);
@@ -305,9 +348,9 @@ std::int64_t RVserviceManage::NextTimeOut() const {
 
 void RVserviceManage::TimeOutCheck() {
     std::vector<std::string> expiredCalls;
-    int probes = 0;
+    bool probe = false;
     {
-        std::lock_guard lock(pendingLock_);
+        platform::MutexLock lock(pendingLock_);
         std::int64_t now = os_get_time_ms();
         std::int64_t timeout = replyTimeoutMs_.load();
         for (auto it = pending_.begin(); it != pending_.end();) {
@@ -321,14 +364,17 @@ void RVserviceManage::TimeOutCheck() {
             } else {
                 putLocalReply(info.type, number, rvcode::TIME_OUT_RESPONSE);
                 rememberAnsweredLocally(number);
-                if (info.type != kLoginType) ++probes;
+                if (info.type != kLoginType) probe = true;
             }
             it = pending_.erase(it);
         }
     }
     // The owner and the trace hear of them without the pending lock held.
     for (const std::string& callId : expiredCalls) owner_.onCallEvent(kCallEventConnectorExpired, callId);
-    for (int i = 0; i < probes; ++i) {
+    // However many time out together, the connection is probed with one
+    // keep-alive, and not while one is still waiting for its answer: only
+    // beats that stay unanswered over real silence close the link.
+    if (probe && !transport_.eXosip_beat_outstanding_qpr()) {
         RV_TRACE("TimeOutCheck(),ERR_RV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW");
         AsynKeepAliveNOW();
     }
@@ -353,7 +399,7 @@ void RVserviceManage::dispatch(const std::map<std::uint32_t, Handler>& handlers,
 void RVserviceManage::ProcessResponse() {
     ReqMessage record;
     if (GetResMessage(record) != 0) {
-        waitFor(&tool_1_select, NextTimeOut());
+        waitFor([this](long s, long us) { return transport_.tool_1_select(s, us); }, NextTimeOut());
         TimeOutCheck();
         return;
     }
@@ -379,12 +425,17 @@ void RVserviceManage::ProcessResponse() {
             }
             bool handle = true;
             {
-                std::lock_guard lock(pendingLock_);
+                platform::MutexLock lock(pendingLock_);
                 auto it = pending_.find(number);
                 if (!record.local && it != pending_.end() && it->second.type != envelope.prototype()) {
+                    // The request's one result is the mismatch; its own reply,
+                    // should it still come, is dropped.
                     RV_TRACE("verifyType err, ret=%u,localtype=%u,servicetype=%u,protoclientno=%u",
                              rvcode::TYPE_MISMATCH, it->second.type, envelope.prototype(), number);
                     putLocalReply(it->second.type, number, rvcode::TYPE_MISMATCH);
+                    rememberAnsweredLocally(number);
+                    pending_.erase(it);
+                    it = pending_.end();
                 }
                 if (code == rvcode::CONNECT_ACK) {
                     RV_TRACE("RV_SERVICE_MANAGE_CONNECT_ACK");

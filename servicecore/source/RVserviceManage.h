@@ -5,23 +5,29 @@
 // time-out, the queue of received frames and the response thread that
 // dispatches them by type code to the reply and push handlers.
 //
+// Every request that was queued gets exactly one result through its reply
+// handler: the service's reply, or a locally made one (time-out, failed send,
+// unusable connection, a new login, a reply of another type, or the stop).
 // Handlers are registered per type code before Start(); they run one at a
 // time on the response thread, in the order the frames arrived.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <unordered_set>
 
+#include "platform/foundation/ThreadAnnotations.h"
+#include "servicecore/source/MessageQueue.h"
 #include "servicecore/source/MsgLiteBuffer.h"
 #include "servicecore/source/ReqMessage.h"
 #include "tcp/exosip/source/os_thread.h"
 
 class MsgLiteInner;
+class TransportBlock;
 
 // What the pipeline needs of the core object that owns it.
 class RVserviceManageOwner {
@@ -49,18 +55,27 @@ class RVserviceManage {
 public:
     using Handler = std::function<void(RVserviceManage&, const MsgLiteInner&)>;
 
-    explicit RVserviceManage(RVserviceManageOwner& owner);
+    // Records and bytes each queue holds at the most.
+    static constexpr std::size_t kQueueRecordLimit = 65536;
+    static constexpr std::size_t kQueueByteLimit = 32 * 1048576;
+
+    RVserviceManage(RVserviceManageOwner& owner, TransportBlock& transport);
     ~RVserviceManage();  // stops and joins both threads first
     RVserviceManage(const RVserviceManage&) = delete;
     RVserviceManage& operator=(const RVserviceManage&) = delete;
 
     void SetReplyHandler(std::uint32_t type, Handler handler);
     void SetPushHandler(std::uint32_t type, Handler handler);
+    // Limits of both queues (the defaults above).
+    void SetQueueLimits(std::size_t records, std::size_t bytes);
 
     // Starts the request and response threads.
     void Start();
-    // Ends both threads after their current round and joins them. Nothing
-    // starts them again.
+    // Ends the request thread, answers every request still queued or pending
+    // (171141, call frames with Connector_Err), lets the response thread hand
+    // out what is queued, ends it and joins both. Frames received from then on
+    // are dropped. Nothing starts the threads again; requests queued after the
+    // stop stay queued.
     void Stop();
 
     // Connector address and SDK version; texts are cut to 31 characters.
@@ -72,27 +87,34 @@ public:
     void SetReplyTimeoutMs(std::int64_t milliseconds) { replyTimeoutMs_ = milliseconds; }
     std::int64_t ReplyTimeoutMs() const { return replyTimeoutMs_.load(); }
 
-    // Requests.
+    // Requests. A put at the tail is refused with 171144 when the queue is
+    // full; a put at the head (the core's own logins, confirmations and
+    // reports) always succeeds.
     std::uint32_t GetClientNo();
-    void PutReqMessage(const ReqMessage& record);
-    void PutReqMessageFront(const ReqMessage& record);
+    int PutReqMessage(const ReqMessage& record);
+    int PutReqMessageFront(const ReqMessage& record);
     int GetReqMessage(ReqMessage& record);
     std::size_t ReqQueueLength() const;
     // Pending requests of all types; of the given type in countOfType.
     std::size_t CountPending(std::uint32_t type, std::size_t& countOfType) const;
+    // Queues a keep-alive order, unless one is queued already.
     int AsynKeepAliveNOW();
     // Takes a number when clientNo is 0 (written back), wraps the codec
     // output of an inner message in an envelope and queues it at the tail.
     int AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t type, const std::uint8_t* payload, std::size_t length);
     // Queues the frame of a complete envelope (its type and number already
-    // set) at the tail, or at the head: 0, or 171132 when it cannot be
-    // serialised.
+    // set) at the tail, or at the head: 0, 171132 when it cannot be
+    // serialised, 171144 when the queue is full.
     int PutEnvelope(const MsgLiteInner& envelope, bool atHead);
+    // Waits until the request thread has handed the request with this number
+    // to the transport (or failed it): false when the time ran out first.
+    bool WaitUntilSent(std::uint32_t clientNo, int timeoutMs);
 
-    // Replies.
+    // Replies. A received frame waits while the response queue is full.
     void OnReceiveFrame(const std::uint8_t* frame, std::size_t length);
     void PutResMessage(const ReqMessage& record);
     int GetResMessage(ReqMessage& record);
+    std::size_t ResQueueLength() const;
     // Answers the pending requests that waited longer than the time-out.
     void TimeOutCheck();
     // Milliseconds until the oldest pending request times out.
@@ -110,40 +132,54 @@ private:
     };
 
     void putLocalReply(std::uint32_t type, std::uint32_t clientNo, std::uint32_t code);
-    void flushPending();
+    // Answers every pending request with the code (call frames with
+    // Connector_Err) and forgets them.
+    void flushPending(std::uint32_t code) EXCLUDES(pendingLock_);
     void failRequest(const ReqMessage& record, std::uint32_t code);
-    void rememberAnsweredLocally(std::uint32_t clientNo);
-    bool answeredLocally(std::uint32_t clientNo);
+    void rememberAnsweredLocally(std::uint32_t clientNo) REQUIRES(pendingLock_);
+    bool answeredLocally(std::uint32_t clientNo) const EXCLUDES(pendingLock_);
     void connectorErrorRule(const MsgLiteInner& envelope);
     void dispatch(const std::map<std::uint32_t, Handler>& handlers, const MsgLiteInner& envelope);
+    bool takeRequest(ReqMessage& record) EXCLUDES(roundLock_);
+    void requestHandled() EXCLUDES(roundLock_);
+    void sendRequest(const ReqMessage& record);
 
     RVserviceManageOwner& owner_;
+    TransportBlock& transport_;
 
-    mutable std::mutex reqLock_;
-    std::deque<ReqMessage> reqQueue_;
-    mutable std::mutex resLock_;
-    std::deque<ReqMessage> resQueue_;
-    mutable std::mutex pendingLock_;
-    std::map<std::uint32_t, _RvTimeOutCheckInfo> pending_;
-    // Numbers answered locally (time-out, login flush) whose late replies
-    // are dropped; bounded, oldest forgotten first.
-    std::deque<std::uint32_t> answeredOrder_;
-    std::unordered_set<std::uint32_t> answered_;
-    mutable std::mutex addressLock_;
-    std::string sdkVersion_;
-    std::string host_;
-    int port_ = 0;
+    MessageQueue reqQueue_;
+    MessageQueue resQueue_;
+    std::atomic<bool> keepAliveQueued_{false};
+
+    mutable platform::Mutex pendingLock_;
+    std::map<std::uint32_t, _RvTimeOutCheckInfo> pending_ GUARDED_BY(pendingLock_);
+    // Numbers answered locally whose late replies are dropped; bounded,
+    // oldest forgotten first.
+    std::deque<std::uint32_t> answeredOrder_ GUARDED_BY(pendingLock_);
+    std::unordered_set<std::uint32_t> answered_ GUARDED_BY(pendingLock_);
+
+    mutable platform::Mutex addressLock_;
+    std::string sdkVersion_ GUARDED_BY(addressLock_);
+    std::string host_ GUARDED_BY(addressLock_);
+    int port_ GUARDED_BY(addressLock_) = 0;
+
+    // The request the request thread is working on (0 for none), for
+    // WaitUntilSent.
+    platform::Mutex roundLock_;
+    std::condition_variable roundDone_;
+    std::uint32_t handling_ GUARDED_BY(roundLock_) = 0;
 
     std::atomic<std::uint32_t> clientNoCounter_{0};
     std::atomic<std::int64_t> replyTimeoutMs_{30000};
+    // Filled before Start(), read only by the response thread after it.
     std::map<std::uint32_t, Handler> replyHandlers_;
     std::map<std::uint32_t, Handler> pushHandlers_;
 
-    std::mutex threadLock_;  // start and stop
-    bool started_ = false;
-    bool stopping_ = false;
+    platform::Mutex threadLock_;  // start and stop
+    bool started_ GUARDED_BY(threadLock_) = false;
+    bool stopping_ GUARDED_BY(threadLock_) = false;
     std::atomic<int> reqState_{1};  // 1 running, 0 asked to stop, 2 ended
     std::atomic<int> resState_{1};
-    RVThread reqThread_;
-    RVThread resThread_;
+    RVThread reqThread_ GUARDED_BY(threadLock_);
+    RVThread resThread_ GUARDED_BY(threadLock_);
 };

@@ -7,23 +7,25 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <mutex>
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace {
 
 struct TraceState {
-    std::mutex lock;
+    platform::Mutex lock;
     std::atomic<bool> enabled{false};
-    std::string path;
-    std::FILE* file = nullptr;
-    std::shared_ptr<const TraceLogCallback> callback;
+    std::string path GUARDED_BY(lock);
+    std::FILE* file GUARDED_BY(lock) = nullptr;
+    std::shared_ptr<const TraceLogCallback> callback GUARDED_BY(lock);
 };
 
+// Never destroyed: the core's threads may still write a line while the
+// process exits.
 TraceState& state() {
-    static TraceState s;
+    static TraceState& s = *new TraceState;
     return s;
 }
 
@@ -32,7 +34,7 @@ const char* baseName(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-void openLocked(TraceState& s) {
+void openLocked(TraceState& s) REQUIRES(s.lock) {
     if (s.file) {
         std::fclose(s.file);
         s.file = nullptr;
@@ -69,7 +71,7 @@ void trace_printf(const char* file, int line, const char* format, ...) {
 
     std::shared_ptr<const TraceLogCallback> callback;
     {
-        std::lock_guard lock(s.lock);
+        platform::MutexLock lock(s.lock);
         platform::Log::debug(text);
         if (s.file) {
             std::fprintf(s.file, "%s\n", text);
@@ -84,7 +86,7 @@ void trace_set_flag(bool enabled, const std::string& path) {
     TraceState& s = state();
     if (enabled) {
         {
-            std::lock_guard lock(s.lock);
+            platform::MutexLock lock(s.lock);
             s.path = path.substr(0, 512);
             s.enabled = true;
         }
@@ -97,14 +99,14 @@ void trace_set_flag(bool enabled, const std::string& path) {
 
 void trace_file_open() {
     TraceState& s = state();
-    std::lock_guard lock(s.lock);
+    platform::MutexLock lock(s.lock);
     if (!s.enabled.load()) return;
     openLocked(s);
 }
 
 void trace_file_close() {
     TraceState& s = state();
-    std::lock_guard lock(s.lock);
+    platform::MutexLock lock(s.lock);
     s.path.clear();
     if (s.file) std::fclose(s.file);
     s.file = nullptr;
@@ -113,7 +115,7 @@ void trace_file_close() {
 void trace_set_log_callback(TraceLogCallback callback) {
     auto next = callback ? std::make_shared<const TraceLogCallback>(std::move(callback)) : nullptr;
     TraceState& s = state();
-    std::lock_guard lock(s.lock);
+    platform::MutexLock lock(s.lock);
     s.callback = std::move(next);
 }
 

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/foundation/Settings.h"
+#include "servicecore/source/AuthStateRules.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/MessageRequests.h"
 #include "servicecore/source/PayloadScrambler.h"
@@ -11,57 +12,37 @@
 #include "servicecore/source/dravikinterface.h"
 #include "tcp/exosip/source/transport_qpr.h"
 
-std::atomic<bool> g_bLoginRequested{false};
-std::atomic<bool> g_bAuthState{false};
-std::atomic<int> g_NetworkType{NETWORK_3G};
-std::atomic<int> g_NetSubType{0};
-std::atomic<int> g_keepAliveIntervalMs{60000};
-std::atomic<int> g_tcpConnectTimeoutMs{10000};
-std::atomic<std::uint32_t> g_reloginClientNo{0};
-
 namespace {
-std::mutex g_identityLock;
-NetworkIdentity g_identity;
-
 constexpr int kDefaultKeepAliveMs[7] = {86400000, 180000, 60000, 60000, 45000, 180000, 45000};
 // Type 0 has no connect time-out of its own: the value in force stays.
 constexpr int kDefaultConnectTimeoutMs[7] = {0, 5000, 3000, 10000, 20000, 1000, 10000};
 
 std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
-bool within(std::uint32_t value, std::uint32_t low, std::uint32_t high) { return value >= low && value <= high; }
 bool validType(int type) { return type >= 0 && type <= 6; }
+bool fixedNetwork(int type) { return type == NETWORK_WIFI || type == NETWORK_LAN; }
+bool mobileNetwork(int type) { return type == NETWORK_4G || type == NETWORK_3G || type == NETWORK_2G; }
 }  // namespace
 
-NetworkIdentity network_identity() {
-    std::lock_guard guard(g_identityLock);
-    return g_identity;
-}
-
-void set_network_identity(const NetworkIdentity& identity) {
-    std::lock_guard guard(g_identityLock);
-    g_identity = identity;
-}
-
-DravikCore::DravikCore(const DravikCoreCallbacks& callbacks)
-    : m_callbacks(callbacks),
-      m_serviceManage(std::make_unique<RVserviceManage>(*this)),
+DravikCore::DravikCore(DravikCoreCallbacks callbacks, const NetworkSettings& network)
+    : m_callbacks(std::move(callbacks)),
+      m_transport(std::make_unique<TransportBlock>()),
+      m_serviceManage(std::make_unique<RVserviceManage>(*this, *m_transport)),
       m_callAction(std::make_unique<RecordingCallAction>()) {
-    for (int type = 0; type < 7; ++type) {
-        m_keepAliveMs[type] = kDefaultKeepAliveMs[type];
-        m_connectTimeoutMs[type] = kDefaultConnectTimeoutMs[type];
+    {
+        platform::MutexLock lock(stateLock_);
+        state_.network = network;
+        for (int type = 0; type < 7; ++type) {
+            keepAliveMs_[type] = kDefaultKeepAliveMs[type];
+            connectTimeoutMs_[type] = kDefaultConnectTimeoutMs[type];
+        }
+        m_transport->eXosip_set_keep_alive_interval_qpr(state_.keepAliveIntervalMs);
     }
     set_payload_key(platform::Settings::shared().string("IM_PAYLOAD_KEY", std::string(kDefaultPayloadKey)));
-    // Client numbers start again with each core.
-    g_reloginClientNo = 0;
-    register_login_handlers(*this);
-    register_message_handlers(*this);
-    eXosip_set_keep_alive_interval_qpr(g_keepAliveIntervalMs);
+    register_login_handlers(*m_serviceManage, m_loginSession, *this);
+    register_message_handlers(*m_serviceManage, *this);
 }
 
-DravikCore::~DravikCore() {
-    m_serviceManage.reset();  // stops and joins its threads first
-    m_callAction.reset();
-}
+DravikCore::~DravikCore() { APICall(); }
 
 int DravikCore::Start() {
     eXosip_callbacks_qpr transport;
@@ -78,19 +59,20 @@ int DravikCore::Start() {
     transport.connectOk = [this](const std::string& remoteIp, int remotePort, const std::string& localIp) {
         on_server_core_ConnectOK(remoteIp, remotePort, localIp);
     };
-    int result = eXosip_init_qpr(std::move(transport));
+    int result = m_transport->eXosip_init_qpr(std::move(transport));
     if (result != 0) return result;
     m_transportStarted = true;
-    applyConnectTimeout();
+    dravik_core_set_tcp_connect_timeout(-1, 0);
     m_serviceManage->Start();
     return 0;
 }
 
 void DravikCore::APICall() {
-    // The worker threads sleep on the transport's wake-up pipes: they end
-    // before the transport takes the pipes away.
+    // The worker threads sleep on the transport's wake-up pipes and their
+    // handlers use the transport: they end before it stops.
     m_serviceManage->Stop();
-    if (m_transportStarted) eXosip_quit_qpr();
+    if (!m_transportStarted) return;
+    m_transport->eXosip_quit_qpr();
     m_transportStarted = false;
     RV_TRACE("Release Finish \n");
 }
@@ -104,60 +86,104 @@ int DravikCore::login(std::uint32_t& clientNo, const char* userName, const char*
                       const char* timestamp) {
     // In progress before the request is queued: its reply may be handled
     // before Asynlogin returns.
-    int previous = m_regState.exchange(1);
-    int result = Asynlogin(*this, clientNo, userName, secret, appId, authType, deviceKind, true, deviceId, networkType,
-                           mode, timestamp);
-    int inProgress = 1;
-    if (result != 0) m_regState.compare_exchange_strong(inProgress, previous);
+    int previous;
+    {
+        platform::MutexLock lock(stateLock_);
+        previous = state_.regState;
+        state_.regState = 1;
+    }
+    int result = Asynlogin(*m_serviceManage, m_loginSession, *this, clientNo, userName, secret, appId, authType,
+                           deviceKind, true, deviceId, networkType, mode, timestamp);
+    if (result != 0) {
+        platform::MutexLock lock(stateLock_);
+        if (state_.regState == 1) state_.regState = previous;
+    }
     return result;
 }
 
-int DravikCore::logout(std::uint32_t& clientNo) { return Asynlogout(*this, clientNo); }
+int DravikCore::logout(std::uint32_t& clientNo) { return Asynlogout(*m_serviceManage, m_loginSession, clientNo); }
 
 int DravikCore::sendTextMessage(std::uint32_t& clientNo, std::uint32_t msgType, const char* receiver,
                                 const char* content, const char* userData, const char* fileName) {
-    return AsyncSendMessage(*this, clientNo, msgType, content, receiver, userData, fileName);
+    return AsyncSendMessage(*m_serviceManage, clientNo, msgType, content, receiver, userData, fileName,
+                            m_encryptEnabled);
 }
 
 int DravikCore::syncMessage(std::uint32_t& clientNo, const char* versions) {
-    return AsynSyncMessage(*this, clientNo, versions);
+    return AsynSyncMessage(*m_serviceManage, clientNo, versions);
+}
+
+ConnectionState DravikCore::connectionState() const {
+    platform::MutexLock lock(stateLock_);
+    return state_;
+}
+
+void DravikCore::dravik_core_set_login_requested(bool value) {
+    platform::MutexLock lock(stateLock_);
+    state_.loginRequested = value;
+}
+
+void DravikCore::dravik_core_set_auth_state(bool value) {
+    platform::MutexLock lock(stateLock_);
+    state_.authenticated = value;
+}
+
+void DravikCore::dravik_core_set_reg_state(int value) {
+    platform::MutexLock lock(stateLock_);
+    state_.regState = value;
 }
 
 int DravikCore::dravik_core_reinit_network(int minimumIntervalSeconds) {
-    if (!g_bLoginRequested || !g_bAuthState) return 0;
-    int expected = m_regState.load();
-    if (expected == 1) {
-        RV_TRACE("dravik_core_reinit_network(),m_regState=1,registration in progress,return");
-        return -1;
+    enum { kStarted, kNotWanted, kInProgress, kTooSoon } outcome;
+    std::uint32_t clientNo = 0;
+    int networkType = 0;
+    {
+        platform::MutexLock lock(stateLock_);
+        const std::int64_t now = nowSeconds();
+        if (!state_.loginRequested || !state_.authenticated) {
+            outcome = kNotWanted;
+        } else if (state_.regState == 1) {
+            outcome = kInProgress;
+        } else if (state_.reloginStartSeconds != 0 && now - state_.reloginStartSeconds < minimumIntervalSeconds) {
+            outcome = kTooSoon;
+        } else {
+            // One re-login at a time; each takes its own number, known before
+            // the frame can leave, so its reply is never taken for that of an
+            // earlier one.
+            outcome = kStarted;
+            state_.regState = 1;
+            state_.reloginStartSeconds = now;
+            setKeepAliveInterval(g_reloginKeepAliveMs);
+            clientNo = m_serviceManage->GetClientNo();
+            state_.reloginClientNo = clientNo;
+            networkType = state_.network.type;
+        }
     }
-    std::int64_t now = nowSeconds();
-    std::int64_t lastStart = reloginStartTimeSecondLatest.load();
-    if (lastStart != 0 && now - lastStart < minimumIntervalSeconds) {
+    switch (outcome) {
+    case kNotWanted: return 0;
+    case kInProgress: RV_TRACE("dravik_core_reinit_network(),m_regState=1,registration in progress,return"); return -1;
+    case kTooSoon:
         RV_TRACE("dravik_core_reinit_network(),time(NULL)-reloginStartTimeSecondLatest<%d,return",
                  minimumIntervalSeconds);
         return -2;
+    case kStarted: break;
     }
-    // One re-login at a time, also when several threads ask together.
-    if (!m_regState.compare_exchange_strong(expected, 1)) return -1;
-    reloginStartTimeSecondLatest = now;
-    eXosip_close_all_qpr();
-    setKeepAliveInterval(g_reloginKeepAliveMs);
+    m_transport->eXosip_close_all_qpr();
     RV_TRACE("dravik_core_reinit_network()");
-    // Each re-login takes its own number, known before the frame can leave,
-    // so its reply is never taken for that of an earlier one.
-    std::uint32_t clientNo = m_serviceManage->GetClientNo();
-    g_reloginClientNo = clientNo;
-    AsynRelogin(*this, clientNo, g_NetworkType);
+    AsynRelogin(*m_serviceManage, m_loginSession, clientNo, networkType);
     return 0;
 }
 
 void DravikCore::dravik_core_pause_network() {
-    if (g_bLoginRequested && g_bAuthState) return;
+    {
+        platform::MutexLock lock(stateLock_);
+        if (state_.loginRequested && state_.authenticated) return;
+        state_.regState = 0;
+        setKeepAliveInterval(keepAliveMs_[NETWORK_NONE]);
+    }
     RV_TRACE("dravik_core_pause_network()");
-    m_regState = 0;
     m_loginSession.clearToken();
-    eXosip_close_all_qpr();
-    setKeepAliveInterval(m_keepAliveMs[NETWORK_NONE]);
+    m_transport->eXosip_close_all_qpr();
 }
 
 void DravikCore::dravik_core_send_keep_alive() {
@@ -166,204 +192,168 @@ void DravikCore::dravik_core_send_keep_alive() {
 }
 
 int DravikCore::dravik_core_keep_alive(int kind) {
-    RV_TRACE("dravik_core_keep_alive;g_bAuthState=%d,if true,send heartpaket;type=%d \n", g_bAuthState ? 1 : 0, kind);
-    if (g_bAuthState) return eXosip_keep_alive(kind);
-    return g_keepAliveIntervalMs;
+    bool authenticated;
+    int interval;
+    {
+        platform::MutexLock lock(stateLock_);
+        authenticated = state_.authenticated;
+        interval = state_.keepAliveIntervalMs;
+    }
+    RV_TRACE("dravik_core_keep_alive;g_bAuthState=%d,if true,send heartpaket;type=%d \n", authenticated ? 1 : 0, kind);
+    runLogDeadline();
+    return authenticated ? m_transport->eXosip_keep_alive(kind) : interval;
 }
 
 void DravikCore::dravik_core_iphoneFrontToBack() {
     RV_TRACE("dravik_core_iphoneFrontToBack");
-    g_bLoginRequested = false;
-    m_regState = 3;
-    eXosip_close_all_qpr();
+    {
+        platform::MutexLock lock(stateLock_);
+        state_.loginRequested = false;
+        state_.regState = 3;
+    }
+    m_transport->eXosip_close_all_qpr();
 }
 
 void DravikCore::setKeepAliveInterval(int milliseconds) {
-    g_keepAliveIntervalMs = milliseconds;
-    eXosip_set_keep_alive_interval_qpr(milliseconds);
+    state_.keepAliveIntervalMs = milliseconds;
+    m_transport->eXosip_set_keep_alive_interval_qpr(milliseconds);
+}
+
+void DravikCore::applyKeepAlive() {
+    if (validType(state_.network.type)) state_.keepAliveIntervalMs = keepAliveMs_[state_.network.type];
+    m_transport->eXosip_set_keep_alive_interval_qpr(state_.keepAliveIntervalMs);
+}
+
+void DravikCore::applyConnectTimeout() {
+    if (state_.network.type >= 1 && state_.network.type <= 6)
+        state_.tcpConnectTimeoutMs = connectTimeoutMs_[state_.network.type];
+    m_transport->eXosip_set_connect_timeout_qpr(state_.tcpConnectTimeoutMs);
 }
 
 void DravikCore::dravik_core_set_keepalive_interval(int type, int seconds) {
-    if (validType(type)) m_keepAliveMs[type] = seconds * 1000;
-    int current = g_NetworkType;
-    if (validType(current)) g_keepAliveIntervalMs = m_keepAliveMs[current].load();
-    RV_TRACE("networktype=%d,g_NetworkType(%d) Adjust KeepAlive interval to (%d ms)\n", type, current,
-             g_keepAliveIntervalMs.load());
-    eXosip_set_keep_alive_interval_qpr(g_keepAliveIntervalMs);
+    int current;
+    int interval;
+    {
+        platform::MutexLock lock(stateLock_);
+        if (validType(type)) keepAliveMs_[type] = seconds * 1000;
+        applyKeepAlive();
+        current = state_.network.type;
+        interval = state_.keepAliveIntervalMs;
+    }
+    RV_TRACE("networktype=%d,g_NetworkType(%d) Adjust KeepAlive interval to (%d ms)\n", type, current, interval);
 }
 
 void DravikCore::dravik_core_set_tcp_connect_timeout(int type, int milliseconds) {
-    if (type >= 1 && type <= 6) m_connectTimeoutMs[type] = milliseconds;
-    int current = g_NetworkType;
-    if (current >= 1 && current <= 6) g_tcpConnectTimeoutMs = m_connectTimeoutMs[current].load();
-    RV_TRACE("networktype=%d,g_NetworkType(%d) Adjust set_tcp_connect_time_out (%d ms)\n", type, current,
-             g_tcpConnectTimeoutMs.load());
-    eXosip_set_connect_timeout_qpr(g_tcpConnectTimeoutMs);
+    int current;
+    int timeout;
+    {
+        platform::MutexLock lock(stateLock_);
+        if (type >= 1 && type <= 6) connectTimeoutMs_[type] = milliseconds;
+        applyConnectTimeout();
+        current = state_.network.type;
+        timeout = state_.tcpConnectTimeoutMs;
+    }
+    RV_TRACE("networktype=%d,g_NetworkType(%d) Adjust set_tcp_connect_time_out (%d ms)\n", type, current, timeout);
 }
-
-void DravikCore::applyKeepAlive() { dravik_core_set_keepalive_interval(-1, 0); }
-
-void DravikCore::applyConnectTimeout() { dravik_core_set_tcp_connect_timeout(-1, 0); }
 
 void DravikCore::dravik_core_set_network_type(int type, int subType, const char* localIp, const char* netId,
                                               bool force) {
-    const int oldType = g_NetworkType;
-    const NetworkIdentity old = network_identity();
-    RV_TRACE("g_NetworkType(%d),networktype(%d),subtype(%d)\n", oldType, type, subType);
-    NetworkIdentity now{localIp ? localIp : "", netId ? netId : ""};
+    const NetworkIdentity now{localIp ? localIp : "", netId ? netId : ""};
+    const int given = type;
+    if (type == NETWORK_NONE) type = NETWORK_OTHER;
+    enum { kNothing, kKeepAlive, kRelogin } next = kNothing;
+    int oldType;
+    NetworkIdentity old;
+    {
+        platform::MutexLock lock(stateLock_);
+        oldType = state_.network.type;
+        old = state_.network.identity;
+        state_.network.identity = now;
+        if (type != oldType) {
+            state_.network.type = type;
+            applyKeepAlive();
+            applyConnectTimeout();
+        }
+        if (force || validType(type)) {
+            state_.loginRequested = true;
+            // On the same kind of network with the same address and network
+            // id, a keep-alive shows whether the connection still works.
+            bool sameFamily =
+                (fixedNetwork(type) && fixedNetwork(oldType)) || (mobileNetwork(type) && mobileNetwork(oldType));
+            bool same = !force && type != NETWORK_OTHER && sameFamily && old.ip == now.ip && old.netId == now.netId;
+            next = same ? kKeepAlive : kRelogin;
+        }
+    }
+    RV_TRACE("g_NetworkType(%d),networktype(%d),subtype(%d)\n", oldType, given, subType);
     RV_TRACE("g_NetIP(%s),ip(%s)\n", old.ip.c_str(), now.ip.c_str());
     RV_TRACE("g_NetId(%s),netId(%s)\n", old.netId.c_str(), now.netId.c_str());
-    set_network_identity(now);
-    if (type == NETWORK_NONE) {
-        RV_TRACE("apple force NETWORK_NONE to NETWORK_OTHER\n");
-        type = NETWORK_OTHER;
-    }
-    if (type != oldType) {
-        g_NetworkType = type;
-        applyKeepAlive();
-        applyConnectTimeout();
-    }
-    if (force) {
-        g_bLoginRequested = true;
-        dravik_core_reinit_network(0);
-        return;
-    }
-    if (!validType(type)) return;
-    g_bLoginRequested = true;
-    reloginAfterNetworkChange(oldType, old, now);
-}
-
-void DravikCore::reloginAfterNetworkChange(int oldType, const NetworkIdentity& old, const NetworkIdentity& now) {
-    const int type = g_NetworkType;
-    auto isFixed = [](int t) { return t == NETWORK_WIFI || t == NETWORK_LAN; };
-    auto isMobile = [](int t) { return t == NETWORK_4G || t == NETWORK_3G || t == NETWORK_2G; };
-    bool sameFamily = (isFixed(type) && isFixed(oldType)) || (isMobile(type) && isMobile(oldType));
-    if (type != NETWORK_OTHER && sameFamily && old.ip == now.ip && old.netId == now.netId) {
-        dravik_core_send_keep_alive();
-    } else {
-        dravik_core_reinit_network(0);
-    }
+    if (given == NETWORK_NONE) RV_TRACE("apple force NETWORK_NONE to NETWORK_OTHER\n");
+    if (next == kKeepAlive) dravik_core_send_keep_alive();
+    if (next == kRelogin) dravik_core_reinit_network(0);
 }
 
 bool DravikCore::dravik_core_process_auth_state(std::uint32_t clientNo, std::uint32_t reason, int authState,
                                                 const char* json) {
     RV_TRACE("dravik_core_process_auth_state,clientNo=%u,reason=%u,jsonString=%s,authState=%d", clientNo, reason,
              json ? json : "", authState);
-    bool deliver = true;
     const bool modeOne = m_loginSession.mode() == 1;
-    auto stopSession = [this] {
-        g_bAuthState = false;
-        dravik_core_pause_network();
-    };
-    auto lostSession = [this] {
-        m_loginSession.clearToken();
-        m_regState = 3;
-    };
-
-    if (clientNo != 0 && clientNo == g_reloginClientNo) {
-        switch (authState) {
-        case 0:
-            if (reason == rvcode::OK) {
-                m_regState = 2;
-                applyKeepAlive();
-            } else if (reason == rvcode::IN_PROGRESS) {
-            } else if (within(reason, 520001, 520010) || reason == 520018 || reason == 520019 || reason == 520021 ||
-                       reason == 520023) {
-                stopSession();
-            } else if (reason == 520016 || reason == 529999) {
-                lostSession();
-                dravik_core_reinit_network(0);
-                deliver = false;
-            } else if (within(reason, 520000, 529999)) {
-                lostSession();
-                dravik_core_reinit_network(g_reloginKeepAliveMs);
-            } else if (within(reason, 550000, 559999) && modeOne) {
-                stopSession();
-            } else if (reason == 559999) {
-                lostSession();
-                eXosip_close_all_qpr();
-                dravik_core_reinit_network(g_reloginKeepAliveMs / 3);
-                deliver = false;
-            } else if (within(reason, 550000, 559999)) {
-                lostSession();
-                eXosip_close_all_qpr();
-                dravik_core_reinit_network(g_reloginKeepAliveMs);
-            } else {
-                m_regState = 3;
-            }
-            break;
-        case 1:
-            m_loginSession.clearToken();
-            stopSession();
-            break;
-        case 2:
-            applyKeepAlive();
-            m_regState = 2;
-            break;
-        case 3:
-            lostSession();
-            applyKeepAlive();
-            dravik_core_reinit_network(0);
-            deliver = false;
-            break;
-        default: break;
-        }
-        return deliver;
+    AuthStep step;
+    {
+        platform::MutexLock lock(stateLock_);
+        const bool ofRelogin = clientNo != 0 && clientNo == state_.reloginClientNo;
+        step = authStepFor(ofRelogin, modeOne, reason, authState);
+        if (step.authenticated) state_.authenticated = *step.authenticated;
+        if (step.regState) state_.regState = *step.regState;
+        if (step.applyKeepAlive) applyKeepAlive();
     }
-
-    switch (authState) {
-    case 0:
-        if (reason == rvcode::OK) {
-            g_bAuthState = true;
-            applyKeepAlive();
-            m_regState = 2;
-        } else if (reason == rvcode::IN_PROGRESS) {
-        } else if (within(reason, 520000, 529999) || modeOne) {
-            stopSession();
-        } else {
-            m_regState = 3;
-            g_bAuthState = true;
-            applyKeepAlive();
-            if (within(reason, 550000, 559999)) {
-                m_loginSession.clearToken();
-                eXosip_close_all_qpr();
-            }
-            dravik_core_reinit_network(g_reloginKeepAliveMs);
-        }
-        break;
-    case 1:
-        m_loginSession.clearToken();
-        stopSession();
-        break;
-    case 2:
-        g_bAuthState = true;
-        applyKeepAlive();
-        m_regState = 2;
-        break;
-    case 3:
-        lostSession();
-        g_bAuthState = true;
-        applyKeepAlive();
-        dravik_core_reinit_network(0);
-        deliver = false;
-        break;
-    default: break;
-    }
-    return deliver;
+    if (step.clearToken) m_loginSession.clearToken();
+    if (step.closeAll) m_transport->eXosip_close_all_qpr();
+    if (step.pause) dravik_core_pause_network();
+    if (step.reloginInterval) dravik_core_reinit_network(*step.reloginInterval);
+    return step.deliver;
 }
 
 int DravikCore::dravik_core_confirm_message_version() {
     int count = ++m_msgVersionCount;
-    if (m_callbacks.onGetMessageVersion) {
-        std::uint64_t version = m_msgVersion;
-        m_callbacks.onGetMessageVersion(this, &version);
-        m_msgVersion = version;
-    }
+    if (m_callbacks.onGetMessageVersion) m_callbacks.onGetMessageVersion(&m_msgVersion);
     if (count < m_msgVersionConfirmEvery) return 0;
     std::uint32_t clientNo = 0;
-    int result = AsynConfirmPushMessageVer(*this, clientNo, m_msgVersion);
+    int result = AsynConfirmPushMessageVer(*m_serviceManage, clientNo, m_msgVersion);
     if (result == 0) m_msgVersionCount = 0;
     return result;
+}
+
+int DravikCore::dravik_core_compressAndUploadLogfile(bool enable, std::int64_t level, std::int64_t policy,
+                                                     std::int64_t deadline) {
+    RV_TRACE("dravik_core_compressAndUploadLogfile,enable=%d,level=%lld,policy=%lld,timeOutStamp=%lld", enable ? 1 : 0,
+             static_cast<long long>(level), static_cast<long long>(policy), static_cast<long long>(deadline));
+    if (!enable) {
+        {
+            platform::MutexLock lock(stateLock_);
+            logDeadline_ = -1;
+        }
+        trace_file_close();
+        return 0;
+    }
+    if (deadline > 0) {
+        platform::MutexLock lock(stateLock_);
+        logDeadline_ = deadline;
+        logPolicy_ = policy;
+    }
+    return 0;
+}
+
+// The keep-alive step's check of the log deadline: once it has passed while a
+// login is wanted, the log is switched off.
+void DravikCore::runLogDeadline() {
+    std::int64_t policy;
+    {
+        platform::MutexLock lock(stateLock_);
+        if (logDeadline_ <= 0 || !state_.loginRequested || nowSeconds() <= logDeadline_) return;
+        logDeadline_ = -1;
+        policy = logPolicy_;
+    }
+    dravik_core_compressAndUploadLogfile(false, -1, policy, -1);
 }
 
 void DravikCore::on_server_core_ConnectErr(int reason, const std::string& address, int port, int authType) {
@@ -384,17 +374,64 @@ void DravikCore::on_server_core_keep_alive_relogin() {
 }
 
 void DravikCore::dravik_core_reinit_network_resulst_process() {
-    if (m_regState != 3) return;
+    if (m_regState() != 3) return;
     RV_TRACE("dravik_core_reinit_network_resulst_process()");
     dravik_core_reinit_network(0);
 }
 
-void DravikCore::onConnectorState(std::uint32_t clientNo, std::uint32_t code) {
-    if (m_callbacks.onConnect) m_callbacks.onConnect(this, clientNo, code, 0, nullptr);
-}
+void DravikCore::onConnectorState(std::uint32_t clientNo, std::uint32_t code) { onConnect(clientNo, code, 0, nullptr); }
 
 void DravikCore::onIncomingCallFrame(const std::uint8_t* frame, std::size_t length) {
     m_callAction->OnIncomingCallFrame(frame, length);
 }
 
 void DravikCore::onCallEvent(int event, const std::string& callId) { m_callAction->PostCallEvent(callId, event); }
+
+void DravikCore::onConnect(std::uint32_t clientNo, std::uint32_t reason, int authState, const char* json) {
+    if (!dravik_core_process_auth_state(clientNo, reason, authState, json)) return;
+    if (!m_callbacks.onConnect) return;
+    if (!g_bLoginRequested()) {
+        dravik_core_pause_network();
+        reason = rvcode::NO_LOGIN_WANTED;
+    }
+    m_callbacks.onConnect(clientNo, reason, json);
+}
+
+void DravikCore::onLogOut(std::uint32_t clientNo, std::uint32_t reason) {
+    dravik_core_set_auth_state(false);
+    dravik_core_pause_network();
+    if (m_callbacks.onLogOut) m_callbacks.onLogOut(clientNo, reason);
+}
+
+void DravikCore::onSendMessage(std::uint32_t clientNo, std::uint32_t reason) {
+    if (m_callbacks.onSendMessage) m_callbacks.onSendMessage(clientNo, reason);
+}
+
+void DravikCore::onSyncMessage(std::uint32_t clientNo, std::uint32_t reason, const char* json) {
+    if (m_callbacks.onSyncMessage) m_callbacks.onSyncMessage(clientNo, reason, json);
+}
+
+void DravikCore::onReceiveMessage(std::uint64_t version, const char* json) {
+    dravik_core_confirm_message_version();
+    if (m_callbacks.onReceiveMessage) m_callbacks.onReceiveMessage(version, json);
+}
+
+void DravikCore::onReceiveMessageVersion(std::uint64_t version) {
+    dravik_core_confirm_message_version();
+    if (m_callbacks.onReceiveMessageVersion) m_callbacks.onReceiveMessageVersion(version);
+}
+
+void DravikCore::onReceiveServerEnableTrace(const wire::TraceOrder& order) {
+    if (m_callbacks.onReceiveServerEnableTrace) {
+        m_callbacks.onReceiveServerEnableTrace(order.enable ? 1 : 0, static_cast<std::int32_t>(order.level),
+                                               static_cast<std::int32_t>(order.policy), order.deadline);
+    }
+    dravik_core_compressAndUploadLogfile(order.enable, order.level, order.policy, order.deadline);
+}
+
+void DravikCore::onConfirmEvery(int lots) { m_msgVersionConfirmEvery = lots; }
+
+void DravikCore::onLocalAccount(const std::string& userName) {
+    m_callAction->SetLocalAccount(userName);
+    m_callAction->SetSecondLocalAccount(userName);
+}

@@ -1,68 +1,83 @@
 #pragma once
-// The service core object: owns the request manager, the call state machine
-// and the login session, starts the transport, and keeps the connection
-// state: network type with its keep-alive interval and connect time-out,
-// whether a login is wanted, whether the connection is authenticated, and
-// the automatic re-login with its guards. Login results and pushed auth
-// states pass through it before the application hears of them.
+// The service core object: owns the transport, the request manager, the call
+// state machine and the login session, and keeps the connection state:
+// network type with its keep-alive interval and connect time-out, whether a
+// login is wanted, whether the connection is authenticated, and the automatic
+// re-login with its guards. Login results and pushed auth states pass through
+// it before the application hears of them.
+//
+// The connection state changes under one lock, so that values that belong
+// together (the registration state with the re-login's number and start,
+// the auth state with the login wish and the intervals in force) are always
+// seen together. The core never calls out while it holds that lock.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/LoginSession.h"
+#include "servicecore/source/NetworkTypes.h"
 #include "servicecore/source/RVserviceManage.h"
+#include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/call/CallActionInterface.h"
 
-class DravikCore;
+class TransportBlock;
+struct AuthStep;
 
-// The core's own callback table: the entries the core's handlers raise. The
-// flat interface fills it with trampolines that run the core step of each
-// event and then the application's slot.
+// The core's own callback table: the entries through which the core passes
+// each event on, after its own step. The flat interface fills them with
+// trampolines that forward to the application's slots.
 struct DravikCoreCallbacks {
-    void (*onConnect)(DravikCore* core, std::uint32_t clientNo, std::uint32_t reason, int authState,
-                      const char* json) = nullptr;
-    void (*onLogOut)(DravikCore* core, std::uint32_t clientNo, std::uint32_t reason) = nullptr;
-    void (*onSyncMessage)(DravikCore* core, std::uint32_t clientNo, std::uint32_t reason, const char* json) = nullptr;
-    void (*onSendMessage)(DravikCore* core, std::uint32_t clientNo, std::uint32_t reason) = nullptr;
-    void (*onReceiveMessage)(DravikCore* core, std::uint64_t version, const char* json) = nullptr;
-    void (*onReceiveMessageVersion)(DravikCore* core, std::uint64_t version) = nullptr;
-    void (*onGetMessageVersion)(DravikCore* core, std::uint64_t* version) = nullptr;
+    std::function<void(std::uint32_t clientNo, std::uint32_t reason, const char* json)> onConnect;
+    std::function<void(std::uint32_t clientNo, std::uint32_t reason)> onLogOut;
+    std::function<void(std::uint32_t clientNo, std::uint32_t reason, const char* json)> onSyncMessage;
+    std::function<void(std::uint32_t clientNo, std::uint32_t reason)> onSendMessage;
+    std::function<void(std::uint64_t version, const char* json)> onReceiveMessage;
+    std::function<void(std::uint64_t version)> onReceiveMessageVersion;
+    std::function<void(std::uint64_t* version)> onGetMessageVersion;
+    std::function<void(std::uint32_t enable, std::int32_t level, std::int32_t policy, std::int64_t deadline)>
+        onReceiveServerEnableTrace;
 };
-
-// Network types.
-inline constexpr int NETWORK_NONE = 0;
-inline constexpr int NETWORK_WIFI = 1;
-inline constexpr int NETWORK_4G = 2;
-inline constexpr int NETWORK_3G = 3;
-inline constexpr int NETWORK_2G = 4;
-inline constexpr int NETWORK_LAN = 5;
-inline constexpr int NETWORK_OTHER = 6;
-
-// Process-wide connection state, shared by the core and the flat interface.
-extern std::atomic<bool> g_bLoginRequested;
-extern std::atomic<bool> g_bAuthState;
-extern std::atomic<int> g_NetworkType;
-extern std::atomic<int> g_NetSubType;
-extern std::atomic<int> g_keepAliveIntervalMs;
-extern std::atomic<int> g_tcpConnectTimeoutMs;
-extern std::atomic<std::uint32_t> g_reloginClientNo;
-inline constexpr int g_reloginKeepAliveMs = 10000;
 
 // The local IP and network id of the current network.
 struct NetworkIdentity {
     std::string ip;
     std::string netId;
 };
-NetworkIdentity network_identity();
-void set_network_identity(const NetworkIdentity& identity);
 
-class DravikCore : public RVserviceManageOwner {
+// The network as the application last described it; the flat interface
+// keeps it while no core exists and hands it to the next core.
+struct NetworkSettings {
+    int type = NETWORK_3G;
+    int subType = 0;
+    NetworkIdentity identity;
+};
+
+// The connection state of the core, as one consistent reading.
+struct ConnectionState {
+    bool loginRequested = false;  // the application wants a login
+    bool authenticated = false;   // the connection may be kept and re-established
+    // 0 idle, 1 a (re-)login in progress, 2 logged in, 3 lost, re-login due.
+    int regState = 0;
+    std::uint32_t reloginClientNo = 0;  // the number of the last automatic re-login
+    std::int64_t reloginStartSeconds = 0;
+    NetworkSettings network;
+    // The values in force.
+    int keepAliveIntervalMs = 60000;
+    int tcpConnectTimeoutMs = 10000;
+};
+
+class DravikCore : public RVserviceManageOwner, public ServiceEvents {
 public:
-    explicit DravikCore(const DravikCoreCallbacks& callbacks);
+    static constexpr int g_reloginKeepAliveMs = 10000;
+
+    explicit DravikCore(DravikCoreCallbacks callbacks, const NetworkSettings& network = {});
+    // Stops the worker threads and the transport and joins them: nothing the
+    // core owns calls back after it is gone.
     ~DravikCore() override;
     DravikCore(const DravikCore&) = delete;
     DravikCore& operator=(const DravikCore&) = delete;
@@ -70,13 +85,14 @@ public:
     // Starts the transport and the request and response threads: 0, or the
     // transport's code.
     int Start();
-    // Stops the transport and the worker threads; run before destruction.
+    // Stops the worker threads (every request still waiting gets its answer),
+    // then the transport. A second call does nothing.
     void APICall();
 
     RVserviceManage& serviceManage() { return *m_serviceManage; }
     LoginSession& loginSession() { return m_loginSession; }
     CallActionInterface& callAction() { return *m_callAction; }
-    const DravikCoreCallbacks& callbacks() const { return m_callbacks; }
+    TransportBlock& transport() { return *m_transport; }
 
     // Connector address and SDK version of the logins.
     int setServiceAddress(const std::string& sdkVersion, const std::string& host, int port);
@@ -89,7 +105,17 @@ public:
                         const char* userData, const char* fileName);
     int syncMessage(std::uint32_t& clientNo, const char* versions);
 
-    // Connection state.
+    // The connection state, and its values by the names other code knows.
+    ConnectionState connectionState() const;
+    bool g_bLoginRequested() const { return connectionState().loginRequested; }
+    bool g_bAuthState() const { return connectionState().authenticated; }
+    int g_NetworkType() const { return connectionState().network.type; }
+    int g_keepAliveIntervalMs() const { return connectionState().keepAliveIntervalMs; }
+    int g_tcpConnectTimeoutMs() const { return connectionState().tcpConnectTimeoutMs; }
+    std::uint32_t g_reloginClientNo() const { return connectionState().reloginClientNo; }
+    int m_regState() const { return connectionState().regState; }
+
+    // Connection state operations.
     int dravik_core_reinit_network(int minimumIntervalSeconds) override;
     void dravik_core_pause_network();
     void dravik_core_send_keep_alive();
@@ -98,13 +124,20 @@ public:
     void dravik_core_set_network_type(int type, int subType, const char* localIp, const char* netId, bool force);
     void dravik_core_set_keepalive_interval(int type, int seconds);
     void dravik_core_set_tcp_connect_timeout(int type, int milliseconds);
-    void dravik_core_set_auth_state(bool value) { g_bAuthState = value; }
+    void dravik_core_set_login_requested(bool value);
+    void dravik_core_set_auth_state(bool value);
+    void dravik_core_set_reg_state(int value);
     // Decides on the session after a login result or a pushed auth state;
     // true when the application is to hear of it.
     bool dravik_core_process_auth_state(std::uint32_t clientNo, std::uint32_t reason, int authState, const char* json);
     // Counts a delivered push and confirms the application's stored version
     // every m_msgVersionConfirmEvery pushes. The queueing result, or 0.
     int dravik_core_confirm_message_version();
+    // A log order: switched off, the trace log file is closed; switched on
+    // with a deadline, the log is switched off once it has passed (checked by
+    // the keep-alive step). 0.
+    int dravik_core_compressAndUploadLogfile(bool enable, std::int64_t level, std::int64_t policy,
+                                             std::int64_t deadline);
 
     // Transport callbacks.
     void on_server_core_ConnectErr(int reason, const std::string& address, int port, int authType);
@@ -117,27 +150,43 @@ public:
     void onIncomingCallFrame(const std::uint8_t* frame, std::size_t length) override;
     void onCallEvent(int event, const std::string& callId) override;
 
-    // 0 idle, 1 a (re-)login in progress, 2 logged in, 3 lost, re-login due.
-    std::atomic<int> m_regState{0};
-    std::atomic<std::int64_t> reloginStartTimeSecondLatest{0};
+    // ServiceEvents: the core's step, then the application's slot.
+    void onConnect(std::uint32_t clientNo, std::uint32_t reason, int authState, const char* json) override;
+    void onLogOut(std::uint32_t clientNo, std::uint32_t reason) override;
+    void onSendMessage(std::uint32_t clientNo, std::uint32_t reason) override;
+    void onSyncMessage(std::uint32_t clientNo, std::uint32_t reason, const char* json) override;
+    void onReceiveMessage(std::uint64_t version, const char* json) override;
+    void onReceiveMessageVersion(std::uint64_t version) override;
+    void onReceiveServerEnableTrace(const wire::TraceOrder& order) override;
+    void onConfirmEvery(int lots) override;
+    void onLocalAccount(const std::string& userName) override;
+
     std::atomic<bool> m_encryptEnabled{false};
-    std::atomic<std::uint64_t> m_msgVersion{0};
-    std::atomic<int> m_msgVersionCount{0};
-    std::atomic<int> m_msgVersionConfirmEvery{10};
+    // The confirmation of pushed messages; touched only on the response
+    // thread (and before the core starts).
+    std::uint64_t m_msgVersion = 0;
+    int m_msgVersionCount = 0;
+    int m_msgVersionConfirmEvery = 10;
 
 private:
-    void applyKeepAlive();
-    void applyConnectTimeout();
-    void setKeepAliveInterval(int milliseconds);
-    void reloginAfterNetworkChange(int oldType, const NetworkIdentity& old, const NetworkIdentity& now);
+    void applyKeepAlive() REQUIRES(stateLock_);
+    void applyConnectTimeout() REQUIRES(stateLock_);
+    void setKeepAliveInterval(int milliseconds) REQUIRES(stateLock_);
+    void runLogDeadline();
 
     DravikCoreCallbacks m_callbacks;
+    std::unique_ptr<TransportBlock> m_transport;
     std::unique_ptr<RVserviceManage> m_serviceManage;
     std::unique_ptr<CallActionInterface> m_callAction;
     LoginSession m_loginSession;
-    bool m_transportStarted = false;
+    bool m_transportStarted = false;  // start and stop run on the owner's thread
 
+    mutable platform::Mutex stateLock_;
+    ConnectionState state_ GUARDED_BY(stateLock_);
     // Per network type 0 to 6; type 0's keep-alive is the paused interval.
-    std::array<std::atomic<int>, 7> m_keepAliveMs;
-    std::array<std::atomic<int>, 7> m_connectTimeoutMs;
+    std::array<int, 7> keepAliveMs_ GUARDED_BY(stateLock_);
+    std::array<int, 7> connectTimeoutMs_ GUARDED_BY(stateLock_);
+    // When a log switched on by the service is switched off again (-1 none).
+    std::int64_t logDeadline_ GUARDED_BY(stateLock_) = -1;
+    std::int64_t logPolicy_ GUARDED_BY(stateLock_) = -1;
 };

@@ -1,7 +1,9 @@
 // scripts/run with a script against the sandbox: the first run passes the
 // guide and signs in with the demonstration account through "try it", then
-// walks the tabs; the second starts at the start screen. The sandbox stops
-// with the application. The data directory follows the environment as the
+// walks the tabs; the second starts at the start screen. A sign-in that
+// cannot reach the server says so on the screen; the login button signs in.
+// The sandbox stops with the application, and the log goes to its file, not
+// into the screen. The data directory follows the environment as the
 // application's does, and a damaged settings file there is kept. Then
 // scripts/bootstrap without root or sudo.
 
@@ -82,10 +84,35 @@ TEST(RunScriptTest, SignsInWithTheDemonstrationAccountAndSwitchesTabs) {
                             "quit\n");
     EXPECT_EQ(second.status, 0) << second.output;
     // The demonstration sign-in reached the sandbox and was accepted.
-    std::ifstream settings(dataDir / "settings.json");
-    std::string text((std::istreambuf_iterator<char>(settings)), {});
-    EXPECT_NE(text.find("HOST_RELEASE"), std::string::npos) << text;
-    EXPECT_NE(first.output.find("\"success\":true"), std::string::npos) << first.output;
+    const std::string settings = contents(dataDir / "settings.json");
+    EXPECT_NE(settings.find("HOST_RELEASE"), std::string::npos) << settings;
+    const std::string log = contents(dataDir / "veltrona.log");
+    EXPECT_NE(log.find("\"success\":true"), std::string::npos) << log;
+    EXPECT_EQ(first.output.find("[info]"), std::string::npos) << first.output;
+}
+
+TEST(RunScriptTest, AFailedSignInShowsItsErrorAndTheLoginButtonSignsIn) {
+    foundation_test::TemporaryDirectory home;
+    const auto dataDir = home.path() / "data";
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir / "settings.json") << R"({"CLIENT_CERT_PASSWORD": "wrong"})";
+    const std::string signIn =
+        "tap \"登录/注册\"\n"
+        "wait 1\n"
+        "type \"您的手机号码\" 13800000003\n"
+        "type \"填写密码\" 123\n"
+        "tap \"登录\"\n";
+
+    auto refused = runScript(dataDir, "refused",
+                             "scroll 1 1500\n"
+                             "tap \"立即体验\"\n"
+                             "wait 1\n" +
+                                 signIn + "await \"网络错误\" 20\nquit\n");
+    EXPECT_EQ(refused.status, 0) << refused.output;
+
+    std::ofstream(dataDir / "settings.json") << "{}";
+    auto accepted = runScript(dataDir, "accepted", signIn + "await \"首页\" 20\nquit\n");
+    EXPECT_EQ(accepted.status, 0) << accepted.output;
 }
 
 TEST(RunScriptTest, TheDataDirectoryFollowsXdgDataHomeWhenNoneIsNamed) {

@@ -63,7 +63,8 @@ TEST_F(StartUpTest, FirstLaunchShowsTheGuideWhoseLastPageLeadsToTheStartScreen) 
     auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(topScreen());
     ASSERT_TRUE(navigation);
     EXPECT_TRUE(std::dynamic_pointer_cast<RootVC>(navigation->topViewController()));
-    EXPECT_THAT(driver.visibleTexts(), ElementsAre("登录/注册", "快速使用", "体验一下"));
+    EXPECT_THAT(driver.visibleTexts(),
+                ElementsAre("BG", "Logo", "RootVeltrona", "RootVersion", "登录/注册", "快速使用", "体验一下"));
     EXPECT_TRUE(server().requests().empty());
 }
 
@@ -146,7 +147,8 @@ TEST_F(StartUpTest, SessionsThatAreNeverResumedLeaveTheStartScreenIdle) {
         launchAgain();
         driver.wait(1);
         EXPECT_FALSE(driver.isShowing("登录中"));
-        EXPECT_THAT(driver.visibleTexts(), ElementsAre("登录/注册", "快速使用", "体验一下"));
+        EXPECT_THAT(driver.visibleTexts(),
+                    ElementsAre("BG", "Logo", "RootVeltrona", "RootVersion", "登录/注册", "快速使用", "体验一下"));
     }
     EXPECT_TRUE(server().requests().empty());
 }
@@ -208,7 +210,8 @@ TEST_F(StartUpTest, TheMainScreensTabsAndSignOut) {
     EXPECT_FALSE(DataCenter::sharedInstance().getData("memberBaseInfoList"));
     EXPECT_EQ(device->logoutCount(), 1);
     EXPECT_EQ(community->logoutCount(), 1);
-    EXPECT_THAT(driver.visibleTexts(), ElementsAre("登录/注册", "快速使用", "体验一下"));
+    EXPECT_THAT(driver.visibleTexts(),
+                ElementsAre("BG", "Logo", "RootVeltrona", "RootVersion", "登录/注册", "快速使用", "体验一下"));
 }
 
 }  // namespace

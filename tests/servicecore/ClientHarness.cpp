@@ -19,6 +19,12 @@ void onGetMessageVersion(std::uint64_t* version) { *version = rec().storedVersio
 void onSyncMessage(std::uint32_t clientNo, std::uint32_t reason, const char* json) {
     rec().record({"onSyncMessage", clientNo, reason, 0, json});
 }
+// The deadline as the version, the other values as text.
+void onReceiveServerEnableTrace(std::uint32_t enable, std::int32_t level, std::int32_t policy, std::int64_t deadline) {
+    rec().record(
+        {"onReceiveServerEnableTrace", 0, 0, static_cast<std::uint64_t>(deadline),
+         "enable=" + std::to_string(enable) + ",level=" + std::to_string(level) + ",policy=" + std::to_string(policy)});
+}
 }  // namespace
 
 SlotRecorder& SlotRecorder::shared() {
@@ -36,6 +42,7 @@ KWBCallbackInterface SlotRecorder::table() {
     table.onReceiveMessageVersion = onReceiveMessageVersion;
     table.onGetMessageVersion = onGetMessageVersion;
     table.onSyncMessage = onSyncMessage;
+    table.onReceiveServerEnableTrace = onReceiveServerEnableTrace;
     return table;
 }
 

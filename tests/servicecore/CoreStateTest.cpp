@@ -22,12 +22,9 @@ struct Queued {
 class CoreStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_bLoginRequested = true;
-        g_bAuthState = true;
-        g_NetworkType = NETWORK_3G;
-        g_reloginClientNo = 0;
-        set_network_identity({});
         core = std::make_unique<DravikCore>(DravikCoreCallbacks{});
+        core->dravik_core_set_login_requested(true);
+        core->dravik_core_set_auth_state(true);
         LoginData data;
         data.userName = "clerk01";
         data.secret = "pass-word";
@@ -36,13 +33,9 @@ protected:
         data.authType = 3;
         data.mode = 2;
         core->loginSession().keep(data);
-        core->m_regState = 2;
+        core->dravik_core_set_reg_state(2);
     }
-    void TearDown() override {
-        core.reset();
-        g_bLoginRequested = false;
-        g_bAuthState = false;
-    }
+    void TearDown() override { core.reset(); }
 
     std::vector<Queued> drain() {
         std::vector<Queued> out;
@@ -60,36 +53,36 @@ protected:
 };
 
 TEST_F(CoreStateTest, ReloginGuards) {
-    g_bLoginRequested = false;
+    core->dravik_core_set_login_requested(false);
     EXPECT_EQ(core->dravik_core_reinit_network(0), 0);
     EXPECT_TRUE(drain().empty()) << "no login wanted";
-    g_bLoginRequested = true;
-    g_bAuthState = false;
+    core->dravik_core_set_login_requested(true);
+    core->dravik_core_set_auth_state(false);
     EXPECT_EQ(core->dravik_core_reinit_network(0), 0);
     EXPECT_TRUE(drain().empty()) << "service ended the session";
 
-    g_bAuthState = true;
+    core->dravik_core_set_auth_state(true);
     EXPECT_EQ(core->dravik_core_reinit_network(10000), 0) << "the first is never held back by the interval";
-    EXPECT_EQ(core->m_regState.load(), 1);
-    EXPECT_EQ(g_keepAliveIntervalMs.load(), g_reloginKeepAliveMs);
+    EXPECT_EQ(core->m_regState(), 1);
+    EXPECT_EQ(core->g_keepAliveIntervalMs(), DravikCore::g_reloginKeepAliveMs);
     auto queued = drain();
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].envelope.protoclientno(), g_reloginClientNo.load());
+    EXPECT_EQ(queued[0].envelope.protoclientno(), core->g_reloginClientNo());
     EXPECT_EQ(core->dravik_core_reinit_network(0), -1) << "one in progress";
-    core->m_regState = 3;
+    core->dravik_core_set_reg_state(3);
     EXPECT_EQ(core->dravik_core_reinit_network(10000), -2) << "inside the minimum interval";
-    EXPECT_EQ(core->m_regState.load(), 3);
-    std::uint32_t first = g_reloginClientNo;
+    EXPECT_EQ(core->m_regState(), 3);
+    std::uint32_t first = core->g_reloginClientNo();
     EXPECT_EQ(core->dravik_core_reinit_network(0), 0);
-    EXPECT_NE(g_reloginClientNo.load(), first) << "every re-login has a number of its own";
+    EXPECT_NE(core->g_reloginClientNo(), first) << "every re-login has a number of its own";
 }
 
 TEST_F(CoreStateTest, ReloginCarriesTheTokenOrTheKeptCredentials) {
     std::uint32_t clientNo = 0;
-    ASSERT_EQ(AsynRelogin(*core, clientNo, NETWORK_NONE), 0);
+    ASSERT_EQ(AsynRelogin(core->serviceManage(), core->loginSession(), clientNo, NETWORK_NONE), 0);
     core->loginSession().setToken("held-token");
     clientNo = 0;
-    ASSERT_EQ(AsynRelogin(*core, clientNo, NETWORK_WIFI), 0);
+    ASSERT_EQ(AsynRelogin(core->serviceManage(), core->loginSession(), clientNo, NETWORK_WIFI), 0);
     auto queued = drain();
     ASSERT_EQ(queued.size(), 2u);
     // Both went to the head: the later one first.
@@ -141,16 +134,16 @@ TEST_F(CoreStateTest, AuthStateTables) {
         std::uint32_t clientNo = 40;
         if (c.ofRelogin) {
             // The re-login that produced the result started just now.
-            core->m_regState = 3;
+            core->dravik_core_set_reg_state(3);
             ASSERT_EQ(core->dravik_core_reinit_network(0), 0);
-            clientNo = g_reloginClientNo;
+            clientNo = core->g_reloginClientNo();
             drain();
-            core->m_regState = 1;
+            core->dravik_core_set_reg_state(1);
         }
         bool deliver = core->dravik_core_process_auth_state(clientNo, c.reason, c.authState, nullptr);
         EXPECT_EQ(deliver, c.deliver) << c.what;
-        EXPECT_EQ(core->m_regState.load(), c.regState) << c.what;
-        EXPECT_EQ(g_bAuthState.load(), c.authenticated) << c.what;
+        EXPECT_EQ(core->m_regState(), c.regState) << c.what;
+        EXPECT_EQ(core->g_bAuthState(), c.authenticated) << c.what;
         EXPECT_EQ(!drain().empty(), c.reloginQueued) << c.what;
         TearDown();
     }
@@ -158,37 +151,37 @@ TEST_F(CoreStateTest, AuthStateTables) {
 }
 
 TEST_F(CoreStateTest, ANewCoreForgetsTheReloginNumberOfTheLastOne) {
-    core->m_regState = 3;
+    core->dravik_core_set_reg_state(3);
     ASSERT_EQ(core->dravik_core_reinit_network(0), 0);
-    const std::uint32_t stale = g_reloginClientNo;
+    const std::uint32_t stale = core->g_reloginClientNo();
     ASSERT_NE(stale, 0u);
     core.reset();
-    g_bAuthState = false;
     // Client numbers start again with each core: a user login may get the
     // number of the last core's re-login.
     core = std::make_unique<DravikCore>(DravikCoreCallbacks{});
+    EXPECT_FALSE(core->g_bAuthState()) << "the connection state is the core's own";
     EXPECT_TRUE(core->dravik_core_process_auth_state(stale, 200, 0, nullptr));
-    EXPECT_TRUE(g_bAuthState) << "read as the result of a user login";
+    EXPECT_TRUE(core->g_bAuthState()) << "read as the result of a user login";
 }
 
 TEST_F(CoreStateTest, ALoginIsInProgressOnceQueuedAndARefusedOneChangesNothing) {
     std::uint32_t clientNo = 0;
     EXPECT_EQ(core->login(clientNo, "clerk01", "", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2, nullptr), 171130);
-    EXPECT_EQ(core->m_regState.load(), 2);
+    EXPECT_EQ(core->m_regState(), 2);
     EXPECT_TRUE(drain().empty());
     EXPECT_EQ(core->login(clientNo, "clerk01", "pass-word", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2, nullptr),
               0);
-    EXPECT_EQ(core->m_regState.load(), 1);
+    EXPECT_EQ(core->m_regState(), 1);
     EXPECT_EQ(drain().size(), 1u);
 }
 
 TEST_F(CoreStateTest, NetworkChanges) {
     core->dravik_core_set_network_type(NETWORK_WIFI, 0, "10.0.0.5", "shop", false);
-    EXPECT_EQ(g_keepAliveIntervalMs.load(), 10000) << "a re-login runs on the short interval";
+    EXPECT_EQ(core->g_keepAliveIntervalMs(), 10000) << "a re-login runs on the short interval";
     EXPECT_EQ(drain().size(), 1u) << "3G to Wi-Fi logs in again";
-    EXPECT_EQ(g_tcpConnectTimeoutMs.load(), 5000);
+    EXPECT_EQ(core->g_tcpConnectTimeoutMs(), 5000);
 
-    core->m_regState = 2;
+    core->dravik_core_set_reg_state(2);
     core->dravik_core_set_network_type(NETWORK_LAN, 0, "10.0.0.5", "shop", false);
     auto queued = drain();
     ASSERT_EQ(queued.size(), 1u);
@@ -196,13 +189,13 @@ TEST_F(CoreStateTest, NetworkChanges) {
 
     core->dravik_core_set_network_type(NETWORK_LAN, 0, "10.0.0.5", "other-shop", false);
     EXPECT_EQ(drain().size(), 1u);
-    EXPECT_EQ(core->m_regState.load(), 1) << "a changed network id logs in again";
+    EXPECT_EQ(core->m_regState(), 1) << "a changed network id logs in again";
 
-    core->m_regState = 2;
-    g_bLoginRequested = false;
+    core->dravik_core_set_reg_state(2);
+    core->dravik_core_set_login_requested(false);
     core->dravik_core_set_network_type(9, 0, nullptr, nullptr, false);
-    EXPECT_EQ(g_NetworkType.load(), 9);
-    EXPECT_FALSE(g_bLoginRequested) << "an unknown type starts nothing";
+    EXPECT_EQ(core->g_NetworkType(), 9);
+    EXPECT_FALSE(core->g_bLoginRequested()) << "an unknown type starts nothing";
     EXPECT_TRUE(drain().empty());
 }
 
@@ -215,7 +208,7 @@ TEST_F(CoreStateTest, ConfirmationEveryNthPushAndRetriedUntilQueued) {
     ConfirmMsgInner confirm;
     MsgLiteBuffer::Parse(&confirm, queued[0].envelope.protodata());
     EXPECT_EQ(confirm.version(), 77u) << "without the slot the kept version is confirmed";
-    EXPECT_EQ(core->m_msgVersionCount.load(), 1);
+    EXPECT_EQ(core->m_msgVersionCount, 1);
 }
 
 }  // namespace

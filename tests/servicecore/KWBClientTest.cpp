@@ -21,6 +21,7 @@
 #include "SyncMsg.pb.h"
 #include "SyncMsgResp.pb.h"
 #include "UserAuth.pb.h"
+#include "UserAuthResp.pb.h"
 #include "servicecore/source/KWBClient.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/MsgLiteBuffer.h"
@@ -85,9 +86,7 @@ class KWBClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         recorder().clear();
-        g_bAuthState = false;
-        g_NetworkType = NETWORK_3G;
-        set_network_identity({});
+        KWBClient::setNetworkType(NETWORK_3G, 0, nullptr, nullptr, 0);
         port = fake.start();
         logins.addAccount(kUser, {kPassword, kAppToken, kAppId});
         logins.install(fake);
@@ -140,7 +139,8 @@ protected:
     bool waitForRelogin() {
         return recorder()
                    .waitFor([](const SlotCall& c) {
-                       return c.slot == "onConnect" && c.reason == 200 && c.clientNo == g_reloginClientNo.load();
+                       return c.slot == "onConnect" && c.reason == 200 &&
+                              c.clientNo == KWBClient::core()->g_reloginClientNo();
                    })
                    .slot == "onConnect";
     }
@@ -253,7 +253,7 @@ TEST_F(KWBClientTest, EachAuthTypeLogsInAndReportsTheReply) {
         EXPECT_EQ(rawMember(done.text, "version"), std::to_string(fakeim::FakeLoginService::kVersion));
         EXPECT_EQ(rawMember(done.text, "historyver"), std::to_string(fakeim::FakeLoginService::kHistoryVersion));
         EXPECT_EQ(jsonMember(done.text, "authState"), "0");
-        EXPECT_TRUE(g_bAuthState);
+        EXPECT_TRUE(KWBClient::core()->g_bAuthState());
     }
 }
 
@@ -393,13 +393,97 @@ TEST_F(KWBClientTest, SyncReportsStoredMessagesAndInflateFailures) {
     EXPECT_EQ(none.text, "");
 }
 
+// One 1 MiB frame can carry thousands of small bodies that each inflate to
+// 1 MiB: past what one reply may hand out, the reply is refused as undecodable.
+TEST_F(KWBClientTest, ASyncReplyBeyondTheTextLimitIsRefused) {
+    fake.respond(27, [](const fakeim::Received&) {
+        std::string body(1048576, 'a');
+        uLongf length = compressBound(body.size());
+        std::string packed(length, '\0');
+        compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(body.data()),
+                  body.size(), 6);
+        packed.resize(length);
+        SyncMsgRespInner answer;
+        for (int i = 0; i < 9; ++i) {
+            InstantMessage* stored = answer.add_syncmessages();
+            stored->set_version(static_cast<std::uint64_t>(i + 1));
+            stored->set_msgcontent(packed);
+            stored->set_msgcompresslen(static_cast<std::uint32_t>(body.size()));
+        }
+        fakeim::Reply reply;
+        reply.protodata = codec(answer);
+        return std::vector<fakeim::Reply>{reply};
+    });
+    loginAndWait();
+    std::uint32_t clientNo = 0;
+    ASSERT_EQ(KWBClient::syncMessage(&clientNo, "1,9"), 0);
+    SlotCall got = recorder().waitFor("onSyncMessage", clientNo);
+    EXPECT_EQ(got.reason, 171132u);
+    EXPECT_TRUE(got.text.empty()) << got.text.size() << " bytes of text";
+}
+
+// The service ends the session with a pushed auth state 1: the token goes, the
+// connection is paused, no re-login follows, and the application hears why.
+TEST_F(KWBClientTest, AnAuthStatePushEndsTheSession) {
+    loginAndWait();
+    const std::size_t loginsBefore = logins.logins().size();
+    UserAuthRespInner push;
+    push.set_authstate(1);
+    push.set_kickofftext("您的账号已在其他设备登录");
+    push.set_connectorid("not read from a push");
+    fake.push(6, codec(push), false, 200);
+    SlotCall told = recorder().waitFor([](const SlotCall& c) { return c.slot == "onConnect" && c.clientNo == 0; });
+    ASSERT_EQ(told.slot, "onConnect");
+    EXPECT_EQ(told.reason, 200u);
+    EXPECT_EQ(jsonMember(told.text, "authState"), "1");
+    EXPECT_EQ(jsonMember(told.text, "kickoffText"), "您的账号已在其他设备登录");
+    EXPECT_EQ(jsonMember(told.text, "connectorId"), "");
+    DravikCore* core = KWBClient::core();
+    EXPECT_FALSE(core->g_bAuthState());
+    EXPECT_EQ(core->m_regState(), 0);
+    EXPECT_FALSE(core->loginSession().holdsToken());
+    EXPECT_EQ(core->g_keepAliveIntervalMs(), 86400000) << "paused";
+
+    fake.dropConnections();
+    std::uint32_t clientNo = 0;
+    ASSERT_EQ(KWBClient::syncMessage(&clientNo, "1"), 0);
+    EXPECT_EQ(recorder().waitFor("onSyncMessage", clientNo).reason, 171139u) << "no connection any more";
+    EXPECT_EQ(logins.logins().size(), loginsBefore) << "no re-login";
+}
+
+// The log order of a login reply reaches the application (and the core's log
+// step) before the login result.
+TEST_F(KWBClientTest, TheLoginReplysLogOrderReachesTheApplication) {
+    UserAuthRespInner fields;
+    LogUploadPolicy* order = fields.mutable_loguploadpolicy();
+    order->set_enablelog(1);
+    order->set_level(3);
+    order->set_policy(2);
+    order->set_timeout(30);
+    logins.addReplyFields(fields);
+    const std::int64_t before = std::time(nullptr);
+    std::uint32_t clientNo = loginAndWait();
+    auto calls = recorder().calls();
+    auto trace = std::find_if(calls.begin(), calls.end(),
+                              [](const SlotCall& c) { return c.slot == "onReceiveServerEnableTrace"; });
+    ASSERT_NE(trace, calls.end());
+    EXPECT_EQ(trace->text, "enable=1,level=3,policy=2");
+    const auto deadline = static_cast<std::int64_t>(trace->version);
+    EXPECT_GE(deadline, before + 1800);
+    EXPECT_LE(deadline, std::time(nullptr) + 1800);
+    auto result = std::find_if(calls.begin(), calls.end(), [&](const SlotCall& c) {
+        return c.slot == "onConnect" && c.clientNo == clientNo && c.reason == 200;
+    });
+    EXPECT_LT(trace - calls.begin(), result - calls.begin()) << "the order before the login result";
+}
+
 TEST_F(KWBClientTest, LogoutEndsTheSessionAndWipesTheCredentials) {
     loginAndWait();
     std::uint32_t clientNo = 0;
     ASSERT_EQ(KWBClient::logout(&clientNo), 0);
     EXPECT_EQ(recorder().waitFor("onLogOut", clientNo).reason, 200u);
-    EXPECT_FALSE(g_bAuthState);
-    EXPECT_FALSE(g_bLoginRequested);
+    EXPECT_FALSE(KWBClient::core()->g_bAuthState());
+    EXPECT_FALSE(KWBClient::core()->g_bLoginRequested());
     ASSERT_TRUE(waitForRequestsOf(21, 1));
     EXPECT_EQ(parsed<LogoutInner>(requestsOf(21)[0].plainData).deviceno(), kDevice);
     LoginData kept = KWBClient::core()->loginSession().data();
@@ -422,7 +506,7 @@ TEST_F(KWBClientTest, ADroppedConnectionLogsInAgainWithTheToken) {
     EXPECT_EQ(relogin.prototoken, token);
     EXPECT_FALSE(relogin.request.has_username()) << "a token login sends only type, network and token";
     EXPECT_EQ(recorder().waitFor("onSendMessage", pendingNo).reason, 171141u) << "cancelled by the re-login";
-    EXPECT_EQ(KWBClient::core()->m_regState.load(), 2);
+    EXPECT_EQ(KWBClient::core()->m_regState(), 2);
 }
 
 TEST_F(KWBClientTest, NoCredentialReachesTheTraceLog) {
@@ -462,7 +546,7 @@ TEST_F(KWBClientTest, NetworkChangesLogInAgainOrSendAKeepAlive) {
     KWBClient::setNetworkType(NETWORK_WIFI, 0, "10.0.0.5", "shop-wifi", 0);
     ASSERT_TRUE(waitForRelogin()) << "3G to Wi-Fi";
     std::size_t loginsSoFar = logins.logins().size();
-    EXPECT_EQ(g_keepAliveIntervalMs.load(), 180000);
+    EXPECT_EQ(KWBClient::core()->g_keepAliveIntervalMs(), 180000);
 
     int beats = fake.beatsReceived();
     KWBClient::setNetworkType(NETWORK_WIFI, 0, "10.0.0.5", "shop-wifi", 0);
@@ -471,15 +555,15 @@ TEST_F(KWBClientTest, NetworkChangesLogInAgainOrSendAKeepAlive) {
 
     recorder().clear();
     KWBClient::setNetworkType(NETWORK_NONE, 0, nullptr, nullptr, 0);
-    EXPECT_EQ(g_NetworkType.load(), NETWORK_OTHER);
+    EXPECT_EQ(KWBClient::core()->g_NetworkType(), NETWORK_OTHER);
     ASSERT_TRUE(waitForRelogin()) << "none counts as other";
 
     recorder().clear();
     KWBClient::appEnterBackground();
-    EXPECT_FALSE(g_bLoginRequested);
-    EXPECT_EQ(KWBClient::core()->m_regState.load(), 3);
+    EXPECT_FALSE(KWBClient::core()->g_bLoginRequested());
+    EXPECT_EQ(KWBClient::core()->m_regState(), 3);
     KWBClient::setNetworkType(NETWORK_OTHER, 0, nullptr, nullptr, 1);
-    EXPECT_TRUE(g_bLoginRequested);
+    EXPECT_TRUE(KWBClient::core()->g_bLoginRequested());
     ASSERT_TRUE(waitForRelogin()) << "back in the foreground";
 }
 
@@ -487,8 +571,8 @@ TEST_F(KWBClientTest, ARefusedLoginEndsTheSession) {
     std::uint32_t clientNo = 0;
     ASSERT_EQ(KWBClient::login(&clientNo, kUser, "wrong", kAppId, 1, kDevice, NETWORK_WIFI, 1, 3, nullptr), 0);
     EXPECT_EQ(recorder().waitFor("onConnect", clientNo).reason, fakeim::FakeLoginService::kRefused);
-    EXPECT_FALSE(g_bAuthState);
-    EXPECT_EQ(KWBClient::core()->m_regState.load(), 0);
+    EXPECT_FALSE(KWBClient::core()->g_bAuthState());
+    EXPECT_EQ(KWBClient::core()->m_regState(), 0);
     EXPECT_FALSE(KWBClient::core()->loginSession().holdsToken());
 }
 
@@ -501,10 +585,34 @@ TEST_F(KWBClientTest, ARequestWithoutReplyTimesOut) {
     ASSERT_EQ(KWBClient::sendTextMessage(&clientNo, 1, "peer01", "anyone?", nullptr, nullptr), 0);
     ASSERT_TRUE(waitForRequestsOf(29, 1));
     now += 31000;
-    tool_1_wakeup();
+    KWBClient::core()->transport().tool_1_wakeup();
     EXPECT_EQ(recorder().waitFor("onSendMessage", clientNo).reason, 171137u);
     KWBClient::unInitialize();
     os_set_clock(nullptr);
+}
+
+// Every request still waiting when the library is uninitialised gets its one
+// result: cancelled.
+TEST_F(KWBClientTest, UninitialiseAnswersEveryRequestStillWaiting) {
+    loginAndWait();
+    fake.setSilent(true);
+    std::vector<std::uint32_t> numbers;
+    for (int i = 0; i < 50; ++i) {
+        std::uint32_t clientNo = 0;
+        ASSERT_EQ(KWBClient::sendTextMessage(&clientNo, 1, "peer01", "in flight", nullptr, nullptr), 0);
+        numbers.push_back(clientNo);
+    }
+    ASSERT_EQ(KWBClient::unInitialize(), 0);
+    auto calls = recorder().calls();
+    for (std::uint32_t number : numbers) {
+        auto results = std::count_if(calls.begin(), calls.end(), [&](const SlotCall& c) {
+            return c.slot == "onSendMessage" && c.clientNo == number;
+        });
+        EXPECT_EQ(results, 1) << number;
+    }
+    EXPECT_TRUE(std::all_of(calls.begin(), calls.end(), [](const SlotCall& c) {
+        return c.slot != "onSendMessage" || c.reason == rvcode::CANCELLED_BY_LOGIN;
+    }));
 }
 
 TEST_F(KWBClientTest, UninitialiseWithRequestsInFlight) {
@@ -516,7 +624,8 @@ TEST_F(KWBClientTest, UninitialiseWithRequestsInFlight) {
     }
     EXPECT_EQ(KWBClient::unInitialize(), 0);
     EXPECT_EQ(KWBClient::core(), nullptr);
-    EXPECT_FALSE(g_bLoginRequested);
+    ASSERT_EQ(KWBClient::initialize(&table), 0);
+    EXPECT_FALSE(KWBClient::core()->g_bLoginRequested()) << "a new core wants no login";
 }
 
 }  // namespace

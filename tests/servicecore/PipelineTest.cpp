@@ -89,6 +89,24 @@ TEST(Pipeline, ReplyOfAnotherTypeFailsTheRequestAndIsStillHandled) {
     EXPECT_EQ(h.pending(), 0u);
 }
 
+TEST(Pipeline, AReplyAfterAMismatchIsNoSecondResult) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    h.fake.script(27, {answer(200, "", 29), answer(200)});
+    std::uint32_t number = h.send(27);
+    std::uint32_t later = h.send(23);
+    auto resultsOfType27 = [&] {
+        std::vector<std::uint32_t> codes;
+        for (const auto& call : h.calls) {
+            if (!call.push && call.clientNo == number && call.type == 27) codes.push_back(call.code);
+        }
+        return codes;
+    };
+    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, later).empty() && !resultsOfType27().empty(); }));
+    std::lock_guard lock(h.mutex);
+    EXPECT_EQ(resultsOfType27(), std::vector<std::uint32_t>{rvcode::TYPE_MISMATCH}) << "the late reply is dropped";
+}
+
 TEST(Pipeline, UnansweredRequestTimesOutAndItsLateReplyIsDropped) {
     ServiceHarness h;
     h.useManualClock();
@@ -113,6 +131,38 @@ TEST(Pipeline, UnansweredRequestTimesOutAndItsLateReplyIsDropped) {
     std::uint32_t next = h.send(29);
     ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, next).empty(); }));
     EXPECT_EQ(codesFor(h.callsSnapshot(), number), std::vector<std::uint32_t>{rvcode::TIME_OUT_RESPONSE});
+}
+
+// Requests that time out together probe the connection with one keep-alive:
+// one unanswered beat is no reason yet to close the link.
+TEST(Pipeline, TimeOutsTogetherProbeWithOneKeepAlive) {
+    ServiceHarness h;
+    h.transport.eXosip_set_keep_alive_interval_qpr(3600000);  // no periodic pass meanwhile
+    h.useManualClock(os_get_time_ms());
+    ASSERT_TRUE(h.login());
+    h.fake.setAnswerBeats(false);
+    h.fake.script(23, {});
+    std::vector<std::uint32_t> numbers;
+    for (int i = 0; i < 5; ++i) numbers.push_back(h.send(23));
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 5; }));
+    const int beats = h.fake.beatsReceived();
+
+    h.advanceClock(h.manage->ReplyTimeoutMs() + 1);
+    ASSERT_TRUE(h.waitFor([&] {
+        for (std::uint32_t number : numbers) {
+            if (codesFor(h.calls, number) != std::vector<std::uint32_t>{rvcode::TIME_OUT_RESPONSE}) return false;
+        }
+        return true;
+    }));
+    // A request queued now leaves after the probe.
+    h.fake.script(29, {answer(200)});
+    std::uint32_t after = h.send(29);
+    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, after).empty(); }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), after), std::vector<std::uint32_t>{200});
+    EXPECT_EQ(h.fake.beatsReceived(), beats + 2) << "one keep-alive of two bytes";
+    EXPECT_EQ(h.fake.connectionCount(), 1u);
+    std::lock_guard lock(h.mutex);
+    EXPECT_TRUE(h.reports.empty());
 }
 
 TEST(Pipeline, ShortenedReplyTimeOut) {
@@ -192,6 +242,36 @@ TEST(Pipeline, BadLengthsCloseTheConnection) {
         EXPECT_TRUE(h.waitForReport(static_cast<int>(rvcode::TCP_FRAME_TOO_LONG))) << garbage;
         EXPECT_TRUE(h.waitFor([&] { return h.fake.connectionCount() == 0; })) << garbage;
     }
+}
+
+// While the handlers fall behind, received frames wait for room in the
+// response queue instead of piling up there; none is lost.
+TEST(Pipeline, ReceivedFramesWaitForRoomInTheResponseQueue) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    h.manage->SetQueueLimits(4, 1 << 20);
+    std::size_t before = h.callsSnapshot().size();
+    {
+        std::lock_guard lock(h.mutex);
+        h.holdHandlers = true;
+    }
+    MsgLiteInner push;
+    push.set_prototype(19);
+    std::string frames;
+    for (int i = 0; i < 20; ++i) {
+        push.set_protodata(std::to_string(i));
+        frames += fakeim::FakeImService::frame(push);
+    }
+    h.fake.sendRaw(frames);
+    EXPECT_FALSE(h.waitFor([&] { return h.manage->ResQueueLength() > 4; }, 300));
+    {
+        std::lock_guard lock(h.mutex);
+        h.holdHandlers = false;
+        h.changed.notify_all();
+    }
+    ASSERT_TRUE(h.waitFor([&] { return h.calls.size() == before + 20; }));
+    auto calls = h.callsSnapshot();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(calls[before + i].protodata, std::to_string(i));
 }
 
 TEST(Pipeline, PushesArriveWholeFromSplitAndCoalescedStreams) {
@@ -296,14 +376,28 @@ TEST(Pipeline, LoginToAConnectionThatNeverBecomesUsable) {
     ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     ServiceHarness h;
-    eXosip_set_connect_timeout_qpr(50);
+    h.transport.eXosip_set_connect_timeout_qpr(50);
     h.manage->SetServiceAddress("127.0.0.1", ntohs(address.sin_port));
     std::uint32_t login = h.send(20);
     ASSERT_TRUE(h.waitFor([&] { return codesFor(h.calls, login).size() == 2; }));
     EXPECT_EQ(codesFor(h.callsSnapshot(), login), (std::vector<std::uint32_t>{100, rvcode::CONNECTION_NOT_USABLE}));
-    eXosip_set_connect_timeout_qpr(3000);
+    h.transport.eXosip_set_connect_timeout_qpr(3000);
     ::close(filler);
     ::close(listener);
+}
+
+TEST(Pipeline, StopAnswersEveryRequestStillWaiting) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    h.fake.script(23, {});
+    std::vector<std::uint32_t> numbers{h.send(23), h.send(23), h.send(23)};
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 3; }));
+    h.manage->Stop();
+    auto calls = h.callsSnapshot();
+    for (std::uint32_t number : numbers) {
+        EXPECT_EQ(codesFor(calls, number), std::vector<std::uint32_t>{rvcode::CANCELLED_BY_LOGIN}) << number;
+    }
+    EXPECT_EQ(h.pending(), 0u);
 }
 
 TEST(Pipeline, StopJoinsTheThreadsAndIsIdempotent) {

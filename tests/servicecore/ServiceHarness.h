@@ -41,26 +41,26 @@ public:
         };
         callbacks.keepAliveRelogin = [this] { ++keepAliveRelogins; };
         callbacks.connectOk = [this](const std::string&, int, const std::string&) { ++connects; };
-        manage = std::make_unique<RVserviceManage>(*this);
+        manage = std::make_unique<RVserviceManage>(*this, transport);
         for (std::uint32_t type : kHandledTypes) {
             manage->SetReplyHandler(type, [this](RVserviceManage&, const MsgLiteInner& e) { record(false, e); });
             manage->SetPushHandler(type, [this](RVserviceManage&, const MsgLiteInner& e) { record(true, e); });
         }
         manage->SetServiceAddress("test-1.0", "127.0.0.1", port);
-        startResult = eXosip_init_qpr(callbacks);
+        startResult = transport.eXosip_init_qpr(callbacks);
         manage->Start();
     }
 
     ~ServiceHarness() override {
         manage->Stop();
-        eXosip_quit_qpr();
+        transport.eXosip_quit_qpr();
         manage.reset();
         fake.stop();
         os_set_clock(nullptr);
     }
 
     // RVserviceManageOwner
-    int dravik_core_keep_alive(int kind) override { return eXosip_keep_alive(kind); }
+    int dravik_core_keep_alive(int kind) override { return transport.eXosip_keep_alive(kind); }
     void onConnectorState(std::uint32_t clientNo, std::uint32_t code) override {
         std::lock_guard lock(mutex);
         connectorStates.push_back({clientNo, code});
@@ -148,18 +148,19 @@ public:
     }
 
     // A clock that moves only when told.
-    void useManualClock() {
-        clockMs = 1000000;
+    void useManualClock(std::int64_t startMs = 1000000) {
+        clockMs = startMs;
         os_set_clock([this] { return clockMs.load(); });
     }
     void advanceClock(std::int64_t ms) {
         clockMs += ms;
-        tool_1_wakeup();
+        transport.tool_1_wakeup();
     }
 
     fakeim::FakeImService fake;
     int port = 0;
     int startResult = -1;
+    TransportBlock transport;
     std::unique_ptr<RVserviceManage> manage;
     std::atomic<bool> reloginOnConnectError{false};
     std::atomic<int> keepAliveRelogins{0};
@@ -174,10 +175,12 @@ public:
     std::vector<std::string> callFrames;
     std::vector<std::pair<int, std::string>> callEvents;
     std::vector<std::size_t> pendingAtCallEvents;  // requests pending when each event came
+    bool holdHandlers = false;                     // handlers wait while set (under mutex)
 
 private:
     void record(bool push, const MsgLiteInner& e) {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !holdHandlers; });
         calls.push_back({push, e.prototype(), e.protoclientno(), e.protoerrorcode(), e.protodata(), e.protoencrypt()});
         changed.notify_all();
     }

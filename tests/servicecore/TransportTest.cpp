@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "servicecore/source/RVErrorCode.h"
+#include "tcp/exosip/source/AddressLookup.h"
 #include "tcp/exosip/source/os_thread.h"
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"
@@ -39,10 +45,10 @@ protected:
             std::lock_guard lock(mutex);
             connected.push_back(remoteIp + ":" + std::to_string(remotePort) + " from " + localIp);
         };
-        ASSERT_EQ(eXosip_init_qpr(callbacks), 0);
+        ASSERT_EQ(transport.eXosip_init_qpr(callbacks), 0);
     }
     void TearDown() override {
-        eXosip_quit_qpr();
+        transport.eXosip_quit_qpr();
         fake.stop();
     }
 
@@ -51,8 +57,8 @@ protected:
         envelope.set_prototype(type);
         envelope.set_protoclientno(++number);
         std::string frame = fakeim::FakeImService::frame(envelope);
-        return send_message_qpr(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size(), "127.0.0.1", port,
-                                mode);
+        return transport.send_message_qpr(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size(),
+                                          "127.0.0.1", port, mode);
     }
     std::vector<int> reportsSnapshot() {
         std::lock_guard lock(mutex);
@@ -86,6 +92,7 @@ protected:
     }
 
     fakeim::FakeImService fake;
+    TransportBlock transport;
     int port = 0;
     std::uint32_t number = 0;
     std::mutex mutex;
@@ -128,7 +135,7 @@ TEST_F(TransportTest, UnansweredKeepAlivesCloseTheConnection) {
     roundTrip();
     // Answered beats keep the count at zero.
     for (int i = 0; i < 6; ++i) {
-        eXosip_keep_alive(0);
+        transport.eXosip_keep_alive(0);
         roundTrip();
     }
     EXPECT_TRUE(reportsSnapshot().empty());
@@ -136,40 +143,40 @@ TEST_F(TransportTest, UnansweredKeepAlivesCloseTheConnection) {
 
     fake.setAnswerBeats(false);
     for (int i = 0; i < 4; ++i) {
-        eXosip_keep_alive(0);
+        transport.eXosip_keep_alive(0);
         roundTrip();
     }
     EXPECT_TRUE(reportsSnapshot().empty());
-    eXosip_keep_alive(0);  // the fifth: more than 3 went unanswered
+    transport.eXosip_keep_alive(0);  // the fifth: more than 3 went unanswered
     EXPECT_EQ(reportsSnapshot(), std::vector<int>{static_cast<int>(rvcode::TCP_KEEPALIVE_UNANSWERED)});
     EXPECT_EQ(relogins.load(), 10);
 
-    eXosip_keep_alive(0);  // nothing left to probe
+    transport.eXosip_keep_alive(0);  // nothing left to probe
     EXPECT_EQ(reportsSnapshot().back(), static_cast<int>(rvcode::TCP_KEEPALIVE_NO_CONNECTION));
 }
 
 TEST_F(TransportTest, KeepAlivePassIsDueByItsInterval) {
-    eXosip_set_keep_alive_interval_qpr(60000);
-    EXPECT_EQ(eXosip_keep_alive_interval_qpr(), 60000);
+    transport.eXosip_set_keep_alive_interval_qpr(60000);
+    EXPECT_EQ(transport.eXosip_keep_alive_interval_qpr(), 60000);
     std::int64_t now = 5000000;
     os_set_clock([&now] { return now; });
-    EXPECT_EQ(eXosip_keep_alive(0), 60000);  // kind 0 always runs
+    EXPECT_EQ(transport.eXosip_keep_alive(0), 60000);  // kind 0 always runs
     now += 20000;
-    EXPECT_EQ(eXosip_keep_alive(1), 40000);
+    EXPECT_EQ(transport.eXosip_keep_alive(1), 40000);
     now += 40000;
-    EXPECT_EQ(eXosip_keep_alive(1), 60000);  // due: a pass ran
-    now -= 200000;                           // the clock moved back
-    EXPECT_EQ(eXosip_keep_alive(1), 60000);
+    EXPECT_EQ(transport.eXosip_keep_alive(1), 60000);  // due: a pass ran
+    now -= 200000;                                     // the clock moved back
+    EXPECT_EQ(transport.eXosip_keep_alive(1), 60000);
     os_set_clock(nullptr);
-    eXosip_set_keep_alive_interval_qpr(15000);
+    transport.eXosip_set_keep_alive_interval_qpr(15000);
 }
 
 TEST_F(TransportTest, StartAndStopTwice) {
-    eXosip_quit_qpr();
-    EXPECT_FALSE(eXosip_running_qpr());
-    EXPECT_EQ(tool_select(-1, -1), -2);  // the pipes are gone
-    EXPECT_EQ(tool_1_select(0, 0), -2);
-    eXosip_quit_qpr();  // only logs
+    transport.eXosip_quit_qpr();
+    EXPECT_FALSE(transport.eXosip_running_qpr());
+    EXPECT_EQ(transport.tool_select(-1, -1), -2);  // the pipes are gone
+    EXPECT_EQ(transport.tool_1_select(0, 0), -2);
+    transport.eXosip_quit_qpr();  // only logs
 
     eXosip_callbacks_qpr callbacks;
     std::vector<std::string> lines;
@@ -178,30 +185,30 @@ TEST_F(TransportTest, StartAndStopTwice) {
         std::lock_guard lock(linesMutex);
         lines.push_back(text);
     };
-    ASSERT_EQ(eXosip_init_qpr(callbacks), 0);
-    EXPECT_EQ(eXosip_init_qpr(callbacks), -1);
-    eXosip_quit_qpr();
-    ASSERT_EQ(eXosip_init_qpr(callbacks), 0);
-    eXosip_quit_qpr();
+    ASSERT_EQ(transport.eXosip_init_qpr(callbacks), 0);
+    EXPECT_EQ(transport.eXosip_init_qpr(callbacks), -1);
+    transport.eXosip_quit_qpr();
+    ASSERT_EQ(transport.eXosip_init_qpr(callbacks), 0);
+    transport.eXosip_quit_qpr();
     transport_log("f", 1, "ignored after the stop");
-    ASSERT_EQ(eXosip_init_qpr(callbacks), 0);
-    eXosip_quit_qpr();
-    eXosip_quit_qpr();
+    ASSERT_EQ(transport.eXosip_init_qpr(callbacks), 0);
+    transport.eXosip_quit_qpr();
+    transport.eXosip_quit_qpr();
     std::lock_guard lock(linesMutex);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "eXosip: already started!\n"), lines.end());
 }
 
 TEST_F(TransportTest, WakeUpsCollapseIntoOneWait) {
-    tool_wakeup();
-    tool_wakeup();
-    tool_wakeup();
-    EXPECT_GT(tool_select(-1, -1), 0);
-    EXPECT_EQ(tool_select(0, 1000), 0);
-    tool_1_wakeup();
-    EXPECT_GT(tool_1_select(5, 0), 0);
-    tool_call_wakeup();
-    EXPECT_GT(tool_call_select(5, 0), 0);
-    EXPECT_EQ(tool_call_select(0, 0), 0);
+    transport.tool_wakeup();
+    transport.tool_wakeup();
+    transport.tool_wakeup();
+    EXPECT_GT(transport.tool_select(-1, -1), 0);
+    EXPECT_EQ(transport.tool_select(0, 1000), 0);
+    transport.tool_1_wakeup();
+    EXPECT_GT(transport.tool_1_select(5, 0), 0);
+    transport.tool_call_wakeup();
+    EXPECT_GT(transport.tool_call_select(5, 0), 0);
+    EXPECT_EQ(transport.tool_call_select(0, 0), 0);
 }
 
 TEST_F(TransportTest, PeerClosingTheConnectionIsReported) {
@@ -232,6 +239,66 @@ TEST_F(TransportTest, ConnectionsOnDescriptorsAbove1023) {
     fake.dropConnections();
     EXPECT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_RECEIVE_FAILED)));
     for (int fd : fillers) ::close(fd);
+}
+
+// A peer that stops reading does not make a connection hold unsent bytes
+// without end: past the bound the send fails and the connection is closed.
+TEST_F(TransportTest, UnsentBytesAreBounded) {
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    socklen_t size = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const int silentPort = ntohs(address.sin_port);
+
+    const std::string frame(1048576, 'x');
+    auto send = [&](int mode) {
+        return transport.send_message_qpr(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size(),
+                                          "127.0.0.1", silentPort, mode);
+    };
+    int result = send(kSendConnectIfNeeded);
+    int frames = 1;
+    while (result == 0 && frames < 64) {
+        result = send(kSendExistingOnly);
+        ++frames;
+    }
+    EXPECT_LT(result, 0) << "still accepted after " << frames << " MiB";
+    EXPECT_TRUE(waitForReport(static_cast<int>(rvcode::TCP_SEND_FAILED)));
+    ::close(listener);
+}
+
+// A name whose lookup takes long is given up on within the connect time-out;
+// the lookup finishes on its own later.
+TEST_F(TransportTest, ASlowNameLookupEndsWithTheConnectTimeOut) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    bool finished = false;
+    os_set_name_service([&](const std::string&, const std::string&, ResolvedAddress&) {
+        std::unique_lock guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(20), [&] { return released; });
+        finished = true;
+        changed.notify_all();
+        return -1;
+    });
+    transport.eXosip_set_connect_timeout_qpr(100);
+    MsgLiteInner envelope;
+    envelope.set_prototype(20);
+    std::string frame = fakeim::FakeImService::frame(envelope);
+    int result = transport.send_message_qpr(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size(),
+                                            "slow.invalid", 7000, kSendConnectIfNeeded);
+    std::unique_lock guard(lock);
+    EXPECT_EQ(result, 1) << "the time ran out";
+    EXPECT_FALSE(finished) << "given up while the lookup still ran";
+    released = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return finished; });
+    guard.unlock();
+    os_set_name_service(nullptr);
+    transport.eXosip_set_connect_timeout_qpr(3000);
 }
 
 TEST(RVThread, RunsWithOrWithoutRealTimePolicy) {

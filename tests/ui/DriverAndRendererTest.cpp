@@ -4,6 +4,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UISwitch.h"
+#include "platform/ui/UITextField.h"
 #include "tests/ui/FormScreen.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -72,6 +73,93 @@ TEST_F(FormTest, BackGoesToThePreviousScreen) {
     EXPECT_THROW(driver.back(), ScreenDriverError);  // the root has no way back
 }
 
+// A sign-in screen with the traps of a real one: the navigation bar's title
+// and the button say the same, the password field's side button hides while
+// the field is edited, a row is a control with labels inside, and a plain
+// label takes no taps.
+class SignInScreen : public UIViewController {
+public:
+    void viewDidLoad() override {
+        setTitle("登录");
+        auto root = view();
+        password = std::make_shared<UITextField>(CGRectMake(15, 80, 345, 45));
+        password->setPlaceholder("填写密码");
+        forget = std::make_shared<UIButton>();
+        forget->setFrame(CGRectMake(0, 0, 22.5, 15));
+        forget->setAccessibilityLabel("忘记密码");
+        forget->addTarget(UIControlEvents::TouchUpInside, [this] { calls.add("forget"); });
+        password->setRightView(forget);
+        password->setRightViewMode(UITextFieldViewMode::UnlessEditing);
+        root->addSubview(password);
+        login = std::make_shared<UIButton>();
+        login->setFrame(CGRectMake(15, 145, 345, 44));
+        login->setTitle("登录");
+        login->addTarget(UIControlEvents::TouchUpInside, [this] { calls.add("login"); });
+        root->addSubview(login);
+        auto row = std::make_shared<UIControl>(CGRectMake(0, 200, 375, 75));
+        auto rowTitle = std::make_shared<UILabel>(CGRectMake(15, 30, 60, 15));
+        rowTitle->setText("头像");
+        row->addSubview(rowTitle);
+        row->addTarget(UIControlEvents::TouchUpInside, [this] { calls.add("row"); });
+        root->addSubview(row);
+        auto note = std::make_shared<UILabel>(CGRectMake(15, 300, 345, 15));
+        note->setText("欢迎使用");
+        root->addSubview(note);
+    }
+    std::shared_ptr<UITextField> password;
+    std::shared_ptr<UIButton> forget, login;
+    uitest::CallLog calls;
+};
+
+class SignInTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        screen = std::make_shared<SignInScreen>();
+        show(std::make_shared<UINavigationController>(screen));
+    }
+    std::shared_ptr<SignInScreen> screen;
+};
+
+TEST_F(SignInTest, TapByTextActsOnTheControlAUserMeans) {
+    driver.tap("登录");  // the button, not the navigation bar's title above it
+    driver.tap("头像");  // a label inside a row: the row
+    driver.tap("忘记密码");
+    EXPECT_EQ(screen->calls.take(), (std::vector<std::string>{"login", "row", "forget"}));
+}
+
+TEST_F(SignInTest, ATapThatReachesNothingTappableFailsAndSaysWhy) {
+    try {
+        driver.tap("欢迎使用");
+        FAIL() << "a plain label takes no tap";
+    } catch (const ScreenDriverError& error) {
+        EXPECT_NE(std::string(error.what()).find("nothing takes the tap on label \"欢迎使用\""), std::string::npos)
+            << error.what();
+    }
+    screen->login->setFrame(CGRectMake(15, 145, 0, 0));
+    try {
+        driver.tap("登录");
+        FAIL() << "a button of no size cannot be touched";
+    } catch (const ScreenDriverError& error) {
+        EXPECT_NE(std::string(error.what()).find("has no size on screen"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(screen->calls.take().empty());
+}
+
+TEST_F(SignInTest, ItemNumbersStayWhileAFieldHasTheFocus) {
+    const std::string unfocused = driver.screenText(true);
+    EXPECT_EQ(unfocused,
+              "1. label 登录\n2. field <填写密码>\n3. button [忘记密码]\n4. button [登录]\n5. label 头像\n"
+              "6. label 欢迎使用\n");
+    driver.typeText(driver.itemNumbered(2), "123");
+    // The side button hides while the field is edited; the numbers after it stay.
+    EXPECT_EQ(driver.screenText(true),
+              "1. label 登录\n2. field 123 (editing)\n4. button [登录]\n5. label 头像\n6. label 欢迎使用\n");
+    driver.tap(driver.itemNumbered(4));
+    EXPECT_EQ(screen->calls.take(), (std::vector<std::string>{"login"}));
+    EXPECT_THROW(driver.itemNumbered(3), ScreenDriverError);
+}
+
 class RendererTest : public uitest::UiTest {};
 
 TEST_F(RendererTest, PrintsTheVisibleViewsInReadingOrder) {
@@ -108,6 +196,13 @@ TEST_F(RendererTest, PrintsTheVisibleViewsInReadingOrder) {
     auto back = std::make_shared<UIButton>();
     back->setImage(UIImage::imageNamed("NavBack"));
     add(back, CGRectMake(0, 50, 44, 44));
+    auto forget = std::make_shared<UIButton>();
+    forget->setBackgroundImage(UIImage::imageNamed("ForgetPwd"));
+    add(forget, CGRectMake(300, 50, 22.5, 15));
+    auto share = std::make_shared<UIButton>();
+    share->setBackgroundImage(UIImage::imageWithColor(*UIColor::blueColor()));
+    share->setAccessibilityLabel("分享");
+    add(share, CGRectMake(340, 50, 30, 30));
     auto toast = std::make_shared<UILabel>();
     toast->setText("已保存");
     toast->setFrame(CGRectMake(100, 600, 175, 30));
@@ -116,13 +211,39 @@ TEST_F(RendererTest, PrintsTheVisibleViewsInReadingOrder) {
     EXPECT_EQ(ScreenRenderer::render(*window, true),
               "1. label 欢迎\n"
               "2. button [image NavBack]\n"
-              "3. switch off\n"
-              "4. button [进入会员服务] (disabled)\n"
-              "5. label 当日测量\n"
-              "6. label 当日积分\n"
-              "7. label 已保存\n");
+              "3. button [image ForgetPwd]\n"
+              "4. button [分享]\n"
+              "5. switch off\n"
+              "6. button [进入会员服务] (disabled)\n"
+              "7. label 当日测量\n"
+              "8. label 当日积分\n"
+              "9. label 已保存\n");
     EXPECT_EQ(ScreenRenderer::line(ScreenRenderer::items(*window)[0], true), "label 欢迎 (0,15 375x11)");
     EXPECT_EQ(ScreenRenderer::renderTree(*button->superview()).substr(0, 7), "UIView\n");
+}
+
+TEST_F(RendererTest, AFadingMessageIsOnScreenUntilItsFadeHasRun) {
+    show(std::make_shared<UIViewController>());
+    auto box = std::make_shared<UIView>(CGRectMake(100, 600, 175, 30));
+    box->setAccessibilityIdentifier("message");
+    auto label = std::make_shared<UILabel>(CGRectMake(10, 5, 150, 20));
+    label->setText("网络错误");
+    box->addSubview(label);
+    window->addSubview(box);
+    UIView::animateWithDuration(1.5, [box] { box->setAlpha(0); });
+    driver.settle();
+
+    EXPECT_EQ(ScreenRenderer::render(*window), "label 网络错误\n");
+    EXPECT_TRUE(driver.isShowing("网络错误"));
+    EXPECT_EQ(driver.findById("message"), box);
+    driver.wait(1.49);
+    EXPECT_TRUE(driver.isShowing("网络错误"));
+    driver.wait(0.01);
+    // Renderer and driver agree: gone for both.
+    EXPECT_EQ(ScreenRenderer::render(*window), "");
+    EXPECT_FALSE(driver.isShowing("网络错误"));
+    EXPECT_THROW(driver.findById("message"), ScreenDriverError);
+    EXPECT_THROW(driver.findByType<UILabel>(), ScreenDriverError);
 }
 
 class Wheel : public UIPickerViewDataSource, public UIPickerViewDelegate {

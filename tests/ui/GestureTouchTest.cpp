@@ -1,3 +1,4 @@
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UILabel.h"
 #include "tests/ui/UiTestSupport.h"
@@ -42,7 +43,7 @@ TEST_F(GestureTouchTest, TouchesGoUpTheResponderChainWithLocations) {
 
 TEST_F(GestureTouchTest, TapAndLongPressRecognisersFire) {
     auto card = std::make_shared<UIView>(CGRectMake(0, 100, 375, 80));
-    auto name = std::make_shared<UILabel>();
+    auto name = std::make_shared<UILabel>(CGRectMake(15, 30, 100, 20));
     name->setText("张三");
     card->addSubview(name);
     window->addSubview(card);
@@ -66,12 +67,57 @@ TEST_F(GestureTouchTest, TapAndLongPressRecognisersFire) {
     driver.longPress(driver.find("张三"), 1.0);
     double before = loop.now();
     driver.longPress(driver.find("张三"), 0.5);  // too short: no long press
-    EXPECT_EQ(fired, (std::vector<std::string>{"tap at 0", "press began", "press ended"}));
+    EXPECT_EQ(fired, (std::vector<std::string>{"tap at 40", "press began", "press ended"}));
     EXPECT_DOUBLE_EQ(loop.now() - before, 0.5);
     tap->setEnabled(false);
     press->setEnabled(false);
-    driver.tap("张三");
+    EXPECT_THROW(driver.tap("张三"), ScreenDriverError);  // nothing takes the tap any more
     EXPECT_EQ(fired.size(), 3u);
+}
+
+// A hold-to-talk button reads touch-down, the drags across its edge and where
+// the finger comes up, as the voice message button of a chat does.
+TEST_F(GestureTouchTest, ControlsTrackRawTouchesAcrossTheirEdge) {
+    auto talk = std::make_shared<UIButton>();
+    talk->setTitle("按住说话");
+    talk->setFrame(CGRectMake(50, 600, 275, 40));
+    window->addSubview(talk);
+    window->makeKeyAndVisible();
+    std::vector<std::string> events;
+    const std::pair<UIControlEvents, const char*> named[] = {
+        {UIControlEvents::TouchDown, "down"},
+        {UIControlEvents::TouchDragExit, "exit"},
+        {UIControlEvents::TouchDragEnter, "enter"},
+        {UIControlEvents::TouchDragInside, "inside"},
+        {UIControlEvents::TouchDragOutside, "outside"},
+        {UIControlEvents::TouchUpInside, "up inside"},
+        {UIControlEvents::TouchUpOutside, "up outside"},
+        {UIControlEvents::TouchCancel, "cancel"},
+    };
+    for (auto [event, name] : named) talk->addTarget(event, [&events, name = name] { events.push_back(name); });
+
+    driver.touchDown({100, 620});
+    EXPECT_TRUE(talk->isHighlighted());
+    driver.touchMove({100, 500});  // slides up off the button: cancel the recording
+    EXPECT_FALSE(talk->isHighlighted());
+    driver.touchMove({100, 610});
+    driver.release();
+    driver.touch({{100, 620}, {100, 300}});
+    driver.touch({{100, 620}}, true);
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "exit", "outside", "enter", "inside", "up inside", "down",
+                                                "exit", "outside", "up outside", "down", "cancel"}));
+    EXPECT_FALSE(talk->isHighlighted());
+
+    // press and release hold the finger down while time passes.
+    events.clear();
+    driver.press(talk);
+    driver.wait(3);
+    EXPECT_TRUE(driver.isPressing());
+    EXPECT_TRUE(talk->isHighlighted());
+    driver.release();
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up inside"}));
+    EXPECT_THROW(driver.release(), ScreenDriverError);            // no finger is down
+    EXPECT_THROW(driver.touchDown({10, 10}), ScreenDriverError);  // nothing there takes touches
 }
 
 }  // namespace

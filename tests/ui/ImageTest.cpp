@@ -129,6 +129,24 @@ TEST_F(ImageTest, NamedImagesComeFromTheBundleWithTheirSize) {
     EXPECT_EQ(std::make_shared<UIImageView>(logo)->frame().size, (CGSize{121, 121}));
 }
 
+// The screens lay out around the bundle's pictures: each name they use is
+// there, at the size the screen is drawn for, so nothing lays out at 0x0.
+TEST(BundleImagesTest, EveryPictureTheScreensNameIsThereAtItsSize) {
+    const std::pair<const char*, CGSize> pictures[] = {
+        {"BG", {375, 667}},         {"Logo", {121, 121}},       {"RootVeltrona", {84, 26}}, {"RootVersion", {84, 15.5}},
+        {"Guide1", {333.5, 333.5}}, {"Guide5", {333.5, 333.5}}, {"GuideBG", {375, 30}},     {"GuideDotOff", {7, 7}},
+        {"GuideDotOn", {7, 7}},     {"ForgetPwd", {22.5, 15}},  {"TabHomePage", {25, 25}},  {"TabPatient", {25, 25}},
+        {"TabKnowledge", {25, 25}}, {"TabCommunity", {25, 25}}, {"TabMe", {25, 25}},        {"NavBarBg", {375, 64}},
+        {"None", {1, 1}},           {"NavBack", {12, 21}},
+    };
+    for (const auto& [name, size] : pictures) {
+        auto image = UIImage::imageNamed(name);
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_EQ(image->size(), size) << name;
+        EXPECT_TRUE(image->bitmap().has_value()) << name;
+    }
+}
+
 TEST_F(ImageTest, PixelsDecodeEncodeAndTurnGrey) {
     auto png = UIImage::imageWithData(makePng(4, 2, 200, 100, 50));
     ASSERT_TRUE(png && png->bitmap());

@@ -1,9 +1,19 @@
+#include "platform/ui/TerminalScreen.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIPickerView.h"
+#include "tests/ui/UiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -88,10 +98,146 @@ TEST(TerminalScreenTest, BadCommandsFailWithAMessageThatSaysWhy) {
 TEST(TerminalScreenTest, HelpListsTheCommands) {
     auto run = runScript("help", "help\n");
     EXPECT_EQ(run.status, 0) << run.output;
-    for (const char* command : {"tap N", "type N TEXT", "clear N", "return", "pick N", "scroll N POINTS", "back",
-                                "wait SECONDS", "expect \"text\"", "show", "help", "quit"}) {
+    for (const char* command :
+         {"tap N", "longpress N [SECONDS]", "press N | release", "type N TEXT", "clear N", "return", "pick N",
+          "wheel N ROW [COMPONENT]", "date N YYYY-MM-DD [HH:MM]", "pickimage PATH", "scroll N POINTS", "back",
+          "wait SECONDS", "await \"text\" SECONDS", "expect \"text\"", "show", "help", "quit"}) {
         EXPECT_NE(run.output.find("  " + std::string(command)), std::string::npos) << command << "\n" << run.output;
     }
+}
+
+// A screen with the devices the feature screens use: a hold-to-talk button,
+// a card that takes a long press, a wheel, a date picker, a button that opens
+// the photo picker, and a note that shows three seconds after the start.
+class DevicesScreen : public platform::UIViewController,
+                      public platform::UIPickerViewDataSource,
+                      public platform::UIPickerViewDelegate,
+                      public platform::UIImagePickerControllerDelegate {
+public:
+    void viewDidLoad() override {
+        using namespace platform;
+        auto root = view();
+        auto talk = std::make_shared<UIButton>();
+        talk->setTitle("按住说话");
+        talk->setFrame(CGRectMake(15, 20, 345, 40));
+        talk->addTarget(UIControlEvents::TouchDown, [this] { calls.add("talk down"); });
+        talk->addTarget(UIControlEvents::TouchUpInside, [this] { calls.add("talk up"); });
+        root->addSubview(talk);
+        auto card = std::make_shared<UILabel>(CGRectMake(15, 70, 345, 40));
+        card->setText("张三");
+        card->setUserInteractionEnabled(true);
+        auto press = std::make_shared<UILongPressGestureRecognizer>();
+        press->addTarget([this](UIGestureRecognizer& r) {
+            if (r.state() == UIGestureRecognizerState::Began) calls.add("card pressed");
+        });
+        card->addGestureRecognizer(press);
+        root->addSubview(card);
+        wheel = std::make_shared<UIPickerView>();
+        wheel->setFrame(CGRectMake(0, 120, 375, 100));
+        wheel->setDataSource(selfAs<DevicesScreen>());
+        wheel->setDelegate(selfAs<DevicesScreen>());
+        root->addSubview(wheel);
+        date = std::make_shared<UIDatePicker>();
+        date->datePickerMode = UIDatePickerMode::DateAndTime;
+        date->setFrame(CGRectMake(0, 230, 375, 100));
+        date->addTarget(UIControlEvents::ValueChanged, [this] { calls.add("date " + date->screenText()); });
+        root->addSubview(date);
+        auto photo = std::make_shared<UIButton>();
+        photo->setTitle("选择照片");
+        photo->setFrame(CGRectMake(15, 340, 345, 40));
+        photo->addTarget(UIControlEvents::TouchUpInside, [this] {
+            auto picker = std::make_shared<UIImagePickerController>();
+            picker->setDelegate(selfAs<DevicesScreen>());
+            presentViewController(picker, true);
+        });
+        root->addSubview(photo);
+        platform::MainLoop::shared().postAfter(3, [root] {
+            auto note = std::make_shared<UILabel>(CGRectMake(15, 400, 345, 20));
+            note->setText("已上传");
+            root->addSubview(note);
+        });
+    }
+    int numberOfComponentsInPickerView(platform::UIPickerView&) override { return 1; }
+    int numberOfRowsInComponent(platform::UIPickerView&, int) override { return 3; }
+    std::string titleForRow(platform::UIPickerView&, int row, int) override { return kinds[row]; }
+    void didSelectRow(platform::UIPickerView&, int row, int) override { calls.add(std::string("wheel ") + kinds[row]); }
+    void didFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
+                                       const platform::UIImagePickerInfo& info) override {
+        auto size = info.originalImage->size();
+        calls.add("photo " + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
+        picker.dismissViewControllerAnimated(true);
+    }
+
+    static constexpr const char* kinds[] = {"血压", "血糖", "体重"};
+    std::shared_ptr<platform::UIPickerView> wheel;
+    std::shared_ptr<platform::UIDatePicker> date;
+    uitest::CallLog calls;
+};
+
+class TerminalDevicesTest : public uitest::UiTest {
+protected:
+    int run(const std::string& commands) {
+        auto path = std::filesystem::temp_directory_path() / ("devices-" + std::to_string(::getpid()) + ".txt");
+        std::ofstream(path) << commands;
+        std::istringstream input;
+        output.str("");
+        platform::TerminalScreen terminal(input, output);
+        screen = std::make_shared<DevicesScreen>();
+        int status = terminal.run({"--script", path.string()}, screen);
+        std::filesystem::remove(path);
+        return status;
+    }
+    std::shared_ptr<DevicesScreen> screen;
+    std::ostringstream output;
+};
+
+TEST_F(TerminalDevicesTest, FingersWheelsDatesPicturesAndWaitsForText) {
+    auto picture = std::filesystem::temp_directory_path() / ("photo-" + std::to_string(::getpid()) + ".jpg");
+    auto bytes = platform::UIImageJPEGRepresentation(
+        *platform::UIImage::imageWithColor(*platform::UIColor::blueColor(), {8, 6}), 0.9);
+    std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+    int status =
+        run("press \"按住说话\"\n"
+            "wait 2\n"
+            "release\n"
+            "longpress \"张三\"\n"
+            "wheel 3 \"血糖\"\n"
+            "wheel 3 3\n"
+            "date 4 2024-05-01 08:30\n"
+            "date 4 21:05\n"
+            "tap \"选择照片\"\n"
+            "pickimage " +
+            picture.string() +
+            "\n"
+            "await \"已上传\" 5\n");
+    std::filesystem::remove(picture);
+    EXPECT_EQ(status, 0) << output.str();
+    EXPECT_EQ(screen->calls.take(),
+              (std::vector<std::string>{"talk down", "talk up", "card pressed", "wheel 血糖", "wheel 体重",
+                                        "date 2024-05-01 08:30", "date 2024-05-01 21:05", "photo 8x6"}));
+    EXPECT_GE(loop.now(), 3);
+}
+
+TEST_F(TerminalDevicesTest, DeviceCommandsSayWhatWentWrong) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"await \"never\" 1\n", "\"never\" did not show within 1 s"},
+        {"release\n", "no finger is down"},
+        {"press 1\npress 1\n", "a finger is down already"},
+        {"wheel 1 2\n", "the item is not a wheel picker"},
+        {"wheel 3 \"身高\"\n", "the wheel has no row \"身高\"; its rows: 血压, 血糖, 体重"},
+        {"wheel 3 9\n", "the wheel has rows 1 to 3, not 9"},
+        {"date 3 2024-05-01\n", "the item is not a date picker"},
+        {"date 4 2024-02-30\n", "\"2024-02-30\" is not a date"},
+        {"tap \"选择照片\"\npickimage /nonexistent/photo.png\n", "cannot read the picture /nonexistent/photo.png"},
+    };
+    for (const auto& [script, message] : cases) {
+        EXPECT_EQ(run(script), 1) << script;
+        EXPECT_NE(output.str().find(message), std::string::npos) << script << output.str();
+    }
+    run("quit\n");
+    EXPECT_THROW(driver.pickImage(platform::UIImage::imageWithColor(*platform::UIColor::blueColor())),
+                 platform::ScreenDriverError);  // no photo picker is open
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "platform/ui/UIViewController.h"
 #include "tests/ui/UiTestSupport.h"
 
+#include <thread>
+
 using namespace platform;
 
 namespace {
@@ -61,15 +63,27 @@ TEST_F(ViewTest, GeometryConvertsThroughScrolledParents) {
     EXPECT_EQ(window->hitTest({90, 70}), parent);
 }
 
-TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteOnTheNextTurn) {
+TEST_F(ViewTest, AnimationsSetTheEndAtOnceAndPresentAFadeUntilItHasRun) {
     auto view = std::make_shared<UIView>();
     bool completed = false;
     UIView::animateWithDuration(
-        0.3, [&] { view->setAlpha(0); }, [&](bool finished) { completed = finished; });
-    EXPECT_EQ(view->alpha(), 0);
+        1.5, [&] { view->setAlpha(0); }, [&](bool finished) { completed = finished; });
+    EXPECT_EQ(view->alpha(), 0);  // the model takes the end value, as on the phone
+    EXPECT_EQ(view->presentationAlpha(), 1);
+    EXPECT_TRUE(view->isShownOnScreen());
+    loop.advance(1.4);
+    EXPECT_TRUE(view->isShownOnScreen());
     EXPECT_FALSE(completed);
-    loop.runUntilIdle();
+    loop.advance(0.1);
+    EXPECT_FALSE(view->isShownOnScreen());
     EXPECT_TRUE(completed);
+
+    // A delay counts too; a fade in shows at once; changes outside a block are immediate.
+    UIView::animateWithDuration(0.3, 0.2, [&] { view->setAlpha(1); });
+    EXPECT_TRUE(view->isShownOnScreen());
+    loop.advance(1);
+    view->setAlpha(0);
+    EXPECT_FALSE(view->isShownOnScreen());
 }
 
 TEST_F(ViewTest, ButtonFallsBackToTheNormalStateAndSendsItsEvents) {
@@ -262,3 +276,23 @@ TEST_F(ViewTest, ControllersHearAboutEachLayoutOfTheirView) {
 }
 
 }  // namespace
+
+// Views belong to the main thread: a worker that changes the view tree (or
+// presents a screen, or drives one) stops a debug build with the entry's name.
+TEST(ViewThreadDeathTest, AViewChangedFromAWorkerAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    platform::MainLoop::shared().reset();
+    auto parent = std::make_shared<UIView>();
+    auto child = std::make_shared<UIView>();
+    parent->addSubview(child);  // on the main thread: fine
+    EXPECT_DEATH(std::thread([&] { parent->addSubview(std::make_shared<UIView>()); }).join(),
+                 "insertSubview called off the main thread");
+    EXPECT_DEATH(std::thread([&] { child->removeFromSuperview(); }).join(),
+                 "removeFromSuperview called off the main thread");
+    EXPECT_DEATH(std::thread([] {
+                     auto screen = std::make_shared<UIViewController>();
+                     screen->presentViewController(std::make_shared<UIViewController>(), true);
+                 }).join(),
+                 "presentViewController called off the main thread");
+    EXPECT_DEATH(std::thread([] { ScreenDriver().settle(); }).join(), "settle called off the main thread");
+}

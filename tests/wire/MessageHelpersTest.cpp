@@ -115,7 +115,54 @@ TEST(MessageCompression, RoundTripThroughAPush) {
     push.set_version(1);
     push.set_msgcontent(body.content);
     push.set_msgcompresslen(*body.uncompressedLength);
-    EXPECT_EQ(wire::readPushMsg(push)->text, text);
+    wire::TextBudget budget;
+    EXPECT_EQ(wire::readPushMsg(push, budget)->text, text);
+}
+
+// One deflate stream serves every message of a thread: each body still comes
+// out as compress2 at level 6 makes it, whatever came before.
+TEST(MessageCompression, EveryBodyAsCompress2MakesIt) {
+    const std::string texts[] = {std::string(5000, 'x'), std::string(201, 'a'), "short", std::string(70000, 'q'),
+                                 std::string(300, 'b') + std::string(300, 'c')};
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& text : texts) {
+            const wire::MessageBody body = wire::encodeMessageBody(text);
+            if (text.size() <= wire::kPlainBodyLimit) {
+                EXPECT_EQ(body.content, text);
+                continue;
+            }
+            EXPECT_EQ(body.content, deflateLevel6(text)) << text.size();
+            EXPECT_EQ(body.uncompressedLength, text.size());
+        }
+    }
+}
+
+// A reply may announce far more text in compressed bodies than its frame
+// holds: reading stops at the budget, before anything beyond it is inflated.
+TEST(MessageCompression, ABudgetBoundsWhatAReplyInflates) {
+    const std::string body = deflateLevel6(std::string(wire::kFrameLimit, 'z'));
+    InstantMessage stored;
+    stored.set_msgcontent(body);
+    stored.set_msgcompresslen(static_cast<std::uint32_t>(wire::kFrameLimit));
+    stored.set_msgsender("peer");
+
+    wire::TextBudget budget(3 * wire::kFrameLimit);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(wire::readInstantMessage(stored, budget).text.size(), wire::kFrameLimit);
+        EXPECT_FALSE(budget.exhausted());
+    }
+    wire::ReceivedMessage third = wire::readInstantMessage(stored, budget);
+    EXPECT_TRUE(budget.exhausted());
+    EXPECT_EQ(third.text, "") << "not inflated";
+    EXPECT_TRUE(wire::readInstantMessage(stored, budget).text.empty()) << "exhausted stays exhausted";
+
+    // An announcement beyond the frame limit is read raw and costs what it holds.
+    InstantMessage huge;
+    huge.set_msgcontent("raw");
+    huge.set_msgcompresslen(std::numeric_limits<std::uint32_t>::max());
+    wire::TextBudget fresh;
+    EXPECT_EQ(wire::readInstantMessage(huge, fresh).text, "raw");
+    EXPECT_FALSE(fresh.exhausted());
 }
 
 TEST(SendMessage, FieldsByKind) {
@@ -142,12 +189,13 @@ TEST(SendMessage, FieldsByKind) {
 TEST(PushedMessage, VersionKindAndBody) {
     PushMsgInner withoutVersion;
     withoutVersion.set_msgcontent("hi");
-    EXPECT_FALSE(wire::readPushMsg(withoutVersion));
+    wire::TextBudget budget;
+    EXPECT_FALSE(wire::readPushMsg(withoutVersion, budget));
 
     PushMsgInner push;
     ASSERT_TRUE(
         push.ParseFromString(bytes({0x08, 0x07, 0x22, 0x02, 'h', 'i', 0x2A, 0x01, 's', 0x58, 0x00, 0x6A, 0x01, 'n'})));
-    const auto read = wire::readPushMsg(push);
+    const auto read = wire::readPushMsg(push, budget);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->version, 7u);
     EXPECT_EQ(read->kind, wire::kTextMessage);
@@ -161,7 +209,8 @@ TEST(StoredMessage, EventAndKindDefaults) {
     InstantMessage stored;
     stored.set_msgtype(9);
     stored.set_msgdomain("e30=");
-    wire::ReceivedMessage read = wire::readInstantMessage(stored);
+    wire::TextBudget budget;
+    wire::ReceivedMessage read = wire::readInstantMessage(stored, budget);
     EXPECT_FALSE(read.version);
     EXPECT_EQ(read.kind, wire::kCommandMessage);
     EXPECT_EQ(read.customerServiceEvent, 0u);
@@ -169,7 +218,7 @@ TEST(StoredMessage, EventAndKindDefaults) {
 
     stored.set_zkqevent(53);
     stored.clear_msgtype();
-    read = wire::readInstantMessage(stored);
+    read = wire::readInstantMessage(stored, budget);
     EXPECT_EQ(read.kind, wire::kTextMessage);
     EXPECT_EQ(read.customerServiceEvent, 53u);
 }

@@ -8,20 +8,50 @@
 #include <zlib.h>
 
 namespace wire {
+namespace {
+
+// The deflate stream of one sending thread, reset between messages. A fresh
+// stream for every message would allocate and free its whole state (some
+// 256 KiB) each time. The output is that of compress2 at the same level.
+class DeflateStream {
+public:
+    DeflateStream() { ready_ = deflateInit(&stream_, kBodyCompressionLevel) == Z_OK; }
+    ~DeflateStream() {
+        if (ready_) deflateEnd(&stream_);
+    }
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+
+    // False when the text could not be compressed.
+    bool compress(std::string_view text, std::string& out) {
+        if (!ready_ || deflateReset(&stream_) != Z_OK) return false;
+        const auto sourceLength = static_cast<uLong>(text.size());
+        out.assign(deflateBound(&stream_, sourceLength), '\0');
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        stream_.avail_in = static_cast<uInt>(sourceLength);
+        stream_.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream_.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) return false;
+        out.resize(stream_.total_out);
+        return true;
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+}  // namespace
 
 MessageBody encodeMessageBody(std::string_view text) {
-    if (text.size() <= kPlainBodyLimit || text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    if (text.size() <= kPlainBodyLimit || text.size() > std::numeric_limits<uInt>::max()) {
         return {std::string(text), std::nullopt};
     }
-    const auto sourceLength = static_cast<uLong>(text.size());
-    uLongf compressedLength = compressBound(sourceLength) + 1;
-    std::string compressed(compressedLength, '\0');
-    const int result = compress2(reinterpret_cast<Bytef*>(compressed.data()), &compressedLength,
-                                 reinterpret_cast<const Bytef*>(text.data()), sourceLength, kBodyCompressionLevel);
-    if (result != Z_OK) {
+    thread_local DeflateStream stream;
+    std::string compressed;
+    if (!stream.compress(text, compressed)) {
         return {std::string(text), std::nullopt};
     }
-    compressed.resize(compressedLength);
     return {std::move(compressed), static_cast<std::uint32_t>(text.size())};
 }
 

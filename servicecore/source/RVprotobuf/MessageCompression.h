@@ -19,7 +19,8 @@ struct MessageBody {
 };
 
 // A text of at most kPlainBodyLimit bytes goes plain; a longer one is
-// compressed at level 6, or goes plain when compression fails.
+// compressed at level 6 (as compress2 would, with one stream per thread), or
+// goes plain when compression fails.
 MessageBody encodeMessageBody(std::string_view text);
 
 // Reads a received body. When a non-zero uncompressed length is given the

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "servicecore/source/RVprotobuf/WireLimits.h"
 
 class SendMsgInner;
 class PushMsgInner;
@@ -48,10 +51,25 @@ struct ReceivedMessage {
     bool bodyInflateFailed = false;
 };
 
-// A pushed message without a version is not reported: empty result.
-std::optional<ReceivedMessage> readPushMsg(const PushMsgInner& push);
+// The text still allowed to the reply being read. Each message read takes its
+// texts from it, its body by the announced length before it is inflated.
+class TextBudget {
+public:
+    explicit TextBudget(std::size_t bytes = kReplyTextLimit) : left_(bytes) {}
+    // False, and exhausted from then on, when the bytes do not fit.
+    bool take(std::size_t bytes);
+    bool exhausted() const { return exhausted_; }
+
+private:
+    std::size_t left_;
+    bool exhausted_ = false;
+};
+
+// A pushed message without a version is not reported: empty result. A message
+// that exhausts the budget is read no further (its body is not inflated).
+std::optional<ReceivedMessage> readPushMsg(const PushMsgInner& push, TextBudget& budget);
 
 // A stored message of a sync reply.
-ReceivedMessage readInstantMessage(const InstantMessage& stored);
+ReceivedMessage readInstantMessage(const InstantMessage& stored, TextBudget& budget);
 
 }  // namespace wire

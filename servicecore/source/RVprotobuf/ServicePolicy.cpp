@@ -3,16 +3,29 @@
 #include "IpSpeedResult.pb.h"
 #include "IpUpdate.pb.h"
 #include "LogUpload.pb.h"
+#include "UserAuthResp.pb.h"
 
 namespace wire {
+namespace {
 
-TraceOrder readLogUpload(const LogUploadInner& order, std::int64_t nowSeconds) {
+template <typename Order>
+TraceOrder readTraceOrder(const Order& order, std::int64_t nowSeconds) {
     TraceOrder trace;
     trace.enable = order.enablelog() == 1;
     if (order.has_level()) trace.level = order.level();
     if (order.has_policy()) trace.policy = order.policy();
     if (order.has_timeout()) trace.deadline = nowSeconds + std::int64_t{order.timeout()} * 60;
     return trace;
+}
+
+}  // namespace
+
+TraceOrder readLogUpload(const LogUploadInner& order, std::int64_t nowSeconds) {
+    return readTraceOrder(order, nowSeconds);
+}
+
+TraceOrder readLogUpload(const LogUploadPolicy& order, std::int64_t nowSeconds) {
+    return readTraceOrder(order, nowSeconds);
 }
 
 AddressFileNotice readIpUpdate(const IpUpdateInner& notice) {

@@ -5,6 +5,7 @@
 #include <string>
 
 class LogUploadInner;
+class LogUploadPolicy;
 class IpUpdateInner;
 class IpSpeedResultInner;
 
@@ -19,7 +20,9 @@ struct TraceOrder {
 };
 
 // `nowSeconds` is the arrival time; a timeout of N minutes ends N*60 s later.
+// The log-upload push and the login reply's log policy read alike.
 TraceOrder readLogUpload(const LogUploadInner& order, std::int64_t nowSeconds);
+TraceOrder readLogUpload(const LogUploadPolicy& order, std::int64_t nowSeconds);
 
 struct AddressFileNotice {
     std::uint32_t policy = 1;

@@ -1,12 +1,12 @@
 #include "servicecore/source/call/RecordingCallAction.h"
 
 void RecordingCallAction::record(std::string line) {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     operations_.push_back(std::move(line));
 }
 
 std::vector<std::string> RecordingCallAction::operations() const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     return operations_;
 }
 
@@ -28,7 +28,7 @@ void RecordingCallAction::SetSecondLocalAccount(const std::string& userName) {
 
 void RecordingCallAction::SetLocalIp(const std::string& localIp) {
     {
-        std::lock_guard guard(lock_);
+        platform::MutexLock guard(lock_);
         localIp_ = localIp;
     }
     record("SetLocalIp(" + localIp + ")");
@@ -41,7 +41,7 @@ void RecordingCallAction::SetMediaTrace(bool enabled, const std::string& mediaLo
 std::string RecordingCallAction::NewCallId() {
     std::string id;
     {
-        std::lock_guard guard(lock_);
+        platform::MutexLock guard(lock_);
         id = "call" + std::to_string(++callCounter_) + "@" + localIp_;
     }
     record("NewCallId()");

@@ -3,10 +3,10 @@
 // operation the core asks of it, as "Operation(arguments)" lines, and makes
 // call ids from a counter and the last local IP.
 
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/call/CallActionInterface.h"
 
 class RecordingCallAction : public CallActionInterface {
@@ -30,8 +30,8 @@ public:
 private:
     void record(std::string line);
 
-    mutable std::mutex lock_;
-    std::vector<std::string> operations_;
-    std::string localIp_;
-    unsigned callCounter_ = 0;
+    mutable platform::Mutex lock_;
+    std::vector<std::string> operations_ GUARDED_BY(lock_);
+    std::string localIp_ GUARDED_BY(lock_);
+    unsigned callCounter_ GUARDED_BY(lock_) = 0;
 };

@@ -7,29 +7,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
-#include "servicecore/source/RVErrorCode.h"
+#include "tcp/exosip/source/AddressLookup.h"
+#include "tcp/exosip/source/TransportErrorCode.h"
 #include "tcp/exosip/source/transport_log.h"
 
 namespace {
 
-// Connects without blocking longer than the time-out: 0 with the socket,
-// 1 when the time ran out, -1 on failure.
-int connectWithTimeout(const std::string& host, int port, int timeoutMs, int& fdOut) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    std::string service = std::to_string(port);
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) return -1;
-    int fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        freeaddrinfo(found);
-        return -1;
-    }
-    int rc = connect(fd, found->ai_addr, found->ai_addrlen);
-    freeaddrinfo(found);
+// Connects to the address without blocking longer than the time-out: 0 with
+// the socket, 1 when the time ran out, -1 on failure.
+int connectWithTimeout(const ResolvedAddress& target, int timeoutMs, int& fdOut) {
+    int fd = socket(target.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int rc = connect(fd, reinterpret_cast<const sockaddr*>(&target.address), target.length);
     if (rc != 0 && errno != EINPROGRESS) {
         ::close(fd);
         return -1;
@@ -75,28 +67,23 @@ int addressPort(const sockaddr_storage& address) {
 
 }  // namespace
 
-eXtl_tcp& eXtl_tcp::shared() {
-    static eXtl_tcp layer;
-    return layer;
-}
-
 void eXtl_tcp::setCallbacks(TcpCallbacks callbacks) {
-    std::lock_guard lock(lock_);
+    platform::MutexLock lock(lock_);
     callbacks_ = std::move(callbacks);
 }
 
 void eXtl_tcp::setWakeup(std::function<void()> wakeup) {
-    std::lock_guard lock(lock_);
+    platform::MutexLock lock(lock_);
     wakeup_ = std::move(wakeup);
 }
 
 void eXtl_tcp::tl_init() { tl_reset(); }
 
 void eXtl_tcp::tl_reset() {
-    std::map<std::uint64_t, Connection> closed;
+    Table closed;
     std::function<void()> wakeup;
     {
-        std::lock_guard lock(lock_);
+        platform::MutexLock lock(lock_);
         closed.swap(table_);
         wakeup = wakeup_;
     }
@@ -107,7 +94,7 @@ void eXtl_tcp::tl_reset() {
 
 void eXtl_tcp::tl_free() {
     tl_reset();
-    std::lock_guard lock(lock_);
+    platform::MutexLock lock(lock_);
     callbacks_ = {};
     wakeup_ = {};
 }
@@ -119,7 +106,7 @@ eXtl_tcp::Connection* eXtl_tcp::find(const std::string& host, int port) {
     return nullptr;
 }
 
-void eXtl_tcp::close(std::map<std::uint64_t, Connection>::iterator it, int reason, std::vector<Report>& reports) {
+void eXtl_tcp::close(Table::iterator it, int reason, std::vector<Report>& reports) {
     TL_LOG("eXtl_tcp: close %s:%d reason=%d\n", it->second.host.c_str(), it->second.port, reason);
     ::close(it->second.fd);
     reports.push_back({reason, it->second.host, it->second.port});
@@ -127,8 +114,14 @@ void eXtl_tcp::close(std::map<std::uint64_t, Connection>::iterator it, int reaso
 }
 
 // Queues the bytes behind what is already queued and writes what the socket
-// takes now. False on a socket error.
+// takes now. False on a socket error, or when the bytes would raise what the
+// connection holds unsent above its limit.
 bool eXtl_tcp::write(Connection& connection, const std::uint8_t* data, std::size_t length) {
+    if (length > kUnsentLimit - connection.unsent.size()) {
+        TL_LOG("eXtl_tcp: %zu bytes unsent on %s:%d, frame refused\n", connection.unsent.size(),
+               connection.host.c_str(), connection.port);
+        return false;
+    }
     connection.unsent.insert(connection.unsent.end(), data, data + length);
     return flush(connection);
 }
@@ -152,7 +145,7 @@ void eXtl_tcp::deliver(std::vector<Report>& reports, std::vector<Received>& rece
     TcpCallbacks callbacks;
     std::function<void()> wakeup;
     {
-        std::lock_guard lock(lock_);
+        platform::MutexLock lock(lock_);
         callbacks = callbacks_;
         wakeup = wakeup_;
     }
@@ -165,13 +158,51 @@ void eXtl_tcp::deliver(std::vector<Report>& reports, std::vector<Received>& rece
     if (wake && wakeup) wakeup();
 }
 
+// Connects to the address and adds the connection to the table: 0, 1 when the
+// time-out (lookup and connect together) ran out, -1 on failure.
+int eXtl_tcp::connect(const std::string& host, int port) {
+    using namespace std::chrono;
+    const int timeoutMs = connectTimeoutMs.load();
+    const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+    ResolvedAddress target;
+    int rc = lookup_address(host, port, timeoutMs, target);
+    int fd = -1;
+    if (rc == 0) {
+        auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        rc = connectWithTimeout(target, static_cast<int>(left > 0 ? left : 0), fd);
+    }
+    TL_LOG("eXtl_tcp: connect %s:%d ret=%d\n", host.c_str(), port, rc);
+    if (rc != 0) return rc < 0 ? -1 : 1;
+    sockaddr_storage local{}, remote{};
+    socklen_t size = sizeof local;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
+    size = sizeof remote;
+    getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &size);
+    TcpCallbacks callbacks;
+    std::function<void()> wakeup;
+    {
+        platform::MutexLock lock(lock_);
+        std::uint64_t id = nextId_++;
+        Connection& added = table_[id];
+        added.id = id;
+        added.fd = fd;
+        added.host = host;
+        added.port = port;
+        callbacks = callbacks_;
+        wakeup = wakeup_;
+    }
+    if (wakeup) wakeup();
+    if (callbacks.connectOk) callbacks.connectOk(addressText(remote), addressPort(remote), addressText(local));
+    return 0;
+}
+
 int eXtl_tcp::tl_send_message(const std::uint8_t* data, std::size_t length, const std::string& host, int port,
                               int mode) {
     std::vector<Report> reports;
     std::vector<Received> none;
     bool known;
     {
-        std::lock_guard lock(lock_);
+        platform::MutexLock lock(lock_);
         known = find(host, port) != nullptr;
     }
     if (!known) {
@@ -181,34 +212,12 @@ int eXtl_tcp::tl_send_message(const std::uint8_t* data, std::size_t length, cons
             deliver(reports, none, false);
             return -1;
         }
-        int fd = -1;
-        int rc = connectWithTimeout(host, port, connectTimeoutMs.load(), fd);
-        TL_LOG("eXtl_tcp: connect %s:%d ret=%d\n", host.c_str(), port, rc);
-        if (rc != 0) return rc < 0 ? -1 : 1;
-        sockaddr_storage local{}, remote{};
-        socklen_t size = sizeof local;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
-        size = sizeof remote;
-        getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &size);
-        TcpCallbacks callbacks;
-        std::function<void()> wakeup;
-        {
-            std::lock_guard lock(lock_);
-            std::uint64_t id = nextId_++;
-            Connection& added = table_[id];
-            added.id = id;
-            added.fd = fd;
-            added.host = host;
-            added.port = port;
-            callbacks = callbacks_;
-            wakeup = wakeup_;
-        }
-        if (wakeup) wakeup();
-        if (callbacks.connectOk) callbacks.connectOk(addressText(remote), addressPort(remote), addressText(local));
+        int rc = connect(host, port);
+        if (rc != 0) return rc;
     }
     int result = 0;
     {
-        std::lock_guard lock(lock_);
+        platform::MutexLock lock(lock_);
         Connection* connection = find(host, port);
         if (!connection) {
             result = -1;  // closed by the receive thread in between
@@ -227,7 +236,7 @@ int eXtl_tcp::tl_keepalive() {
     std::vector<Received> none;
     int closed = 0;
     {
-        std::lock_guard lock(lock_);
+        platform::MutexLock lock(lock_);
         if (table_.empty()) reports.push_back({static_cast<int>(rvcode::TCP_KEEPALIVE_NO_CONNECTION), "", 0});
         for (auto it = table_.begin(); it != table_.end();) {
             Connection& connection = it->second;
@@ -261,7 +270,7 @@ int eXtl_tcp::tl_keepalive() {
 void eXtl_tcp::tl_close_address(const std::string& host, int port) {
     std::function<void()> wakeup;
     {
-        std::lock_guard lock(lock_);
+        platform::MutexLock lock(lock_);
         for (auto it = table_.begin(); it != table_.end();) {
             if (it->second.host == host && it->second.port == port) {
                 ::close(it->second.fd);
@@ -275,8 +284,16 @@ void eXtl_tcp::tl_close_address(const std::string& host, int port) {
     if (wakeup) wakeup();
 }
 
+bool eXtl_tcp::tl_beat_outstanding() const {
+    platform::MutexLock lock(lock_);
+    for (const auto& [id, connection] : table_) {
+        if (connection.unansweredBeats > 0) return true;
+    }
+    return false;
+}
+
 void eXtl_tcp::tl_set_fdset(std::vector<pollfd>& fds, std::vector<std::uint64_t>& ids) {
-    std::lock_guard lock(lock_);
+    platform::MutexLock lock(lock_);
     for (auto& [id, connection] : table_) {
         short events = POLLIN;
         if (!connection.unsent.empty()) events |= POLLOUT;
@@ -329,7 +346,7 @@ void eXtl_tcp::tl_read_message(const std::vector<pollfd>& fds, const std::vector
     std::vector<Report> reports;
     std::vector<Received> received;
     {
-        std::lock_guard lock(lock_);
+        platform::MutexLock lock(lock_);
         for (std::size_t i = 0; i < fds.size() && i < ids.size(); ++i) {
             if (fds[i].revents == 0) continue;
             auto it = table_.find(ids[i]);

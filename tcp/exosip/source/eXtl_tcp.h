@@ -1,9 +1,10 @@
 #pragma once
 // The TCP layer of the connector link over POSIX sockets: a table of
-// connections keyed by host and port, connecting with a time-out, writing
-// frames (queuing what the socket does not take at once), splitting received
-// bytes into frames, the 2-byte keep-alive with its count of unanswered
-// beats, and the report of every lost connection with a 1713xx reason.
+// connections keyed by host and port, connecting with a time-out (the name
+// lookup included), writing frames (queuing what the socket does not take at
+// once, up to a bound), splitting received bytes into frames, the 2-byte
+// keep-alive with its count of unanswered beats, and the report of every lost
+// connection with a 1713xx reason.
 //
 // Callbacks run without the table lock held, on the thread that found the
 // event: the receive thread for reads, the request thread for sends and
@@ -15,12 +16,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ThreadAnnotations.h"
 #include "tcp/exosip/source/FrameSplitter.h"
-#include "tcp/exosip/source/transport_qpr.h"
+
+// Send modes.
+inline constexpr int kSendConnectIfNeeded = -2;  // connect when there is no connection to the address
+inline constexpr int kSendExistingOnly = -1;     // use only an existing connection
 
 struct TcpCallbacks {
     std::function<void(int reason, const std::string& address, int port, int authType)> connectError;
@@ -30,7 +34,8 @@ struct TcpCallbacks {
 
 class eXtl_tcp {
 public:
-    static eXtl_tcp& shared();
+    // Bytes a connection may hold unsent; a frame beyond it fails the connection.
+    static constexpr std::size_t kUnsentLimit = 8 * 1048576;
 
     void setCallbacks(TcpCallbacks callbacks);
     // Called after connections were closed or added, so that the receive
@@ -53,6 +58,8 @@ public:
     // Sends a keep-alive on every connection; returns how many it closed.
     int tl_keepalive();
     void tl_close_address(const std::string& host, int port);
+    // True while a connection waits for the answer to a keep-alive.
+    bool tl_beat_outstanding() const;
 
     std::atomic<int> connectTimeoutMs{3000};
     std::atomic<int> keepAliveIntervalMs{15000};
@@ -77,17 +84,19 @@ private:
         std::string host;
         int port;
     };
+    using Table = std::map<std::uint64_t, Connection>;
 
-    Connection* find(const std::string& host, int port);
-    void close(std::map<std::uint64_t, Connection>::iterator it, int reason, std::vector<Report>& reports);
-    bool write(Connection& connection, const std::uint8_t* data, std::size_t length);
-    bool flush(Connection& connection);
-    int readAvailable(Connection& connection, std::vector<Received>& received);
-    void deliver(std::vector<Report>& reports, std::vector<Received>& received, bool wake);
+    Connection* find(const std::string& host, int port) REQUIRES(lock_);
+    void close(Table::iterator it, int reason, std::vector<Report>& reports) REQUIRES(lock_);
+    bool write(Connection& connection, const std::uint8_t* data, std::size_t length) REQUIRES(lock_);
+    bool flush(Connection& connection) REQUIRES(lock_);
+    int readAvailable(Connection& connection, std::vector<Received>& received) REQUIRES(lock_);
+    int connect(const std::string& host, int port);
+    void deliver(std::vector<Report>& reports, std::vector<Received>& received, bool wake) EXCLUDES(lock_);
 
-    mutable std::mutex lock_;
-    std::map<std::uint64_t, Connection> table_;
-    std::uint64_t nextId_ = 1;
-    TcpCallbacks callbacks_;
-    std::function<void()> wakeup_;
+    mutable platform::Mutex lock_;
+    Table table_ GUARDED_BY(lock_);
+    std::uint64_t nextId_ GUARDED_BY(lock_) = 1;
+    TcpCallbacks callbacks_ GUARDED_BY(lock_);
+    std::function<void()> wakeup_ GUARDED_BY(lock_);
 };

@@ -5,25 +5,20 @@
 #include <cerrno>
 #include <vector>
 
-#include "servicecore/source/RVErrorCode.h"
-#include "tcp/exosip/source/eXtl_tcp.h"
-#include "tcp/exosip/source/eXtransport_block.h"
+#include "tcp/exosip/source/TransportErrorCode.h"
 #include "tcp/exosip/source/os_time.h"
-
-namespace {
+#include "tcp/exosip/source/transport_qpr.h"
 
 // Waits on the transport pipe and the connections, then reads what is ready.
 // Returns 0, or -2000 when the wait failed.
-int selectLoop(int passes, long seconds, long microseconds) {
-    TransportBlock& block = transportBlock();
-    eXtl_tcp& tcp = eXtl_tcp::shared();
-    while (passes > 0 && block.stopFlag.load() == 0) {
-        std::shared_ptr<WakePipe> pipe = transportPipe(kTransportPipe);
-        if (!pipe) return 0;
-        std::vector<pollfd> fds{{pipe->readEnd(), POLLIN, 0}};
+int TransportBlock::selectLoop(int passes, long seconds, long microseconds) {
+    while (passes > 0 && stopFlag_.load() == 0) {
+        std::shared_ptr<WakePipe> wakeUp = pipe(kTransportPipe);
+        if (!wakeUp) return 0;
+        std::vector<pollfd> fds{{wakeUp->readEnd(), POLLIN, 0}};
         std::vector<pollfd> sockets;
         std::vector<std::uint64_t> ids;
-        tcp.tl_set_fdset(sockets, ids);
+        tcp_.tl_set_fdset(sockets, ids);
         fds.insert(fds.end(), sockets.begin(), sockets.end());
         TL_LOG("eXtl_tcp.tl_set_fdset,  count=%zu\n", sockets.size());
         int result = poll(fds.data(), fds.size(), pollTimeoutMs(seconds, microseconds));
@@ -32,80 +27,78 @@ int selectLoop(int passes, long seconds, long microseconds) {
             TL_LOG("select error, continue to select \n");
             continue;
         }
-        if (fds[0].revents & POLLIN) pipe->drain();
-        if (result != 0 && block.stopFlag.load() == 0) {
+        if (fds[0].revents & POLLIN) wakeUp->drain();
+        if (result != 0 && stopFlag_.load() == 0) {
             if (result < 0) return -2000;
             for (std::size_t i = 0; i < sockets.size(); ++i) sockets[i].revents = fds[i + 1].revents;
-            tcp.tl_read_message(sockets, ids);
+            tcp_.tl_read_message(sockets, ids);
         }
         --passes;
     }
     return 0;
 }
 
-int waitOn(WakePipeIndex index, long seconds, long microseconds, const char* name) {
-    std::shared_ptr<WakePipe> pipe = transportPipe(index);
-    if (!pipe) return -2;
-    return pipe->wait(seconds, microseconds, name);
+int TransportBlock::waitOn(PipeIndex index, long seconds, long microseconds, const char* name) {
+    std::shared_ptr<WakePipe> wakeUp = pipe(index);
+    if (!wakeUp) return -2;
+    return wakeUp->wait(seconds, microseconds, name);
 }
 
-void wake(WakePipeIndex index, const char* line) {
+void TransportBlock::wake(PipeIndex index, const char* line) {
     TL_LOG("%s", line);
-    if (std::shared_ptr<WakePipe> pipe = transportPipe(index)) pipe->wake();
+    if (std::shared_ptr<WakePipe> wakeUp = pipe(index)) wakeUp->wake();
 }
 
-}  // namespace
-
-void transportReceiveLoop() {
-    while (transportBlock().stopFlag.load() == 0) {
+void TransportBlock::receiveLoop() {
+    while (stopFlag_.load() == 0) {
         if (eXosip_read_message() == -2000) os_usleep(10000);
     }
 }
 
-int eXosip_read_message() {
+int TransportBlock::eXosip_read_message() {
     if (selectLoop(1, 86400, 0) != -2000) return 0;
     TL_LOG("eXosip: read message error\n");
-    TransportBlock& block = transportBlock();
     std::function<void(int, const std::string&, int, int)> connectError;
     {
-        std::lock_guard lock(block.lock);
-        connectError = block.callbacks.connectError;
+        platform::MutexLock lock(lock_);
+        connectError = callbacks_.connectError;
     }
     if (connectError) connectError(static_cast<int>(rvcode::TCP_WAIT_FAILED), "", 0, 0);
     return -2000;
 }
 
-int eXosip_keep_alive(int kind) {
-    TransportBlock& block = transportBlock();
-    std::int64_t interval = block.keepAliveIntervalMs.load();
+int TransportBlock::eXosip_keep_alive(int kind) {
+    std::int64_t interval = keepAliveIntervalMs_.load();
     std::int64_t now = os_get_time_ms();
-    if (kind == 0) block.lastKeepAliveMs = now - interval;
-    std::int64_t remaining = block.lastKeepAliveMs.load() + interval - now;
+    if (kind == 0) lastKeepAliveMs_ = now - interval;
+    std::int64_t remaining = lastKeepAliveMs_.load() + interval - now;
     if (remaining > 0 && remaining <= interval) return static_cast<int>(remaining);
 
     // Due, or the clock moved back.
     TL_LOG("keep alive:\n");
-    block.lastKeepAliveMs = now;
-    int closed = eXtl_tcp::shared().tl_keepalive();
+    lastKeepAliveMs_ = now;
+    int closed = tcp_.tl_keepalive();
     _eXosip_wakeup();
     std::function<void()> relogin;
     {
-        std::lock_guard lock(block.lock);
-        relogin = block.callbacks.keepAliveRelogin;
+        platform::MutexLock lock(lock_);
+        relogin = callbacks_.keepAliveRelogin;
     }
     if (closed == 0 && relogin) relogin();
     return static_cast<int>(interval);
 }
 
-void _eXosip_wakeup() { wake(kTransportPipe, "_eXosip_wakeup \n"); }
+void TransportBlock::_eXosip_wakeup() { wake(kTransportPipe, "_eXosip_wakeup \n"); }
 
-int tool_select(long seconds, long microseconds) { return waitOn(kRequestPipe, seconds, microseconds, "tool_select"); }
-void tool_wakeup() { wake(kRequestPipe, "tool_wakeup \n"); }
-int tool_1_select(long seconds, long microseconds) {
+int TransportBlock::tool_select(long seconds, long microseconds) {
+    return waitOn(kRequestPipe, seconds, microseconds, "tool_select");
+}
+void TransportBlock::tool_wakeup() { wake(kRequestPipe, "tool_wakeup \n"); }
+int TransportBlock::tool_1_select(long seconds, long microseconds) {
     return waitOn(kResponsePipe, seconds, microseconds, "tool_1_select");
 }
-void tool_1_wakeup() { wake(kResponsePipe, "tool_1_wakeup \n"); }
-int tool_call_select(long seconds, long microseconds) {
+void TransportBlock::tool_1_wakeup() { wake(kResponsePipe, "tool_1_wakeup \n"); }
+int TransportBlock::tool_call_select(long seconds, long microseconds) {
     return waitOn(kCallPipe, seconds, microseconds, "tool_call_select");
 }
-void tool_call_wakeup() { wake(kCallPipe, "tool_call_wakeup \n"); }
+void TransportBlock::tool_call_wakeup() { wake(kCallPipe, "tool_call_wakeup \n"); }

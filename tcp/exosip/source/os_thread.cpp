@@ -44,6 +44,12 @@ void RVThread::join() {
     pthread_join(handle_, nullptr);
 }
 
+void RVThread::detach() {
+    if (!started_) return;
+    started_ = false;
+    pthread_detach(handle_);
+}
+
 RVThread CreateRVThread(std::function<void()> body, int priority) {
     RVThread thread;
     auto* owned = new std::function<void()>(std::move(body));

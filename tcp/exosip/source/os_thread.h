@@ -17,6 +17,8 @@ public:
 
     bool joinable() const { return started_; }
     void join();
+    // Lets the thread run on without anyone waiting for it.
+    void detach();
 
 private:
     friend RVThread CreateRVThread(std::function<void()> body, int priority);

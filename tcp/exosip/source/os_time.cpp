@@ -1,30 +1,27 @@
 #include "tcp/exosip/source/os_time.h"
 
 #include <chrono>
-#include <memory>
-#include <mutex>
 #include <thread>
 
+#include "tcp/exosip/source/HookSlot.h"
+
 namespace {
-std::mutex g_clockLock;
-std::shared_ptr<const std::function<std::int64_t()>> g_clock;
+using ClockSource = std::function<std::int64_t()>;
+
+// Never destroyed: the core's threads may still read the clock while the
+// process exits.
+HookSlot<ClockSource>& replacedClock() {
+    static HookSlot<ClockSource>& slot = *new HookSlot<ClockSource>;
+    return slot;
+}
 }  // namespace
 
 std::int64_t os_get_time_ms() {
-    std::shared_ptr<const std::function<std::int64_t()>> source;
-    {
-        std::lock_guard lock(g_clockLock);
-        source = g_clock;
-    }
-    if (source) return (*source)();
+    if (std::shared_ptr<const ClockSource> replaced = replacedClock().get()) return (*replaced)();
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void os_set_clock(std::function<std::int64_t()> source) {
-    auto next = source ? std::make_shared<const std::function<std::int64_t()>>(std::move(source)) : nullptr;
-    std::lock_guard lock(g_clockLock);
-    g_clock = std::move(next);
-}
+void os_set_clock(std::function<std::int64_t()> source) { replacedClock().set(std::move(source)); }
 
 void os_usleep(std::int64_t microseconds) { std::this_thread::sleep_for(std::chrono::microseconds(microseconds)); }

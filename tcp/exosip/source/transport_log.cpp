@@ -2,26 +2,21 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <memory>
-#include <mutex>
+
+#include "tcp/exosip/source/HookSlot.h"
 
 namespace {
-std::mutex g_logLock;
-std::shared_ptr<const TransportLogLine> g_log;
+// Never destroyed: a transport thread may still log while the process exits.
+HookSlot<TransportLogLine>& hook() {
+    static HookSlot<TransportLogLine>& installed = *new HookSlot<TransportLogLine>;
+    return installed;
+}
 }  // namespace
 
-void transport_set_log(TransportLogLine log) {
-    auto next = log ? std::make_shared<const TransportLogLine>(std::move(log)) : nullptr;
-    std::lock_guard lock(g_logLock);
-    g_log = std::move(next);
-}
+void transport_set_log(TransportLogLine log) { hook().set(std::move(log)); }
 
 void transport_log(const char* file, int line, const char* format, ...) {
-    std::shared_ptr<const TransportLogLine> log;
-    {
-        std::lock_guard lock(g_logLock);
-        log = g_log;
-    }
+    std::shared_ptr<const TransportLogLine> log = hook().get();
     if (!log) return;
     char text[2048];
     va_list args;

@@ -6,8 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "tcp/exosip/source/eXtl_tcp.h"
-#include "tcp/exosip/source/eXtransport_block.h"
 #include "tcp/exosip/source/os_time.h"
 
 namespace {
@@ -18,33 +16,30 @@ void stackTrace(const char* file, int line, osip_trace_level_t, const char* form
     transport_log(file, line, "%s", text);
 }
 
-void releaseStack(TransportBlock& block) {
-    if (block.stackCondition) osip_cond_destroy(block.stackCondition);
-    if (block.stackMutex) osip_mutex_destroy(block.stackMutex);
-    if (block.stack) osip_release(block.stack);
-    block.stackCondition = nullptr;
-    block.stackMutex = nullptr;
-    block.stack = nullptr;
-}
-
 }  // namespace
 
-TransportBlock& transportBlock() {
-    static TransportBlock block;
-    return block;
+TransportBlock::~TransportBlock() {
+    if (eXosip_running_qpr()) eXosip_quit_qpr();
 }
 
-std::shared_ptr<WakePipe> transportPipe(WakePipeIndex index) {
-    TransportBlock& block = transportBlock();
-    std::lock_guard lock(block.lock);
-    return block.pipes[index];
+void TransportBlock::releaseStack() {
+    if (stackCondition_) osip_cond_destroy(stackCondition_);
+    if (stackMutex_) osip_mutex_destroy(stackMutex_);
+    if (stack_) osip_release(stack_);
+    stackCondition_ = nullptr;
+    stackMutex_ = nullptr;
+    stack_ = nullptr;
 }
 
-bool eXosip_running_qpr() { return transportBlock().stopFlag.load() == 0; }
+std::shared_ptr<WakePipe> TransportBlock::pipe(PipeIndex index) const {
+    platform::MutexLock lock(lock_);
+    return pipes_[index];
+}
 
-int eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
-    TransportBlock& block = transportBlock();
-    if (block.stopFlag.load() != -1) {
+bool TransportBlock::eXosip_running_qpr() const { return stopFlag_.load() == 0; }
+
+int TransportBlock::eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
+    if (stopFlag_.load() != -1) {
         TL_LOG("eXosip: already started!\n");
         return -1;
     }
@@ -52,88 +47,89 @@ int eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
     osip_trace_initialize_func(END_TRACE_LEVEL, &stackTrace);
 
     {
-        std::lock_guard lock(block.lock);
-        block.stackMutex = osip_mutex_init();
-        block.stackCondition = osip_cond_init();
-        if (!block.stackMutex || !block.stackCondition) {
-            releaseStack(block);
+        platform::MutexLock lock(lock_);
+        stackMutex_ = osip_mutex_init();
+        stackCondition_ = osip_cond_init();
+        if (!stackMutex_ || !stackCondition_) {
+            releaseStack();
             return -4;
         }
-        int rc = osip_init(&block.stack);
+        int rc = osip_init(&stack_);
         if (rc != 0) {
             TL_LOG("eXosip: Cannot initialize osip!\n");
-            block.stack = nullptr;
-            releaseStack(block);
+            stack_ = nullptr;
+            releaseStack();
             return rc;
         }
-        osip_set_application_context(block.stack, &block);
-        for (auto& pipe : block.pipes) {
-            pipe = WakePipe::create();
-            if (!pipe) {
-                for (auto& made : block.pipes) made.reset();
-                releaseStack(block);
+        osip_set_application_context(stack_, this);
+        for (auto& made : pipes_) {
+            made = WakePipe::create();
+            if (!made) {
+                for (auto& each : pipes_) each.reset();
+                releaseStack();
                 return -1;
             }
         }
-        block.callbacks = callbacks;
+        callbacks_ = callbacks;
     }
-    eXtl_tcp& tcp = eXtl_tcp::shared();
-    block.keepAliveIntervalMs = tcp.keepAliveIntervalMs.load();
-    block.lastKeepAliveMs = os_get_time_ms();
-    tcp.setCallbacks({callbacks.connectError, callbacks.receivedFrame, callbacks.connectOk});
-    tcp.setWakeup(&_eXosip_wakeup);
-    tcp.tl_init();
-    block.stopFlag = 0;
-    block.receiveThread = CreateRVThread(&transportReceiveLoop, 0);
-    if (!block.receiveThread.joinable()) {
+    keepAliveIntervalMs_ = tcp_.keepAliveIntervalMs.load();
+    lastKeepAliveMs_ = os_get_time_ms();
+    tcp_.setCallbacks({callbacks.connectError, callbacks.receivedFrame, callbacks.connectOk});
+    tcp_.setWakeup([this] { _eXosip_wakeup(); });
+    tcp_.tl_init();
+    stopFlag_ = 0;
+    receiveThread_ = CreateRVThread([this] { receiveLoop(); }, 0);
+    if (!receiveThread_.joinable()) {
         TL_LOG("eXosip: Cannot start thread!\n");
-        block.stopFlag = -1;
-        tcp.tl_free();
-        std::lock_guard lock(block.lock);
-        for (auto& made : block.pipes) made.reset();
-        releaseStack(block);
-        block.callbacks = {};
+        stopFlag_ = -1;
+        tcp_.tl_free();
+        platform::MutexLock lock(lock_);
+        for (auto& made : pipes_) made.reset();
+        releaseStack();
+        callbacks_ = {};
         return -1;
     }
     return 0;
 }
 
-void eXosip_quit_qpr() {
-    TransportBlock& block = transportBlock();
+void TransportBlock::eXosip_quit_qpr() {
     int expected = 0;
-    if (!block.stopFlag.compare_exchange_strong(expected, 1)) {
+    if (!stopFlag_.compare_exchange_strong(expected, 1)) {
         TL_LOG("eXosip: already stopped!\n");
         return;
     }
     _eXosip_wakeup();
     tool_wakeup();
     tool_1_wakeup();
-    block.receiveThread.join();
-    eXtl_tcp::shared().tl_free();
+    receiveThread_.join();
+    tcp_.tl_free();
     {
-        std::lock_guard lock(block.lock);
+        platform::MutexLock lock(lock_);
         // Waits still running keep their pipe until they return.
-        for (auto& pipe : block.pipes) pipe.reset();
-        releaseStack(block);
-        block.callbacks = {};
+        for (auto& made : pipes_) made.reset();
+        releaseStack();
+        callbacks_ = {};
     }
     transport_set_log(nullptr);
-    block.stopFlag = -1;
+    stopFlag_ = -1;
 }
 
-int send_message_qpr(const std::uint8_t* data, std::size_t length, const std::string& host, int port, int mode) {
-    return eXtl_tcp::shared().tl_send_message(data, length, host, port, mode);
+int TransportBlock::send_message_qpr(const std::uint8_t* data, std::size_t length, const std::string& host, int port,
+                                     int mode) {
+    return tcp_.tl_send_message(data, length, host, port, mode);
 }
 
-void eXosip_set_keep_alive_interval_qpr(int milliseconds) {
-    eXtl_tcp::shared().keepAliveIntervalMs = milliseconds;
-    transportBlock().keepAliveIntervalMs = milliseconds;
+void TransportBlock::eXosip_set_keep_alive_interval_qpr(int milliseconds) {
+    tcp_.keepAliveIntervalMs = milliseconds;
+    keepAliveIntervalMs_ = milliseconds;
 }
 
-int eXosip_keep_alive_interval_qpr() { return transportBlock().keepAliveIntervalMs.load(); }
+int TransportBlock::eXosip_keep_alive_interval_qpr() const { return keepAliveIntervalMs_.load(); }
 
-void eXosip_set_connect_timeout_qpr(int milliseconds) { eXtl_tcp::shared().connectTimeoutMs = milliseconds; }
+void TransportBlock::eXosip_set_connect_timeout_qpr(int milliseconds) { tcp_.connectTimeoutMs = milliseconds; }
 
-void eXosip_close_all_qpr() { eXtl_tcp::shared().tl_reset(); }
+void TransportBlock::eXosip_close_all_qpr() { tcp_.tl_reset(); }
 
-void eXosip_close_address_qpr(const std::string& host, int port) { eXtl_tcp::shared().tl_close_address(host, port); }
+void TransportBlock::eXosip_close_address_qpr(const std::string& host, int port) { tcp_.tl_close_address(host, port); }
+
+bool TransportBlock::eXosip_beat_outstanding_qpr() const { return tcp_.tl_beat_outstanding(); }

@@ -1,6 +1,5 @@
 #include "tests/support/fakeim/FakeLoginService.h"
 
-#include "UserAuthResp.pb.h"
 #include "platform/foundation/Digest.h"
 #include "servicecore/source/MsgLiteBuffer.h"
 
@@ -23,6 +22,11 @@ void FakeLoginService::install(FakeImService& service) {
 void FakeLoginService::refuseWith(std::uint32_t code) {
     std::lock_guard guard(lock_);
     refuseCode_ = code;
+}
+
+void FakeLoginService::addReplyFields(const UserAuthRespInner& fields) {
+    std::lock_guard guard(lock_);
+    replyFields_.MergeFrom(fields);
 }
 
 std::vector<LoginSeen> FakeLoginService::logins() const {
@@ -70,6 +74,7 @@ std::vector<Reply> FakeLoginService::answer(const Received& request) {
     answer.set_version(kVersion);
     answer.set_historyver(kHistoryVersion);
     answer.set_authtoken(lastToken_);
+    answer.MergeFrom(replyFields_);
     MsgLiteBuffer payload;
     MsgLiteBuffer::Serialize(&payload, &answer);
     reply.protodata = payload.str();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "UserAuth.pb.h"
+#include "UserAuthResp.pb.h"
 #include "tests/support/fakeim/FakeImService.h"
 
 namespace fakeim {
@@ -40,6 +41,8 @@ public:
     void install(FakeImService& service);
     // Every later login is refused with this code (0 accepts again).
     void refuseWith(std::uint32_t code);
+    // Fields every later accepted reply carries besides its own.
+    void addReplyFields(const UserAuthRespInner& fields);
 
     std::vector<LoginSeen> logins() const;
     std::string lastToken() const;
@@ -58,6 +61,7 @@ private:
     std::vector<LoginSeen> logins_;
     std::string lastToken_;
     std::uint32_t refuseCode_ = 0;
+    UserAuthRespInner replyFields_;
     int issued_ = 0;
 };
 

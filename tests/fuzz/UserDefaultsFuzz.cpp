@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes as the user-defaults file, reads it, writes every
+// value back with one change and reads the file again: each value read the
+// first time must survive the write unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/NSUserDefaults.h"
+#include "tests/foundation/TemporaryDirectory.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+namespace {
+
+struct Home {
+    Home() { fuzz::silenceLog(); }
+    foundation_test::DataDirectory data;
+};
+
+const char* const kKeys[] = {"", "a", "b", "c", "text", "number", "list", "dictionary"};
+constexpr const char* kChangedKey = "written";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Home home;
+    platform::NSUserDefaults& defaults = platform::NSUserDefaults::standardUserDefaults();
+    fuzz::writeFile(home.data.path() / "Library" / "Preferences" / "defaults.json", data, size);
+    defaults.reload();
+
+    std::vector<std::optional<platform::PlistValue>> before;
+    for (const char* key : kKeys) {
+        before.push_back(defaults.objectForKey(key));
+        defaults.stringForKey(key);
+        defaults.integerForKey(key);
+        defaults.doubleForKey(key);
+        defaults.boolForKey(key);
+        defaults.dateForKey(key);
+        defaults.dataForKey(key);
+        defaults.arrayForKey(key);
+        defaults.dictionaryForKey(key);
+    }
+    defaults.setInteger(1, kChangedKey);
+    defaults.reload();
+    for (std::size_t i = 0; i < std::size(kKeys); ++i) {
+        if (defaults.objectForKey(kKeys[i]) != before[i]) std::abort();
+    }
+    return 0;
+}
