@@ -133,27 +133,34 @@ std::shared_ptr<media::IOSDisplay> VideoEnd::display() {
 namespace {
 
 constexpr int kSampleStep = 4;
+// The corner of the sensor's picture where the frame number is drawn.
+constexpr int kBoxWidth = 112;
+constexpr int kBoxHeight = 48;
 
 // The luma of every camera frame of one bar cycle at the sample points of a
-// picture of the size, made once per size.
-const std::vector<std::vector<std::uint8_t>>& sampledPatterns(int width, int height) {
+// picture of the size, made once per size. The bars of frame n are those of
+// frame 0 moved by 4 n pixels; the frame number's box is left out.
+const std::vector<std::vector<std::int16_t>>& sampledPatterns(int width, int height) {
     static std::mutex mutex;
-    static std::map<std::pair<int, int>, std::vector<std::vector<std::uint8_t>>> cache;
+    static std::map<std::pair<int, int>, std::vector<std::vector<std::int16_t>>> cache;
     std::lock_guard lock(mutex);
     auto& patterns = cache[{width, height}];
     if (!patterns.empty()) return patterns;
     const bool portrait = height > width;
     const int sensorWidth = portrait ? height : width;
     const int sensorHeight = portrait ? width : height;
-    // The bars come round again after a sensor width's worth of frames at 4 pixels each.
-    for (std::int64_t frame = 0; frame < sensorWidth / 4; ++frame) {
-        const auto pattern = platform::CameraPictures::pattern(sensorWidth, sensorHeight, frame);
-        std::vector<std::uint8_t> samples;
+    const auto first = platform::CameraPictures::pattern(sensorWidth, sensorHeight, 0);
+    for (int frame = 0; frame < sensorWidth / 4; ++frame) {
+        std::vector<std::int16_t> samples;
         for (int y = 0; y < height; y += kSampleStep) {
             for (int x = 0; x < width; x += kSampleStep) {
                 // Portrait pictures are the sensor's turned a quarter clockwise.
-                samples.push_back(portrait ? pattern[static_cast<std::size_t>(sensorHeight - 1 - x) * sensorWidth + y]
-                                           : pattern[static_cast<std::size_t>(y) * sensorWidth + x]);
+                const int sx = portrait ? y : x;
+                const int sy = portrait ? sensorHeight - 1 - x : y;
+                const bool inBox = sx < kBoxWidth && sy < kBoxHeight;
+                samples.push_back(inBox ? std::int16_t{-1}
+                                        : first[static_cast<std::size_t>(sy) * sensorWidth +
+                                                static_cast<std::size_t>((sx + 4 * frame) % sensorWidth)]);
             }
         }
         patterns.push_back(std::move(samples));
@@ -176,8 +183,13 @@ PatternMatch matchPattern(const std::vector<std::uint8_t>& rgba, int width, int 
     const auto& patterns = sampledPatterns(width, height);
     for (std::size_t frame = 0; frame < patterns.size(); ++frame) {
         double error = 0;
-        for (std::size_t i = 0; i < luma.size(); ++i) error += std::abs(luma[i] - patterns[frame][i]);
-        error /= static_cast<double>(luma.size());
+        std::size_t counted = 0;
+        for (std::size_t i = 0; i < luma.size(); ++i) {
+            if (patterns[frame][i] < 0) continue;
+            error += std::abs(luma[i] - patterns[frame][i]);
+            ++counted;
+        }
+        error /= static_cast<double>(counted);
         if (error < best.meanError) best = {static_cast<std::int64_t>(frame), error};
     }
     return best;
