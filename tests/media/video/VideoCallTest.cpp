@@ -128,9 +128,11 @@ TEST_P(VideoCallLoss, ALostFragmentCostsAFrameAndThePictureIsWholeSoonAfterTheLo
     ASSERT_TRUE(pumpUntil([&] { return shown(b).meanError < kRecognisable; }, 10s));
 
     // While packets go missing, every picture shown is a whole camera frame.
-    const auto lossEnds = std::chrono::steady_clock::now() + 2500ms;
+    const auto lossStarted = std::chrono::steady_clock::now();
     int looks = 0;
-    while (std::chrono::steady_clock::now() < lossEnds) {
+    for (auto lossFor = 0ms; lossFor < 15s && (lossFor < 2500ms || looks < 5);
+         lossFor =
+             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lossStarted)) {
         pumpFor(150ms);
         const auto match = shown(b);
         EXPECT_LT(match.meanError, kRecognisable) << "a damaged picture, near frame " << match.frameNumber;
