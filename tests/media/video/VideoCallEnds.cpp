@@ -2,27 +2,46 @@
 
 #include "platform/camera/CameraPictures.h"
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
-#include <thread>
 
 namespace video_call_test {
 
 bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    // The loop runs its tasks in time order with a check among them, so a
+    // loop that always has drawing due (a slow machine) still ends on time.
+    auto& loop = platform::MainLoop::shared();
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        platform::MainLoop::shared().runUntilIdle();
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    bool met = false;
+    const auto check = [&] {
+        met = condition();
+        if (met || std::chrono::steady_clock::now() > deadline) loop.stop();
+    };
+    loop.post(check);
+    auto checks = loop.scheduleRepeating(0.005, check);
+    loop.run();
+    checks.invalidate();
+    return met;
 }
 
 void pumpFor(std::chrono::milliseconds duration) {
     pumpUntil([] { return false; }, duration);
 }
+
+namespace {
+
+// Runs what was posted so far and what that posts in turn, a few rounds
+// deep (tasks run in time order, so a marker posted last runs after them).
+void settle() {
+    for (int round = 0; round < 3; ++round) {
+        auto ran = std::make_shared<bool>(false);
+        platform::MainLoop::shared().post([ran] { *ran = true; });
+        pumpUntil([ran] { return *ran; }, std::chrono::seconds(10));
+    }
+}
+
+}  // namespace
 
 VideoEnd::VideoEnd()
     : remoteView(std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, 480, 640))),
@@ -52,7 +71,7 @@ VideoEnd::~VideoEnd() {
     layer_->uninit_audio();
     layer_->uninit_video();
     layer_.reset();
-    platform::MainLoop::shared().runUntilIdle();
+    settle();
 }
 
 void VideoEnd::startCamera(CameraCapability capability) {
@@ -137,35 +156,20 @@ constexpr int kSampleStep = 4;
 constexpr int kBoxWidth = 112;
 constexpr int kBoxHeight = 48;
 
-// The luma of every camera frame of one bar cycle at the sample points of a
-// picture of the size, made once per size. The bars of frame n are those of
-// frame 0 moved by 4 n pixels; the frame number's box is left out.
-const std::vector<std::vector<std::int16_t>>& sampledPatterns(int width, int height) {
+// The luma of the camera pattern's frame 0 along one sensor row below the
+// frame number, made once per sensor size. The bars run the sensor's
+// height; frame n shows them moved by 4 n pixels.
+const std::vector<std::uint8_t>& barRow(int sensorWidth, int sensorHeight) {
     static std::mutex mutex;
-    static std::map<std::pair<int, int>, std::vector<std::vector<std::int16_t>>> cache;
+    static std::map<std::pair<int, int>, std::vector<std::uint8_t>> cache;
     std::lock_guard lock(mutex);
-    auto& patterns = cache[{width, height}];
-    if (!patterns.empty()) return patterns;
-    const bool portrait = height > width;
-    const int sensorWidth = portrait ? height : width;
-    const int sensorHeight = portrait ? width : height;
-    const auto first = platform::CameraPictures::pattern(sensorWidth, sensorHeight, 0);
-    for (int frame = 0; frame < sensorWidth / 4; ++frame) {
-        std::vector<std::int16_t> samples;
-        for (int y = 0; y < height; y += kSampleStep) {
-            for (int x = 0; x < width; x += kSampleStep) {
-                // Portrait pictures are the sensor's turned a quarter clockwise.
-                const int sx = portrait ? y : x;
-                const int sy = portrait ? sensorHeight - 1 - x : y;
-                const bool inBox = sx < kBoxWidth && sy < kBoxHeight;
-                samples.push_back(inBox ? std::int16_t{-1}
-                                        : first[static_cast<std::size_t>(sy) * sensorWidth +
-                                                static_cast<std::size_t>((sx + 4 * frame) % sensorWidth)]);
-            }
-        }
-        patterns.push_back(std::move(samples));
+    auto& row = cache[{sensorWidth, sensorHeight}];
+    if (row.empty()) {
+        const auto first = platform::CameraPictures::pattern(sensorWidth, sensorHeight, 0);
+        const auto last = first.begin() + static_cast<std::ptrdiff_t>(sensorHeight - 1) * sensorWidth;
+        row.assign(last, last + sensorWidth);
     }
-    return patterns;
+    return row;
 }
 
 }  // namespace
@@ -173,26 +177,48 @@ const std::vector<std::vector<std::int16_t>>& sampledPatterns(int width, int hei
 PatternMatch matchPattern(const std::vector<std::uint8_t>& rgba, int width, int height) {
     PatternMatch best;
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) return best;
-    std::vector<double> luma;
-    for (int y = 0; y < height; y += kSampleStep) {
-        for (int x = 0; x < width; x += kSampleStep) {
-            const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-            luma.push_back(16 + 0.257 * rgba[i] + 0.504 * rgba[i + 1] + 0.098 * rgba[i + 2]);
+    // Portrait pictures are the sensor's turned a quarter clockwise.
+    const bool portrait = height > width;
+    const int sensorWidth = portrait ? height : width;
+    const int sensorHeight = portrait ? width : height;
+    const auto& bars = barRow(sensorWidth, sensorHeight);
+    const auto luma = [&](int sx, int sy) {
+        const int x = portrait ? sensorHeight - 1 - sy : sx;
+        const int y = portrait ? sx : sy;
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return 16 + 0.257 * rgba[i] + 0.504 * rgba[i + 1] + 0.098 * rgba[i + 2];
+    };
+    // The frame is found by the bars' position in the picture's mean column
+    // luma below the frame number, then the whole picture is compared with it.
+    std::vector<double> columns;
+    for (int sx = 0; sx < sensorWidth; sx += kSampleStep) {
+        double sum = 0;
+        int rows = 0;
+        for (int sy = kBoxHeight; sy < sensorHeight; sy += kSampleStep, ++rows) sum += luma(sx, sy);
+        columns.push_back(sum / rows);
+    }
+    std::int64_t frame = 0;
+    double closest = 1e9;
+    for (int candidate = 0; candidate < sensorWidth / 4; ++candidate) {
+        double error = 0;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            error += std::abs(columns[c] - bars[(c * kSampleStep + 4 * candidate) % sensorWidth]);
+        }
+        if (error < closest) {
+            closest = error;
+            frame = candidate;
         }
     }
-    const auto& patterns = sampledPatterns(width, height);
-    for (std::size_t frame = 0; frame < patterns.size(); ++frame) {
-        double error = 0;
-        std::size_t counted = 0;
-        for (std::size_t i = 0; i < luma.size(); ++i) {
-            if (patterns[frame][i] < 0) continue;
-            error += std::abs(luma[i] - patterns[frame][i]);
+    double error = 0;
+    std::size_t counted = 0;
+    for (int sy = 0; sy < sensorHeight; sy += kSampleStep) {
+        for (int sx = 0; sx < sensorWidth; sx += kSampleStep) {
+            if (sx < kBoxWidth && sy < kBoxHeight) continue;
+            error += std::abs(luma(sx, sy) - bars[(sx + 4 * frame) % sensorWidth]);
             ++counted;
         }
-        error /= static_cast<double>(counted);
-        if (error < best.meanError) best = {static_cast<std::int64_t>(frame), error};
     }
-    return best;
+    return {frame, error / static_cast<double>(counted)};
 }
 
 }  // namespace video_call_test

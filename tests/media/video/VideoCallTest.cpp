@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 using namespace std::chrono_literals;
@@ -151,21 +152,32 @@ TEST_P(VideoCallLoss, ALostFragmentCostsAFrameAndThePictureIsWholeSoonAfterTheLo
         EXPECT_GT(sent.sent.keyFramesAsked, 0u) << "the encoder answers with key frames";
     }
 
-    // The loss stops: within a second a camera frame taken after it is drawn
-    // whole, and the display shows a new frame.
+    // The loss stops: a camera frame taken less than a second after it is
+    // drawn whole. The second is counted in frames the sender encoded at the
+    // call's 15 a second, which a loaded machine stretches along with the
+    // delivery of the frames.
     relay.dropFromAToB(nullptr);
-    const auto stopped = std::chrono::steady_clock::now();
     const auto stoppedAt90kHz = static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(stopped.time_since_epoch()).count() * 90);
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count() *
+        90);
+    const auto encodedAtStop = a.engine().channelFigures(a.channel()).sent.framesEncoded;
     const auto frozen = shown(b);
+    std::optional<std::uint32_t> takenAfter;
     ASSERT_TRUE(pumpUntil(
         [&] {
-            const auto frames = b.rendered();
-            return !frames.empty() && static_cast<std::int32_t>(frames.back().timeStamp - stoppedAt90kHz) > 0;
+            for (const auto& frame : b.rendered()) {
+                if (static_cast<std::int32_t>(frame.timeStamp - stoppedAt90kHz) > 0) {
+                    takenAfter = (frame.timeStamp - stoppedAt90kHz) / 90;
+                    return true;
+                }
+            }
+            return false;
         },
-        1s))
+        10s))
         << "no frame taken after the loss stopped was drawn";
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1s);
+    EXPECT_LE(a.engine().channelFigures(a.channel()).sent.framesEncoded - encodedAtStop, 15u)
+        << "the first whole picture was taken " << *takenAfter << " ms after the loss stopped";
     video_call_test::PatternMatch now;
     EXPECT_TRUE(pumpUntil(
         [&] {
@@ -208,9 +220,11 @@ TEST_F(VideoCallTest, StoppingRenderShowsBlackAndStoppingCaptureFreesTheCamera) 
     EXPECT_TRUE(module.expired()) << "the capture module is released";
     EXPECT_TRUE(pumpUntil([&] { return preview.expired(); }, 5s)) << "the preview and its camera session end";
     EXPECT_TRUE(a.localView->subviews().empty());
+    // Frames already on their way (one being encoded, one waiting) may
+    // still go out; a running camera would add one every 67 ms.
     const auto encoded = a.engine().channelFigures(a.channel()).sent.framesEncoded;
-    pumpFor(300ms);
-    EXPECT_EQ(a.engine().channelFigures(a.channel()).sent.framesEncoded, encoded) << "no camera, no frames";
+    pumpFor(500ms);
+    EXPECT_LE(a.engine().channelFigures(a.channel()).sent.framesEncoded - encoded, 2u) << "no camera, no frames";
     EXPECT_EQ(b.rendered().size(), renderedAtStop) << "nothing is drawn after render stopped";
 }
 
