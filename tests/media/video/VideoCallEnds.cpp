@@ -133,6 +133,15 @@ std::vector<Rendered> VideoEnd::rendered() const {
     return rendered_;
 }
 
+std::string VideoEnd::figures() {
+    const auto figures = engine().channelFigures(channel_);
+    return "captured into the coder " + std::to_string(figures.sent.framesEncoded + figures.sent.framesReplaced) +
+           ", encoded " + std::to_string(figures.sent.framesEncoded) + ", decoded " +
+           std::to_string(figures.received.framesDecoded) + ", rendered " + std::to_string(rendered().size()) +
+           ", lost " + std::to_string(figures.droppedFrames) + ", datagrams dropped " +
+           std::to_string(figures.droppedDatagrams);
+}
+
 std::vector<std::pair<int, int>> VideoEnd::announcedSizes() const {
     std::lock_guard lock(mutex_);
     return sizes_;

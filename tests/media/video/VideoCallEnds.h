@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace video_call_test {
@@ -57,6 +58,8 @@ public:
     void stop();
 
     std::vector<Rendered> rendered() const;
+    // The channel's figures in a line, for failure messages.
+    std::string figures();
     std::vector<std::pair<int, int>> announcedSizes() const;
     // The display that draws into the remote view (null before rendering starts).
     std::shared_ptr<media::IOSDisplay> display();

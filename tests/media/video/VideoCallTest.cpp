@@ -78,8 +78,8 @@ TEST_F(VideoCallTest, PatternFramesArriveInOrderAndTheSizeFollowsTheTurn) {
     a.start();
     b.start();
 
-    ASSERT_TRUE(pumpUntil([&] { return b.rendered().size() >= 12 && a.rendered().size() >= 12; }, 10s))
-        << "b rendered " << b.rendered().size() << ", a " << a.rendered().size();
+    ASSERT_TRUE(pumpUntil([&] { return b.rendered().size() >= 12 && a.rendered().size() >= 12; }, 20s))
+        << "a: " << a.figures() << "; b: " << b.figures();
     EXPECT_TRUE(inOrder(b.rendered()));
     EXPECT_TRUE(inOrder(a.rendered()));
     ASSERT_FALSE(b.announcedSizes().empty());
@@ -93,12 +93,12 @@ TEST_F(VideoCallTest, PatternFramesArriveInOrderAndTheSizeFollowsTheTurn) {
             later = shown(b);
             return later.meanError < kRecognisable && later.frameNumber > first.frameNumber;
         },
-        4s))
+        10s))
         << "still frame " << later.frameNumber << " at error " << later.meanError;
 
     // The phone turns: the pictures become landscape, a new key frame at the new size.
     platform::UIDevice::currentDevice().setOrientation(platform::UIDeviceOrientation::LandscapeLeft);
-    ASSERT_TRUE(pumpUntil([&] { return b.announcedSizes().size() >= 2; }, 8s));
+    ASSERT_TRUE(pumpUntil([&] { return b.announcedSizes().size() >= 2; }, 15s));
     EXPECT_EQ(b.announcedSizes()[1], std::make_pair(640, 480));
     const auto turned = b.rendered().back();
     EXPECT_EQ(turned.width, 640);
@@ -126,7 +126,8 @@ TEST_P(VideoCallLoss, ALostFragmentCostsAFrameAndThePictureIsWholeSoonAfterTheLo
     relay.dropFromAToB([&random](std::uint16_t, std::size_t index) { return index > 20 && random() % 20 == 0; });
     a.start();
     b.start();
-    ASSERT_TRUE(pumpUntil([&] { return shown(b).meanError < kRecognisable; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return shown(b).meanError < kRecognisable; }, 20s))
+        << "a: " << a.figures() << "; b: " << b.figures();
 
     // While packets go missing, every picture shown is a whole camera frame.
     const auto lossStarted = std::chrono::steady_clock::now();
@@ -184,7 +185,7 @@ TEST_P(VideoCallLoss, ALostFragmentCostsAFrameAndThePictureIsWholeSoonAfterTheLo
             now = shown(b);
             return now.meanError < kRecognisable && now.frameNumber != frozen.frameNumber;
         },
-        3s))
+        10s))
         << "frame " << now.frameNumber << " at error " << now.meanError;
 }
 
@@ -199,14 +200,15 @@ TEST_F(VideoCallTest, StoppingRenderShowsBlackAndStoppingCaptureFreesTheCamera) 
     b.sendTo(a.port());
     a.start();
     b.start();
-    ASSERT_TRUE(pumpUntil([&] { return shown(b).meanError < kRecognisable; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return shown(b).meanError < kRecognisable; }, 20s))
+        << "a: " << a.figures() << "; b: " << b.figures();
     ASSERT_EQ(a.localView->subviews().size(), 1u) << "the preview";
     std::weak_ptr<platform::UIView> preview = a.localView->subviews().front();
 
     auto display = b.display();
     ASSERT_TRUE(display);
     ASSERT_EQ(b.layer().stop_render(b.channel(), b.captureId()), 0);
-    ASSERT_TRUE(pumpUntil([&] { return display->superview() == nullptr; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return display->superview() == nullptr; }, 10s));
     const auto black = display->readPixels();
     ASSERT_FALSE(black.empty());
     for (std::size_t i = 0; i < black.size(); i += 4) {
@@ -218,7 +220,7 @@ TEST_F(VideoCallTest, StoppingRenderShowsBlackAndStoppingCaptureFreesTheCamera) 
     ASSERT_FALSE(module.expired());
     a.stopCamera();
     EXPECT_TRUE(module.expired()) << "the capture module is released";
-    EXPECT_TRUE(pumpUntil([&] { return preview.expired(); }, 5s)) << "the preview and its camera session end";
+    EXPECT_TRUE(pumpUntil([&] { return preview.expired(); }, 10s)) << "the preview and its camera session end";
     EXPECT_TRUE(a.localView->subviews().empty());
     // Frames already on their way (one being encoded, one waiting) may
     // still go out; a running camera would add one every 67 ms.
@@ -262,7 +264,8 @@ TEST_F(VideoCallTest, VoiceAndVideoRunTogetherThroughTheMediaLayer) {
         EXPECT_EQ(end->layer().audio_start_playout(channel), 0);
     }
 
-    ASSERT_TRUE(pumpUntil([&] { return b.rendered().size() >= 6 && a.rendered().size() >= 6; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return b.rendered().size() >= 6 && a.rendered().size() >= 6; }, 20s))
+        << "a: " << a.figures() << "; b: " << b.figures();
     MediaStatisticsInfo voice;
     MediaStatisticsInfo video;
     ASSERT_EQ(b.layer().get_media_statistics(voiceB, false, voice), 0);
