@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the image decoders, directly and through UIImage.
-// A decoded picture must be within the size limit and hold all its pixels; a
-// small one must come back from JPEG encoding at the same size.
+// A decoded picture must be within the size limit, hold all its pixels and
+// have the size its header gives (the size an image reports); a small one
+// must come back from JPEG encoding at the same size.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,16 +30,19 @@ void checkBitmap(const Bitmap& bitmap) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> bytes(data, data + size);
-    ImageCodec::pixelSize(bytes);
+    auto declared = ImageCodec::pixelSize(bytes);
     if (auto bitmap = ImageCodec::decode(bytes)) {
         checkBitmap(*bitmap);
+        if (!declared || declared->width != bitmap->width || declared->height != bitmap->height) std::abort();
         if (bitmap->width * bitmap->height <= kMaxEncodedPixels) {
             auto again = ImageCodec::decode(ImageCodec::encodeJpeg(*bitmap, 0.5));
             if (!again || again->width != bitmap->width || again->height != bitmap->height) std::abort();
         }
     }
     if (auto image = platform::UIImage::imageWithData(std::move(bytes), 2)) {
-        image->size();
+        if (const auto& bitmap = image->bitmap()) {
+            if (image->size().width * 2 != bitmap->width || image->size().height * 2 != bitmap->height) std::abort();
+        }
         if (auto grey = image->grayImage()) checkBitmap(*grey->bitmap());
     }
     return 0;
