@@ -85,8 +85,14 @@ TEST_F(VideoCallTest, PatternFramesArriveInOrderAndTheSizeFollowsTheTurn) {
     ASSERT_FALSE(b.announcedSizes().empty());
     EXPECT_EQ(b.announcedSizes().front(), std::make_pair(480, 640));
     // The display shows a camera frame, and a later one a little later.
-    const auto first = shown(b);
-    EXPECT_LT(first.meanError, kRecognisable) << "frame " << first.frameNumber;
+    video_call_test::PatternMatch first;
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            first = shown(b);  // the display draws on its own beat
+            return first.meanError < kRecognisable;
+        },
+        10s))
+        << "frame " << first.frameNumber << " at error " << first.meanError;
     video_call_test::PatternMatch later;
     EXPECT_TRUE(pumpUntil(
         [&] {
