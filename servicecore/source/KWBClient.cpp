@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/foundation/ThreadAnnotations.h"
+#include "servicecore/source/CoreEncryption.h"
 #include "servicecore/source/CoreHolder.h"
-#include "servicecore/source/PayloadScrambler.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/call/VoiceEncoder.h"
 #include "servicecore/source/dravikinterface.h"

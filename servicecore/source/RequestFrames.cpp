@@ -1,9 +1,10 @@
 #include "servicecore/source/RequestFrames.h"
 
 #include "MsgLite.pb.h"
-#include "servicecore/source/MsgLiteBuffer.h"
-#include "servicecore/source/PayloadScrambler.h"
+#include "servicecore/source/CoreEncryption.h"
 #include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/dravikinterface.h"
 
 int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google::protobuf::MessageLite& inner,
@@ -16,11 +17,9 @@ int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google
     envelope.set_prototype(frame.type);
     envelope.set_protoclientno(clientNo);
     if (frame.scramble) {
-        std::uint32_t plainLength = 0;
-        envelope.set_protodata(EncryptPayload(innerFrame.str(), plainLength));
-        envelope.set_protoencrypt(plainLength);
+        wire::setScrambledPayload(envelope, innerFrame.str(), payload_key());
         RV_TRACE("%s, AES_Encrypt_1 destlen=%zu,sourlen=%u\r\n", frame.traceName, envelope.protodata().size(),
-                 plainLength);
+                 envelope.protoencrypt());
     } else {
         envelope.set_protodata(innerFrame.data(), innerFrame.size());
     }
@@ -30,16 +29,12 @@ int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google
 }
 
 int read_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inner, const char* traceName) {
-    std::string plain;
-    const std::string* bytes = &envelope.protodata();
+    std::optional<std::string> plain = wire::plainPayload(envelope, payload_key());
+    if (!plain) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
     if (envelope.protoencrypt() != 0) {
-        if (DecryptPayload(envelope.protodata(), envelope.protoencrypt(), plain) != 0) {
-            return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
-        }
         RV_TRACE("%s, AES_Decrypt_1 destlen=%zu,sourlen=%u\r\n", traceName, envelope.protodata().size(),
                  envelope.protoencrypt());
-        bytes = &plain;
     }
-    if (MsgLiteBuffer::Parse(&inner, *bytes) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+    if (MsgLiteBuffer::Parse(&inner, *plain) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
     return 0;
 }

@@ -4,10 +4,11 @@
 
 #include "platform/foundation/Settings.h"
 #include "servicecore/source/AuthStateRules.h"
+#include "servicecore/source/CoreEncryption.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/MessageRequests.h"
-#include "servicecore/source/PayloadScrambler.h"
 #include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
 #include "servicecore/source/call/RecordingCallAction.h"
 #include "servicecore/source/dravikinterface.h"
 #include "tcp/exosip/source/transport_qpr.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "MsgLite.pb.h"
-#include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/RVErrorCode.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message_lite.h>
 #include <climits>
 
-#include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/RVprotobuf/WireErrorCode.h"
 
 using google::protobuf::io::CodedInputStream;
 using google::protobuf::io::CodedOutputStream;
