@@ -119,14 +119,23 @@ std::int64_t SandboxDatabase::lastInsertRowId() {
 
 void SandboxDatabase::transaction(const std::function<void()>& body) {
     std::lock_guard lock(mutex_);
-    execute("BEGIN IMMEDIATE");
+    const bool outermost = depth_ == 0;
+    execute(outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT inner");
+    ++depth_;
     try {
         body();
     } catch (...) {
-        execute("ROLLBACK");
+        --depth_;
+        if (outermost) {
+            execute("ROLLBACK");
+        } else {
+            execute("ROLLBACK TO inner");
+            execute("RELEASE inner");
+        }
         throw;
     }
-    execute("COMMIT");
+    --depth_;
+    execute(outermost ? "COMMIT" : "RELEASE inner");
 }
 
 std::vector<SqlRow> SandboxDatabase::run(std::string_view sql, const std::vector<SqlValue>& parameters, int* changes) {

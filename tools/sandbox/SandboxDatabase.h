@@ -41,6 +41,7 @@ public:
     int execute(std::string_view sql, const std::vector<SqlValue>& parameters = {});
     std::int64_t lastInsertRowId();
     // Runs the body inside BEGIN IMMEDIATE / COMMIT; an exception rolls back.
+    // A transaction inside another is a savepoint of it.
     void transaction(const std::function<void()>& body);
 
 private:
@@ -48,6 +49,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::recursive_mutex mutex_;
+    int depth_ = 0;  // transactions open, under mutex_
 };
 
 }  // namespace sandbox
