@@ -89,14 +89,16 @@ std::uint32_t WireClient::send(std::uint32_t type, const google::protobuf::Messa
 void WireClient::onFrame(const std::uint8_t* frame, std::size_t length) {
     MsgLiteInner envelope;
     if (MsgLiteBuffer::Parse(&envelope, frame, length) != 0) return;
-    if (envelope.has_protoclientno()) {
+    if (observer_) {
+        observer_(envelope);
+    } else if (envelope.has_protoclientno()) {
         replies_[envelope.protoclientno()] = envelope;
     } else {
         pushes_[envelope.prototype()].push_back(envelope);
     }
 }
 
-bool WireClient::pump(int timeoutMs) {
+bool WireClient::receive(int timeoutMs) {
     if (fd_ < 0 || closed_) return false;
     pollfd ready{fd_, POLLIN, 0};
     if (poll(&ready, 1, timeoutMs) <= 0) return true;
@@ -114,7 +116,7 @@ std::optional<MsgLiteInner> WireClient::reply(std::uint32_t clientNo, int timeou
     const auto start = std::chrono::steady_clock::now();
     while (!replies_.count(clientNo)) {
         const std::int64_t left = timeoutMs - msSince(start);
-        if (left <= 0 || !pump(static_cast<int>(std::min<std::int64_t>(left, 50)))) break;
+        if (left <= 0 || !receive(static_cast<int>(std::min<std::int64_t>(left, 50)))) break;
     }
     auto it = replies_.find(clientNo);
     if (it == replies_.end()) return std::nullopt;
@@ -132,16 +134,16 @@ std::vector<MsgLiteInner> WireClient::pushes(std::uint32_t type, std::size_t cou
     const auto start = std::chrono::steady_clock::now();
     while (pushes_[type].size() < count) {
         const std::int64_t left = timeoutMs - msSince(start);
-        if (left <= 0 || !pump(static_cast<int>(std::min<std::int64_t>(left, 50)))) break;
+        if (left <= 0 || !receive(static_cast<int>(std::min<std::int64_t>(left, 50)))) break;
     }
-    pump(0);
+    receive(0);
     return pushes_[type];
 }
 
 bool WireClient::waitForClose(int timeoutMs) {
     const auto start = std::chrono::steady_clock::now();
     while (msSince(start) < timeoutMs) {
-        if (!pump(50)) return true;
+        if (!receive(50)) return true;
     }
     return false;
 }

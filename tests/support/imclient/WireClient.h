@@ -5,6 +5,7 @@
 // client function would (or anything else) and waits on the answers itself.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ public:
     // The pushes of the type received so far, waiting until there are count of them.
     std::vector<MsgLiteInner> pushes(std::uint32_t type, std::size_t count = 0, int timeoutMs = 5000);
     int beatsAnswered() const { return beats_; }
+    // Hands every reply and push read from now on to the observer instead of
+    // keeping it (a benchmark's clients count and time them as they come).
+    void onEnvelope(std::function<void(const MsgLiteInner&)> observer) { observer_ = std::move(observer); }
+    // Reads what arrives within the time; false once the connection is closed.
+    bool receive(int timeoutMs);
     // Whether the service closed the connection within the time.
     bool waitForClose(int timeoutMs = 5000);
 
@@ -61,8 +67,6 @@ public:
 private:
     void onFrame(const std::uint8_t* frame, std::size_t length) override;
     void onBeat() override { ++beats_; }
-    // Reads what arrives within the time; false once the connection is closed.
-    bool pump(int timeoutMs);
     Login login(const UserAuthInner& request, const std::string& token);
 
     int fd_ = -1;
@@ -72,6 +76,7 @@ private:
     std::map<std::uint32_t, MsgLiteInner> replies_;
     std::map<std::uint32_t, std::vector<MsgLiteInner>> pushes_;
     int beats_ = 0;
+    std::function<void(const MsgLiteInner&)> observer_;
 };
 
 // The message of an envelope's payload; nothing when it does not decode.
