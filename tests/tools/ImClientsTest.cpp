@@ -1,7 +1,7 @@
 // Clients of the client library's core talking through the sandbox's IM
 // service: a message online, to an account that signs in later, across a
 // dropped connection, in a group of three, to a demonstration member that
-// answers; and a chat that goes on while raw sockets throw a thousand bad
+// answers, to the customer-service desk; and a chat that goes on while raw sockets throw a thousand bad
 // frames at the service.
 
 #include <gtest/gtest.h>
@@ -157,6 +157,25 @@ TEST_F(ImClientsTest, ADemonstrationMemberAnswersALoneUser) {
     EXPECT_EQ(answer.sender, kMember);
     EXPECT_EQ(answer.receiver, kStaffA);
     EXPECT_FALSE(answer.text.empty());
+}
+
+TEST_F(ImClientsTest, TheDeskAnswersThroughTheCustomerServiceChannel) {
+    start();
+    auto a = signedInClient(kStaffA);
+    const std::string desk = options.deskAccount;
+    ASSERT_NE(a->sendDesk(1, desk), 0u);
+    EXPECT_EQ(a->deskCommands(1), std::vector<std::uint32_t>{1}) << "an agent takes the consultation";
+    ASSERT_TRUE(a->waitForReceived(1));
+    EXPECT_EQ(a->received()[0].text, "您好，我是在线客服，请问有什么可以帮您？");
+    ASSERT_NE(a->sendDesk(3, desk, "血压计怎么校准？"), 0u);
+    ASSERT_TRUE(a->waitForReceived(2));
+    ASSERT_NE(a->sendDesk(2, desk), 0u);
+    EXPECT_EQ(a->deskCommands(2), (std::vector<std::uint32_t>{1, 2}));
+    for (const ReceivedMessage& message : a->received()) {
+        EXPECT_EQ(message.sender, desk);
+        EXPECT_FALSE(message.text.empty());
+    }
+    EXPECT_EQ(a->duplicates(), 0u) << "the desk's messages are not synchronised again";
 }
 
 // Bad frames of every kind from raw sockets while two clients chat: each bad

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "servicecore/source/CustomerServiceRequests.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/NetworkTypes.h"
 #include "servicecore/source/RVprotobuf/SyncVersionList.h"
@@ -50,6 +51,12 @@ CoreClient::CoreClient(int port, Credentials credentials) : credentials_(std::mo
         changed_.notify_all();
     };
     callbacks.onReceiveMessage = [this](std::uint64_t version, const char* json) { received(version, json); };
+    callbacks.onReceiveZkqMessage = [this](std::uint64_t version, const char* json) { received(version, json); };
+    callbacks.onReceiveZkqCmdMessage = [this](std::uint32_t event, const char*) {
+        std::lock_guard lock(lock_);
+        deskCommands_.push_back(event);
+        changed_.notify_all();
+    };
     callbacks.onReceiveMessageVersion = [this](std::uint64_t version) { fetchUpTo(version); };
     callbacks.onSyncMessage = [this](std::uint32_t, std::uint32_t reason, const char* json) { synced(reason, json); };
     callbacks.onGetMessageVersion = [this](std::uint64_t* version) { *version = newestKept(); };
@@ -189,6 +196,21 @@ std::optional<std::uint32_t> CoreClient::sendResult(std::uint32_t clientNo, int 
     auto it = sendResults_.find(clientNo);
     if (it == sendResults_.end()) return std::nullopt;
     return it->second;
+}
+
+std::uint32_t CoreClient::sendDesk(std::uint32_t event, const std::string& desk, const std::string& text) {
+    std::uint32_t clientNo = 0;
+    if (AsynSendZkqMessage(core_->serviceManage(), clientNo, event, desk.c_str(), text.c_str(),
+                           core_->m_encryptEnabled) != 0) {
+        return 0;
+    }
+    return clientNo;
+}
+
+std::vector<std::uint32_t> CoreClient::deskCommands(std::size_t count, int timeoutMs) {
+    std::unique_lock lock(lock_);
+    changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return deskCommands_.size() >= count; });
+    return deskCommands_;
 }
 
 std::vector<ReceivedMessage> CoreClient::received() const {

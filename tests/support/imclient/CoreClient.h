@@ -56,6 +56,13 @@ public:
     // The send's result code, waiting at most the time given.
     std::optional<std::uint32_t> sendResult(std::uint32_t clientNo, int timeoutMs = 10000);
 
+    // Sends the customer-service desk an event of its channel (1 start, 2
+    // finish, 3 text); the request's number (0 when the core refused it).
+    // The desk's messages are kept with the others; its commands apart.
+    std::uint32_t sendDesk(std::uint32_t event, const std::string& desk, const std::string& text = "");
+    // The events of the desk's commands received so far, waiting until there are count of them.
+    std::vector<std::uint32_t> deskCommands(std::size_t count, int timeoutMs = 10000);
+
     std::vector<ReceivedMessage> received() const;
     bool waitForReceived(std::size_t count, int timeoutMs = 10000);
     // Versions that were delivered again after they had been kept.
@@ -86,6 +93,7 @@ private:
     std::uint64_t fetchTarget_ = 0;  // the newest version the service announced
     std::uint64_t fetchedUpTo_ = 0;  // the newest version already asked for
     std::map<std::uint32_t, std::uint32_t> sendResults_;
+    std::vector<std::uint32_t> deskCommands_;
     std::function<void(const ReceivedMessage&)> observer_;
 };
 
