@@ -5,7 +5,6 @@
 #include "app/screens/LoginManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HTTPClient.h"
-#include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/support/HTTPSFixtureServer.h"
 #include "tests/support/app/ApplicationReset.h"
@@ -41,7 +40,7 @@ void LearningTest::setSignedIn(const std::string& phone, bool signedIn) {
     sandbox::SandboxDatabase database(sharedSandbox().directory.path() / "sandbox.sqlite");
     auto rows = database.query("SELECT user_id FROM employees WHERE user_name = ?1", {phone});
     ASSERT_EQ(rows.size(), 1u) << phone;
-    sandbox::RouteContext context{database, {}, {}, {}, [] { return static_cast<std::int64_t>(std::time(nullptr)); }};
+    sandbox::RouteContext context{database, {}, {}, [] { return static_cast<std::int64_t>(std::time(nullptr)); }};
     if (signedIn) {
         sandbox::recordSignIn(context, rows[0].integer("user_id"), sandbox::SignInKind::Password);
     } else {
@@ -113,17 +112,6 @@ std::shared_ptr<platform::UITabBarController> LearningTest::tabs() const {
 std::shared_ptr<platform::UIViewController> LearningTest::topOfSelectedTab() const {
     auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(tabs()->selectedViewController());
     return navigation ? navigation->topViewController() : nullptr;
-}
-
-bool LearningTest::toastShown(const std::string& text) const {
-    auto walk = [&](auto& self, const std::shared_ptr<platform::UIView>& view) -> bool {
-        auto label = std::dynamic_pointer_cast<platform::UILabel>(view);
-        if (label && label->text() == text) return true;
-        for (const auto& child : view->subviews())
-            if (self(self, child)) return true;
-        return false;
-    };
-    return walk(walk, window);
 }
 
 std::size_t LearningTest::requestsTo(const std::string& path) const {

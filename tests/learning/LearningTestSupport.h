@@ -49,7 +49,6 @@ protected:
     std::shared_ptr<platform::UITabBarController> tabs() const;
     // The screen on top of the selected tab's navigation stack.
     std::shared_ptr<platform::UIViewController> topOfSelectedTab() const;
-    bool toastShown(const std::string& text) const;
     // How many requests the sandbox answered for the path.
     std::size_t requestsTo(const std::string& path) const;
 

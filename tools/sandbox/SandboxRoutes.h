@@ -42,8 +42,8 @@ struct RouteContext {
     SandboxDatabase& database;
     VerificationCodeSender sendVerificationCode;
     std::string imageBaseURL;  // where uploaded pictures are said to be found
-    std::string pageBaseURL;   // "https://127.0.0.1:PORT/sandbox-pages", where the pages are
     SandboxClock now;
+    std::string pageBaseURL = {};  // "https://127.0.0.1:PORT/sandbox-pages", where the pages are
 };
 
 class SandboxRoutes {

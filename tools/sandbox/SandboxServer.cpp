@@ -54,7 +54,7 @@ const std::filesystem::path& openDatabase(const std::filesystem::path& file) {
 
 SandboxServer::SandboxServer(Options options)
     : database_(openDatabase(options.databaseFile)),
-      context_{database_, std::move(options.sendVerificationCode), {}, {}, std::move(options.clock)},
+      context_{database_, std::move(options.sendVerificationCode), {}, std::move(options.clock)},
       routes_(registeredRoutes()) {
     if (!context_.now) context_.now = secondsSinceEpoch;
     applySeeds(database_, registeredSeeds(), options.demoAccount);
