@@ -1,5 +1,6 @@
 #include "app/ApplicationScreens.h"
 
+#include "app/account/AccountPlaceholders.h"
 #include "app/account/AccountScreens.h"
 #include "app/learning/LearningScreens.h"
 #include "app/members/MemberScreens.h"
@@ -12,4 +13,5 @@ void registerApplicationScreens() {
     registerMemberScreens(registry);
     registerLearningScreens(registry);
     registerMessagingScreens(registry);
+    registerAccountPlaceholders(registry);
 }

@@ -1,0 +1,19 @@
+#include "app/ui/ImageViewLoading.h"
+
+#include "platform/net/ImageLoader.h"
+
+using namespace platform;
+
+void setImageWithURL(const std::shared_ptr<UIImageView>& imageView, const std::string& url,
+                     const std::shared_ptr<UIImage>& placeholder) {
+    imageView->setImage(placeholder);
+    if (url.empty()) return;
+    std::weak_ptr<UIImageView> weakImage = imageView;
+    ImageLoader::shared().load(imageView, url, nullptr, [weakImage](ImageOrigin origin, const ImageData& data) {
+        auto view = weakImage.lock();
+        if (!view || !data || origin == ImageOrigin::Failed || origin == ImageOrigin::Placeholder) return;
+        if (auto image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end()))) {
+            view->setImage(image);
+        }
+    });
+}
