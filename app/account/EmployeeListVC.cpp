@@ -11,7 +11,13 @@
 
 using namespace platform;
 
-EmployeeBaseInfoCell::EmployeeBaseInfoCell() : UITableViewCell(UITableViewCellStyle::Default, kReuseIdentifier) {
+std::shared_ptr<EmployeeBaseInfoCell> EmployeeBaseInfoCell::create() {
+    std::shared_ptr<EmployeeBaseInfoCell> cell(new EmployeeBaseInfoCell());
+    cell->initSubviews();
+    return cell;
+}
+
+void EmployeeBaseInfoCell::initSubviews() {
     auto content = contentView();
     headImgView = std::make_shared<UIImageView>(UIImage::imageNamed("HeadImgDefault"));
     headImgView->setClipsToBounds(true);
@@ -65,7 +71,7 @@ void EmployeeListVC::initView() {
     tableView->setTableDelegate(selfAs<EmployeeListVC>());
     tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     tableView->registerClass(EmployeeBaseInfoCell::kReuseIdentifier,
-                             [](const std::string&) { return std::make_shared<EmployeeBaseInfoCell>(); });
+                             [](const std::string&) { return EmployeeBaseInfoCell::create(); });
     tableView->setBackgroundColor(uicolor::colorBg());
     root->addSubview(tableView);
     tableView->constraints()
@@ -98,7 +104,7 @@ int EmployeeListVC::numberOfRowsInSection(UITableView&, int section) {
 std::shared_ptr<UITableViewCell> EmployeeListVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<EmployeeBaseInfoCell>(
         table.dequeueReusableCellWithIdentifier(EmployeeBaseInfoCell::kReuseIdentifier));
-    if (!cell) cell = std::make_shared<EmployeeBaseInfoCell>();
+    if (!cell) cell = EmployeeBaseInfoCell::create();
     cell->configureCell(*rowsOf(indexPath.section)[indexPath.row]);
     return cell;
 }

@@ -24,13 +24,17 @@
 class EmployeeBaseInfoCell : public platform::UITableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "EmployeeBaseInfoCell";
-    EmployeeBaseInfoCell();
+    static std::shared_ptr<EmployeeBaseInfoCell> create();
 
     void configureCell(const EmployeeBaseInfoModel& employee);
 
     std::shared_ptr<platform::UIImageView> headImgView;
     std::shared_ptr<HMLabel> labelRealName;
     std::shared_ptr<platform::UIView> line;
+
+private:
+    EmployeeBaseInfoCell() : UITableViewCell(platform::UITableViewCellStyle::Default, kReuseIdentifier) {}
+    void initSubviews();
 };
 
 class EmployeeListVC : public BaseViewController,

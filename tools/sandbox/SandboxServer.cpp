@@ -56,7 +56,10 @@ SandboxServer::SandboxServer(Options options)
       context_{database_, std::move(options.sendVerificationCode), {}, std::move(options.clock)},
       routes_(registeredRoutes()) {
     if (!context_.now) context_.now = secondsSinceEpoch;
+    context_.fixedVerificationCode = std::move(options.fixedVerificationCode);
     applySeeds(database_, registeredSeeds(), options.demoAccount);
+    storage_ = std::make_unique<ImageStorage>(database_, options.certificateDirectory);
+    context_.imageBaseURL = storage_->baseURL();
 
     server_ = localhttps::makeServer(options.certificateDirectory, true);
     localhttps::limitRequests(*server_, options.limits);
@@ -93,7 +96,6 @@ SandboxServer::SandboxServer(Options options)
 
     port_ = localhttps::bindLocal(*server_, options.port);
     if (port_ <= 0) throw std::runtime_error("sandbox: cannot listen on 127.0.0.1:" + std::to_string(options.port));
-    context_.imageBaseURL = "https://127.0.0.1:" + std::to_string(port_) + "/sandbox-images/";
     auto ended = std::make_shared<std::atomic<bool>>(false);
     thread_ = std::thread([this, ended] {
         server_->listen_after_bind();

@@ -12,6 +12,7 @@
 // (SandboxRoutes.h, SandboxSeeds.h).
 
 #include "tools/https/LocalHTTPSServer.h"
+#include "tools/sandbox/ImageStorage.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SandboxSeeds.h"
 
@@ -37,7 +38,8 @@ public:
         DemoAccount demoAccount;                      // seeded into a new database
         VerificationCodeSender sendVerificationCode;  // the text-message stand-in
         localhttps::RequestLimits limits;
-        SandboxClock clock;  // the system's clock when empty
+        SandboxClock clock;                 // the system's clock when empty
+        std::string fixedVerificationCode;  // every code issued, when set
     };
 
     // Throws std::runtime_error when the database, the certificates or the port fail.
@@ -47,6 +49,8 @@ public:
     SandboxServer& operator=(const SandboxServer&) = delete;
 
     int port() const { return port_; }
+    // The picture storage's port (ImageStorage.h).
+    int storagePort() const { return storage_->port(); }
     // "https://127.0.0.1:PORT/hollowmere/api"
     std::string baseURL() const;
 
@@ -54,6 +58,7 @@ private:
     SandboxDatabase database_;
     RouteContext context_;
     SandboxRoutes routes_;
+    std::unique_ptr<ImageStorage> storage_;
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;
     int port_ = 0;

@@ -3,8 +3,9 @@
 //   veltrona-sandbox [--port N] [--db FILE] [--certs DIR]
 //
 // --port 0 (the default) takes a free port. The first line on standard output
-// is "listening on 127.0.0.1:PORT"; verification codes the sandbox "sends"
-// follow as lines "verification code for PHONE: CODE".
+// is "listening on 127.0.0.1:PORT", the second "picture storage on
+// 127.0.0.1:PORT"; verification codes the sandbox "sends" follow as lines
+// "verification code for PHONE: CODE".
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     auto& settings = platform::Settings::shared();
     options.demoAccount.phone = settings.string("DEMO_ACCOUNT", options.demoAccount.phone);
     options.demoAccount.password = settings.string("DEMO_PASSWORD", options.demoAccount.password);
+    // Scripted walks type a code they know in advance.
+    options.fixedVerificationCode = settings.string("SANDBOX_VERIFICATION_CODE", "");
 
     std::mutex output;
     options.sendVerificationCode = [&output](const std::string& phone, const std::string& code) {
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
         {
             std::lock_guard lock(output);
             std::cout << "listening on 127.0.0.1:" << server.port() << std::endl;
+            std::cout << "picture storage on 127.0.0.1:" << server.storagePort() << std::endl;
         }
         int signal = 0;
         sigwait(&stopSignals, &signal);
