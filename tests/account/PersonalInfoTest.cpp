@@ -6,6 +6,7 @@
 #include "app/core/UserInfo.h"
 #include "app/ui/ActionSheetDatePicker.h"
 #include "app/ui/util/DateUtils.h"
+#include "platform/foundation/Base64.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/account/AccountTestSupport.h"
 
@@ -187,7 +188,9 @@ TEST_F(PersonalInfoTest, AHeadImageIsKeptOnlyWhenTheStorageTookIt) {
 }
 
 TEST_F(PersonalInfoTest, TheCertificatePhotoComesFromTheAuditRecord) {
-    storage().route("GET", "/certificate.png", testsupport::CannedReply(200, "not a picture"));
+    const std::string png = *platform::base64Decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGPQOvIbK2IYWhIAkEl6QbRZNRcAAAAASUVORK5CYII=");
+    storage().route("GET", "/certificate.png", testsupport::CannedReply(200, png, {{"Content-Type", "image/png"}}));
     server().route("GET", apiPath("/employees/auditInfo"),
                    json(R"({"success":true,"error":0,"certificateImgUrl":"https://127.0.0.1:)" +
                         std::to_string(storage().port()) + R"(/certificate.png"})"));
@@ -197,8 +200,9 @@ TEST_F(PersonalInfoTest, TheCertificatePhotoComesFromTheAuditRecord) {
                platform::HTTPClient::shared().operationCount() == 0;
     }));
     EXPECT_EQ(server().requestsTo(apiPath("/employees/auditInfo"))[0].queryValue("userId"), "10005");
-    // A picture that does not decode keeps the placeholder.
-    EXPECT_EQ(screen->buttonCertificateImg->imgView->image()->name(), "HeadImgDefault");
+    auto shown = screen->buttonCertificateImg->imgView->image();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->size().width, 8);
 }
 
 }  // namespace
