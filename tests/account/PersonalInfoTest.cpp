@@ -102,6 +102,7 @@ TEST_F(PersonalInfoTest, TapsBeforeTheBaseInformationChangeNothing) {
     server().route("GET", apiPath("/profiles/healthProfiles/baseInfos"), json(kBaseInfo).heldUntilReleased());
     screen = std::make_shared<PersonalInfoVC>();
     show(screen);
+    ASSERT_TRUE(waitForServer([] { return server().heldCount() == 1; }));  // the read is out and held
     driver.tap(screen->buttonGender);
     driver.tap(screen->buttonAge);
     EXPECT_EQ(window->topViewController(), navigation());
