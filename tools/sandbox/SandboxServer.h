@@ -49,6 +49,8 @@ public:
     SandboxServer& operator=(const SandboxServer&) = delete;
 
     int port() const { return port_; }
+    // The one database, which the sandbox's other services share.
+    SandboxDatabase& database() { return database_; }
     // The picture storage's port (ImageStorage.h).
     int storagePort() const { return storage_->port(); }
     // "https://127.0.0.1:PORT/hollowmere/api"
