@@ -7,9 +7,10 @@
 
 using namespace platform;
 
-DeviceCell::DeviceCell(UITableViewCellStyle style, std::string reuseIdentifier)
-    : UITableViewCell(style, std::move(reuseIdentifier)) {
-    layout();
+std::shared_ptr<DeviceCell> DeviceCell::make(UITableViewCellStyle style, std::string reuseIdentifier) {
+    auto cell = std::make_shared<DeviceCell>(style, std::move(reuseIdentifier));
+    cell->layout();
+    return cell;
 }
 
 void DeviceCell::layout() {

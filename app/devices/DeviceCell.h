@@ -15,7 +15,10 @@ class DeviceCell : public platform::UITableViewCell {
 public:
     static constexpr double kRowHeight = 143;
 
-    DeviceCell(platform::UITableViewCellStyle style, std::string reuseIdentifier);
+    // A cell with its views (they are added once the cell is owned).
+    static std::shared_ptr<DeviceCell> make(platform::UITableViewCellStyle style, std::string reuseIdentifier);
+    DeviceCell(platform::UITableViewCellStyle style, std::string reuseIdentifier)
+        : UITableViewCell(style, std::move(reuseIdentifier)) {}
 
     void configureCell(const DeviceModel& device);
     void addBindText();

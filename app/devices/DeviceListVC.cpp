@@ -33,7 +33,7 @@ void DeviceListVC::initView() {
     tableView->setTableDelegate(selfAs<DeviceListVC>());
     tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     tableView->registerClass(kCellIdentifier, [](const std::string& identifier) {
-        return std::make_shared<DeviceCell>(UITableViewCellStyle::Default, identifier);
+        return DeviceCell::make(UITableViewCellStyle::Default, identifier);
     });
     tableView->setBackgroundColor(ColorConstants::colorBg());
     tableView->setShowsVerticalScrollIndicator(false);
@@ -63,7 +63,7 @@ int DeviceListVC::numberOfRowsInSection(UITableView&, int) { return static_cast<
 
 std::shared_ptr<UITableViewCell> DeviceListVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<DeviceCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
-    if (!cell) cell = std::make_shared<DeviceCell>(UITableViewCellStyle::Default, kCellIdentifier);
+    if (!cell) cell = DeviceCell::make(UITableViewCellStyle::Default, kCellIdentifier);
     cell->configureCell(*dataDevice.at(static_cast<std::size_t>(indexPath.row)));
     cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
     return cell;

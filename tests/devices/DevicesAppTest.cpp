@@ -85,7 +85,9 @@ bool DevicesAppTest::waitForReplies() {
     return waitFor([] { return platform::HTTPClient::shared().operationCount() == 0; });
 }
 
-std::shared_ptr<platform::UIViewController> DevicesAppTest::topScreen() const { return window->topViewController(); }
+std::shared_ptr<platform::UIViewController> DevicesAppTest::topScreen() const {
+    return navigation->topViewController();
+}
 
 std::string DevicesAppTest::alertMessage() const {
     std::string message;
