@@ -6,8 +6,6 @@
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/net/HTTPClient.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UILabel.h"
 #include "tests/support/HTTPSFixtureServer.h"
 #include "tests/support/app/ApplicationReset.h"
 #include "tests/tools/SandboxClient.h"
@@ -87,27 +85,6 @@ bool DevicesAppTest::waitForReplies() {
 
 std::shared_ptr<platform::UIViewController> DevicesAppTest::topScreen() const {
     return navigation->topViewController();
-}
-
-std::string DevicesAppTest::alertMessage() const {
-    std::string message;
-    auto walk = [&](auto& self, const std::shared_ptr<platform::UIView>& view) -> void {
-        if (auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(view)) message = alert->message();
-        for (const auto& child : view->subviews()) self(self, child);
-    };
-    walk(walk, window);
-    return message;
-}
-
-bool DevicesAppTest::toastShown(const std::string& text) const {
-    auto walk = [&](auto& self, const std::shared_ptr<platform::UIView>& view) -> bool {
-        auto label = std::dynamic_pointer_cast<platform::UILabel>(view);
-        if (label && label->text() == text) return true;
-        for (const auto& child : view->subviews())
-            if (self(self, child)) return true;
-        return false;
-    };
-    return walk(walk, window);
 }
 
 std::vector<sandbox::SqlRow> DevicesAppTest::sandboxRows(const std::string& sql) {

@@ -35,9 +35,6 @@ protected:
     // Runs the main loop until no HTTP operation is in flight.
     bool waitForReplies();
     std::shared_ptr<platform::UIViewController> topScreen() const;
-    // The message of the alert on top, or "" when none is shown.
-    std::string alertMessage() const;
-    bool toastShown(const std::string& text) const;
     // A query of the sandbox's database.
     std::vector<sandbox::SqlRow> sandboxRows(const std::string& sql);
 
