@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "platform/foundation/ThreadAnnotations.h"
+#include "servicecore/source/CoreEncryption.h"
 #include "servicecore/source/CoreHolder.h"
 #include "servicecore/source/CustomerServiceRequests.h"
 #include "servicecore/source/GroupRequests.h"
 #include "servicecore/source/MeetingRequests.h"
-#include "servicecore/source/PayloadScrambler.h"
 #include "servicecore/source/ProfileRequests.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/call/VoiceEncoder.h"

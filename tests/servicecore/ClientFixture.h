@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "servicecore/source/KWBClient.h"
-#include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "tests/servicecore/ClientHarness.h"
 #include "tests/support/fakeim/FakeImService.h"
 #include "tests/support/fakeim/FakeLoginService.h"

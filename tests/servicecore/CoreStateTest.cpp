@@ -9,7 +9,7 @@
 #include "MsgLite.pb.h"
 #include "UserAuth.pb.h"
 #include "servicecore/source/LoginRequests.h"
-#include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/servicecore.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "UserAuthResp.pb.h"
 #include "servicecore/source/KWBClient.h"
 #include "servicecore/source/LoginRequests.h"
-#include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/call/RecordingCallAction.h"
 #include "servicecore/source/call/RecordingVoiceEncoder.h"
