@@ -3,7 +3,8 @@
 //   veltrona-sandbox [--port N] [--db FILE] [--certs DIR]
 //
 // --port 0 (the default) takes a free port. The first line on standard output
-// is "listening on 127.0.0.1:PORT"; verification codes the sandbox "sends"
+// is "listening on 127.0.0.1:PORT", the second "outside platform on
+// 127.0.0.1:PORT" (the messaging platform's QR images); verification codes the sandbox "sends"
 // follow as lines "verification code for PHONE: CODE".
 
 #include "platform/foundation/Log.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
         {
             std::lock_guard lock(output);
             std::cout << "listening on 127.0.0.1:" << server.port() << std::endl;
+            std::cout << "outside platform on 127.0.0.1:" << server.outsidePort() << std::endl;
         }
         int signal = 0;
         sigwait(&stopSignals, &signal);
