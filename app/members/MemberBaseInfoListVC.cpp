@@ -12,8 +12,11 @@
 
 using namespace platform;
 
-MemberBaseInfoCell::MemberBaseInfoCell(std::string reuseIdentifier)
-    : UITableViewCell(UITableViewCellStyle::Default, std::move(reuseIdentifier)) {
+std::shared_ptr<MemberBaseInfoCell> MemberBaseInfoCell::make(const std::string& reuseIdentifier) {
+    auto cell = std::make_shared<MemberBaseInfoCell>(reuseIdentifier);
+    auto& labelRealName = cell->labelRealName;
+    auto& labelTel = cell->labelTel;
+    auto& line = cell->line;
     const double width = Constants::SCREEN_WIDTH();
     labelRealName = std::make_shared<UILabel>();
     labelRealName->setFrame(CGRectMake(15, 0, width * 4 / 5, 25));
@@ -29,9 +32,10 @@ MemberBaseInfoCell::MemberBaseInfoCell(std::string reuseIdentifier)
     labelTel->setTextAlignment(NSTextAlignment::Left);
     line = std::make_shared<UIView>(CGRectMake(15, 49, width - 30, 1));
     line->setBackgroundColor(ColorConstants::colorBg());
-    contentView()->addSubview(labelRealName);
-    contentView()->addSubview(labelTel);
-    contentView()->addSubview(line);
+    cell->contentView()->addSubview(labelRealName);
+    cell->contentView()->addSubview(labelTel);
+    cell->contentView()->addSubview(line);
+    return cell;
 }
 
 void MemberBaseInfoCell::configureCell(const std::shared_ptr<MemberBaseInfoModel>& model) {
@@ -98,7 +102,7 @@ int MemberBaseInfoListVC::numberOfRowsInSection(UITableView&, int index) {
 std::shared_ptr<UITableViewCell> MemberBaseInfoListVC::cellForRowAtIndexPath(UITableView& table,
                                                                              NSIndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<MemberBaseInfoCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
-    if (!cell) cell = std::make_shared<MemberBaseInfoCell>(kCellIdentifier);
+    if (!cell) cell = MemberBaseInfoCell::make(kCellIdentifier);
     cell->configureCell(section(indexPath.section).at(static_cast<std::size_t>(indexPath.row)));
     return cell;
 }

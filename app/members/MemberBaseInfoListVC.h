@@ -15,7 +15,10 @@
 
 class MemberBaseInfoCell : public platform::UITableViewCell {
 public:
-    explicit MemberBaseInfoCell(std::string reuseIdentifier);
+    // A cell with its two labels and its bottom line.
+    static std::shared_ptr<MemberBaseInfoCell> make(const std::string& reuseIdentifier);
+    explicit MemberBaseInfoCell(std::string reuseIdentifier)
+        : UITableViewCell(platform::UITableViewCellStyle::Default, std::move(reuseIdentifier)) {}
 
     void configureCell(const std::shared_ptr<MemberBaseInfoModel>& model);
     // Paints the bottom line white.

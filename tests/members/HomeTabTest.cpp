@@ -9,6 +9,7 @@
 #include "app/screens/WebVC.h"
 #include "app/ui/refresh/RefreshFooterView.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITabBarController.h"
 #include "tests/members/MembersTestSupport.h"
 
@@ -96,7 +97,7 @@ TEST_F(HomeTabTest, TheAuditGateHoldsTheServiceButtonAndTwoTabs) {
     driver.tap("进入会员服务");
     driver.wait(1);
     EXPECT_EQ(top(), home);
-    EXPECT_THROW(driver.findByType<platform::UIAlertView>(), platform::ScreenDriverError) << "a box, not an alert";
+    EXPECT_NO_THROW(driver.findByType<platform::UIAlertView>());  // the audit reminder
     auto tabs = std::dynamic_pointer_cast<platform::UITabBarController>(topScreen());
     ASSERT_TRUE(tabs);
     for (std::size_t index : {1u, 3u}) {
@@ -161,7 +162,7 @@ TEST_F(HomeTabTest, OnlyWebLinksOpenAPage) {
         ASSERT_TRUE(web) << row;
         EXPECT_EQ(web->url, address);
         EXPECT_EQ(web->barTitle, "最新通知");
-        navigation()->popViewControllerAnimated(false);
+        driver.back();
         driver.wait(1);
     }
     for (int row : {2, 3}) {

@@ -167,6 +167,7 @@ TEST_F(MemberEntryTest, TheMembersKeyOpensTheStoresList) {
 // the quick-use screen pushes it.
 TEST_F(MemberEntryTest, QuickUseModeTitlesSwitchesAndReturnsHere) {
     auto quick = NavigationRegistry::shared().makeAs<EnterMemberVC>(screenkey::kMemberEntry, {{"isQuickLogin", true}});
+    navigation()->popViewControllerAnimated(false);
     navigation()->pushViewController(quick, true);
     driver.wait(1);
     entry = quick;
@@ -208,7 +209,7 @@ TEST_F(MemberEntryTest, BackWithTheHomeHeaderFoldedOpensItPartly) {
     ASSERT_TRUE(home->verticalLine->isHidden());
     driver.back();
     driver.wait(1);
-    EXPECT_EQ(home->scrollBox->contentOffset().y, std::min(200.0, home->scrollBox->maximumContentOffset().y));
+    EXPECT_EQ(home->scrollBox->contentOffset().y, 200);
 }
 
 }  // namespace

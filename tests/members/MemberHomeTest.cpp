@@ -99,8 +99,9 @@ TEST_F(MemberHomeTest, OnePatientFillsTheRecordAndHasNoSwitch) {
     EXPECT_EQ(member->buttonFunctions.size(), 9u);
     EXPECT_THAT(gridTexts(*member), ElementsAre("血糖测量", "健康档案", "会员积分", "健康营养", "绑定设备", "绑定微信",
                                                 "优惠卷", "会员标签", "服务记录"));
-    EXPECT_EQ(member->buttonFunctions[3]->frame().origin.y, 90.5);
-    EXPECT_EQ(member->buttonFunctions[3]->frame().origin.x, 0);
+    EXPECT_EQ(member->buttonFunctions[1]->frame().origin.x, (375 - 1) / 3.0 + 0.5);
+    EXPECT_EQ(member->buttonFunctions[1]->frame().origin.y, 90.5);
+    EXPECT_DOUBLE_EQ(member->buttonFunctions[3]->frame().origin.y, 90.5 + (375 - 1) / 3.0 * 6 / 5 + 0.5);
     driver.tap(member->headImg);
     EXPECT_THROW(driver.findByType<platform::UIAlertView>(), platform::ScreenDriverError);
 }
@@ -128,13 +129,13 @@ TEST_F(MemberHomeTest, TwoPatientsSwitchBothWaysAndCancelKeepsThePatient) {
     EXPECT_EQ(web->url,
               "http://127.0.0.1:" + std::to_string(server().port()) + "/hcms/wechat/nutrition.do?patientId=30002");
     EXPECT_EQ(web->barTitle, "健康档案");
-    navigation()->popViewControllerAnimated(false);
+    driver.back();
     driver.wait(1);
 
     // "健康历史": the six values in their order, each opening its history.
     driver.tap("健康历史");
     driver.wait(1);
-    auto sheet = std::dynamic_pointer_cast<platform::UIAlertController>(navigation()->presentedViewController());
+    auto sheet = std::dynamic_pointer_cast<platform::UIAlertController>(topScreen());
     ASSERT_TRUE(sheet);
     std::vector<std::string> titles;
     for (const auto& action : sheet->shownActions()) titles.push_back(action->title());

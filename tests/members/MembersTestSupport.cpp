@@ -36,7 +36,8 @@ void MembersTest::signIn(int auditStatus) {
     platform::NSUserDefaults::standardUserDefaults().setBool(true, AppDelegate::kFirstLaunchKey);
     launch();
     driver.tap("体验一下");
-    letRequestsFinish(3);  // login, featured accounts, notices
+    // The login and the notices; the featured accounts for an audited staff member.
+    letRequestsFinish(auditStatus >= 3 ? 3 : 2);
     home = topAs<HomePageMainVC>();
     ASSERT_TRUE(home);
     answeredBefore = server().answeredCount();
