@@ -6,11 +6,13 @@
 //
 // --port and --im-port 0 (the defaults) take free ports. The first line on
 // standard output is "listening on 127.0.0.1:PORT" (the REST server), the
-// second "im listening on 127.0.0.1:PORT"; verification codes the sandbox
-// "sends" follow as lines "verification code for PHONE: CODE". The IM
-// service's admin port and token go to the file "sandbox-admin" beside the
-// database; "admin" reads them from there (by default in the data directory,
-// as scripts/run places the database) and prints the service's answer.
+// second "im listening on 127.0.0.1:PORT", the third "outside platform on
+// 127.0.0.1:PORT" (the messaging platform's QR images); verification codes
+// the sandbox "sends" follow as lines "verification code for PHONE: CODE".
+// The IM service's admin port and token go to the file "sandbox-admin" beside
+// the database; "admin" reads them from there (by default in the data
+// directory, as scripts/run places the database) and prints the service's
+// answer.
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
             std::lock_guard lock(output);
             std::cout << "listening on 127.0.0.1:" << server.port() << std::endl;
             std::cout << "im listening on 127.0.0.1:" << im.port() << std::endl;
+            std::cout << "outside platform on 127.0.0.1:" << server.outsidePort() << std::endl;
         }
         int signal = 0;
         sigwait(&stopSignals, &signal);
