@@ -1,15 +1,20 @@
 // veltrona-sandbox: runs the local sandbox server until SIGINT or SIGTERM.
 //
-//   veltrona-sandbox [--port N] [--db FILE] [--certs DIR]
+//   veltrona-sandbox [--port N] [--db FILE] [--certs DIR] [--files DIR]
 //
 // --port 0 (the default) takes a free port. The first line on standard output
-// is "listening on 127.0.0.1:PORT"; verification codes the sandbox "sends"
-// follow as lines "verification code for PHONE: CODE".
+// is "listening on 127.0.0.1:PORT", followed by "file server on
+// 127.0.0.1:PORT" and "probe server on 127.0.0.1:PORT" (the service core's
+// plain-HTTP file server, whose files live in --files, "files" by default,
+// and its echo server for speed measurements); verification codes the
+// sandbox "sends" follow as lines "verification code for PHONE: CODE".
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "tools/sandbox/SandboxServer.h"
+#include "tools/sandbox/files/FileServer.h"
+#include "tools/sandbox/files/ProbeServer.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -21,7 +26,7 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: veltrona-sandbox [--port N] [--db FILE] [--certs DIR]\n";
+    std::cerr << "usage: veltrona-sandbox [--port N] [--db FILE] [--certs DIR] [--files DIR]\n";
     return 2;
 }
 
@@ -37,6 +42,8 @@ int main(int argc, char** argv) {
     sandbox::SandboxServer::Options options;
     options.databaseFile = "sandbox.sqlite";
     options.certificateDirectory = platform::Paths::resourceDirectory() / "certs";
+    sandbox::FileServerOptions files;
+    files.dataDirectory = "files";
     for (int i = 1; i < argc; ++i) {
         const std::string_view flag = argv[i];
         if (i + 1 >= argc) return usage();
@@ -47,6 +54,8 @@ int main(int argc, char** argv) {
             options.databaseFile = value;
         } else if (flag == "--certs") {
             options.certificateDirectory = value;
+        } else if (flag == "--files") {
+            files.dataDirectory = value;
         } else {
             return usage();
         }
@@ -55,6 +64,8 @@ int main(int argc, char** argv) {
     auto& settings = platform::Settings::shared();
     options.demoAccount.phone = settings.string("DEMO_ACCOUNT", options.demoAccount.phone);
     options.demoAccount.password = settings.string("DEMO_PASSWORD", options.demoAccount.password);
+    files.companyId = settings.string("IM_FILE_COMPANY_ID", files.companyId);
+    files.companyPassword = settings.string("IM_FILE_COMPANY_PASSWORD", files.companyPassword);
 
     std::mutex output;
     options.sendVerificationCode = [&output](const std::string& phone, const std::string& code) {
@@ -71,9 +82,13 @@ int main(int argc, char** argv) {
 
     try {
         sandbox::SandboxServer server(options);
+        sandbox::FileServer fileServer(files);
+        sandbox::ProbeServer probeServer;
         {
             std::lock_guard lock(output);
             std::cout << "listening on 127.0.0.1:" << server.port() << std::endl;
+            std::cout << "file server on 127.0.0.1:" << fileServer.port() << std::endl;
+            std::cout << "probe server on 127.0.0.1:" << probeServer.port() << std::endl;
         }
         int signal = 0;
         sigwait(&stopSignals, &signal);
