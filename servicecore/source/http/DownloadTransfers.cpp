@@ -128,7 +128,9 @@ int download(FileClient& client, std::uint32_t clientNo, const _MediaThreadInfo&
     if (BuildRequestHead(plan.request, buffer, sizeof buffer, headLength) != 0) return filecode::HEAD_WRITE_FAILED;
     MultiplexHttpClient connection(plan.target.host, plan.target.port);
     connection.SetReceiveWaitMs(client.limits().receiveWaitMs);
-    if (!connection.Connect(2, 1, 6, client.limits().connectTimeoutMs)) return filecode::CONNECT_FAILED;
+    if (!connection.Connect(2, 1, 6, client.limits().connectTimeoutMs,
+                            [&client, clientNo] { return clientNo == 0 || client.Running(clientNo); }))
+        return filecode::CONNECT_FAILED;
     if (connection.sendHttpRequestData(buffer, headLength) != 0) return filecode::SEND_FAILED;
 
     // The head, waited for up to the idle limit.

@@ -10,9 +10,12 @@
 #include <csignal>
 #include <cstring>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
+
+constexpr int kConnectSliceMs = 100;
 
 std::size_t lengthValue(std::string_view text, std::size_t& found) {
     // A "Content-Length:" line that follows a CR LF.
@@ -43,7 +46,8 @@ void MultiplexHttpClient::Close() {
     m_socket = -1;
 }
 
-bool MultiplexHttpClient::Connect(int family, int type, int protocol, int connectTimeoutMs) {
+bool MultiplexHttpClient::Connect(int family, int type, int protocol, int connectTimeoutMs,
+                                  const std::function<bool()>& keepGoing) {
     lastError_.clear();
     Close();
     closed_ = false;
@@ -70,9 +74,13 @@ bool MultiplexHttpClient::Connect(int family, int type, int protocol, int connec
     if (result != 0 && errno == EINPROGRESS) {
         pollfd waiting{m_socket, POLLOUT, 0};
         int error = ETIMEDOUT;
-        if (::poll(&waiting, 1, connectTimeoutMs) == 1) {
+        for (int waited = 0; waited < connectTimeoutMs; waited += kConnectSliceMs) {
+            if (keepGoing && !keepGoing()) break;
+            const int ready = ::poll(&waiting, 1, std::min(kConnectSliceMs, connectTimeoutMs - waited));
+            if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
             socklen_t size = sizeof error;
-            ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &size);
+            if (ready == 1) ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &size);
+            break;
         }
         result = error == 0 ? 0 : -1;
     }

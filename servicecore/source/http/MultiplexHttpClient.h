@@ -6,6 +6,7 @@
 // descriptor number works.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "servicecore/source/http/http_C.h"
@@ -23,8 +24,10 @@ public:
     MultiplexHttpClient& operator=(const MultiplexHttpClient&) = delete;
 
     // family 2 (IPv4), type 1 stream with protocol 6, or type 2 datagram
-    // with protocol 17. The connect waits at most connectTimeoutMs.
-    bool Connect(int family, int type, int protocol, int connectTimeoutMs = 10000);
+    // with protocol 17. The connect waits at most connectTimeoutMs, and
+    // gives up early once keepGoing (when given) says no.
+    bool Connect(int family, int type, int protocol, int connectTimeoutMs = 10000,
+                 const std::function<bool()>& keepGoing = {});
     void Close();
     int socket() const { return m_socket; }
     const std::string& lastError() const { return lastError_; }

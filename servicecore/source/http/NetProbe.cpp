@@ -53,7 +53,8 @@ void onAsynCheckNetStat(FileClient& client, std::uint32_t clientNo, const _Media
     int averageDelay = -1;
     float lost = 1.0f;
     int result = 0;
-    if (!connection.Connect(2, tcp ? SOCK_STREAM : SOCK_DGRAM, tcp ? 6 : 17, client.limits().connectTimeoutMs)) {
+    if (!connection.Connect(2, tcp ? SOCK_STREAM : SOCK_DGRAM, tcp ? 6 : 17, client.limits().connectTimeoutMs,
+                            [&client, clientNo] { return clientNo == 0 || client.Running(clientNo); })) {
         result = filecode::CONNECT_FAILED;
     } else {
         RVThread sender = CreateRVThread([&client, clientNo, &connection, &record] {

@@ -69,7 +69,9 @@ int uploadWith(FileClient& client, std::uint32_t clientNo, const UploadPlan& pla
     MultiplexHttpClient connection(plan.target.host, plan.target.port);
     connection.SetReceiveWaitMs(client.limits().receiveWaitMs);
     connection.SetResponseWaitMs(client.limits().responseWaitMs);
-    if (!connection.Connect(2, 1, 6, client.limits().connectTimeoutMs)) return filecode::CONNECT_FAILED;
+    if (!connection.Connect(2, 1, 6, client.limits().connectTimeoutMs,
+                            [&client, clientNo] { return clientNo == 0 || client.Running(clientNo); }))
+        return filecode::CONNECT_FAILED;
     int result = send_file_request(client, clientNo, connection, request, file, plan.offset, size);
     if (result != 0) return result;
     HttpResponse response;

@@ -125,9 +125,9 @@ void FileServer::uploadInto(const fs::path& file, const PlainHttpRequest& reques
     std::fclose(out);
     if (received != request.contentLength) return;  // the client went away
     const std::string url = "/files/" + fs::relative(file, options_.dataDirectory).generic_string();
-    connection.reply(200, "application/json",
-                     statusJson("000000", ",\"offset\":\"" + std::to_string(offset + received) +
-                                              "\",\"fileUrl\":\"" + url + "\""));
+    connection.reply(
+        200, "application/json",
+        statusJson("000000", ",\"offset\":\"" + std::to_string(offset + received) + "\",\"fileUrl\":\"" + url + "\""));
 }
 
 void FileServer::download(const PlainHttpRequest& request, PlainHttpConnection& connection) {

@@ -48,8 +48,7 @@ public:
 
 private:
     void handle(const PlainHttpRequest& request, PlainHttpConnection& connection);
-    void uploadAttachment(const PlainHttpRequest& request, PlainHttpConnection& connection,
-                          const std::string& company);
+    void uploadAttachment(const PlainHttpRequest& request, PlainHttpConnection& connection, const std::string& company);
     void download(const PlainHttpRequest& request, PlainHttpConnection& connection);
     void uploadInto(const std::filesystem::path& file, const PlainHttpRequest& request,
                     PlainHttpConnection& connection);

@@ -1,13 +1,13 @@
 #include "tools/sandbox/files/PlainHttpServer.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <stdexcept>
 
 #include <algorithm>
 
@@ -164,7 +164,10 @@ bool PlainHttpConnection::send(const std::string& bytes) { return send(bytes.dat
 
 bool PlainHttpConnection::reply(int status, const std::string& contentType, const std::string& body,
                                 const std::string& extraHeaders) {
-    const char* reason = status == 200 ? "OK" : status == 206 ? "Partial Content" : status == 404 ? "Not Found" : "Error";
+    const char* reason = status == 200   ? "OK"
+                         : status == 206 ? "Partial Content"
+                         : status == 404 ? "Not Found"
+                                         : "Error";
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + contentType +
                        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
                        extraHeaders + "\r\n";

@@ -1,13 +1,13 @@
 #include "tools/sandbox/files/ProbeServer.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
-#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <stdexcept>
+#include <string>
 
 namespace sandbox {
 
