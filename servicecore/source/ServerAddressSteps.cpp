@@ -45,7 +45,11 @@ int DravikCore::dravik_core_set_ServerArr(const char* path, const char* sdkVersi
         RV_TRACE("dravik_core_set_ServerArr,==ServerAddrXML||==p_kwbsdkversion\n");
         return static_cast<int>(rvcode::MISSING_ARGUMENT);
     }
-    m_serviceManage->SetServiceAddress(sdkVersion, "", 0);
+    // The connector stays until a list was read and one is chosen from it.
+    std::string connectorHost;
+    int connectorPort = 0;
+    m_serviceManage->ServiceAddress(connectorHost, connectorPort);
+    m_serviceManage->SetServiceAddress(sdkVersion, connectorHost, connectorPort);
     const std::string fileName(path);
     const std::size_t slash = fileName.rfind('/');
     {
