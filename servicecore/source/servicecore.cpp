@@ -55,7 +55,7 @@ DravikCore::DravikCore(DravikCoreCallbacks callbacks, const NetworkSettings& net
 DravikCore::~DravikCore() {
     // The transfers report through the core: they end first.
     m_stopping = true;
-    m_fileClient.reset();
+    m_fileClient->Shutdown();
     APICall();
 }
 
@@ -491,3 +491,9 @@ void DravikCore::onAddressFileOrder(const wire::AddressFileNotice& notice) {
     dravik_core_download_serverfile(notice.version, notice.url ? notice.url->c_str() : nullptr,
                                     static_cast<int>(notice.policy));
 }
+
+void DravikCore::onTransferAddress(const std::string& host, std::uint32_t port, std::uint32_t kind) {
+    dravik_core_change_auth_ip(host, static_cast<int>(port), static_cast<int>(kind));
+}
+
+void DravikCore::onTransferAddressesDone() { dravik_core_write_serverxml_with_backup(); }

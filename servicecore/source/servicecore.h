@@ -271,6 +271,8 @@ public:
     void onTransferOrder(const TransferOrder& order) override;
     void onSpeedTestOrder(const SpeedTestOrder& order) override;
     void onAddressFileOrder(const wire::AddressFileNotice& notice) override;
+    void onTransferAddress(const std::string& host, std::uint32_t port, std::uint32_t kind) override;
+    void onTransferAddressesDone() override;
 
     std::atomic<bool> m_encryptEnabled{false};
     // The confirmation of pushed messages; touched only on the response

@@ -23,7 +23,9 @@ std::uint64_t wallClockMs() {
 
 FileClient::FileClient(FileClientOwner& owner, FileClientLimits limits) : owner_(owner), limits_(limits) {}
 
-FileClient::~FileClient() {
+FileClient::~FileClient() { Shutdown(); }
+
+void FileClient::Shutdown() {
     ClearTransfers();
     std::map<std::uint32_t, RVThread> threads;
     {

@@ -117,6 +117,10 @@ public:
     FileClient(const FileClient&) = delete;
     FileClient& operator=(const FileClient&) = delete;
 
+    // Stops every transfer and joins its thread; requests after it start
+    // nothing (171259). The destructor does the same.
+    void Shutdown();
+
     void SetFileServer(const std::string& host, int port);
     FileServerAddress FileServer() const;
     void SetDownloadServer(const std::string& host, int port);
