@@ -193,6 +193,11 @@ TEST_F(FileClientTest, DownloadsReadToTheEndOrStopAtTheIdleLimit) {
             }
         });
     const std::string base = "http://127.0.0.1:" + std::to_string(misbehaving.port());
+    // A short idle limit, so that the stalled replies end soon.
+    FileClientLimits impatient;
+    impatient.idleLimitMs = 1500;
+    impatient.receiveWaitMs = 100;
+    client = std::make_unique<FileClient>(owner, impatient);
     const auto unsizedFile = directory / "client" / "unsized.bin";
     const std::uint32_t unsized = download(base + "/unsized", unsizedFile);
     EXPECT_EQ(owner.waitFor(unsized).reason, 0);

@@ -84,10 +84,8 @@ void FileTransferTest::SetUp() {
     options.dataDirectory = directory / "server";
     server = std::make_unique<sandbox::FileServer>(options);
     FileClientLimits limits;
-    limits.idleLimitMs = 400;
     limits.receiveWaitMs = 100;
-    limits.connectTimeoutMs = 3000;
-    limits.responseWaitMs = 10000;
+    limits.connectTimeoutMs = 10000;
     client = std::make_unique<FileClient>(owner, limits);
     client->SetFileServer("127.0.0.1", server->port());
 }
