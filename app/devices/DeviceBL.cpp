@@ -1,6 +1,6 @@
 #include "app/devices/DeviceBL.h"
 
-#include "app/devices/CurrentMember.h"
+#include "app/core/MemberInfo.h"
 #include "app/ui/util/TextConstants.h"
 
 namespace devices {
@@ -48,15 +48,15 @@ void DeviceBL::listDevice(const std::string& patientId) {
 }
 
 bool DeviceBL::bindDevice(const std::string& imei, std::int64_t type) {
-    auto patientId = firstPatientId();
-    if (!patientId) return false;
+    auto patientId = MemberInfo::sharedMemberInfo().memberInfoPatientId1();
+    if (!patientId || patientId->empty()) return false;
     DeviceEngine::sharedInstance()->bindDevice(*patientId, imei, type, weak_from_this());
     return true;
 }
 
 bool DeviceBL::unbindDevice(const std::string& imei, std::int64_t type) {
-    auto patientId = firstPatientId();
-    if (!patientId) return false;
+    auto patientId = MemberInfo::sharedMemberInfo().memberInfoPatientId1();
+    if (!patientId || patientId->empty()) return false;
     DeviceEngine::sharedInstance()->unbindDevice(*patientId, imei, type, weak_from_this());
     return true;
 }

@@ -1,7 +1,7 @@
 #include "app/devices/DeviceListVC.h"
 
+#include "app/core/MemberInfo.h"
 #include "app/devices/BindDeviceVC.h"
-#include "app/devices/CurrentMember.h"
 #include "app/devices/DeviceCell.h"
 #include "app/devices/DeviceDetailVC.h"
 #include "app/ui/AlertView.h"
@@ -49,7 +49,8 @@ void DeviceListVC::initView() {
 void DeviceListVC::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
     deviceBL->setDelegate(selfAs<DeviceListVC>());
-    if (auto patientId = devices::currentPatientId()) deviceBL->listDevice(*patientId);
+    auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
+    if (patientId && !patientId->empty()) deviceBL->listDevice(*patientId);
 }
 
 void DeviceListVC::listDeviceFinished(const ModelList<DeviceModel>& catalogue) {

@@ -1,14 +1,14 @@
 #include "app/devices/MeasureResultUploadBL.h"
 
-#include "app/devices/CurrentMember.h"
+#include "app/core/MemberInfo.h"
 
 namespace devices {
 
 std::optional<GlucoseReading> MeasureResultUploadBL::saveBloodGlucose(std::int64_t stage, float value,
                                                                       const std::string& measureTime,
                                                                       const std::string& imei) {
-    auto patientId = currentPatientId();
-    if (!patientId) return std::nullopt;
+    auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
+    if (!patientId || patientId->empty()) return std::nullopt;
     GlucoseReading reading = GlucoseReadingDao().keep({0, *patientId, stage, value, measureTime, imei});
     resend(reading);
     return reading;

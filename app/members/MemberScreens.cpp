@@ -18,10 +18,8 @@ void registerPlaceholders(NavigationRegistry& registry) {
         std::string title;
     };
     const Placeholder placeholders[] = {
-        {memberkey::kBloodGlucoseMeasure, TextConstants::bloodGlucoseMeasure()},
         {memberkey::kHealthProfile, TextConstants::healthProfile()},
         {memberkey::kPoint, TextConstants::memberPoint()},
-        {memberkey::kDeviceList, TextConstants::bindDevice()},
         {memberkey::kCouponList, TextConstants::coupon()},
         {memberkey::kMemberTag, TextConstants::memberTag()},
         {memberkey::kServiceRecord, TextConstants::serviceRecord()},

@@ -44,14 +44,13 @@ protected:
         // The member's functions as screens that keep their arguments.
         NavigationRegistry& registry = NavigationRegistry::shared();
         registry.clear();
+        registerApplicationScreens();
         for (const char* key : {"BloodGlucoseMeasureVC", "HealthProfileVC", "PointVC", "DeviceListVC", "CouponListVC",
                                 "MemberTagVC", "ServiceRecordVC", "HealthHistoryVC"}) {
-            registry.add(key, [key = std::string(key)](const ScreenArguments& arguments) {
+            registry.replace(key, [key = std::string(key)](const ScreenArguments& arguments) {
                 return std::make_shared<ArgumentsVC>(key, arguments);
             });
         }
-        // The application's own registration leaves these keys alone.
-        registerApplicationScreens();
     }
     // Opens the member home for the user name, answered with the reply.
     std::shared_ptr<MemberMainVC> openMember(const std::string& reply, const std::string& userName = "13900000001") {
