@@ -1,4 +1,5 @@
 #include "tests/devices/DevicesAppTest.h"
+#include "tests/support/app/SettleUntil.h"
 
 #include "app/ApplicationScreens.h"
 #include "app/core/UserInfo.h"
@@ -70,13 +71,7 @@ void DevicesAppTest::open(const std::shared_ptr<platform::UIViewController>& scr
 }
 
 bool DevicesAppTest::waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        driver.settle();
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return testsupport::settleUntil(driver, condition);
 }
 
 bool DevicesAppTest::waitForReplies() {
