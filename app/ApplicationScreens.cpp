@@ -2,6 +2,7 @@
 
 #include "app/account/AccountPlaceholders.h"
 #include "app/account/AccountScreens.h"
+#include "app/devices/DeviceScreens.h"
 #include "app/learning/LearningScreens.h"
 #include "app/members/MemberScreens.h"
 #include "app/screens/NavigationRegistry.h"
@@ -11,6 +12,7 @@ void registerApplicationScreens() {
     NavigationRegistry& registry = NavigationRegistry::shared();
     registerAccountScreens(registry);
     registerMemberScreens(registry);
+    registerDeviceScreens(registry);
     registerLearningScreens(registry);
     registerMessagingScreens(registry);
     registerAccountPlaceholders(registry);

@@ -10,13 +10,9 @@
 
 void registerAccountPlaceholders(NavigationRegistry& registry) {
     const std::pair<const char*, std::string> screens[] = {
-        {"QrCodeVC", HMText::qrCard()},
-        {"RankVC", HMText::ranking()},
-        {"ExamHistoryVC", HMText::examRecords()},
-        {"MissionVC", HMText::missions()},
-        {"PointVC", HMText::points()},
-        {"SettlementVC", HMText::income()},
-        {"VerificationHistoryVC", HMText::verificationRecords()},
+        {"RankVC", HMText::ranking()},      {"ExamHistoryVC", HMText::examRecords()},
+        {"MissionVC", HMText::missions()},  {"PointVC", HMText::points()},
+        {"SettlementVC", HMText::income()}, {"VerificationHistoryVC", HMText::verificationRecords()},
     };
     for (const auto& [key, title] : screens) {
         if (registry.contains(key)) continue;

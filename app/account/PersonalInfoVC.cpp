@@ -149,7 +149,7 @@ void PersonalInfoVC::uploadFinished(const std::shared_ptr<UIImage>& picture, con
 }
 
 void PersonalInfoVC::buttonQrClickAction() {
-    if (auto card = NavigationRegistry::shared().make("QrCodeVC")) pushTo(card);
+    if (auto card = NavigationRegistry::shared().make(screenkey::kQrCard)) pushTo(card);
 }
 
 void PersonalInfoVC::buttonGenderClickAction() {

@@ -44,7 +44,8 @@ protected:
         request.url = url;
         return client->perform(std::move(request));
     }
-    std::string storageURL() const { return "https://127.0.0.1:" + std::to_string(server->storagePort()) + "/"; }
+    std::string uploadURL() const { return server->outsideURL() + "/upload"; }
+    std::string picturesURL() const { return server->outsideURL() + "/pictures/"; }
 };
 
 TEST_F(SandboxSelfServiceTest, BaseInformationOfOwnAndStorePatients) {
@@ -116,17 +117,17 @@ TEST_F(SandboxSelfServiceTest, TheStorageTakesOnlyGrantedUploadsAndAHeadImageSho
     const std::string token = grant.json["uptoken"].stringValue();
     const std::string name = grant.json["imgName"].stringValue();
     const std::string address = grant.json["imgUrl"].stringValue();
-    EXPECT_EQ(address, storageURL() + name);
+    EXPECT_EQ(address, picturesURL() + name);
 
-    EXPECT_EQ(upload(storageURL() + "upload", "not-granted", name, "JPEGBYTES").status, 401);
-    EXPECT_EQ(upload(storageURL() + "upload", token, "other.jpg", "JPEGBYTES").status, 400);
+    EXPECT_EQ(upload(uploadURL(), "not-granted", name, "JPEGBYTES").status, 401);
+    EXPECT_EQ(upload(uploadURL(), token, "other.jpg", "JPEGBYTES").status, 400);
     EXPECT_EQ(fetch(address).status, 404);
 
-    Reply stored = upload(storageURL() + "upload", token, name, "JPEGBYTES");
+    Reply stored = upload(uploadURL(), token, name, "JPEGBYTES");
     EXPECT_EQ(stored.status, 200) << stored.body;
     EXPECT_EQ(fetch(address).body, "JPEGBYTES");
-    EXPECT_EQ(upload(storageURL() + "upload", token, name, "AGAIN").status, 401);  // a grant is used once
-    EXPECT_EQ(fetch(storageURL() + "..%2Fsandbox.sqlite").status, 404);
+    EXPECT_EQ(upload(uploadURL(), token, name, "AGAIN").status, 401);  // a grant is used once
+    EXPECT_EQ(fetch(picturesURL() + "..%2Fsandbox.sqlite").status, 404);
 
     EXPECT_EQ(login("13800000003", kStaffPassword).json["headImgUrl"].stringValue(), address);
 }
@@ -135,7 +136,7 @@ TEST_F(SandboxSelfServiceTest, TheLicensedPharmacistHasACertificatePhoto) {
     Session session = signIn("13800000004", kStaffPassword);
     Reply record = auditRecord(session, session.userId);
     const std::string address = record.json["certificateImgUrl"].stringValue();
-    ASSERT_TRUE(address.starts_with(storageURL())) << address;
+    ASSERT_TRUE(address.starts_with(picturesURL())) << address;
     Reply picture = fetch(address);
     EXPECT_EQ(picture.status, 200);
     EXPECT_TRUE(picture.body.starts_with("\x89PNG"));

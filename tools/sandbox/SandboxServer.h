@@ -12,7 +12,6 @@
 // (SandboxRoutes.h, SandboxSeeds.h).
 
 #include "tools/https/LocalHTTPSServer.h"
-#include "tools/sandbox/ImageStorage.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SandboxSeeds.h"
 
@@ -51,19 +50,25 @@ public:
     int port() const { return port_; }
     // The one database, which the sandbox's other services share.
     SandboxDatabase& database() { return database_; }
-    // The picture storage's port (ImageStorage.h).
-    int storagePort() const { return storage_->port(); }
     // "https://127.0.0.1:PORT/hollowmere/api"
     std::string baseURL() const;
+    // The outside platform's stand-in (the messaging platform's QR images and
+    // the picture storage, ImageStorage.h): HTTPS on a port of its own, no
+    // client certificate asked for.
+    int outsidePort() const { return outsidePort_; }
+    // "https://127.0.0.1:PORT"
+    std::string outsideURL() const;
 
 private:
     SandboxDatabase database_;
     RouteContext context_;
     SandboxRoutes routes_;
-    std::unique_ptr<ImageStorage> storage_;
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;
     int port_ = 0;
+    std::unique_ptr<httplib::SSLServer> outside_;
+    std::thread outsideThread_;
+    int outsidePort_ = 0;
 };
 
 }  // namespace sandbox

@@ -2,8 +2,8 @@
 
 #include "app/ui/ColorConstants.h"
 #include "app/ui/FontConstants.h"
-#include "app/ui/ImageViewLoading.h"
 
+#include "app/ui/ImageViewLoading.h"
 #include "platform/ui/UIImage.h"
 
 using namespace platform;
