@@ -4,19 +4,24 @@
 
 using namespace platform;
 
-void setImageWithURL(const std::shared_ptr<UIImageView>& view, const std::string& url,
-                     const std::shared_ptr<UIImage>& placeholder) {
-    view->setImage(placeholder);
+void setImageWithURL(const std::shared_ptr<UIImageView>& imageView, const std::string& url,
+                     const std::shared_ptr<UIImage>& placeholder, std::function<void()> completion) {
+    if (placeholder) imageView->setImage(placeholder);
     if (url.empty()) {
-        ImageLoader::shared().cancel(view.get());
+        if (completion) completion();
         return;
     }
-    std::weak_ptr<UIImageView> weakView = view;
-    ImageLoader::shared().load(view, url, nullptr, [weakView](ImageOrigin origin, const ImageData& data) {
-        auto target = weakView.lock();
-        if (!target || !data || origin == ImageOrigin::Failed || origin == ImageOrigin::Placeholder) return;
-        if (auto image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end()))) {
-            target->setImage(image);
-        }
-    });
+    std::weak_ptr<UIImageView> weakImage = imageView;
+    ImageLoader::shared().load(
+        imageView, url, nullptr,
+        [weakImage, completion = std::move(completion)](ImageOrigin origin, const ImageData& data) {
+            if (origin == ImageOrigin::Placeholder) return;
+            auto view = weakImage.lock();
+            if (view && data && origin != ImageOrigin::Failed) {
+                if (auto image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end()))) {
+                    view->setImage(image);
+                }
+            }
+            if (completion) completion();
+        });
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Shows a picture from an address in an image view: the placeholder at once,
-// then the picture when the image loader has it (memory, disk or network).
-// A picture that cannot be had leaves the placeholder; a later call for the
-// same view supersedes the earlier one.
+// An image view that shows a picture from an address: the placeholder at
+// once, the downloaded picture when it arrives (through the shared image
+// loader and its cache). An empty address, a failed download or bytes that
+// are no picture leave the placeholder. The completion, when given, runs
+// once the load has ended either way (at once for an empty address).
 
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
-void setImageWithURL(const std::shared_ptr<platform::UIImageView>& view, const std::string& url,
-                     const std::shared_ptr<platform::UIImage>& placeholder);
+void setImageWithURL(const std::shared_ptr<platform::UIImageView>& imageView, const std::string& url,
+                     const std::shared_ptr<platform::UIImage>& placeholder, std::function<void()> completion = {});

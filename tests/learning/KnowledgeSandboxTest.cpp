@@ -18,7 +18,7 @@ protected:
     }
     // A page the sandbox serves, by its full address.
     Reply page(const std::string& url) {
-        const std::string origin = "https://127.0.0.1:" + std::to_string(server->port());
+        const std::string origin = server->outsideURL();
         EXPECT_EQ(url.rfind(origin, 0), 0u) << url;
         return SandboxClient(origin).sendWithQuery(platform::HTTPMethod::GET, url.substr(origin.size()));
     }
@@ -68,8 +68,8 @@ TEST_F(KnowledgeSandboxTest, ClassesLessonsAndSections) {
     EXPECT_THAT(shown.body, HasSubstr("认识糖尿病 第1节"));
 
     EXPECT_EQ(errorOf(get(session, "/articles/knowledge/sections?lessonId=99999")), ErrorCode::notFound);
-    EXPECT_EQ(page("https://127.0.0.1:" + std::to_string(server->port()) + "/sandbox-pages/sections?id=99999").status,
-              404);
+    EXPECT_EQ(page(server->outsideURL() + "/sandbox-pages/sections?id=99999").status, 404);
+    EXPECT_EQ(page(server->outsideURL() + "/sandbox-pages/sections?id=x").status, 404);
 }
 
 TEST_F(KnowledgeSandboxTest, ExamRecordsAreTheStaffMembersOwn) {

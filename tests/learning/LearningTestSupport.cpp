@@ -1,5 +1,7 @@
 #include "tests/learning/LearningTestSupport.h"
 
+#include "tests/support/app/SettleUntil.h"
+
 #include "app/ApplicationScreens.h"
 #include "app/core/UserInfo.h"
 #include "app/screens/LoginManager.h"
@@ -90,13 +92,10 @@ void LearningTest::showMainScreen() {
 }
 
 void LearningTest::settleRequests() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        driver.settle();
-        if (platform::HTTPClient::shared().operationCount() == 0) break;
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "requests still in flight";
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    // A generous bound: a loaded machine answers HTTPS slowly.
+    const bool ended = testsupport::settleUntil(
+        driver, [] { return platform::HTTPClient::shared().operationCount() == 0; }, 60);
+    ASSERT_TRUE(ended) << "requests still in flight";
     driver.settle();
 }
 

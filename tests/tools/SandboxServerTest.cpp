@@ -329,7 +329,7 @@ TEST_F(SandboxServerTest, MemberInformationOfTheBranchStore) {
     Reply single = client->send(HTTPMethod::GET, "/users/userInfo/patientInfo?userName=13900000002", {}, session);
     EXPECT_EQ(single.json["patientId2"].stringValue(), "");
 
-    for (const char* userName : {"13900000003", "13900000009"}) {  // another store's member; nobody
+    for (const char* userName : {"13900000003", "13900009999"}) {  // another store's member; nobody
         SCOPED_TRACE(userName);
         Reply missing =
             client->send(HTTPMethod::GET, std::string("/users/userInfo/patientInfo?userName=") + userName, {}, session);
@@ -351,7 +351,8 @@ TEST_F(SandboxServerTest, UploadTokens) {
     const std::string url = reply.json["imgUrl"].stringValue();
     EXPECT_EQ(token.size(), 40u);
     EXPECT_TRUE(name.starts_with("4-") && name.ends_with(".jpg")) << name;
-    EXPECT_EQ(url, "https://127.0.0.1:" + std::to_string(server->port()) + "/sandbox-images/" + name);
+    // The address is the picture storage's.
+    EXPECT_EQ(url, server->outsideURL() + "/pictures/" + name);
     Reply second = client->send(HTTPMethod::GET, "/images/qiniu/upToken?patientId=P10001&type=4", {}, session);
     EXPECT_NE(second.json["imgName"].stringValue(), name);
 

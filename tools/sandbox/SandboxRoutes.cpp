@@ -24,13 +24,15 @@ const SandboxRoutes::Handler* SandboxRoutes::find(const std::string& method, con
     return it == handlers_.end() ? nullptr : &it->second;
 }
 
-void SandboxRoutes::addPage(const std::string& path, PageHandler handler) {
-    if (!pages_.emplace(path, std::move(handler)).second) throw std::logic_error("sandbox: two pages at " + path);
+void SandboxRoutes::addOutside(const std::string& path, OutsideHandler handler) {
+    if (!outsideHandlers_.emplace(path, std::move(handler)).second) {
+        throw std::logic_error("sandbox: two outside routes for " + path);
+    }
 }
 
-const SandboxRoutes::PageHandler* SandboxRoutes::findPage(const std::string& path) const {
-    auto it = pages_.find(path);
-    return it == pages_.end() ? nullptr : &it->second;
+const SandboxRoutes::OutsideHandler* SandboxRoutes::findOutside(const std::string& path) const {
+    auto it = outsideHandlers_.find(path);
+    return it == outsideHandlers_.end() ? nullptr : &it->second;
 }
 
 RouteRegistration::RouteRegistration(const std::string& feature, RouteAdder add) {

@@ -13,10 +13,6 @@
 //     const RouteRegistration registration("notices", addNoticeRoutes);
 //
 // The server takes the routes of every registered feature at start.
-//
-// A feature may also serve small web pages (what the application opens in its
-// web page screen) with addPage: they are GETs below "/sandbox-pages", outside
-// the server base, need no common parameters and answer HTML.
 
 #include "tools/sandbox/SandboxDatabase.h"
 #include "tools/sandbox/SandboxRequest.h"
@@ -43,29 +39,41 @@ struct RouteContext {
     VerificationCodeSender sendVerificationCode;
     std::string imageBaseURL;  // where uploaded pictures are said to be found
     SandboxClock now;
-    std::string pageBaseURL = {};  // "https://127.0.0.1:PORT/sandbox-pages", where the pages are
+    // When set, every verification code issued is this one (for scripted walks).
+    std::string fixedVerificationCode;
+    // "https://127.0.0.1:PORT/sandbox-pages": the outside server's address of
+    // the small web pages features serve (articles, results).
+    std::string pageBaseURL;
+};
+
+// A reply of the outside platform's server: any body with its type.
+struct OutsideReply {
+    int status = 200;
+    std::string contentType;
+    std::string body;
 };
 
 class SandboxRoutes {
 public:
     // Returns the reply envelope or throws ReplyError.
     using Handler = std::function<nlohmann::json(const SandboxRequest&, RouteContext&)>;
+    // A GET path of the outside world (the messaging platform's QR images,
+    // web pages below "/sandbox-pages"), served without the base path, the
+    // common parameters and the client certificate.
+    using OutsideHandler = std::function<OutsideReply(const SandboxRequest&, RouteContext&)>;
 
     // Throws std::logic_error when the method and path have a route already
     // (two features claiming one path).
     void add(const std::string& method, const std::string& path, Handler handler);
     // Null when no route has the method and path.
     const Handler* find(const std::string& method, const std::string& path) const;
-
-    // Returns the page's HTML, or throws ReplyError (answered 404).
-    using PageHandler = std::function<std::string(const SandboxRequest&, RouteContext&)>;
-    // A page at the path below "/sandbox-pages"; throws std::logic_error for a path taken.
-    void addPage(const std::string& path, PageHandler handler);
-    const PageHandler* findPage(const std::string& path) const;
+    // The same for the outside platform's GET paths.
+    void addOutside(const std::string& path, OutsideHandler handler);
+    const OutsideHandler* findOutside(const std::string& path) const;
 
 private:
     std::map<std::pair<std::string, std::string>, Handler> handlers_;
-    std::map<std::string, PageHandler> pages_;
+    std::map<std::string, OutsideHandler> outsideHandlers_;
 };
 
 using RouteAdder = void (*)(SandboxRoutes& routes);

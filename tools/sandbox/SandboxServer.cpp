@@ -3,6 +3,7 @@
 #include "app/ui/util/ErrorCode.h"
 #include "platform/foundation/Log.h"
 #include "tools/https/LocalHTTPSServer.h"
+#include "tools/sandbox/ImageStorage.h"
 
 #include <httplib.h>
 
@@ -15,7 +16,6 @@ namespace sandbox {
 namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
-constexpr const char* kHtmlType = "text/html; charset=utf-8";
 
 // The parameters every request carries.
 void requireCommonParameters(const SandboxRequest& request) {
@@ -50,6 +50,18 @@ const std::filesystem::path& openDatabase(const std::filesystem::path& file) {
     return file;
 }
 
+// Runs the bound server on a thread of its own; returns once it runs (a stop
+// before would be lost).
+std::thread startListening(httplib::SSLServer& server) {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([&server, ended] {
+        server.listen_after_bind();
+        *ended = true;
+    });
+    while (!server.is_running() && !*ended) std::this_thread::yield();
+    return thread;
+}
+
 }  // namespace
 
 SandboxServer::SandboxServer(Options options)
@@ -57,31 +69,12 @@ SandboxServer::SandboxServer(Options options)
       context_{database_, std::move(options.sendVerificationCode), {}, std::move(options.clock)},
       routes_(registeredRoutes()) {
     if (!context_.now) context_.now = secondsSinceEpoch;
+    context_.fixedVerificationCode = std::move(options.fixedVerificationCode);
     applySeeds(database_, registeredSeeds(), options.demoAccount);
-
     server_ = localhttps::makeServer(options.certificateDirectory, true);
     localhttps::limitRequests(*server_, options.limits);
     server_->set_keep_alive_timeout(1);  // idle connections end soon, so that stopping does not wait on them
-    auto handlePage = [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string path = req.path.substr(std::string(kPagePath).size());
-        const SandboxRoutes::PageHandler* page = routes_.findPage(path);
-        res.status = 404;
-        if (!page) {
-            res.set_content("<html><body><p>no such page</p></body></html>", kHtmlType);
-            return;
-        }
-        try {
-            res.set_content((*page)(readRequest(req, path), context_), kHtmlType);
-            res.status = 200;
-        } catch (const ReplyError& error) {
-            res.set_content(std::string("<html><body><p>") + error.what() + "</p></body></html>", kHtmlType);
-        }
-    };
-    auto handle = [this, handlePage](const httplib::Request& req, httplib::Response& res) {
-        if (req.method == "GET" && req.path.starts_with(std::string(kPagePath) + "/")) {
-            handlePage(req, res);
-            return;
-        }
+    auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         const std::string base = kBasePath;
         const std::string path = req.path.starts_with(base + "/") ? req.path.substr(base.size()) : std::string();
         const SandboxRoutes::Handler* handler = routes_.find(req.method, path);
@@ -113,21 +106,43 @@ SandboxServer::SandboxServer(Options options)
 
     port_ = localhttps::bindLocal(*server_, options.port);
     if (port_ <= 0) throw std::runtime_error("sandbox: cannot listen on 127.0.0.1:" + std::to_string(options.port));
-    context_.imageBaseURL = "https://127.0.0.1:" + std::to_string(port_) + "/sandbox-images/";
-    context_.pageBaseURL = "https://127.0.0.1:" + std::to_string(port_) + kPagePath;
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    thread_ = std::thread([this, ended] {
-        server_->listen_after_bind();
-        *ended = true;
+    thread_ = startListening(*server_);
+
+    outside_ = localhttps::makeServer(options.certificateDirectory, false);
+    localhttps::limitRequests(*outside_, options.limits);
+    outside_->set_keep_alive_timeout(1);
+    addImageStorage(*outside_, database_);
+    outside_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        const SandboxRoutes::OutsideHandler* handler = routes_.findOutside(req.path);
+        if (!handler) {
+            res.status = 404;
+            return;
+        }
+        try {
+            OutsideReply reply = (*handler)(readRequest(req, req.path), context_);
+            res.status = reply.status;
+            res.set_content(reply.body, reply.contentType);
+        } catch (const std::exception& error) {
+            platform::Log::error("sandbox: outside " + req.path + ": " + error.what());
+            res.status = 500;
+        }
+        platform::Log::info("sandbox: outside GET " + req.path + " -> " + std::to_string(res.status));
     });
-    // A stop before the server runs would be lost; wait until it runs.
-    while (!server_->is_running() && !*ended) std::this_thread::yield();
+    outsidePort_ = localhttps::bindLocal(*outside_, 0);
+    if (outsidePort_ <= 0) throw std::runtime_error("sandbox: cannot listen for the outside platform");
+    context_.imageBaseURL = imageStorageBaseURL(outsideURL());
+    context_.pageBaseURL = outsideURL() + "/sandbox-pages";
+    outsideThread_ = startListening(*outside_);
 }
 
 SandboxServer::~SandboxServer() {
+    outside_->stop();
+    outsideThread_.join();
     server_->stop();
     thread_.join();
 }
+
+std::string SandboxServer::outsideURL() const { return "https://127.0.0.1:" + std::to_string(outsidePort_); }
 
 std::string SandboxServer::baseURL() const { return "https://127.0.0.1:" + std::to_string(port_) + kBasePath; }
 

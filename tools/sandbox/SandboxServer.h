@@ -29,7 +29,6 @@ namespace sandbox {
 class SandboxServer {
 public:
     static constexpr const char* kBasePath = "/hollowmere/api";
-    static constexpr const char* kPagePath = "/sandbox-pages";
 
     struct Options {
         std::filesystem::path databaseFile;           // created when missing, seeded with what it lacks
@@ -38,7 +37,8 @@ public:
         DemoAccount demoAccount;                      // seeded into a new database
         VerificationCodeSender sendVerificationCode;  // the text-message stand-in
         localhttps::RequestLimits limits;
-        SandboxClock clock;  // the system's clock when empty
+        SandboxClock clock;                 // the system's clock when empty
+        std::string fixedVerificationCode;  // every code issued, when set
     };
 
     // Throws std::runtime_error when the database, the certificates or the port fail.
@@ -52,6 +52,12 @@ public:
     SandboxDatabase& database() { return database_; }
     // "https://127.0.0.1:PORT/hollowmere/api"
     std::string baseURL() const;
+    // The outside platform's stand-in (the messaging platform's QR images and
+    // the picture storage, ImageStorage.h): HTTPS on a port of its own, no
+    // client certificate asked for.
+    int outsidePort() const { return outsidePort_; }
+    // "https://127.0.0.1:PORT"
+    std::string outsideURL() const;
 
 private:
     SandboxDatabase database_;
@@ -60,6 +66,9 @@ private:
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;
     int port_ = 0;
+    std::unique_ptr<httplib::SSLServer> outside_;
+    std::thread outsideThread_;
+    int outsidePort_ = 0;
 };
 
 }  // namespace sandbox

@@ -2,8 +2,8 @@
 
 #include "app/ui/ColorConstants.h"
 #include "app/ui/FontConstants.h"
-#include "app/ui/ImageViewLoading.h"
 
+#include "app/ui/ImageViewLoading.h"
 #include "platform/ui/UIImage.h"
 
 using namespace platform;
@@ -126,7 +126,7 @@ std::shared_ptr<HMButtonWithStyle3> HMButtonWithStyle3::create(const std::string
     row->addSubview(row->imgView);
     row->imgView->constraints().width(45).height(45).top(row->topAnchor(), 15).right(row->rightAnchor(), -15);
 
-    if (imageUrl && !imageUrl->empty()) setImageWithURL(row->imgView, *imageUrl, placeholderImage);
+    setImageWithURL(row->imgView, imageUrl.value_or(""), placeholderImage);
 
     row->line = row->makeSeparator();
     return row;

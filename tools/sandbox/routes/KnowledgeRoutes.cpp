@@ -27,9 +27,10 @@ std::string escapeHtml(const std::string& text) {
     return escaped;
 }
 
-std::string page(const std::string& title, const std::string& body) {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
-           "</title></head><body><h1>" + escapeHtml(title) + "</h1><p>" + escapeHtml(body) + "</p></body></html>";
+OutsideReply page(int status, const std::string& title, const std::string& body) {
+    return {status, "text/html; charset=utf-8",
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
+                "</title></head><body><h1>" + escapeHtml(title) + "</h1><p>" + escapeHtml(body) + "</p></body></html>"};
 }
 
 nlohmann::json lessonRecord(const SqlRow& lesson, const RouteContext& context) {
@@ -59,6 +60,15 @@ nlohmann::json lessonRecords(RouteContext& context, const std::string& where, co
 
 std::int64_t requireId(const SandboxRequest& request, const std::string& key) {
     return request.requiredQueryInteger(key, 1, std::numeric_limits<std::int64_t>::max());
+}
+
+// The page's "id"; 0 (no such row) when it is missing or no number.
+std::int64_t pageId(const SandboxRequest& request) {
+    try {
+        return requireId(request, "id");
+    } catch (const ReplyError&) {
+        return 0;
+    }
 }
 
 void addKnowledgeRoutes(SandboxRoutes& routes) {
@@ -132,17 +142,17 @@ void addKnowledgeRoutes(SandboxRoutes& routes) {
         return successReply({{"operateList", exams}, {"page", pageRecord(paging, total)}});
     });
 
-    routes.addPage("/sections", [](const SandboxRequest& request, RouteContext& context) {
-        auto rows = context.database.query("SELECT title, reader_num FROM knowledge_sections WHERE id = ?1",
-                                           {requireId(request, "id")});
-        if (rows.empty()) throw ReplyError(ErrorCode::notFound, "no such section");
-        return page(rows[0].text("title"), "本节已有 " + rows[0].text("reader_num") + " 人阅读。");
+    routes.addOutside("/sandbox-pages/sections", [](const SandboxRequest& request, RouteContext& context) {
+        auto rows =
+            context.database.query("SELECT title, reader_num FROM knowledge_sections WHERE id = ?1", {pageId(request)});
+        if (rows.empty()) return page(404, "no such section", "");
+        return page(200, rows[0].text("title"), "本节已有 " + rows[0].text("reader_num") + " 人阅读。");
     });
-    routes.addPage("/exams", [](const SandboxRequest& request, RouteContext& context) {
-        auto rows = context.database.query("SELECT * FROM exam_records WHERE id = ?1 AND has_page = 1",
-                                           {requireId(request, "id")});
-        if (rows.empty()) throw ReplyError(ErrorCode::notFound, "no such exam");
-        return page(rows[0].text("paper_title"),
+    routes.addOutside("/sandbox-pages/exams", [](const SandboxRequest& request, RouteContext& context) {
+        auto rows =
+            context.database.query("SELECT * FROM exam_records WHERE id = ?1 AND has_page = 1", {pageId(request)});
+        if (rows.empty()) return page(404, "no such exam", "");
+        return page(200, rows[0].text("paper_title"),
                     "共" + rows[0].text("question_num") + "题，答对 " + rows[0].text("right_num") + " 题。");
     });
 }
