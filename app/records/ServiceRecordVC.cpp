@@ -61,11 +61,10 @@ void ServiceRecordVC::initCalenderView() {
     root->addSubview(monthLabel);
     monthLabel->constraints().top(root->topAnchor(), 20).left(root->leftAnchor()).width(Constants::SCREEN_WIDTH());
 
-    auto arrow = [&](const char* imageName, const std::string& name, void (ServiceRecordVC::*action)()) {
+    auto arrow = [&](const char* imageName, void (ServiceRecordVC::*action)()) {
         auto button = std::make_shared<HMButton>();
         button->setImage(UIImage::imageNamed(imageName));
         button->setImageEdgeInsets({20, 0, 0, 0});
-        button->setAccessibilityLabel(name);
         button->addTarget(UIControlEvents::TouchUpInside, [weakSelf, action] {
             if (auto self = weakSelf.lock()) ((*self).*action)();
         });
@@ -73,11 +72,9 @@ void ServiceRecordVC::initCalenderView() {
         button->constraints().top(root->topAnchor()).width(28).height(33);
         return button;
     };
-    buttonPreMonth =
-        arrow("IcCalenderLeftArrow", TextConstants::previousMonth(), &ServiceRecordVC::buttonPreMonthClickAction);
+    buttonPreMonth = arrow("IcCalenderLeftArrow", &ServiceRecordVC::buttonPreMonthClickAction);
     buttonPreMonth->constraints().left(root->leftAnchor());
-    buttonNextMonth =
-        arrow("IcCalenderRightArrow", TextConstants::nextMonth(), &ServiceRecordVC::buttonNextMonthClickAction);
+    buttonNextMonth = arrow("IcCalenderRightArrow", &ServiceRecordVC::buttonNextMonthClickAction);
     buttonNextMonth->constraints().right(root->rightAnchor());
 
     menuView = std::make_shared<records::CalendarMenuView>();

@@ -97,8 +97,6 @@ public:
     static const std::string& addNewRecord();
     static const std::string& unitPiece();
     static const std::string& enterServiceContent();
-    static const std::string& previousMonth();
-    static const std::string& nextMonth();
     // Sunday first.
     static const std::vector<std::string>& weekdayNames();
     static const std::string& enterMemberPhone();
