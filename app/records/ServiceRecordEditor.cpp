@@ -2,6 +2,7 @@
 // changes a record's text, and its date-and-time picker.
 
 #include "app/records/RecordOwner.h"
+#include "app/records/RecordTextView.h"
 #include "app/records/ServiceRecordVC.h"
 #include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
@@ -11,6 +12,7 @@
 #include "app/ui/util/TextConstants.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UIWindow.h"
 
 #include <chrono>
 
@@ -32,6 +34,22 @@ std::shared_ptr<UIColor> groupTableViewBackgroundColor() { return UIColor::color
 
 }  // namespace
 
+// The overlay and the picker lie over the whole window, bars included, so
+// that nothing behind them takes a tap.
+std::shared_ptr<UIView> ServiceRecordVC::overlayParent() {
+    if (auto window = view()->window()) return std::static_pointer_cast<UIView>(window);
+    return view();
+}
+
+void ServiceRecordVC::viewWillDisappear(bool animated) {
+    BaseViewController::viewWillDisappear(animated);
+    closeServiceEditView();
+    for (const std::shared_ptr<UIView>& picking :
+         {std::static_pointer_cast<UIView>(datePickerBg), std::static_pointer_cast<UIView>(datePicker),
+          std::static_pointer_cast<UIView>(toolBar)})
+        picking->removeFromSuperview();
+}
+
 void ServiceRecordVC::makeServiceEditViews() {
     std::weak_ptr<ServiceRecordVC> weakSelf = selfAs<ServiceRecordVC>();
     serviceEditWrapper = std::make_shared<UIView>();
@@ -48,7 +66,7 @@ void ServiceRecordVC::makeServiceEditViews() {
         if (auto self = weakSelf.lock()) self->labelDateClickAction();
     });
     labelDate->addGestureRecognizer(tap);
-    textViewContent = std::make_shared<UITextView>();
+    textViewContent = std::make_shared<RecordTextView>();
     textViewContent->setFont(uifont::font3());
     textViewContent->setTextColor(uicolor::color3());
     textViewContent->layer().cornerRadius = 2.5;
@@ -70,6 +88,7 @@ void ServiceRecordVC::makeServiceEditViews() {
     datePicker = std::make_shared<UIDatePicker>();
     toolBar = std::make_shared<UIToolbar>();
     datePickerBg = std::make_shared<UIButton>();
+    datePickerBg->setAccessibilityLabel(TextConstants::cancel());
     datePickerBg->addTarget(UIControlEvents::TouchUpInside, [weakSelf] {
         if (auto self = weakSelf.lock()) self->labelDatePickerCancelAction();
     });
@@ -111,7 +130,7 @@ void ServiceRecordVC::setDateText(const std::string& dateTime) {
 }
 
 void ServiceRecordVC::initServiceEditView() {
-    auto root = view();
+    auto root = overlayParent();
     serviceEditWrapper->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::SCREEN_HEIGHT()));
     serviceEditWrapper->setBackgroundColor(UIColor::colorWithWhite(0, 0.5));
     root->addSubview(serviceEditWrapper);
@@ -202,6 +221,7 @@ void ServiceRecordVC::saveServiceModelFinished() {
 void ServiceRecordVC::updateServiceModelFinished() {
     editRequestPending_ = false;
     if (selectedServiceModel) selectedServiceModel->content = sentContent_;
+    tableService->reloadData();
     closeServiceEditView();
     reloadDataServicesModel(0);
     requestMonth();
@@ -214,7 +234,7 @@ void ServiceRecordVC::requestFailed(const ReplyFailure& failure) {
 
 void ServiceRecordVC::labelDateClickAction() {
     textViewContent->resignFirstResponder();
-    auto root = view();
+    auto root = overlayParent();
     const double rootHeight = root->frame().height();
     std::weak_ptr<ServiceRecordVC> weakSelf = selfAs<ServiceRecordVC>();
     datePickerBg->setUserInteractionEnabled(true);
@@ -271,7 +291,7 @@ void ServiceRecordVC::labelDatePickerFinishedAction() {
 void ServiceRecordVC::labelDatePickerCancelAction() { hiddenDatePicker(); }
 
 void ServiceRecordVC::hiddenDatePicker() {
-    const double rootHeight = view()->frame().height();
+    const double rootHeight = overlayParent()->frame().height();
     UIView::animateWithDuration(
         0.2,
         [this, rootHeight] {

@@ -22,6 +22,16 @@ namespace {
 
 constexpr double kMarkColorInset = 26.5;
 
+// The mark of a day with records (the blue disc with the day's number), which
+// the terminal shows as "mark ●" before the number.
+class RecordDayMark : public UIView {
+public:
+    using UIView::UIView;
+    std::string screenKind() const override { return "mark"; }
+    std::string screenText() const override { return "●"; }
+    std::string typeName() const override { return "RecordDayMark"; }
+};
+
 CalendarDate monthOfWindow(const records::ServiceWindow& window) {
     const std::string& start = window.startDate;
     return {std::stoi(start.substr(0, 4)), std::stoi(start.substr(4, 2)), 1};
@@ -221,7 +231,7 @@ bool ServiceRecordVC::shouldMarkDay(CalendarDayView& day) {
 std::shared_ptr<UIView> ServiceRecordVC::markViewForDay(CalendarDayView& day) {
     day.dayLabel->setTextColor(records::CalendarView::highlightedTextColor());
     day.dayLabel->setFont(records::CalendarView::highlightedFont());
-    auto mark = std::make_shared<UIView>(day.bounds());
+    auto mark = std::make_shared<RecordDayMark>(day.bounds());
     const double diameter = mark->frame().width() - (day.bounds().width() - kMarkColorInset) - 7;
     auto circle = std::make_shared<UIView>(CGRectMake((mark->frame().width() - diameter) / 2,
                                                       (mark->frame().height() - diameter) / 2, diameter, diameter));

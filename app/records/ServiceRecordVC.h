@@ -34,6 +34,8 @@ class ServiceRecordVC : public BaseViewController,
 public:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    // The editor and its picker lie on the window: they go with the screen.
+    void viewWillDisappear(bool animated) override;
 
     // The month's records arrived, or their request failed.
     void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services,
@@ -114,6 +116,7 @@ private:
     void initTableServiceView();
     void makeServiceEditViews();
     void initServiceEditView();
+    std::shared_ptr<platform::UIView> overlayParent();
     void closeServiceEditView();
     void setDateText(const std::string& dateTime);
     void requestMonth();

@@ -34,6 +34,7 @@ void TagLabel::setSize() {
 }
 
 void TagLabel::setSwitchedOn(bool on) {
+    switchedOn_ = on;
     setBackgroundColor(on ? ColorConstants::colorWithHexString("#2ac4fb") : uicolor::color2());
     setTextColor(on ? uicolor::color2() : uicolor::color4());
 }

@@ -80,6 +80,8 @@ TEST_F(MemberTagTest, TheLinesAndTheCount) {
     EXPECT_TRUE(driver.isShowing("系统标签：老会员，医保"));
     EXPECT_EQ(screen->tagLabels.size(), 5u);
     EXPECT_EQ(switchedOn(), (std::vector<std::string>{"糖尿病", "饮食&运动 + 休息"}));
+    EXPECT_TRUE(driver.isShowing("糖尿病 (selected)"));
+    EXPECT_FALSE(driver.isShowing("高血压 (selected)"));
     for (const char* content : {"高血压", "高血脂", "慢阻肺"}) EXPECT_TRUE(driver.isShowing(content)) << content;
     driver.back();
 

@@ -111,6 +111,7 @@ TEST_F(ServiceRecordScreenTest, AMonthWithRecordsAndOneWithout) {
     EXPECT_TRUE(driver.isShowing("周日"));
     EXPECT_EQ(screen->window, (ServiceWindow{"20151201000000", "20151231235959"}));
     EXPECT_EQ(markedDays(), (std::vector<int>{5, 20}));
+    EXPECT_EQ(driver.findAllByText("●").size(), 2u);
     EXPECT_EQ(rows(), kDecember);
     EXPECT_TRUE(driver.isShowing("2015年12月05日 09时30分"));
     // The calendar lays out December 2015 from Tuesday the 1st; no day of a

@@ -97,6 +97,7 @@ public:
     static const std::string& addNewRecord();
     static const std::string& unitPiece();
     static const std::string& enterServiceContent();
+    static const std::string& serviceContent();
     // Sunday first.
     static const std::vector<std::string>& weekdayNames();
     static const std::string& enterMemberPhone();
