@@ -1,5 +1,6 @@
 #include "app/ApplicationScreens.h"
 
+#include "app/account/AccountPlaceholders.h"
 #include "app/account/AccountScreens.h"
 #include "app/devices/DeviceScreens.h"
 #include "app/learning/LearningScreens.h"
@@ -16,4 +17,5 @@ void registerApplicationScreens() {
     registerLearningScreens(registry);
     registerRecordScreens(registry);
     registerMessagingScreens(registry);
+    registerAccountPlaceholders(registry);
 }
