@@ -5,6 +5,7 @@
 #include "app/devices/DeviceScreens.h"
 #include "app/learning/LearningScreens.h"
 #include "app/members/MemberScreens.h"
+#include "app/records/RecordScreens.h"
 #include "app/screens/NavigationRegistry.h"
 #include "messaging/MessagingScreens.h"
 
@@ -14,6 +15,7 @@ void registerApplicationScreens() {
     registerMemberScreens(registry);
     registerDeviceScreens(registry);
     registerLearningScreens(registry);
+    registerRecordScreens(registry);
     registerMessagingScreens(registry);
     registerAccountPlaceholders(registry);
 }

@@ -22,8 +22,6 @@ void registerPlaceholders(NavigationRegistry& registry) {
         {memberkey::kHealthProfile, TextConstants::healthProfile()},
         {memberkey::kPoint, TextConstants::memberPoint()},
         {memberkey::kCouponList, TextConstants::coupon()},
-        {memberkey::kMemberTag, TextConstants::memberTag()},
-        {memberkey::kServiceRecord, TextConstants::serviceRecord()},
         {HomePageMainVC::kCustomerServiceChatKey, TextConstants::onlineService()},
     };
     for (const Placeholder& placeholder : placeholders) {

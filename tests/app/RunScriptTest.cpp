@@ -108,6 +108,15 @@ TEST(RunScriptTest, TheDevicesWalkMeasuresAndBindsAMeterByScanning) {
     EXPECT_NE(walk.output.find("label 10.0"), std::string::npos) << "the reading was shown";
 }
 
+// The service records' walk (scripts/walks/records.txt) on a new data directory.
+TEST(RunScriptTest, TheRecordsWalkAddsAndChangesARecordAndSwitchesATag) {
+    foundation_test::TemporaryDirectory home;
+    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
+                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/records.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("label 复查血压，建议低盐饮食，一周后再测"), std::string::npos) << "the changed record";
+}
+
 TEST(RunScriptTest, AFailedSignInShowsItsErrorAndTheLoginButtonSignsIn) {
     foundation_test::TemporaryDirectory home;
     const auto dataDir = home.path() / "data";
