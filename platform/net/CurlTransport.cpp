@@ -19,6 +19,7 @@ void initialiseCurlOnce() {
 }
 
 CURLM* multiOf(void* handle) { return static_cast<CURLM*>(handle); }
+CURL* easyOf(void* handle) { return static_cast<CURL*>(handle); }
 
 HTTPError::Kind kindOf(CURLcode code) {
     switch (code) {
@@ -99,7 +100,7 @@ struct CurlTransport::Transfer {
     std::string refusal;       // why the reply was refused, when it was
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) curl_easy_cleanup(easy);  // unless released for reuse
         if (headers) curl_slist_free_all(headers);
     }
 
@@ -169,6 +170,7 @@ CurlTransport::~CurlTransport() {
     thread_.join();
     for (auto& transfer : running_) curl_multi_remove_handle(multiOf(multi_), transfer->easy);
     running_.clear();
+    for (void* easy : idleHandles_) curl_easy_cleanup(easyOf(easy));
     curl_multi_cleanup(multiOf(multi_));
 }
 
@@ -192,7 +194,13 @@ std::unique_ptr<CurlTransport::Transfer> CurlTransport::makeTransfer(std::shared
     transfer->operation = std::move(operation);
     transfer->maxReplyBytes = maxReplyBytes_;
     const HTTPRequest& request = transfer->operation->request();
-    CURL* easy = curl_easy_init();
+    CURL* easy = nullptr;
+    if (idleHandles_.empty()) {
+        easy = curl_easy_init();
+    } else {
+        easy = easyOf(idleHandles_.back());
+        idleHandles_.pop_back();
+    }
     transfer->easy = easy;
 
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
@@ -275,7 +283,7 @@ void CurlTransport::dropCancelled() {
     std::erase_if(waiting_, [](const auto& operation) { return operation->isCancelled(); });
     std::erase_if(running_, [this](const auto& transfer) {
         if (!transfer->operation->isCancelled()) return false;
-        curl_multi_remove_handle(multiOf(multi_), transfer->easy);
+        release(*transfer);
         return true;
     });
 }
@@ -291,12 +299,23 @@ void CurlTransport::startWaiting() {
     }
 }
 
+void CurlTransport::release(Transfer& transfer) {
+    curl_multi_remove_handle(multiOf(multi_), transfer.easy);
+    if (idleHandles_.size() < maxRunning_) {
+        curl_easy_reset(transfer.easy);
+        idleHandles_.push_back(transfer.easy);
+        transfer.easy = nullptr;
+    }
+}
+
 void CurlTransport::finish(Transfer* transfer, int curlCode) {
     auto it = std::find_if(running_.begin(), running_.end(), [&](const auto& t) { return t.get() == transfer; });
     if (it == running_.end()) return;
     std::unique_ptr<Transfer> done = std::move(*it);
     running_.erase(it);
-    curl_multi_remove_handle(multiOf(multi_), done->easy);
+    long status = 0;
+    curl_easy_getinfo(done->easy, CURLINFO_RESPONSE_CODE, &status);
+    release(*done);
 
     auto code = static_cast<CURLcode>(curlCode);
     Outcome outcome;
@@ -311,8 +330,6 @@ void CurlTransport::finish(Transfer* transfer, int curlCode) {
         error.description = done->errorBuffer[0] ? done->errorBuffer : curl_easy_strerror(code);
         outcome = std::move(error);
     } else {
-        long status = 0;
-        curl_easy_getinfo(done->easy, CURLINFO_RESPONSE_CODE, &status);
         done->response.statusCode = status;
         if (status >= 200 && status <= 299) {
             outcome = std::move(done->response);

@@ -5,6 +5,8 @@
 // allowed number. Server certificates are always verified, against the
 // system's store or the configured authority file.
 //
+// Easy handles are kept between transfers and reset before each reuse.
+//
 // Replies are bounded: the headers and the decoded body together may hold at
 // most maxReplyBytes, a larger declared length is refused before the body
 // arrives, and only the content encodings the transport asks for (gzip and
@@ -47,6 +49,9 @@ private:
     void dropCancelled();
     void finish(Transfer* transfer, int curlCode);
     std::unique_ptr<Transfer> makeTransfer(std::shared_ptr<HTTPOperation> operation);
+    // Takes the transfer's handle off the multi handle and keeps it, reset,
+    // for the next transfer.
+    void release(Transfer& transfer);
 
     Finished finished_;
     std::size_t maxRunning_;
@@ -61,6 +66,9 @@ private:
     // Worker thread only.
     std::deque<std::shared_ptr<HTTPOperation>> waiting_;
     std::vector<std::unique_ptr<Transfer>> running_;
+    // Easy handles of ended transfers, at most maxRunning_: a new transfer
+    // takes one instead of making its own.
+    std::vector<void*> idleHandles_;  // CURL*
 
     std::thread thread_;
 };
