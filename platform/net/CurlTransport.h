@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP client's worker: one thread that runs every transfer through a
 // libcurl multi handle, so that connections are kept alive and reused between
-// requests. Operations wait in a queue while the running ones fill the
+// requests. The thread loads libcurl when it starts (CurlLibrary); when it
+// cannot, every operation fails with a connection error. Operations wait in a queue while the running ones fill the
 // allowed number. Server certificates are always verified, against the
 // system's store or the configured authority file.
 //
@@ -25,11 +26,14 @@
 
 namespace platform {
 
+struct CurlLibrary;
+
 class CurlTransport {
 public:
     using Outcome = std::variant<HTTPResponse, HTTPError>;
     // Called on the worker thread when a transfer ends (never for one that
-    // was cancelled before it ended).
+    // was cancelled before it ended); on the caller's thread when libcurl
+    // could not be loaded.
     using Finished = std::function<void(const std::shared_ptr<HTTPOperation>&, Outcome)>;
 
     CurlTransport(Finished finished, std::size_t maxRunning, std::size_t maxReplyBytes);
@@ -48,6 +52,8 @@ private:
     void startWaiting();
     void dropCancelled();
     void finish(Transfer* transfer, int curlCode);
+    void wakeLocked() REQUIRES(mutex_);
+    void failUnavailable(const std::shared_ptr<HTTPOperation>& operation);
     std::unique_ptr<Transfer> makeTransfer(std::shared_ptr<HTTPOperation> operation);
     // Takes the transfer's handle off the multi handle and keeps it, reset,
     // for the next transfer.
@@ -56,11 +62,15 @@ private:
     Finished finished_;
     std::size_t maxRunning_;
     std::size_t maxReplyBytes_;
+    // Set by the worker when it starts; read by other threads once started_.
+    const CurlLibrary* curl_ = nullptr;
     void* multi_ = nullptr;  // CURLM*
 
     Mutex mutex_;
     std::vector<std::shared_ptr<HTTPOperation>> incoming_ GUARDED_BY(mutex_);
     bool stopping_ GUARDED_BY(mutex_) = false;
+    bool started_ GUARDED_BY(mutex_) = false;      // libcurl is loaded and multi_ made
+    bool unavailable_ GUARDED_BY(mutex_) = false;  // libcurl could not be loaded
     std::filesystem::path caFile_ GUARDED_BY(mutex_);
 
     // Worker thread only.
