@@ -1,8 +1,8 @@
 #pragma once
-// libcurl, loaded by the HTTP client's worker when it starts instead of by
-// the program's loader: libcurl and the two dozen libraries it depends on
-// would otherwise be mapped and relocated before the first screen. Only the
-// functions the transport calls are looked up.
+// libcurl, loaded (LoadedLibrary) by the HTTP client's worker when it starts
+// instead of by the program's loader: libcurl and the two dozen libraries it
+// depends on would otherwise be mapped and relocated before the first
+// screen. Only the functions the transport calls are looked up.
 
 #include <curl/curl.h>
 
