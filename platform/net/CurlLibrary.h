@@ -1,6 +1,6 @@
 #pragma once
-// libcurl, loaded (LoadedLibrary) by the HTTP client's worker when it starts
-// instead of by the program's loader: libcurl and the two dozen libraries it
+// libcurl, loaded (LoadedLibrary) when the HTTP client is made, at its first
+// request, instead of by the program's loader at start: libcurl and the two dozen libraries it
 // depends on would otherwise be mapped and relocated before the first
 // screen. Only the functions the transport calls are looked up.
 

@@ -152,17 +152,19 @@ struct CurlTransport::Transfer {
 
 CurlTransport::CurlTransport(Finished finished, std::size_t maxRunning, std::size_t maxReplyBytes)
     : finished_(std::move(finished)), maxRunning_(std::max<std::size_t>(1, maxRunning)), maxReplyBytes_(maxReplyBytes) {
-    thread_ = std::thread([this] { run(); });
+    curl_ = CurlLibrary::load();
+    if (curl_) multi_ = curl_->multi_init();
+    if (multi_) thread_ = std::thread([this] { run(); });
 }
 
 CurlTransport::~CurlTransport() {
+    if (!multi_) return;
     {
         MutexLock lock(mutex_);
         stopping_ = true;
-        wakeLocked();
     }
+    curl_->multi_wakeup(multiOf(multi_));
     thread_.join();
-    if (!multi_) return;
     for (auto& transfer : running_) curl_->multi_remove_handle(multiOf(multi_), transfer->easy);
     running_.clear();
     for (void* easy : idleHandles_) curl_->easy_cleanup(easyOf(easy));
@@ -170,24 +172,19 @@ CurlTransport::~CurlTransport() {
 }
 
 void CurlTransport::add(std::shared_ptr<HTTPOperation> operation) {
+    if (!multi_) {
+        failUnavailable(operation);
+        return;
+    }
     {
         MutexLock lock(mutex_);
-        if (!unavailable_) {
-            incoming_.push_back(std::move(operation));
-            wakeLocked();
-            return;
-        }
+        incoming_.push_back(std::move(operation));
     }
-    failUnavailable(operation);
+    curl_->multi_wakeup(multiOf(multi_));
 }
 
 void CurlTransport::wake() {
-    MutexLock lock(mutex_);
-    wakeLocked();
-}
-
-void CurlTransport::wakeLocked() {
-    if (started_) curl_->multi_wakeup(multiOf(multi_));
+    if (multi_) curl_->multi_wakeup(multiOf(multi_));
 }
 
 void CurlTransport::failUnavailable(const std::shared_ptr<HTTPOperation>& operation) {
@@ -271,21 +268,6 @@ std::unique_ptr<CurlTransport::Transfer> CurlTransport::makeTransfer(std::shared
 }
 
 void CurlTransport::run() {
-    const CurlLibrary* curl = CurlLibrary::load();
-    void* multi = curl ? curl->multi_init() : nullptr;
-    std::vector<std::shared_ptr<HTTPOperation>> unanswered;
-    {
-        MutexLock lock(mutex_);
-        curl_ = curl;
-        multi_ = multi;
-        started_ = multi != nullptr;
-        unavailable_ = !started_;
-        if (unavailable_) unanswered.swap(incoming_);
-    }
-    if (!multi) {
-        for (const auto& operation : unanswered) failUnavailable(operation);
-        return;
-    }
     for (;;) {
         {
             MutexLock lock(mutex_);

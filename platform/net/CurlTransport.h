@@ -1,8 +1,9 @@
 #pragma once
 // The HTTP client's worker: one thread that runs every transfer through a
 // libcurl multi handle, so that connections are kept alive and reused between
-// requests. The thread loads libcurl when it starts (CurlLibrary); when it
-// cannot, every operation fails with a connection error. Operations wait in a queue while the running ones fill the
+// requests. libcurl is loaded when the transport is made (CurlLibrary); when
+// it cannot be, there is no thread and every operation fails with a
+// connection error. Operations wait in a queue while the running ones fill the
 // allowed number. Server certificates are always verified, against the
 // system's store or the configured authority file.
 //
@@ -52,7 +53,6 @@ private:
     void startWaiting();
     void dropCancelled();
     void finish(Transfer* transfer, int curlCode);
-    void wakeLocked() REQUIRES(mutex_);
     void failUnavailable(const std::shared_ptr<HTTPOperation>& operation);
     std::unique_ptr<Transfer> makeTransfer(std::shared_ptr<HTTPOperation> operation);
     // Takes the transfer's handle off the multi handle and keeps it, reset,
@@ -62,15 +62,12 @@ private:
     Finished finished_;
     std::size_t maxRunning_;
     std::size_t maxReplyBytes_;
-    // Set by the worker when it starts; read by other threads once started_.
     const CurlLibrary* curl_ = nullptr;
-    void* multi_ = nullptr;  // CURLM*
+    void* multi_ = nullptr;  // CURLM*; none when libcurl could not be loaded
 
     Mutex mutex_;
     std::vector<std::shared_ptr<HTTPOperation>> incoming_ GUARDED_BY(mutex_);
     bool stopping_ GUARDED_BY(mutex_) = false;
-    bool started_ GUARDED_BY(mutex_) = false;      // libcurl is loaded and multi_ made
-    bool unavailable_ GUARDED_BY(mutex_) = false;  // libcurl could not be loaded
     std::filesystem::path caFile_ GUARDED_BY(mutex_);
 
     // Worker thread only.
