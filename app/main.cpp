@@ -1,9 +1,8 @@
 // The application's entry: the data directory from the command line, the log
 // file in it (veltrona.log; the log goes to standard error too with
-// --verbose, never into the screen otherwise), the authority the server
-// certificates are checked against (the setting CERTIFICATE_AUTHORITY_FILE,
-// the system's store when unset), the feature screens, then the application
-// delegate's launch in a terminal window.
+// --verbose, never into the screen otherwise), the settings, the feature
+// screens, then the application delegate's launch in a terminal window. The
+// HTTP client is made at its first request and reads its own settings then.
 //
 //   veltrona [--data-dir DIR] [--verbose] [--script FILE] [--virtual-clock] [--frames]
 
@@ -13,7 +12,6 @@
 #include "platform/foundation/MemoryPolicy.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
-#include "platform/net/HTTPClient.h"
 #include "platform/ui/TerminalScreen.h"
 
 #include <algorithm>
@@ -29,9 +27,6 @@ int main(int argc, char** argv) {
     if (verbose != args.end()) args.erase(verbose);
     platform::Log::setFile(platform::Paths::dataDirectory() / "veltrona.log");
     platform::Settings::shared().reload();
-
-    const std::string authority = platform::Settings::shared().string("CERTIFICATE_AUTHORITY_FILE", "");
-    if (!authority.empty()) platform::HTTPClient::shared().setCertificateAuthorityFile(authority);
 
     registerApplicationScreens();
     auto delegate = std::make_shared<AppDelegate>();
