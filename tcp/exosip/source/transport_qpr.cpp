@@ -31,9 +31,20 @@ void TransportBlock::releaseStack() {
     stack_ = nullptr;
 }
 
-std::shared_ptr<WakePipe> TransportBlock::pipe(PipeIndex index) const {
+std::shared_ptr<WakeEvent> TransportBlock::transportWake() const {
     platform::MutexLock lock(lock_);
-    return pipes_[index];
+    return transportWake_;
+}
+
+std::shared_ptr<WakeSignal> TransportBlock::signal(Worker worker) const {
+    platform::MutexLock lock(lock_);
+    return signals_[worker];
+}
+
+void TransportBlock::dropWakeUps() {
+    // Waits still running keep theirs until they return.
+    transportWake_.reset();
+    for (auto& made : signals_) made.reset();
 }
 
 bool TransportBlock::eXosip_running_qpr() const { return stopFlag_.load() == 0; }
@@ -62,14 +73,12 @@ int TransportBlock::eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
             return rc;
         }
         osip_set_application_context(stack_, this);
-        for (auto& made : pipes_) {
-            made = WakePipe::create();
-            if (!made) {
-                for (auto& each : pipes_) each.reset();
-                releaseStack();
-                return -1;
-            }
+        transportWake_ = WakeEvent::create();
+        if (!transportWake_) {
+            releaseStack();
+            return -1;
         }
+        for (auto& made : signals_) made = std::make_shared<WakeSignal>();
         callbacks_ = callbacks;
     }
     keepAliveIntervalMs_ = tcp_.keepAliveIntervalMs.load();
@@ -84,7 +93,7 @@ int TransportBlock::eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
         stopFlag_ = -1;
         tcp_.tl_free();
         platform::MutexLock lock(lock_);
-        for (auto& made : pipes_) made.reset();
+        dropWakeUps();
         releaseStack();
         callbacks_ = {};
         return -1;
@@ -105,8 +114,7 @@ void TransportBlock::eXosip_quit_qpr() {
     tcp_.tl_free();
     {
         platform::MutexLock lock(lock_);
-        // Waits still running keep their pipe until they return.
-        for (auto& made : pipes_) made.reset();
+        dropWakeUps();
         releaseStack();
         callbacks_ = {};
     }
@@ -117,6 +125,10 @@ void TransportBlock::eXosip_quit_qpr() {
 int TransportBlock::send_message_qpr(const std::uint8_t* data, std::size_t length, const std::string& host, int port,
                                      int mode) {
     return tcp_.tl_send_message(data, length, host, port, mode);
+}
+
+int TransportBlock::send_messages_qpr(std::span<const OutFrame> frames, const std::string& host, int port, int mode) {
+    return tcp_.tl_send_messages(frames, host, port, mode);
 }
 
 void TransportBlock::eXosip_set_keep_alive_interval_qpr(int milliseconds) {
