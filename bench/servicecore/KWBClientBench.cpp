@@ -205,9 +205,11 @@ void onConnect(std::uint32_t clientNo, std::uint32_t reason, const char*) {
 
 void onSendMessage(std::uint32_t clientNo, std::uint32_t) {
     const auto now = Clock::now();
-    std::lock_guard guard(g_case->lock);
-    if (!g_case->timings.answered.emplace(clientNo, now).second) g_case->timings.twice = true;
-    ++g_case->answers;
+    {
+        std::lock_guard guard(g_case->lock);
+        if (!g_case->timings.answered.emplace(clientNo, now).second) g_case->timings.twice = true;
+        ++g_case->answers;
+    }
     g_case->changed.notify_all();
 }
 

@@ -1,10 +1,13 @@
 #include "tcp/exosip/source/WakeEvent.h"
 
+#include <linux/futex.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <ctime>
 
 std::shared_ptr<WakeEvent> WakeEvent::create() {
     int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -26,31 +29,48 @@ void WakeEvent::drain() {
     [[maybe_unused]] ssize_t n = ::read(fd_, &count, sizeof count);
 }
 
+static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is the state itself");
+
 void WakeSignal::wake() {
-    bool sleeper;
-    {
-        platform::MutexLock lock(lock_);
-        signalled_ = true;
-        sleeper = waiting_;
+    if (state_.exchange(kSignalled) == kSleeping) {
+        syscall(SYS_futex, &state_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
     }
-    if (sleeper) woken_.notify_one();
 }
 
 int WakeSignal::wait(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    platform::UniqueLock lock(lock_);
-    waiting_ = true;
-    while (!signalled_ && timeoutMs != 0) {
-        if (timeoutMs < 0) {
-            woken_.wait(lock.native());
-        } else if (woken_.wait_until(lock.native(), deadline) == std::cv_status::timeout) {
-            break;
+    int seen = kSignalled;
+    if (state_.compare_exchange_strong(seen, kIdle)) return 1;
+    if (timeoutMs == 0) return 0;
+    // Only this thread leaves kIdle for kSleeping; a wake-up in between
+    // leaves kSignalled, which ends the wait at once.
+    if (!state_.compare_exchange_strong(seen, kSleeping)) {
+        state_ = kIdle;
+        return 1;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        timespec left{};
+        if (timeoutMs > 0) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
+            if (ns > 0) {
+                left.tv_sec = static_cast<time_t>(ns / 1000000000);
+                left.tv_nsec = static_cast<long>(ns % 1000000000);
+            }
+        }
+        if (timeoutMs < 0 || left.tv_sec > 0 || left.tv_nsec > 0) {
+            // Returns at once when the state is no longer kSleeping.
+            syscall(SYS_futex, &state_, FUTEX_WAIT_PRIVATE, kSleeping, timeoutMs < 0 ? nullptr : &left, nullptr, 0);
+        }
+        seen = kSignalled;
+        if (state_.compare_exchange_strong(seen, kIdle)) return 1;
+        if (timeoutMs > 0 && Clock::now() >= deadline) {
+            seen = kSleeping;
+            if (state_.compare_exchange_strong(seen, kIdle)) return 0;
+            state_ = kIdle;  // woken just now
+            return 1;
         }
     }
-    waiting_ = false;
-    const bool woken = signalled_;
-    signalled_ = false;
-    return woken ? 1 : 0;
 }
 
 int pollTimeoutMs(long seconds, long microseconds) {

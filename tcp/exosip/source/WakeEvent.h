@@ -5,17 +5,15 @@
 // on this one eventfd: any thread wakes it with one write.
 //
 // WakeSignal wakes a worker thread (request, response, call events), which
-// waits on a condition variable: a wake-up costs no system call while the
-// worker is busy, and one futex wake when it sleeps. Wake-ups given before a
-// wait end that one wait at once.
+// sleeps on a futex of its own: a wake-up costs no system call while the
+// worker is busy, and one when it sleeps. Wake-ups given before a wait end
+// that one wait at once. One thread waits on a signal.
 //
-// Both are held by shared pointer, so that a wait in progress keeps them
-// while the transport drops them.
+// A WakeEvent is held by shared pointer, so that a receive pass in progress
+// keeps its descriptor while the transport drops it.
 
-#include <condition_variable>
+#include <atomic>
 #include <memory>
-
-#include "platform/foundation/ThreadAnnotations.h"
 
 class WakeEvent {
 public:
@@ -36,15 +34,13 @@ private:
 
 class WakeSignal {
 public:
-    void wake() EXCLUDES(lock_);
+    void wake();
     // 1 when woken, 0 when the time ran out; -1 milliseconds waits until woken.
-    int wait(int timeoutMs) EXCLUDES(lock_);
+    int wait(int timeoutMs);
 
 private:
-    platform::Mutex lock_;
-    std::condition_variable woken_;
-    bool signalled_ GUARDED_BY(lock_) = false;
-    bool waiting_ GUARDED_BY(lock_) = false;
+    enum State : int { kIdle = 0, kSignalled = 1, kSleeping = 2 };
+    std::atomic<int> state_{kIdle};
 };
 
 // Milliseconds for poll or a wait from a seconds and microseconds pair; -1

@@ -39,17 +39,16 @@ int TransportBlock::selectLoop(int passes, long seconds, long microseconds) {
 }
 
 int TransportBlock::waitOn(Worker worker, long seconds, long microseconds, const char* name) {
-    std::shared_ptr<WakeSignal> wakeUp = signal(worker);
-    if (!wakeUp) return -2;
+    if (stopFlag_.load() == -1) return -2;
     TL_LOG("%s  sec=%ld,usec=%ld\n", name, seconds, microseconds);
-    int result = wakeUp->wait(pollTimeoutMs(seconds, microseconds));
+    int result = signals_[worker].wait(pollTimeoutMs(seconds, microseconds));
     TL_LOG("%s  ret=%d \n", name, result);
     return result;
 }
 
 void TransportBlock::wake(Worker worker, const char* line) {
     TL_LOG("%s", line);
-    if (std::shared_ptr<WakeSignal> wakeUp = signal(worker)) wakeUp->wake();
+    if (stopFlag_.load() != -1) signals_[worker].wake();
 }
 
 void TransportBlock::receiveLoop() {

@@ -36,17 +36,6 @@ std::shared_ptr<WakeEvent> TransportBlock::transportWake() const {
     return transportWake_;
 }
 
-std::shared_ptr<WakeSignal> TransportBlock::signal(Worker worker) const {
-    platform::MutexLock lock(lock_);
-    return signals_[worker];
-}
-
-void TransportBlock::dropWakeUps() {
-    // Waits still running keep theirs until they return.
-    transportWake_.reset();
-    for (auto& made : signals_) made.reset();
-}
-
 bool TransportBlock::eXosip_running_qpr() const { return stopFlag_.load() == 0; }
 
 int TransportBlock::eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
@@ -78,7 +67,6 @@ int TransportBlock::eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
             releaseStack();
             return -1;
         }
-        for (auto& made : signals_) made = std::make_shared<WakeSignal>();
         callbacks_ = callbacks;
     }
     keepAliveIntervalMs_ = tcp_.keepAliveIntervalMs.load();
@@ -93,7 +81,7 @@ int TransportBlock::eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
         stopFlag_ = -1;
         tcp_.tl_free();
         platform::MutexLock lock(lock_);
-        dropWakeUps();
+        transportWake_.reset();
         releaseStack();
         callbacks_ = {};
         return -1;
@@ -114,7 +102,8 @@ void TransportBlock::eXosip_quit_qpr() {
     tcp_.tl_free();
     {
         platform::MutexLock lock(lock_);
-        dropWakeUps();
+        // A pass still running keeps its wake-up until it returns.
+        transportWake_.reset();
         releaseStack();
         callbacks_ = {};
     }

@@ -91,17 +91,16 @@ private:
     void receiveLoop();
     int selectLoop(int passes, long seconds, long microseconds);
     std::shared_ptr<WakeEvent> transportWake() const EXCLUDES(lock_);
-    std::shared_ptr<WakeSignal> signal(Worker worker) const EXCLUDES(lock_);
     int waitOn(Worker worker, long seconds, long microseconds, const char* name);
     void wake(Worker worker, const char* line);
-    void dropWakeUps() REQUIRES(lock_);
     void releaseStack() REQUIRES(lock_);
 
     mutable platform::Mutex lock_;   // wake-ups, callbacks and the stack
     std::atomic<int> stopFlag_{-1};  // 0 running, 1 stopping, -1 stopped
     RVThread receiveThread_;         // started and joined on the owner's thread
     std::shared_ptr<WakeEvent> transportWake_ GUARDED_BY(lock_);
-    std::shared_ptr<WakeSignal> signals_[kWorkerCount] GUARDED_BY(lock_);
+    // Made once, so that waits and wake-ups take no lock of the block.
+    WakeSignal signals_[kWorkerCount];
     std::atomic<int> keepAliveIntervalMs_{15000};
     std::atomic<std::int64_t> lastKeepAliveMs_{0};
     eXosip_callbacks_qpr callbacks_ GUARDED_BY(lock_);
