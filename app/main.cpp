@@ -3,12 +3,13 @@
 // --verbose, never into the screen otherwise), the authority the server
 // certificates are checked against (the setting CERTIFICATE_AUTHORITY_FILE,
 // the system's store when unset), the feature screens, then the application
-// delegate's launch in a terminal window.
+// delegate's launch in a terminal window; on the way out, the IM facade.
 //
 //   veltrona [--data-dir DIR] [--verbose] [--script FILE] [--virtual-clock] [--frames]
 
 #include "app/ApplicationScreens.h"
 #include "app/screens/AppDelegate.h"
+#include "clientlib/RVDevice.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MemoryPolicy.h"
 #include "platform/foundation/Paths.h"
@@ -35,8 +36,12 @@ int main(int argc, char** argv) {
 
     registerApplicationScreens();
     auto delegate = std::make_shared<AppDelegate>();
-    return platform::TerminalScreen::main(args, [delegate](const std::shared_ptr<platform::UIWindow>& window) {
-        delegate->setWindow(window);
-        delegate->didFinishLaunchingWithOptions(platform::UIApplication::sharedApplication(), std::nullopt);
-    });
+    const int status =
+        platform::TerminalScreen::main(args, [delegate](const std::shared_ptr<platform::UIWindow>& window) {
+            delegate->setWindow(window);
+            delegate->didFinishLaunchingWithOptions(platform::UIApplication::sharedApplication(), std::nullopt);
+        });
+    // The IM facade signs out and stops its threads while everything it uses still exists.
+    RVDevice::setSharedInstance(nullptr);
+    return status;
 }

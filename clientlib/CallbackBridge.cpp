@@ -4,12 +4,17 @@
 
 namespace {
 
-platform::Mutex g_mutex;
-std::weak_ptr<FacadeContext> g_context GUARDED_BY(g_mutex);
+// The attached facade; never destroyed, so that the core's threads and a
+// facade going away during the process's exit still find it.
+struct Attached {
+    platform::Mutex mutex;
+    std::weak_ptr<FacadeContext> context GUARDED_BY(mutex);
+};
+Attached& g_attached = *new Attached;
 
 std::shared_ptr<FacadeContext> attached() {
-    platform::MutexLock lock(g_mutex);
-    return g_context.lock();
+    platform::MutexLock lock(g_attached.mutex);
+    return g_attached.context.lock();
 }
 
 std::string copied(const char* text) { return text ? std::string(text) : std::string(); }
@@ -135,13 +140,13 @@ const KWBCallbackInterface& table() {
 }
 
 void attach(const std::shared_ptr<FacadeContext>& context) {
-    platform::MutexLock lock(g_mutex);
-    g_context = context;
+    platform::MutexLock lock(g_attached.mutex);
+    g_attached.context = context;
 }
 
 void detach() {
-    platform::MutexLock lock(g_mutex);
-    g_context.reset();
+    platform::MutexLock lock(g_attached.mutex);
+    g_attached.context.reset();
 }
 
 }  // namespace CallbackBridge

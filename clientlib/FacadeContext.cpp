@@ -63,3 +63,17 @@ void tellDelegate(const std::weak_ptr<FacadeContext>& context, std::function<voi
         if (delegate) call(*delegate);
     });
 }
+
+void callOnQueue(const std::shared_ptr<FacadeContext>& context, FacadeContext::Send send, RequestDone done) {
+    context->queue().async([weak = std::weak_ptr<FacadeContext>(context), send = std::move(send), done] {
+        auto context = weak.lock();
+        if (!context) return;
+        context->request(
+            send,
+            [done](const SlotResult& result) {
+                const std::uint32_t code = result.reason == 0 ? 200 : result.reason;
+                onMain([done, error = errorFor(code), text = result.text] { done(error, text); });
+            },
+            [done](int code) { onMain([done, error = errorFor(code)] { done(error, {}); }); });
+    });
+}

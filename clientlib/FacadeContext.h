@@ -78,6 +78,12 @@ private:
     std::string account_ GUARDED_BY(accountMutex_);
 };
 
+// One request from the main thread: sent on the context's queue; its result
+// (a transfer's 0 counts as 200) or the core's refusal reaches done on the
+// main loop, exactly once, while the context lives.
+using RequestDone = std::function<void(const RVError&, const std::string& text)>;
+void callOnQueue(const std::shared_ptr<FacadeContext>& context, FacadeContext::Send send, RequestDone done);
+
 // Completions reach the caller on the main loop: at once, or, for a
 // refusal before any request, about half a second later.
 void onMain(std::function<void()> task);

@@ -9,23 +9,31 @@
 namespace {
 
 std::mutex g_mutex;
-std::shared_ptr<RVDevice> g_device;
+
+// The facade lives for the whole process and is never destroyed on the way
+// out: the statics it uses may be gone by then, and the library's own exit
+// hook stops the core.
+std::shared_ptr<RVDevice>& installed() {
+    static auto* device = new std::shared_ptr<RVDevice>();
+    return *device;
+}
 
 }  // namespace
 
 std::shared_ptr<RVDevice> RVDevice::sharedInstance() {
     std::lock_guard lock(g_mutex);
-    if (!g_device) {
-        g_device = RVDeviceImplement::make(RVDeviceImplement::Configuration::fromSettings());
-        if (!g_device) platform::Log::error("the IM facade could not start");
+    std::shared_ptr<RVDevice>& device = installed();
+    if (!device) {
+        device = RVDeviceImplement::make(RVDeviceImplement::Configuration::fromSettings());
+        if (!device) platform::Log::error("the IM facade could not start");
     }
-    return g_device;
+    return device;
 }
 
 void RVDevice::setSharedInstance(std::shared_ptr<RVDevice> device) {
     std::shared_ptr<RVDevice> replaced;
     {
         std::lock_guard lock(g_mutex);
-        replaced = std::exchange(g_device, std::move(device));
+        replaced = std::exchange(installed(), std::move(device));
     }
 }

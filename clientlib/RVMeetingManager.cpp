@@ -20,16 +20,7 @@ void refuse(const Completion& completion, const char* text, Args... args) {
 RVMeetingManager::RVMeetingManager(std::shared_ptr<FacadeContext> context) : context_(std::move(context)) {}
 
 void RVMeetingManager::call(FacadeContext::Send send, Done done) {
-    context_->queue().async([weak = std::weak_ptr<FacadeContext>(context_), send = std::move(send), done] {
-        auto context = weak.lock();
-        if (!context) return;
-        context->request(
-            send,
-            [done](const SlotResult& result) {
-                onMain([done, error = errorFor(result.reason), text = result.text] { done(error, text); });
-            },
-            [done](int code) { onMain([done, error = errorFor(code)] { done(error, {}); }); });
-    });
+    callOnQueue(context_, std::move(send), std::move(done));
 }
 
 std::string RVMeetingManager::encodedPassword(const std::string& password) {

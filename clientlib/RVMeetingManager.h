@@ -57,7 +57,7 @@ public:
     void onNotice(std::uint32_t kind, const std::string& text);
 
 private:
-    using Done = std::function<void(const RVError&, const std::string& text)>;
+    using Done = RequestDone;
     void call(FacadeContext::Send send, Done done);
     void mic(bool take, const std::string& interphoneId, MicCompletion completion);
 

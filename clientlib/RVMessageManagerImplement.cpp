@@ -43,18 +43,7 @@ RVMessageManagerImplement::RVMessageManagerImplement(std::shared_ptr<FacadeConte
     : context_(std::move(context)), recorder_(audio), player_(audio) {}
 
 void RVMessageManagerImplement::call(FacadeContext::Send send, Done done) {
-    context_->queue().async([weak = std::weak_ptr<FacadeContext>(context_), send = std::move(send), done] {
-        auto context = weak.lock();
-        if (!context) return;
-        context->request(
-            send,
-            [done](const SlotResult& result) {
-                onMain([done, error = errorFor(succeeded(result.reason) ? 200 : result.reason), text = result.text] {
-                    done(error, text);
-                });
-            },
-            [done](int code) { onMain([done, error = errorFor(code)] { done(error, {}); }); });
-    });
+    callOnQueue(context_, std::move(send), std::move(done));
 }
 
 // Messages.

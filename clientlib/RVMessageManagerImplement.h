@@ -120,7 +120,7 @@ public:
 private:
     // Sends on the queue; the reply's code and text reach done on the main
     // loop, exactly once.
-    using Done = std::function<void(const RVError&, const std::string& text)>;
+    using Done = RequestDone;
     void call(FacadeContext::Send send, Done done);
     void send(const std::shared_ptr<RVMessage>& message, bool desk, MessageCompletion completion);
     void consultation(std::uint32_t event, const std::string& agent, AgentCompletion completion);
