@@ -42,6 +42,6 @@ int main(int argc, char** argv) {
             delegate->didFinishLaunchingWithOptions(platform::UIApplication::sharedApplication(), std::nullopt);
         });
     // The IM facade signs out and stops its threads while everything it uses still exists.
-    RVDevice::setSharedInstance(nullptr);
+    RVDevice::shutdownSharedInstance();
     return status;
 }

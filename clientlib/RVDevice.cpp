@@ -3,7 +3,9 @@
 #include "clientlib/RVDeviceImplement.h"
 #include "platform/foundation/Log.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -35,5 +37,17 @@ void RVDevice::setSharedInstance(std::shared_ptr<RVDevice> device) {
     {
         std::lock_guard lock(g_mutex);
         replaced = std::exchange(installed(), std::move(device));
+    }
+}
+
+void RVDevice::shutdownSharedInstance() {
+    std::weak_ptr<RVDevice> ending;
+    {
+        std::lock_guard lock(g_mutex);
+        ending = installed();
+        installed().reset();
+    }
+    for (int waited = 0; !ending.expired() && waited < 500; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

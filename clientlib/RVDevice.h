@@ -25,6 +25,10 @@ public:
 
     static std::shared_ptr<RVDevice> sharedInstance();
     static void setSharedInstance(std::shared_ptr<RVDevice> device);
+    // Signs out and ends the shared facade, waiting (a few seconds at most)
+    // until work of its queue that still held it let it go; for the
+    // process's way out.
+    static void shutdownSharedInstance();
 
     // The push service's token; with no token, nothing. Otherwise its hex
     // text is kept in the user defaults under kDeviceTokenKey and reported

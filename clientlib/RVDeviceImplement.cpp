@@ -162,7 +162,7 @@ void RVDeviceImplement::login(const RVLoginInfo& given, Completion completion) {
     RVLoginInfo info = given;
     if (info.mode != 2) info.mode = 1;
     context_->setAccount(*info.username);
-    context_->queue().async([weak = weak_from_this(), info, completion] {
+    context_->queue().async([weak = weak_from_this(), info, completion, deviceId = deviceIdentifier()] {
         auto self = weak.lock();
         if (!self) return;
         self->versions_.open(*info.username);

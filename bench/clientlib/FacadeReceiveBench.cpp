@@ -2,8 +2,9 @@
 // IM service on loopback, through the core's response thread, the callback
 // bridge's serial queue (parsing, the message-version store) and the main
 // loop, to the delegate. Reports messages per second and the median and
-// 99th percentile of the time from the push to the delegate's call. The
-// facade's data directory is a temporary one.
+// 99th percentile of the time from the push to the delegate's call, with at
+// most 200 messages on their way at once. The facade's data directory is a
+// temporary one.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -26,6 +28,7 @@
 namespace {
 
 constexpr int kMessages = 10000;
+constexpr int kWindow = 200;
 using Clock = std::chrono::steady_clock;
 
 class TimingDelegate : public RVDeviceDelegate {
@@ -38,7 +41,7 @@ public:
         ++received;
     }
     bool connected = false;
-    int received = 0;
+    std::atomic<int> received{0};
     std::vector<Clock::time_point> receivedAt;
 };
 
@@ -89,6 +92,11 @@ void BM_ReceiveTextMessagesToDelegate(benchmark::State& state) {
         const auto start = Clock::now();
         std::thread pusher([&] {
             for (int i = 0; i < kMessages; ++i) {
+                // The fake service keeps no queue of its own: at most a
+                // window of messages is on its way at once.
+                while (i - delegate->received.load() >= kWindow && Clock::now() - start < std::chrono::seconds(60)) {
+                    std::this_thread::yield();
+                }
                 PushMsgInner push;
                 push.set_version(++version);
                 push.set_msgid("m" + std::to_string(i));
@@ -102,7 +110,8 @@ void BM_ReceiveTextMessagesToDelegate(benchmark::State& state) {
         const bool all = runUntil([&] { return delegate->received >= kMessages; }, 120);
         pusher.join();
         if (!all) {
-            state.SkipWithError("not every message reached the delegate");
+            state.SkipWithError(
+                ("only " + std::to_string(delegate->received) + " messages reached the delegate").c_str());
             break;
         }
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
