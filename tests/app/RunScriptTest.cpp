@@ -74,8 +74,13 @@ TEST(RunScriptTest, SignsInWithTheDemonstrationAccountAndSwitchesTabs) {
                            "tap \"我\"\n"
                            "tap \"首页\"\n"
                            "expect \"注销\"\n"
+                           "wait 2\n"
                            "quit\n");
     EXPECT_EQ(first.status, 0) << first.output;
+    // The staff member signed in to the sandbox's IM service through the facade
+    // (the next run writes the sandbox's log anew).
+    const std::string sandboxLog = contents(dataDir / "sandbox.log");
+    EXPECT_NE(sandboxLog.find("im: login 810001 (auth type 1)"), std::string::npos) << sandboxLog;
 
     auto second = runScript(dataDir, "second",
                             "expect \"体验一下\"\n"

@@ -1,4 +1,4 @@
-#include "platform/camera/DispatchQueue.h"
+#include "platform/foundation/DispatchQueue.h"
 
 #include <future>
 
