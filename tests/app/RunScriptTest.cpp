@@ -108,6 +108,15 @@ TEST(RunScriptTest, TheDevicesWalkMeasuresAndBindsAMeterByScanning) {
     EXPECT_NE(walk.output.find("label 10.0"), std::string::npos) << "the reading was shown";
 }
 
+// The measurement history's walk (scripts/walks/health-history.txt) on a new data directory.
+TEST(RunScriptTest, TheHealthHistoryWalkAddsAndDeletesAValue) {
+    foundation_test::TemporaryDirectory home;
+    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
+                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/health-history.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("6.5mmol/L"), std::string::npos) << "the added value was shown";
+}
+
 TEST(RunScriptTest, AFailedSignInShowsItsErrorAndTheLoginButtonSignsIn) {
     foundation_test::TemporaryDirectory home;
     const auto dataDir = home.path() / "data";
