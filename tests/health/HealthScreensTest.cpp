@@ -169,6 +169,19 @@ TEST_F(HealthHistoryTest, ADeleteAfterAnAddMovedTheRowsRemovesThePressedEntry) {
     EXPECT_TRUE(listener->reports.empty());
 }
 
+TEST_F(HealthHistoryTest, AnEntryWithoutAnIdIsFetchedAgainInsteadOfDeleted) {
+    openHistory(6, "低密度脂蛋白");
+    addThroughTheScreen("3.1");
+    ASSERT_EQ(values(), (std::vector<std::string>{"3.1mmol/L", "2.9mmol/L"}));
+    history->historyData.front()->id = "";  // as an add reply without "id" leaves it
+    longPressRow(0);
+    driver.chooseAlertButton("确定");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(storedEntries(6), 2u) << "nothing was deleted";
+    EXPECT_EQ(values(), (std::vector<std::string>{"3.1mmol/L", "2.9mmol/L"}));
+    EXPECT_FALSE(history->historyData.front()->id.value_or("").empty()) << "the list named it";
+}
+
 TEST_F(HealthHistoryTest, TwoQuickAddsEachGetTheirOwnReply) {
     openHistory(2, "总胆固醇");
     auto add = std::make_shared<AddHealthHistoryVC>();
