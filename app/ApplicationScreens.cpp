@@ -3,6 +3,7 @@
 #include "app/account/AccountPlaceholders.h"
 #include "app/account/AccountScreens.h"
 #include "app/devices/DeviceScreens.h"
+#include "app/health/screens/HealthScreens.h"
 #include "app/learning/LearningScreens.h"
 #include "app/members/MemberScreens.h"
 #include "app/records/RecordScreens.h"
@@ -14,6 +15,7 @@ void registerApplicationScreens() {
     registerAccountScreens(registry);
     registerMemberScreens(registry);
     registerDeviceScreens(registry);
+    registerHealthScreens(registry);
     registerLearningScreens(registry);
     registerRecordScreens(registry);
     registerMessagingScreens(registry);

@@ -30,13 +30,6 @@ void registerPlaceholders(NavigationRegistry& registry) {
             return std::make_shared<PlaceholderVC>(title, false);
         });
     }
-    if (!registry.contains(memberkey::kHealthHistory)) {
-        registry.add(memberkey::kHealthHistory, [](const ScreenArguments& arguments) {
-            auto name = arguments.find("name");
-            const std::string* title = name != arguments.end() ? name->second.string() : nullptr;
-            return std::make_shared<PlaceholderVC>(title ? *title : TextConstants::healthHistory(), false);
-        });
-    }
 }
 
 }  // namespace

@@ -122,6 +122,15 @@ TEST(RunScriptTest, TheRecordsWalkAddsAndChangesARecordAndSwitchesATag) {
     EXPECT_NE(walk.output.find("label 复查血压，建议低盐饮食，一周后再测"), std::string::npos) << "the changed record";
 }
 
+// The measurement history's walk (scripts/walks/health-history.txt) on a new data directory.
+TEST(RunScriptTest, TheHealthHistoryWalkAddsAndDeletesAValue) {
+    foundation_test::TemporaryDirectory home;
+    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
+                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/health-history.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("6.5mmol/L"), std::string::npos) << "the added value was shown";
+}
+
 TEST(RunScriptTest, AFailedSignInShowsItsErrorAndTheLoginButtonSignsIn) {
     foundation_test::TemporaryDirectory home;
     const auto dataDir = home.path() / "data";
