@@ -3,6 +3,7 @@
 #include "app/account/AccountPlaceholders.h"
 #include "app/account/AccountScreens.h"
 #include "app/devices/DeviceScreens.h"
+#include "app/income/IncomeScreens.h"
 #include "app/learning/LearningScreens.h"
 #include "app/members/MemberScreens.h"
 #include "app/screens/NavigationRegistry.h"
@@ -13,6 +14,7 @@ void registerApplicationScreens() {
     registerAccountScreens(registry);
     registerMemberScreens(registry);
     registerDeviceScreens(registry);
+    registerIncomeScreens(registry);
     registerLearningScreens(registry);
     registerMessagingScreens(registry);
     registerAccountPlaceholders(registry);
