@@ -4,6 +4,7 @@
 #include "app/account/AccountScreens.h"
 #include "app/devices/DeviceScreens.h"
 #include "app/health/screens/HealthScreens.h"
+#include "app/income/IncomeScreens.h"
 #include "app/learning/LearningScreens.h"
 #include "app/members/MemberScreens.h"
 #include "app/records/RecordScreens.h"
@@ -16,6 +17,7 @@ void registerApplicationScreens() {
     registerMemberScreens(registry);
     registerDeviceScreens(registry);
     registerHealthScreens(registry);
+    registerIncomeScreens(registry);
     registerLearningScreens(registry);
     registerRecordScreens(registry);
     registerMessagingScreens(registry);

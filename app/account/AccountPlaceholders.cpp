@@ -10,9 +10,8 @@
 
 void registerAccountPlaceholders(NavigationRegistry& registry) {
     const std::pair<const char*, std::string> screens[] = {
-        {"RankVC", HMText::ranking()},      {"ExamHistoryVC", HMText::examRecords()},
-        {"MissionVC", HMText::missions()},  {"PointVC", HMText::points()},
-        {"SettlementVC", HMText::income()}, {"VerificationHistoryVC", HMText::verificationRecords()},
+        {"ExamHistoryVC", HMText::examRecords()},
+        {"VerificationHistoryVC", HMText::verificationRecords()},
     };
     for (const auto& [key, title] : screens) {
         if (registry.contains(key)) continue;

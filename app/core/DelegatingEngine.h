@@ -47,6 +47,22 @@ protected:
             });
     }
 
+    // The same, but the result and the failure go to the delegate set when
+    // the request is sent: a reply reaches the object that asked for it even
+    // when another has asked since.
+    template <class Parse, class Deliver>
+    void sendToAsker(const EngineRequest& request, Parse parse, Deliver deliver) {
+        std::weak_ptr<Delegate> asker = delegate_;
+        sendRequest(
+            request,
+            [asker, parse = std::move(parse), deliver = std::move(deliver)](const JsonValue& reply) {
+                if (auto target = asker.lock()) std::invoke(deliver, *target, std::invoke(parse, reply));
+            },
+            [asker](const ReplyFailure& failure) {
+                if (auto target = asker.lock()) target->requestFailed(failure);
+            });
+    }
+
 private:
     std::weak_ptr<Delegate> delegate_;
 };

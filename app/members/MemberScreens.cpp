@@ -20,7 +20,6 @@ void registerPlaceholders(NavigationRegistry& registry) {
     };
     const Placeholder placeholders[] = {
         {memberkey::kHealthProfile, TextConstants::healthProfile()},
-        {memberkey::kPoint, TextConstants::memberPoint()},
         {memberkey::kCouponList, TextConstants::coupon()},
         {HomePageMainVC::kCustomerServiceChatKey, TextConstants::onlineService()},
     };

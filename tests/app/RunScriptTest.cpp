@@ -131,6 +131,15 @@ TEST(RunScriptTest, TheHealthHistoryWalkAddsAndDeletesAValue) {
     EXPECT_NE(walk.output.find("6.5mmol/L"), std::string::npos) << "the added value was shown";
 }
 
+// The income walk (scripts/walks/income.txt) on a new data directory.
+TEST(RunScriptTest, TheIncomeWalkChoosesAPhoneAsTheMethodInUseAndOpensTheRankings) {
+    foundation_test::TemporaryDirectory home;
+    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
+                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/income.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("label 35000.5"), std::string::npos) << "the income was shown";
+}
+
 TEST(RunScriptTest, AFailedSignInShowsItsErrorAndTheLoginButtonSignsIn) {
     foundation_test::TemporaryDirectory home;
     const auto dataDir = home.path() / "data";
