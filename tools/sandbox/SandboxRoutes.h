@@ -40,10 +40,10 @@ struct RouteContext {
     std::string imageBaseURL;  // where uploaded pictures are said to be found
     SandboxClock now;
     // When set, every verification code issued is this one (for scripted walks).
-    std::string fixedVerificationCode;
+    std::string fixedVerificationCode = {};
     // "https://127.0.0.1:PORT/sandbox-pages": the outside server's address of
     // the small web pages features serve (articles, results).
-    std::string pageBaseURL;
+    std::string pageBaseURL = {};
 };
 
 // A reply of the outside platform's server: any body with its type.
