@@ -2,6 +2,7 @@
 
 #include "app/account/AccountPlaceholders.h"
 #include "app/account/AccountScreens.h"
+#include "app/coupons/CouponScreens.h"
 #include "app/devices/DeviceScreens.h"
 #include "app/learning/LearningScreens.h"
 #include "app/members/MemberScreens.h"
@@ -13,6 +14,7 @@ void registerApplicationScreens() {
     registerAccountScreens(registry);
     registerMemberScreens(registry);
     registerDeviceScreens(registry);
+    registerCouponScreens(registry);
     registerLearningScreens(registry);
     registerMessagingScreens(registry);
     registerAccountPlaceholders(registry);

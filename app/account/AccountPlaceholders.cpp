@@ -12,7 +12,7 @@ void registerAccountPlaceholders(NavigationRegistry& registry) {
     const std::pair<const char*, std::string> screens[] = {
         {"RankVC", HMText::ranking()},      {"ExamHistoryVC", HMText::examRecords()},
         {"MissionVC", HMText::missions()},  {"PointVC", HMText::points()},
-        {"SettlementVC", HMText::income()}, {"VerificationHistoryVC", HMText::verificationRecords()},
+        {"SettlementVC", HMText::income()},
     };
     for (const auto& [key, title] : screens) {
         if (registry.contains(key)) continue;

@@ -21,7 +21,6 @@ void registerPlaceholders(NavigationRegistry& registry) {
     const Placeholder placeholders[] = {
         {memberkey::kHealthProfile, TextConstants::healthProfile()},
         {memberkey::kPoint, TextConstants::memberPoint()},
-        {memberkey::kCouponList, TextConstants::coupon()},
         {memberkey::kMemberTag, TextConstants::memberTag()},
         {memberkey::kServiceRecord, TextConstants::serviceRecord()},
         {HomePageMainVC::kCustomerServiceChatKey, TextConstants::onlineService()},
