@@ -26,9 +26,14 @@ void VerificationHistoryVC::viewDidLoad() {
     setupRefresh();
 }
 
+void VerificationHistoryVC::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    // Once the screen is on the tab's navigation stack; the "me" tab shows the bar again.
+    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+}
+
 void VerificationHistoryVC::initView() {
     setNavTitle(TextConstants::verificationHistory());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
     initTopBox();
     initTableView();
 }

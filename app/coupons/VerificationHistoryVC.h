@@ -22,6 +22,7 @@ class VerificationHistoryVC : public BaseViewController,
                               public platform::UITableViewDelegate {
 public:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     int numberOfRowsInSection(platform::UITableView& tableView, int section) override;
     std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& tableView,
