@@ -1,5 +1,7 @@
 #include "app/coupons/CouponDetailVC.h"
 
+#include "app/coupons/CouponButtons.h"
+
 #include "app/coupons/CouponRecords.h"
 #include "app/coupons/CouponVerificationVC.h"
 #include "app/screens/WebVC.h"
@@ -116,14 +118,8 @@ void CouponDetailVC::initImageCoupon() {
 
 void CouponDetailVC::initButtonUse() {
     auto root = view();
-    buttonUse = HMButton::initWithNormalColor(ColorConstants::colorBlueDefault(), ColorConstants::colorBluePress());
-    buttonUse->setTitle(TextConstants::useNow());
-    buttonUse->titleLabel()->setFont(FontConstants::font15());
-    buttonUse->setTitleColor(ColorConstants::color2());
-    buttonUse->layer().cornerRadius = 2.5;
-    buttonUse->setClipsToBounds(true);
     std::weak_ptr<CouponDetailVC> weakSelf = selfAs<CouponDetailVC>();
-    buttonUse->addTarget(UIControlEvents::TouchUpInside, [weakSelf] {
+    buttonUse = blueButton(TextConstants::useNow(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonUserClickAction();
     });
     root->addSubview(buttonUse);

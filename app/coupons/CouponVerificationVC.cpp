@@ -1,5 +1,7 @@
 #include "app/coupons/CouponVerificationVC.h"
 
+#include "app/coupons/CouponButtons.h"
+
 #include "app/core/HMText.h"
 #include "app/core/MemberInfo.h"
 #include "app/coupons/BarcodeImage.h"
@@ -148,15 +150,8 @@ void CouponVerificationVC::initButtonSn() {
 
 void CouponVerificationVC::initButtonVerification() {
     auto root = view();
-    buttonVerification =
-        HMButton::initWithNormalColor(ColorConstants::colorBlueDefault(), ColorConstants::colorBluePress());
-    buttonVerification->setTitle(TextConstants::verifyNow());
-    buttonVerification->titleLabel()->setFont(FontConstants::font15());
-    buttonVerification->setTitleColor(ColorConstants::color2());
-    buttonVerification->layer().cornerRadius = 2.5;
-    buttonVerification->setClipsToBounds(true);
     std::weak_ptr<CouponVerificationVC> weakSelf = selfAs<CouponVerificationVC>();
-    buttonVerification->addTarget(UIControlEvents::TouchUpInside, [weakSelf] {
+    buttonVerification = blueButton(TextConstants::verifyNow(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonVerificationClickAction();
     });
     root->addSubview(buttonVerification);

@@ -1,5 +1,7 @@
 #include "app/coupons/CouponView.h"
 
+#include "app/coupons/CouponButtons.h"
+
 #include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
@@ -15,16 +17,6 @@ using namespace platform;
 namespace coupons {
 
 namespace {
-
-std::shared_ptr<HMButton> blueButton(const std::string& title) {
-    auto button = HMButton::initWithNormalColor(ColorConstants::colorBlueDefault(), ColorConstants::colorBluePress());
-    button->setTitle(title);
-    button->titleLabel()->setFont(FontConstants::font15());
-    button->setTitleColor(ColorConstants::color2());
-    button->layer().cornerRadius = 2.5;
-    button->setClipsToBounds(true);
-    return button;
-}
 
 std::shared_ptr<HMLabel> wrappingLabel(std::shared_ptr<UIFont> font, std::shared_ptr<UIColor> color) {
     auto label = std::make_shared<HMLabel>(std::move(font), std::move(color));
@@ -95,8 +87,7 @@ void CouponView::build() {
         .right(couponBgIamgeView->rightAnchor(), -41)
         .top(couponBgIamgeView->topAnchor(), 257);
 
-    buttonChange = blueButton(TextConstants::changeAnother());
-    buttonChange->addTarget(UIControlEvents::TouchUpInside, act(&CouponView::buttonChangeClickAction));
+    buttonChange = blueButton(TextConstants::changeAnother(), act(&CouponView::buttonChangeClickAction));
     mask->addSubview(buttonChange);
     buttonChange->constraints()
         .top(couponBgIamgeView->bottomAnchor(), 45)
@@ -104,8 +95,7 @@ void CouponView::build() {
         .width(W * 0.5 - 30)
         .height(44);
 
-    buttonSave = blueButton(TextConstants::receiveNow());
-    buttonSave->addTarget(UIControlEvents::TouchUpInside, act(&CouponView::buttonSaveClickAction));
+    buttonSave = blueButton(TextConstants::receiveNow(), act(&CouponView::buttonSaveClickAction));
     mask->addSubview(buttonSave);
     buttonSave->constraints()
         .top(couponBgIamgeView->bottomAnchor(), 45)
