@@ -95,8 +95,9 @@ TEST_F(MeTabTest, RowsOpenOnlyForAnAuditedStaffMember) {
             show(screen);
             driver.tap(row);
             driver.wait(1);
-            auto opened = std::dynamic_pointer_cast<PlaceholderVC>(top());
-            ASSERT_TRUE(opened);
+            // A placeholder, or the screen its feature registered.
+            auto opened = top();
+            ASSERT_TRUE(opened && opened != screen);
             EXPECT_EQ(opened->title(), title);
         }
     }
