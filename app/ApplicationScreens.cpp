@@ -2,6 +2,7 @@
 
 #include "app/account/AccountPlaceholders.h"
 #include "app/account/AccountScreens.h"
+#include "app/coupons/CouponScreens.h"
 #include "app/devices/DeviceScreens.h"
 #include "app/health/screens/HealthScreens.h"
 #include "app/income/IncomeScreens.h"
@@ -16,6 +17,7 @@ void registerApplicationScreens() {
     registerAccountScreens(registry);
     registerMemberScreens(registry);
     registerDeviceScreens(registry);
+    registerCouponScreens(registry);
     registerHealthScreens(registry);
     registerIncomeScreens(registry);
     registerLearningScreens(registry);

@@ -11,7 +11,6 @@
 void registerAccountPlaceholders(NavigationRegistry& registry) {
     const std::pair<const char*, std::string> screens[] = {
         {"ExamHistoryVC", HMText::examRecords()},
-        {"VerificationHistoryVC", HMText::verificationRecords()},
     };
     for (const auto& [key, title] : screens) {
         if (registry.contains(key)) continue;

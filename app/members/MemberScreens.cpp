@@ -20,7 +20,6 @@ void registerPlaceholders(NavigationRegistry& registry) {
     };
     const Placeholder placeholders[] = {
         {memberkey::kHealthProfile, TextConstants::healthProfile()},
-        {memberkey::kCouponList, TextConstants::coupon()},
         {HomePageMainVC::kCustomerServiceChatKey, TextConstants::onlineService()},
     };
     for (const Placeholder& placeholder : placeholders) {

@@ -140,6 +140,17 @@ TEST(RunScriptTest, TheIncomeWalkChoosesAPhoneAsTheMethodInUseAndOpensTheRanking
     EXPECT_NE(walk.output.find("label 35000.5"), std::string::npos) << "the income was shown";
 }
 
+// The coupons' walk (scripts/walks/coupons.txt) on a new data directory, from the repository root.
+TEST(RunScriptTest, TheCouponsWalkHandsOverACouponVerifiesItAndFindsItInTheHistory) {
+    foundation_test::TemporaryDirectory home;
+    auto walk =
+        runCommand("cd '" VELTRONA_SOURCE_DIR "' && VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
+                   "' scripts/run --data-dir '" +
+                   (home.path() / "data").string() + "' --script scripts/walks/coupons.txt 2>&1");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("[已使用] (disabled)"), std::string::npos) << "the coupon was used";
+}
+
 TEST(RunScriptTest, AFailedSignInShowsItsErrorAndTheLoginButtonSignsIn) {
     foundation_test::TemporaryDirectory home;
     const auto dataDir = home.path() / "data";
