@@ -2,6 +2,8 @@
 
 #include "tests/support/app/SettleUntil.h"
 
+#include <gtest/gtest.h>
+
 #include "app/ApplicationScreens.h"
 #include "app/core/UserInfo.h"
 #include "app/screens/LoginManager.h"
@@ -16,6 +18,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 namespace learningtest {
@@ -29,9 +32,25 @@ struct SharedSandbox {
     sandbox::SandboxServer server{sandboxtest::sandboxOptions(directory.path())};
 };
 
+// Stops the shared sandbox when the tests have ended, before the program's
+// static objects go: a connection still being served at exit must not find
+// the HTTP library's statics destroyed.
+class SharedSandboxEnd : public ::testing::Environment {
+public:
+    explicit SharedSandboxEnd(std::unique_ptr<SharedSandbox>& sandbox) : sandbox_(sandbox) {}
+    void TearDown() override { sandbox_.reset(); }
+
+private:
+    std::unique_ptr<SharedSandbox>& sandbox_;
+};
+
 SharedSandbox& sharedSandbox() {
-    static SharedSandbox sandbox;
-    return sandbox;
+    static std::unique_ptr<SharedSandbox> sandbox;
+    if (!sandbox) {
+        sandbox = std::make_unique<SharedSandbox>();
+        ::testing::AddGlobalTestEnvironment(new SharedSandboxEnd(sandbox));
+    }
+    return *sandbox;
 }
 
 }  // namespace
