@@ -52,15 +52,10 @@ protected:
     // when another has asked since.
     template <class Parse, class Deliver>
     void sendToAsker(const EngineRequest& request, Parse parse, Deliver deliver) {
-        std::weak_ptr<Delegate> asker = delegate_;
-        sendRequest(
-            request,
-            [asker, parse = std::move(parse), deliver = std::move(deliver)](const JsonValue& reply) {
-                if (auto target = asker.lock()) std::invoke(deliver, *target, std::invoke(parse, reply));
-            },
-            [asker](const ReplyFailure& failure) {
-                if (auto target = asker.lock()) target->requestFailed(failure);
-            });
+        sendTo(request, delegate_,
+               [parse = std::move(parse), deliver = std::move(deliver)](Delegate& target, const JsonValue& reply) {
+                   std::invoke(deliver, target, std::invoke(parse, reply));
+               });
     }
 
 private:

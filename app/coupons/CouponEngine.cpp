@@ -18,44 +18,32 @@ const std::shared_ptr<CouponEngine>& CouponEngine::sharedInstance() {
     return instance;
 }
 
-template <class Deliver>
-void CouponEngine::send(const EngineRequest& request, Requester requester, Deliver deliver) {
-    sendRequest(
-        request,
-        [requester, deliver](const JsonValue& reply) {
-            if (auto delegate = requester.lock()) deliver(*delegate, reply);
-        },
-        [requester](const ReplyFailure& failure) {
-            if (auto delegate = requester.lock()) delegate->requestFailed(failure);
-        });
-}
-
 void CouponEngine::getCoupon(std::int64_t rank, std::int64_t measureType, Requester requester) {
-    send({.path = "/coupons/user/coupon/rank",
-          .parameters = {{"branchStoreId", branchStoreId()},
-                         {"userId", memberUserId()},
-                         {"rank", std::to_string(rank)},
-                         {"measureType", std::to_string(measureType)}}},
-         std::move(requester), [](CouponEngineDelegate& delegate, const JsonValue& reply) {
-             delegate.getCouponFinished(ResponseParser::parseCoupon(reply), reply["couponCount"].integerValue());
-         });
+    sendTo({.path = "/coupons/user/coupon/rank",
+            .parameters = {{"branchStoreId", branchStoreId()},
+                           {"userId", memberUserId()},
+                           {"rank", std::to_string(rank)},
+                           {"measureType", std::to_string(measureType)}}},
+           std::move(requester), [](CouponEngineDelegate& delegate, const JsonValue& reply) {
+               delegate.getCouponFinished(ResponseParser::parseCoupon(reply), reply["couponCount"].integerValue());
+           });
 }
 
 void CouponEngine::saveCoupon(const std::string& couponLibId, Requester requester) {
-    send({.method = platform::HTTPMethod::POST,
-          .path = "/coupons/user/coupon",
-          .parameters = {{"userId", memberUserId()}, {"couponLibId", couponLibId}}},
-         std::move(requester), [](CouponEngineDelegate& delegate, const JsonValue& reply) {
-             delegate.saveCouponFinished(*ResponseParser::parsePublicResponseParams(reply));
-         });
+    sendTo({.method = platform::HTTPMethod::POST,
+            .path = "/coupons/user/coupon",
+            .parameters = {{"userId", memberUserId()}, {"couponLibId", couponLibId}}},
+           std::move(requester), [](CouponEngineDelegate& delegate, const JsonValue& reply) {
+               delegate.saveCouponFinished(*ResponseParser::parsePublicResponseParams(reply));
+           });
 }
 
 void CouponEngine::getCouponDetail(const std::string& couponLibId, const std::string& couponId, Requester requester) {
-    send({.path = "/coupons/user/couponDetails/couponDetail",
-          .parameters = {{"couponLibId", couponLibId}, {"userId", memberUserId()}, {"couponId", couponId}}},
-         std::move(requester), [](CouponEngineDelegate& delegate, const JsonValue& reply) {
-             delegate.getCouponDetailFinished(ResponseParser::parseCouponDetail(reply));
-         });
+    sendTo({.path = "/coupons/user/couponDetails/couponDetail",
+            .parameters = {{"couponLibId", couponLibId}, {"userId", memberUserId()}, {"couponId", couponId}}},
+           std::move(requester), [](CouponEngineDelegate& delegate, const JsonValue& reply) {
+               delegate.getCouponDetailFinished(ResponseParser::parseCouponDetail(reply));
+           });
 }
 
 void CouponEngine::useCoupon(const std::string& couponLibId, const std::string& couponId,
@@ -67,22 +55,22 @@ void CouponEngine::useCoupon(const std::string& couponLibId, const std::string& 
     if (auto store = UserInfo::sharedInstance().branchStoreId()) form.push_back({"branchStoreId", *store});
     form.push_back({"transactionSn", transactionSn});
     form.push_back({"receiptImgUrl", receiptImgUrl});
-    send({.method = platform::HTTPMethod::POST, .path = "/coupons/user/coupon/usage", .parameters = std::move(form)},
-         std::move(requester), [](CouponEngineDelegate& delegate, const JsonValue& reply) {
-             delegate.useCouponFinished(*ResponseParser::parsePublicResponseParams(reply));
-         });
+    sendTo({.method = platform::HTTPMethod::POST, .path = "/coupons/user/coupon/usage", .parameters = std::move(form)},
+           std::move(requester), [](CouponEngineDelegate& delegate, const JsonValue& reply) {
+               delegate.useCouponFinished(*ResponseParser::parsePublicResponseParams(reply));
+           });
 }
 
 void CouponEngine::listCouponDetail(std::int64_t currentPage, std::int64_t size, Requester requester) {
-    send({.path = "/coupons/user/couponDetails",
-          .parameters = {{"storeId", branchStoreId()},
-                         {"userId", memberUserId()},
-                         {"currentPage", std::to_string(currentPage)},
-                         {"size", std::to_string(size)}}},
-         std::move(requester), [](CouponEngineDelegate& delegate, const JsonValue& reply) {
-             auto paged = ResponseParser::parseCouponDetailList(reply);
-             delegate.listCouponDetailFinished(paged.list, paged.page);
-         });
+    sendTo({.path = "/coupons/user/couponDetails",
+            .parameters = {{"storeId", branchStoreId()},
+                           {"userId", memberUserId()},
+                           {"currentPage", std::to_string(currentPage)},
+                           {"size", std::to_string(size)}}},
+           std::move(requester), [](CouponEngineDelegate& delegate, const JsonValue& reply) {
+               auto paged = ResponseParser::parseCouponDetailList(reply);
+               delegate.listCouponDetailFinished(paged.list, paged.page);
+           });
 }
 
 }  // namespace coupons

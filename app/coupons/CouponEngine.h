@@ -44,10 +44,6 @@ public:
     void useCoupon(const std::string& couponLibId, const std::string& couponId, const std::string& transactionSn,
                    const std::string& receiptImgUrl, Requester requester);
     void listCouponDetail(std::int64_t currentPage, std::int64_t size, Requester requester);
-
-private:
-    template <class Deliver>
-    void send(const EngineRequest& request, Requester requester, Deliver deliver);
 };
 
 }  // namespace coupons

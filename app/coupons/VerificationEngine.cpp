@@ -13,21 +13,15 @@ const std::shared_ptr<VerificationEngine>& VerificationEngine::sharedInstance() 
 void VerificationEngine::listVerification(std::int64_t currentPage, std::int64_t size,
                                           std::weak_ptr<VerificationEngineDelegate> requester) {
     const UserInfo& user = UserInfo::sharedInstance();
-    sendRequest(
-        {.path = "/coupons/couponsUsed",
-         .parameters = {{"employeeUserId", user.userId().value_or("")},
-                        {"storeId", user.branchStoreId().value_or("")},
-                        {"currentPage", std::to_string(currentPage)},
-                        {"size", std::to_string(size)}}},
-        [requester](const JsonValue& reply) {
-            if (auto delegate = requester.lock()) {
-                auto paged = ResponseParser::parseVerificationList(reply);
-                delegate->listVerificationFinished(paged.list, paged.page);
-            }
-        },
-        [requester](const ReplyFailure& failure) {
-            if (auto delegate = requester.lock()) delegate->requestFailed(failure);
-        });
+    sendTo({.path = "/coupons/couponsUsed",
+            .parameters = {{"employeeUserId", user.userId().value_or("")},
+                           {"storeId", user.branchStoreId().value_or("")},
+                           {"currentPage", std::to_string(currentPage)},
+                           {"size", std::to_string(size)}}},
+           std::move(requester), [](VerificationEngineDelegate& delegate, const JsonValue& reply) {
+               auto paged = ResponseParser::parseVerificationList(reply);
+               delegate.listVerificationFinished(paged.list, paged.page);
+           });
 }
 
 }  // namespace coupons
