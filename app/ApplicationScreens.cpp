@@ -1,6 +1,5 @@
 #include "app/ApplicationScreens.h"
 
-#include "app/account/AccountPlaceholders.h"
 #include "app/account/AccountScreens.h"
 #include "app/coupons/CouponScreens.h"
 #include "app/devices/DeviceScreens.h"
@@ -23,5 +22,4 @@ void registerApplicationScreens() {
     registerLearningScreens(registry);
     registerRecordScreens(registry);
     registerMessagingScreens(registry);
-    registerAccountPlaceholders(registry);
 }
