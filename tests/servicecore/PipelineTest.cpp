@@ -186,6 +186,8 @@ TEST(Pipeline, TimeOutsFollowTheSendOrder) {
     ASSERT_TRUE(h.waitFor([&] { return h.pending() == 3; }));
     EXPECT_EQ(h.manage->NextTimeOut(), timeout - 10000 + 1);
 
+    // Pending means written; the fake holds the reply only once it has read it.
+    ASSERT_TRUE(h.fake.waitForRequests(4, 5000));
     h.fake.releaseHeld();
     ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, answered).empty(); }));
     EXPECT_EQ(h.manage->NextTimeOut(), timeout - 5000 + 1) << "the answered request no longer counts";
