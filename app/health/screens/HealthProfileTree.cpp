@@ -29,10 +29,13 @@ Content categoryContent(const char* tag) {
     };
 }
 
+// The reply parser reads a missing value as 0, and no measurement is 0: both show nothing.
 Content labContent(std::int64_t type, std::optional<double> health::HealthValue::*field) {
     return [type, field](const HealthProfileModel& profile) -> std::optional<std::string> {
-        if (!profile.healthValue || !(profile.healthValue.get()->*field)) return std::nullopt;
-        return health::labValueText(type, *(profile.healthValue.get()->*field));
+        if (!profile.healthValue) return std::nullopt;
+        const std::optional<double>& value = profile.healthValue.get()->*field;
+        if (!value || *value == 0) return std::nullopt;
+        return health::labValueText(type, *value);
     };
 }
 
