@@ -19,7 +19,6 @@ void registerPlaceholders(NavigationRegistry& registry) {
         std::string title;
     };
     const Placeholder placeholders[] = {
-        {memberkey::kHealthProfile, TextConstants::healthProfile()},
         {HomePageMainVC::kCustomerServiceChatKey, TextConstants::onlineService()},
     };
     for (const Placeholder& placeholder : placeholders) {

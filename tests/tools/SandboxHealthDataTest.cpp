@@ -45,6 +45,9 @@ TEST_F(SandboxHealthDataTest, TheProfileCarriesItsKeysAndSavesOnlyKnownOnes) {
     ASSERT_TRUE(succeeded(bare));
     EXPECT_EQ(bare.json["isSmoke"].kind(), JsonValue::Kind::Null) << "a profile without category keys";
     EXPECT_EQ(bare.json["patientName"].stringValue(), "林二");
+    EXPECT_EQ(bare.json["height"].doubleValue(), 0) << "a member without profile data";
+    EXPECT_EQ(bare.json["weight"].doubleValue(), 0);
+    EXPECT_EQ(bare.json["birthday"].stringValue(), "");
 
     ASSERT_TRUE(succeeded(put(demo, {{"patientId", "30003"},
                                      {"birthday", "19700102"},
@@ -83,6 +86,18 @@ TEST_F(SandboxHealthDataTest, CasePhotosOfTheTypeAsked) {
     EXPECT_EQ(photos.json["patientImgList"].arrayElements()[0]["createDate"].stringValue(), "2026-03-01 08:05:00");
     EXPECT_EQ(get(demo, "/images/patients/images?patientId=30002&type=1").json["patientImgList"].arrayElements().size(),
               0u);
+    // The editor's demonstration members: three and four stored photos, served at their addresses.
+    for (const auto& [patient, count] : {std::pair{"30005", 3u}, std::pair{"30006", 4u}}) {
+        auto list = get(demo, std::string("/images/patients/images?patientId=") + patient + "&type=1")
+                        .json["patientImgList"]
+                        .arrayElements();
+        ASSERT_EQ(list.size(), count) << patient;
+        const std::string address = list[0]["imgUrl"].stringValue();
+        EXPECT_TRUE(address.starts_with(server->outsideURL() + "/pictures/")) << address;
+        platform::HTTPRequest picture;
+        picture.url = address;
+        EXPECT_EQ(client->perform(std::move(picture)).status, 200) << address;
+    }
     EXPECT_EQ(errorOf(get(demo, "/images/patients/images?patientId=30004&type=1")), 403);
     EXPECT_EQ(errorOf(get(demo, "/images/patients/images?patientId=30001")), 400);
 }

@@ -8,6 +8,9 @@
 
 using namespace sandboxtest;
 
+// Past the storage's limit of 4 MiB.
+constexpr std::size_t kMaxPictureBytesForTest = 4 * 1024 * 1024;
+
 namespace {
 
 class SandboxSelfServiceTest : public SandboxServerFixture {
@@ -119,17 +122,58 @@ TEST_F(SandboxSelfServiceTest, TheStorageTakesOnlyGrantedUploadsAndAHeadImageSho
     const std::string address = grant.json["imgUrl"].stringValue();
     EXPECT_EQ(address, picturesURL() + name);
 
-    EXPECT_EQ(upload(uploadURL(), "not-granted", name, "JPEGBYTES").status, 401);
-    EXPECT_EQ(upload(uploadURL(), token, "other.jpg", "JPEGBYTES").status, 400);
+    // The storage takes JPEG and PNG pictures only: these bytes begin as a JPEG does.
+    const std::string jpeg = "\xFF\xD8\xFFJPEGBYTES";
+    EXPECT_EQ(upload(uploadURL(), "not-granted", name, jpeg).status, 401);
+    EXPECT_EQ(upload(uploadURL(), token, "other.jpg", jpeg).status, 400);
     EXPECT_EQ(fetch(address).status, 404);
 
-    Reply stored = upload(uploadURL(), token, name, "JPEGBYTES");
+    Reply stored = upload(uploadURL(), token, name, jpeg);
     EXPECT_EQ(stored.status, 200) << stored.body;
-    EXPECT_EQ(fetch(address).body, "JPEGBYTES");
-    EXPECT_EQ(upload(uploadURL(), token, name, "AGAIN").status, 401);  // a grant is used once
+    EXPECT_EQ(fetch(address).body, jpeg);
+    EXPECT_EQ(upload(uploadURL(), token, name, jpeg).status, 401);  // a grant is used once
     EXPECT_EQ(fetch(picturesURL() + "..%2Fsandbox.sqlite").status, 404);
 
     EXPECT_EQ(login("13800000003", kStaffPassword).json["headImgUrl"].stringValue(), address);
+}
+
+TEST_F(SandboxSelfServiceTest, TheStorageRefusesWhatIsNoJpegOrPngOrTooLargeAndKeepsCasePhotos) {
+    Session demo = this->demo();
+    auto grant = [&](int type) {
+        Reply reply = client->send(platform::HTTPMethod::GET,
+                                   "/images/qiniu/upToken?patientId=30002&type=" + std::to_string(type), {}, demo);
+        EXPECT_TRUE(succeeded(reply)) << reply.body;
+        return std::pair{reply.json["uptoken"].stringValue(), reply.json["imgName"].stringValue()};
+    };
+    const std::string png = "\x89PNG\r\n\x1A\nPNGBYTES";
+    struct Case {
+        std::string bytes;
+        int status;
+    };
+    const Case refused[] = {
+        {"GIF89a", 415},
+        {"JPEG\xFF\xD8\xFF", 415},
+        {png + std::string(kMaxPictureBytesForTest, 'x'), 413},
+    };
+    for (const Case& c : refused) {
+        auto [token, name] = grant(2);
+        EXPECT_EQ(upload(uploadURL(), token, name, c.bytes).status, c.status) << c.bytes.substr(0, 8);
+        EXPECT_EQ(fetch(picturesURL() + name).status, 404);
+    }
+
+    // A stored case photo joins its patient's case photos at its address.
+    auto photos = [&] {
+        return client->send(platform::HTTPMethod::GET, "/images/patients/images?patientId=30002&type=1", {}, demo)
+            .json["patientImgList"]
+            .arrayElements();
+    };
+    EXPECT_TRUE(photos().empty());
+    auto [token, name] = grant(2);
+    ASSERT_EQ(upload(uploadURL(), token, name, png).status, 200);
+    ASSERT_EQ(photos().size(), 1u);
+    EXPECT_EQ(photos()[0]["imgUrl"].stringValue(), picturesURL() + name);
+    EXPECT_EQ(fetch(picturesURL() + name).body, png);
+    EXPECT_EQ(photos()[0]["createDate"].stringValue().size(), 19u) << "yyyy-MM-dd HH:mm:ss";
 }
 
 TEST_F(SandboxSelfServiceTest, TheLicensedPharmacistHasACertificatePhoto) {

@@ -8,11 +8,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ctime>
+
 namespace sandbox {
 
 namespace {
 
 constexpr std::int64_t kHeadImage = 1;
+constexpr std::int64_t kCasePhoto = 2;
+// The type under which the case photos are listed.
+constexpr std::int64_t kCasePhotoList = 1;
+
+bool isJpegOrPng(const std::string& bytes) {
+    return bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("\x89PNG\r\n\x1A\n");
+}
+
+// The local time as "yyyy-MM-dd HH:mm:ss".
+std::string now() {
+    const std::time_t clock = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&clock, &local);
+    char text[24];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
 
 // Granted names are "<type>-<hex>.jpg"; seeded ones are alike.
 bool isImageName(const std::string& name) {
@@ -54,6 +73,8 @@ void addImageStorage(httplib::SSLServer& server, SandboxDatabase& database) {
         if (key != grant.text("img_name") || !isImageName(key) || bytes.empty()) {
             return answer(res, 400, "not the granted name, or no picture");
         }
+        if (bytes.size() > kMaxPictureBytes) return answer(res, 413, "the picture is too large");
+        if (!isJpegOrPng(bytes)) return answer(res, 415, "not a JPEG or PNG picture");
         const std::string stored = kStoredImagePrefix + key;
         database.transaction([&] {
             database.execute("INSERT OR REPLACE INTO stored_images (img_name, data) VALUES (?1, ?2)",
@@ -64,6 +85,10 @@ void addImageStorage(httplib::SSLServer& server, SandboxDatabase& database) {
                 database.execute("UPDATE employees SET head_img_url = ?2 WHERE patient_id = ?1", {patient, stored});
                 database.execute("UPDATE members SET head_img_url = ?2 WHERE patient_id = ?1 OR patient_id2 = ?1",
                                  {patient, stored});
+            } else if (grant.integer("type") == kCasePhoto) {
+                database.execute(
+                    "INSERT INTO patient_images (patient_id, type, img_url, create_date) VALUES (?1, ?2, ?3, ?4)",
+                    {grant.text("patient_id"), kCasePhotoList, stored, now()});
             }
         });
         platform::Log::info("sandbox storage: stored " + key);

@@ -4,10 +4,14 @@
 // none): it takes an upload only with a token the REST side granted
 // (GET /images/qiniu/upToken), under the file name granted with it, keeps
 // the bytes in the database and serves them at the granted address. A head image (type 1) becomes its patient's head
-// image: the staff member's or the member's whose patient it is.
+// image: the staff member's or the member's whose patient it is; a case
+// photo (type 2) joins its patient's case photos (the list of type 1 of
+// GET /images/patients/images). Only JPEG and PNG pictures up to
+// kMaxPictureBytes are taken.
 //
 //   POST /upload   multipart form: "token", "key" (the granted name), "file"
-//                  200 {"key"}; 401 unknown or used token; 400 wrong key or no file
+//                  200 {"key"}; 401 unknown or used token; 400 wrong key or no
+//                  file; 413 too large; 415 not a JPEG or PNG picture
 //   GET  /pictures/NAME  the picture; 404 when none is stored under the name
 //
 // Addresses of stored pictures are kept in the database as "sandbox-image:NAME"
@@ -15,6 +19,7 @@
 
 #include "tools/sandbox/SandboxDatabase.h"
 
+#include <cstddef>
 #include <string>
 
 namespace httplib {
@@ -24,6 +29,7 @@ class SSLServer;
 namespace sandbox {
 
 inline constexpr const char* kStoredImagePrefix = "sandbox-image:";
+inline constexpr std::size_t kMaxPictureBytes = 4 * 1024 * 1024;
 
 // Adds the storage's two paths to the server; they take precedence over
 // handlers added after them.

@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -109,7 +110,10 @@ SandboxServer::SandboxServer(Options options)
     thread_ = startListening(*server_);
 
     outside_ = localhttps::makeServer(options.certificateDirectory, false);
-    localhttps::limitRequests(*outside_, options.limits);
+    // The picture storage reads a picture up to its own limit and says why it refuses a larger one.
+    localhttps::RequestLimits outsideLimits = options.limits;
+    outsideLimits.maxBodyBytes = std::max(outsideLimits.maxBodyBytes, kMaxPictureBytes + 64 * 1024);
+    localhttps::limitRequests(*outside_, outsideLimits);
     outside_->set_keep_alive_timeout(1);
     addImageStorage(*outside_, database_);
     outside_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {

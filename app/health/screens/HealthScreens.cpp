@@ -1,10 +1,13 @@
 #include "app/health/screens/HealthScreens.h"
 
 #include "app/health/screens/HealthHistoryVC.h"
+#include "app/health/screens/HealthProfileVC.h"
 #include "app/screens/NavigationRegistry.h"
+#include "app/screens/PlaceholderVC.h"
 #include "app/ui/util/TextConstants.h"
 
 void registerHealthScreens(NavigationRegistry& registry) {
+    registry.add("HealthProfileVC", [](const ScreenArguments&) { return std::make_shared<HealthProfileVC>(); });
     registry.add("HealthHistoryVC", [](const ScreenArguments& arguments) {
         auto screen = std::make_shared<HealthHistoryVC>();
         auto type = arguments.find("type");
@@ -15,4 +18,9 @@ void registerHealthScreens(NavigationRegistry& registry) {
         screen->setNavTitle(title ? *title : TextConstants::healthHistory());
         return screen;
     });
+    if (!registry.contains(screenkey::kMemberDrugList)) {
+        registry.add(screenkey::kMemberDrugList, [](const ScreenArguments&) {
+            return std::make_shared<PlaceholderVC>(TextConstants::drugInfo(), false);
+        });
+    }
 }

@@ -3,6 +3,7 @@
 // and birthday), the whole health profile with its save, the case photos and
 // the measurement history of six laboratory values.
 
+#include "tools/sandbox/ImageStorage.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"
 
@@ -230,7 +231,7 @@ void addHealthProfileRoutes(SandboxRoutes& routes) {
                  "SELECT id, img_url, create_date FROM patient_images WHERE patient_id = ?1 AND type = ?2 ORDER BY id",
                  {patientId, type})) {
             photos.push_back({{"id", std::to_string(row.integer("id"))},
-                              {"imgUrl", row.text("img_url")},
+                              {"imgUrl", imageAddress(row.text("img_url"), context.imageBaseURL)},
                               {"createDate", row.text("create_date")}});
         }
         return successReply({{"patientImgList", photos}});

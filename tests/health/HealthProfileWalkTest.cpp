@@ -1,0 +1,33 @@
+// scripts/walks/health-profile.txt through scripts/run on the sandbox, with
+// what the build made, from the repository's root: it edits the profile,
+// adds a case photo, saves by going back, finds the values again and exits 0.
+
+#include "tests/foundation/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+TEST(HealthProfileWalkTest, TheHealthProfileWalkSavesItsEditsAndFindsThemAgain) {
+    foundation_test::TemporaryDirectory home;
+    const std::string command = "cd '" VELTRONA_SOURCE_DIR
+                                "' && env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
+                                "' scripts/run --data-dir '" +
+                                (home.path() / "data").string() + "' --script scripts/walks/health-profile.txt 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("image picture"), std::string::npos) << "the stored case photo was shown";
+    EXPECT_NE(output.find("label 饮酒，吸烟"), std::string::npos) << output;
+}
+
+}  // namespace
