@@ -6,9 +6,6 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/PropertyList.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
@@ -18,27 +15,6 @@ namespace medication {
 namespace {
 
 constexpr const char* kVersionKey = "DRUG_LIB_VERSION";
-
-bool isAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The root collation, made once per thread.
-const icu::Collator* collator() {
-    thread_local std::unique_ptr<icu::Collator> made = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) c.reset();
-        return c;
-    }();
-    return made.get();
-}
-
-bool keyLess(const std::string& a, const std::string& b) {
-    if ((isAscii(a) && isAscii(b)) || !collator()) return a < b;
-    UErrorCode status = U_ZERO_ERROR;
-    return collator()->compareUTF8(a, b, status) == UCOL_LESS;
-}
 
 }  // namespace
 
@@ -58,7 +34,7 @@ void sortByPinyin(ModelList<DrugModel>& drugs) {
     keyed.reserve(drugs.size());
     for (auto& drug : drugs) keyed.emplace_back(PinYinUtils::toPinyin(drug->drugName.value_or("")), std::move(drug));
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
+                     [](const auto& a, const auto& b) { return PinYinUtils::isSortedBefore(a.first, b.first); });
     for (std::size_t i = 0; i < keyed.size(); ++i) drugs[i] = std::move(keyed[i].second);
 }
 

@@ -86,7 +86,7 @@ void MemberDrugDetailVC::initDrugViews() {
 
 void MemberDrugDetailVC::reloadView() {
     takeTypedTexts();
-    for (const auto& subview : scrollView->subviews()) subview->removeFromSuperview();
+    for (const auto& subview : std::vector(scrollView->subviews())) subview->removeFromSuperview();
     initDrugViews();
 }
 
@@ -227,7 +227,7 @@ void MemberDrugDetailVC::viewDosageClickAction() {
 void MemberDrugDetailVC::memberDrugDosageEditFinished(MemberDrugTimeVC&,
                                                       const std::shared_ptr<MemberDrugModel>& edited) {
     memberDrug = edited;
-    for (const auto& subview : scrollView->subviews()) subview->removeFromSuperview();
+    for (const auto& subview : std::vector(scrollView->subviews())) subview->removeFromSuperview();
     initDrugViews();
 }
 

@@ -119,7 +119,7 @@ std::shared_ptr<HMButton> MemberDrugTimeVC::getButtonView(bool timeRow, CGFloat 
 }
 
 void MemberDrugTimeVC::reloadView() {
-    for (const auto& subview : scrollView->subviews()) subview->removeFromSuperview();
+    for (const auto& subview : std::vector(scrollView->subviews())) subview->removeFromSuperview();
     scrollView->removeFromSuperview();
     initView();
 }

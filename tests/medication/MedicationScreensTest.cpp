@@ -40,7 +40,7 @@ protected:
             auto cell = std::dynamic_pointer_cast<MemberDrugCell>(list->tableView->dataSource()->cellForRowAtIndexPath(
                 *list->tableView, platform::NSIndexPath::indexPathForRow(row, 0)));
             texts.push_back(cell->labelName->text() + " " + cell->labelTimesPerDay->text() +
-                            (cell->line->backgroundColor() == cell->backgroundColor() ? "" : " —"));
+                            (*cell->line->backgroundColor() == *cell->backgroundColor() ? "" : " —"));
         }
         return texts;
     }
@@ -289,6 +289,29 @@ TEST_F(MedicationScreensTest, AnUpToDateLibraryShowsTheStoredOne) {
     EXPECT_TRUE(driver.isShowing("已经是最新版本"));
     EXPECT_EQ(again->dataDrug.size(), 268u);
     EXPECT_EQ(again->dictData->at("A").front()->drugName, "阿莫西林胶囊");
+}
+
+// What the staff member reads on each screen, as the terminal renders it.
+TEST_F(MedicationScreensTest, EachScreenShowsItsTitlesValuesAndButtons) {
+    auto expectShowing = [this](std::initializer_list<const char*> texts) {
+        for (const char* text : texts) EXPECT_TRUE(driver.isShowing(text)) << text << "\n" << driver.screenText();
+    };
+    auto list = openList();
+    expectShowing({"用药信息", "添加", "二甲双胍片", "3次/天", "阿莫西林胶囊", "1次/天", "拍照", "2次/天"});
+    driver.selectRow(list->tableView, platform::NSIndexPath::indexPathForRow(2, 0));
+    expectShowing({"完成", "药品名称", "二甲双胍片", "药品图片", "生产厂商", "华北制药", "药品规格", "0.25g*24片",
+                   "服药次数", "3次/天", "服药剂量", "07:30/0.5单位", "12:30/0.25单位", "18:30/1单位", "购买量（单位）",
+                   "2", "服药提醒"});
+    driver.tap("服药剂量");
+    expectShowing({"保存", "第一次", "第二次", "第三次", "时间", "07:30", "剂量（单位）", "0.5", "0.25", "1"});
+    driver.tap("07:30");
+    expectShowing({"选择时间", "取消", "完成"});
+    driver.tap("取消");
+    driver.back();
+    driver.back();
+    driver.tap("添加");
+    ASSERT_TRUE(waitForReplies());
+    expectShowing({"添加用药", "搜索药品（拼音首字母）", "6", "6542片", "9", "999感冒灵颗粒", "A", "阿莫西林胶囊"});
 }
 
 }  // namespace

@@ -31,4 +31,8 @@ public:
     // AMXLJN, 维生素C片 WSSCP; "#" for an empty word (two blanks in a row)
     // and for the empty text.
     static std::string getWordInitials(std::string_view text);
+
+    // The order of sort keys made by toPinyin: two ASCII keys byte by byte
+    // (a prefix first), others by the root Unicode collation.
+    static bool isSortedBefore(const std::string& a, const std::string& b);
 };
