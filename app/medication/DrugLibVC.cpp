@@ -14,17 +14,20 @@ namespace medication {
 
 namespace {
 
-// The search results cover the list while a search is active.
+// The search results take the list's place while a search is active.
 class ResultsPresenter : public UISearchResultsUpdating {
 public:
-    explicit ResultsPresenter(std::shared_ptr<DrugSearchResultVC> results) : results_(std::move(results)) {}
+    ResultsPresenter(std::shared_ptr<DrugSearchResultVC> results, std::weak_ptr<UITableView> index)
+        : results_(std::move(results)), index_(std::move(index)) {}
     void updateSearchResultsForSearchController(UISearchController& search) override {
         results_->view()->setHidden(!search.isActive());
+        if (auto index = index_.lock()) index->setHidden(search.isActive());
         results_->updateSearchResultsForSearchController(search);
     }
 
 private:
     std::shared_ptr<DrugSearchResultVC> results_;
+    std::weak_ptr<UITableView> index_;
 };
 
 constexpr CGFloat kSearchBarHeight = 45;
@@ -75,7 +78,7 @@ void DrugLibVC::initView() {
     view()->addSubview(searchResults->view());
 
     searchController = std::make_shared<UISearchController>(searchResults);
-    auto presenter = std::make_shared<ResultsPresenter>(searchResults);
+    auto presenter = std::make_shared<ResultsPresenter>(searchResults, tableView);
     searchController->setSearchResultsUpdater(presenter);
     presenter_ = presenter;
     auto bar = searchController->searchBar();

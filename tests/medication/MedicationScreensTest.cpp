@@ -124,6 +124,7 @@ TEST_F(MedicationScreensTest, TheLibraryHasSectionsWithDigitsFirstAndFindsDrugsB
     EXPECT_EQ(found, (std::vector<std::string>{"阿莫西林胶囊", "阿莫西林颗粒", "阿莫西林口服液", "阿莫西林片",
                                                "阿莫西林注射液"}));
     EXPECT_TRUE(driver.isShowing("阿莫西林胶囊"));
+    EXPECT_FALSE(driver.isShowing("阿奇霉素胶囊"));  // the index is covered
     driver.selectRow(results->tableView, platform::NSIndexPath::indexPathForRow(0, 0));
     auto editor = std::dynamic_pointer_cast<MemberDrugDetailVC>(topScreen());
     ASSERT_TRUE(editor);
