@@ -16,10 +16,13 @@
 #include "app/ui/ActionSheetStringPicker.h"
 #include "app/ui/util/DateUtils.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/ui/TerminalScreen.h"
 #include "platform/ui/UILabel.h"
 #include "tests/devices/DevicesAppTest.h"
 
 #include <ctime>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -292,6 +295,19 @@ TEST_F(MedicationScreensTest, AnUpToDateLibraryShowsTheStoredOne) {
     EXPECT_EQ(again->dictData->at("A").front()->drugName, "阿莫西林胶囊");
 }
 
+TEST_F(MedicationScreensTest, EachReplyReachesTheBusinessLogicThatAsked) {
+    auto first = openList();
+    auto second = NavigationRegistry::shared().makeAs<MemberDrugListVC>(screenkey::kMemberDrugList);
+    second->view();
+    first->memberDrugList.clear();
+    first->memberDrugBL->listMemberDrugModel();
+    platform::NSUserDefaults::standardUserDefaults().setString("30002", "memberCurrentPatientId");
+    second->memberDrugBL->listMemberDrugModel();  // asks last, for another patient
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(first->memberDrugList.size(), 3u);
+    EXPECT_TRUE(second->memberDrugList.empty());
+}
+
 // What the staff member reads on each screen, as the terminal renders it.
 TEST_F(MedicationScreensTest, EachScreenShowsItsTitlesValuesAndButtons) {
     auto expectShowing = [this](std::initializer_list<const char*> texts) {
@@ -313,6 +329,36 @@ TEST_F(MedicationScreensTest, EachScreenShowsItsTitlesValuesAndButtons) {
     driver.tap("添加");
     ASSERT_TRUE(waitForReplies());
     expectShowing({"添加用药", "搜索药品（拼音首字母）", "6", "6542片", "9", "999感冒灵颗粒", "A", "阿莫西林胶囊"});
+}
+
+// The walk's steps from the medication list on (scripts/walks/medication.txt,
+// the lines marked "#>" after the list has opened), run by the terminal.
+TEST_F(MedicationScreensTest, TheWalksStepsFromTheListAddADrugInTheTerminal) {
+    std::ifstream walk(VELTRONA_SOURCE_DIR "/scripts/walks/medication.txt");
+    std::ostringstream steps;
+    bool listOpen = false;
+    for (std::string line; std::getline(walk, line);) {
+        if (line.rfind("#> ", 0) != 0) continue;
+        if (listOpen) steps << line.substr(3) << "\n";
+        listOpen = listOpen || line == "#> tap \"我的用药信息\"";
+    }
+    ASSERT_TRUE(listOpen);
+    const auto script = dataDirectory.path() / "medication-steps.txt";
+    std::ofstream(script) << steps.str() << "quit\n";
+    std::istringstream input;
+    std::ostringstream output;
+    platform::TerminalScreen terminal(input, output);
+    const int status = terminal.run({"--script", script.string()}, [](const std::shared_ptr<platform::UIWindow>& window) {
+        window->setRootViewController(std::make_shared<platform::UINavigationController>(
+            NavigationRegistry::shared().make(screenkey::kMemberDrugList)));
+    });
+    EXPECT_EQ(status, 0) << output.str();
+    EXPECT_EQ(entries(), 4);
+    EXPECT_EQ(sandboxRows("SELECT drug_name, times_per_day, pills_per_time0 FROM patient_drugs ORDER BY"
+                          " patient_drug_id DESC LIMIT 1")
+                  .at(0)
+                  .text("drug_name"),
+              "布洛芬胶囊");
 }
 
 }  // namespace
