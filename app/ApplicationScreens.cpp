@@ -6,6 +6,7 @@
 #include "app/health/screens/HealthScreens.h"
 #include "app/income/IncomeScreens.h"
 #include "app/learning/LearningScreens.h"
+#include "app/medication/MedicationScreens.h"
 #include "app/members/MemberScreens.h"
 #include "app/records/RecordScreens.h"
 #include "app/screens/NavigationRegistry.h"
@@ -17,6 +18,7 @@ void registerApplicationScreens() {
     registerMemberScreens(registry);
     registerDeviceScreens(registry);
     registerCouponScreens(registry);
+    registerMedicationScreens(registry);
     registerHealthScreens(registry);
     registerIncomeScreens(registry);
     registerLearningScreens(registry);

@@ -63,10 +63,17 @@ sqlite3_stmt* SQLiteDatabase::prepare(const std::string& sql, const std::vector<
         logFailure(db_, "prepare");
         return nullptr;
     }
-    if (sqlite3_bind_parameter_count(statement) != static_cast<int>(arguments.size())) {
-        platform::Log::error("database: wrong number of arguments for a statement");
+    if (!bind(statement, arguments)) {
         sqlite3_finalize(statement);
         return nullptr;
+    }
+    return statement;
+}
+
+bool SQLiteDatabase::bind(sqlite3_stmt* statement, const std::vector<SQLValue>& arguments) {
+    if (sqlite3_bind_parameter_count(statement) != static_cast<int>(arguments.size())) {
+        platform::Log::error("database: wrong number of arguments for a statement");
+        return false;
     }
     int index = 1;
     for (const SQLValue& argument : arguments) {
@@ -81,12 +88,11 @@ sqlite3_stmt* SQLiteDatabase::prepare(const std::string& sql, const std::vector<
             rc = sqlite3_bind_null(statement, index);
         if (rc != SQLITE_OK) {
             logFailure(db_, "bind");
-            sqlite3_finalize(statement);
-            return nullptr;
+            return false;
         }
         ++index;
     }
-    return statement;
+    return true;
 }
 
 bool SQLiteDatabase::executeUpdate(const std::string& sql, const std::vector<SQLValue>& arguments) {
@@ -102,6 +108,36 @@ bool SQLiteDatabase::executeUpdate(const std::string& sql, const std::vector<SQL
     }
     return true;
 }
+
+bool SQLiteDatabase::executeUpdateEach(const std::string& sql,
+                                       const std::vector<std::vector<SQLValue>>& argumentLists) {
+    if (argumentLists.empty()) return true;
+    sqlite3_stmt* statement = prepare(sql, argumentLists.front());
+    if (!statement) return false;
+    bool ok = true;
+    for (std::size_t i = 0; i < argumentLists.size() && ok; ++i) {
+        if (i > 0) {
+            sqlite3_reset(statement);
+            ok = bind(statement, argumentLists[i]);
+            if (!ok) break;
+        }
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            logFailure(db_, "update");
+            ok = false;
+        }
+    }
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+bool SQLiteDatabase::beginTransaction() { return executeUpdate("BEGIN IMMEDIATE"); }
+
+bool SQLiteDatabase::commit() { return executeUpdate("COMMIT"); }
+
+bool SQLiteDatabase::rollback() { return executeUpdate("ROLLBACK"); }
 
 std::vector<SQLiteRow> SQLiteDatabase::executeQuery(const std::string& sql, const std::vector<SQLValue>& arguments) {
     std::vector<SQLiteRow> rows;

@@ -46,11 +46,21 @@ public:
     // A statement that changes data, its "?" placeholders bound in order to
     // the arguments. False (with a log line) when it fails or is not open.
     bool executeUpdate(const std::string& sql, const std::vector<SQLValue>& arguments = {});
+    // One statement prepared once and run for each list of arguments in
+    // order; false (with a log line) at the first that fails, leaving the
+    // rest unrun.
+    bool executeUpdateEach(const std::string& sql, const std::vector<std::vector<SQLValue>>& argumentLists);
+    // A transaction around several statements: nothing of them is kept
+    // unless commit() succeeds; rollback() undoes all of them.
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
     // A query with bound arguments; its rows in order (none on failure).
     std::vector<SQLiteRow> executeQuery(const std::string& sql, const std::vector<SQLValue>& arguments = {});
 
 private:
     struct sqlite3_stmt* prepare(const std::string& sql, const std::vector<SQLValue>& arguments);
+    bool bind(struct sqlite3_stmt* statement, const std::vector<SQLValue>& arguments);
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;

@@ -2,9 +2,6 @@
 
 #include "app/ui/util/PinYinUtils.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -12,28 +9,6 @@
 namespace members {
 
 namespace {
-
-bool isAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-const icu::Collator* collator() {
-    static const std::unique_ptr<icu::Collator> instance = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) made.reset();
-        return made;
-    }();
-    return instance.get();
-}
-
-bool keyLess(const std::string& a, const std::string& b) {
-    if (isAscii(a) && isAscii(b)) return a < b;
-    const icu::Collator* order = collator();
-    if (!order) return a < b;
-    UErrorCode status = U_ZERO_ERROR;
-    return order->compareUTF8(a, b, status) == UCOL_LESS;
-}
 
 // The index letter: the first character of the sort key.
 std::string indexLetter(const std::string& sortKey) {
@@ -52,7 +27,7 @@ SortedMembers sortMembers(ModelList<MemberBaseInfoModel> list) {
     keyed.reserve(list.size());
     for (auto& member : list) keyed.emplace_back(PinYinUtils::toPinyin(member->patientName.value_or("")), member);
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
+                     [](const auto& a, const auto& b) { return PinYinUtils::isSortedBefore(a.first, b.first); });
     SortedMembers sorted;
     sorted.list.reserve(keyed.size());
     sorted.sortKeys.reserve(keyed.size());

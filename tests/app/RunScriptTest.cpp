@@ -151,6 +151,16 @@ TEST(RunScriptTest, TheCouponsWalkHandsOverACouponVerifiesItAndFindsItInTheHisto
     EXPECT_NE(walk.output.find("[已使用] (disabled)"), std::string::npos) << "the coupon was used";
 }
 
+// The medication walk (scripts/walks/medication.txt) on a new data directory:
+// as far as the member home until the health profile opens the list.
+TEST(RunScriptTest, TheMedicationWalkReachesTheMemberHome) {
+    foundation_test::TemporaryDirectory home;
+    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
+                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/medication.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("健康档案"), std::string::npos) << "the member home was shown";
+}
+
 TEST(RunScriptTest, AFailedSignInShowsItsErrorAndTheLoginButtonSignsIn) {
     foundation_test::TemporaryDirectory home;
     const auto dataDir = home.path() / "data";

@@ -1,6 +1,8 @@
 #pragma once
 // Models of the drug library and of a member's medication list.
 
+#include "platform/net/URLQuery.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +14,11 @@ struct DrugModel {
     std::optional<std::string> productPlace;
     std::optional<std::string> drugNo;
     std::optional<std::string> drugImgUrl;
+
+    // The first letters of the pinyin words of the name, upper case, joined
+    // (阿莫西林胶囊 gives AMXLJN), "#" for an empty word or an empty name.
+    // Computed at each call: a list that searches keeps it.
+    std::string keyword() const;
 
     bool operator==(const DrugModel&) const = default;
 };
@@ -43,6 +50,35 @@ struct MemberDrugModel {
     std::optional<int64_t> fromType;
     std::optional<int64_t> totalCount;
     std::optional<int64_t> leftCount;
+
+    // The dose codes: half and quarter of a unit.
+    static constexpr double kHalfDose = 9999;
+    static constexpr double kQuarterDose = 9998;
+
+    // A record with every field copied.
+    MemberDrugModel copy() const { return *this; }
+    // Fills the record for a drug picked from the library: its name,
+    // manufacturer, specification and picture; one time a day, doses 0,
+    // no reminder times, nothing bought, no reminder; made by the signed-in
+    // staff member (their own patient id) from the library (from type 3).
+    void setDrug(const DrugModel& drug, int64_t type);
+    // "0.5" for 9999, "0.25" for 9998, else the whole part ("0" for none).
+    static std::string dosageText(std::optional<double> dose);
+    // The dose of slot 0 to 4 as text.
+    std::string pillsPerTimeText(int slot) const;
+    // The reminder time of slot 0 to 2 as "HH:mm"; a slot without a time
+    // shows its default: "08:00", then "18:00" for two times a day and
+    // "13:00" otherwise, then "18:00". A stored text that is not "HH:mm:ss"
+    // shows as it is.
+    std::string remindTimeText(int slot) const;
+    std::optional<double> pillsPerTime(int slot) const;
+    void setPillsPerTime(int slot, double dose);
+    std::optional<std::string> remindTime(int slot) const;
+    void setRemindTime(int slot, std::string time);
+    // The request body of a save or an update: the current member's patient
+    // id, the record's fields that have a value (doses as plain decimals),
+    // the time of the request as both dates; never the counts.
+    platform::QueryItems toDictionary() const;
 
     bool operator==(const MemberDrugModel&) const = default;
 };

@@ -10,8 +10,13 @@ public:
     PinYinUtils() = delete;
 
     // Upper-case pinyin without tone marks, syllables separated by single
-    // spaces; Latin letters and digits pass through upper-cased.
+    // spaces; Latin letters and digits pass through upper-cased. Texts of
+    // Chinese characters and ASCII are put together from each character's
+    // remembered pinyin (microseconds for a drug name), with the blanks the
+    // transliterator would write; other texts go through the transliterator.
     static std::string toPinyin(std::string_view text);
+    // The same, always through the transliterator (the reference of toPinyin).
+    static std::string toPinyinByTransliterator(std::string_view text);
 
     // The start of toPinyin() as long (in UTF-16 units) as the text's first
     // character: the first letter of a Chinese character's pinyin, or a
@@ -22,4 +27,12 @@ public:
     // the initials of all its space-separated words, "#" for each empty word.
     // No text, the empty text or one without a Latin form gives "#".
     static std::string getInitials(std::optional<std::string_view> text, bool all);
+    // The first letters of the words of toPinyin(), joined: 阿莫西林胶囊 gives
+    // AMXLJN, 维生素C片 WSSCP; "#" for an empty word (two blanks in a row)
+    // and for the empty text.
+    static std::string getWordInitials(std::string_view text);
+
+    // The order of sort keys made by toPinyin: two ASCII keys byte by byte
+    // (a prefix first), others by the root Unicode collation.
+    static bool isSortedBefore(const std::string& a, const std::string& b);
 };

@@ -213,6 +213,8 @@ TEXT_CONSTANT(purchaseAmountWithUnit, "购买量（单位）")
 TEXT_CONSTANT(drugReminder, "服药提醒")
 TEXT_CONSTANT(timesPerDay, "次/天")
 TEXT_CONSTANT(addDrug, "添加用药")
+TEXT_CONSTANT(drugSaved, "用药信息已保存")
+TEXT_CONSTANT(searchDrug, "搜索药品（拼音首字母）")
 
 // Coupons and verification.
 TEXT_CONSTANT(used, "已使用")

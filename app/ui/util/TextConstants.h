@@ -201,6 +201,8 @@ public:
     static const std::string& drugReminder();
     static const std::string& timesPerDay();
     static const std::string& addDrug();
+    static const std::string& drugSaved();
+    static const std::string& searchDrug();
 
     // Coupons and verification.
     static const std::string& used();
