@@ -1,6 +1,7 @@
 #include "messaging/CommonTools.h"
 
 #include "messaging/EmojiConvertor.h"
+#include "platform/ui/TextMeasure.h"
 
 #include <array>
 #include <cctype>
@@ -29,10 +30,7 @@ constexpr std::array<char16_t, CommonTools::kExpressionCount> kExpressions = {
 std::string CommonTools::getExpressionStrById(int index) {
     if (index < 0 || index >= kExpressionCount) return "";
     const char16_t code = kExpressions[static_cast<std::size_t>(index)];
-    std::string softbank;
-    softbank += static_cast<char>(0xE0 | (code >> 12));
-    softbank += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    softbank += static_cast<char>(0x80 | (code & 0x3F));
+    const std::string softbank = platform::TextMeasure::utf8({code}, 0, 1);
     return EmojiConvertor::sharedInstance().convertEmojiSoftbankToUnicode(std::string_view(softbank));
 }
 

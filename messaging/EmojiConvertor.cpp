@@ -1,5 +1,7 @@
 #include "messaging/EmojiConvertor.h"
 
+#include "platform/ui/TextMeasure.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -40,24 +42,6 @@ constexpr std::array<std::pair<char32_t, char32_t>, 170> kEmoji = {{
     {0xE24F, 0x00AE},  {0xE537, 0x2122},
 }};
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 const std::array<std::pair<char32_t, char32_t>, 170>& sortedTable() {
     static const auto table = [] {
         auto sorted = kEmoji;
@@ -88,7 +72,7 @@ std::string EmojiConvertor::convertEmojiSoftbankToUnicode(std::string_view text)
                                   (static_cast<unsigned char>(text[i + 2]) & 0x3F);
             auto found = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, char32_t>{code, 0});
             if (found != table.end() && found->first == code) {
-                appendUtf8(out, found->second);
+                out += platform::TextMeasure::utf8({found->second}, 0, 1);
                 i += 2;
                 continue;
             }

@@ -250,3 +250,27 @@ TEST_F(MessagingTest, ProfileAndClientVersionsSetTheirFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessagingTest, AnUnknownGroupNameIsAskedForAndStored) {
+    NotificationLog log({KNotice_ReloadSessionGroup});
+    signIn();
+    EXPECT_EQ(DemoGlobalClass::sharedInstance().getOtherNameWithPhone("g9"), "g9") << "the id until the name is known";
+    ASSERT_TRUE(waitUntil([&] { return !log.all.empty(); }));
+    EXPECT_EQ(*log.all[0].objectAs<std::string>(), "g9");
+    EXPECT_EQ(DemoGlobalClass::sharedInstance().getOtherNameWithPhone("g9"), "Night shift");
+}
+
+TEST_F(MessagingTest, NoSoundWhenTheUserSwitchedItOff) {
+    NotificationLog log({KNOTIFICATION_onMesssageChanged});
+    DemoGlobalClass::sharedInstance().setIsMessageSound(false);
+    signIn();
+    pushMessage(fakeim::FakeLoginService::kVersion + 1, 1, "member01", kAccount, "quiet");
+    ASSERT_TRUE(waitUntil([&] { return !log.all.empty(); }));
+    settleBriefly();
+    EXPECT_TRUE(speaker->playedSamples().empty());
+    EXPECT_EQ(helper().sessionOf("member01")->unreadCount, 1);
+}
+
+}  // namespace
