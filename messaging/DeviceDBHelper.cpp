@@ -115,8 +115,8 @@ std::shared_ptr<RVSession> DeviceDBHelper::sessionOf(const std::string& sessionI
     return found == sessions_.end() ? nullptr : found->second;
 }
 
-void DeviceDBHelper::storeMessage(const std::shared_ptr<RVMessage>& message,
-                                  const std::optional<std::string>& openSessionId) {
+RVSession& DeviceDBHelper::storeMessage(const std::shared_ptr<RVMessage>& message,
+                                        const std::optional<std::string>& openSessionId) {
     store().addMessage(*message);
     auto& session = sessions_[message->sessionId];
     if (!session) {
@@ -132,14 +132,14 @@ void DeviceDBHelper::storeMessage(const std::shared_ptr<RVMessage>& message,
         else
             ++session->unreadCount;
     }
-    store().saveSession(*session);
+    return *session;
 }
 
 void DeviceDBHelper::addMessage(const std::shared_ptr<RVMessage>& message,
                                 const std::optional<std::string>& openSessionId) {
     VELTRONA_ASSERT_MAIN_THREAD();
     loadSessions();
-    storeMessage(message, openSessionId);
+    store().saveSession(storeMessage(message, openSessionId));
 }
 
 void DeviceDBHelper::addMessages(const std::vector<std::shared_ptr<RVMessage>>& messages,
@@ -147,7 +147,13 @@ void DeviceDBHelper::addMessages(const std::vector<std::shared_ptr<RVMessage>>& 
     VELTRONA_ASSERT_MAIN_THREAD();
     loadSessions();
     store().inTransaction([&] {
-        for (const auto& message : messages) storeMessage(message, openSessionId);
+        // Each session's row is written once, as the batch leaves it.
+        std::map<std::string, RVSession*> touched;
+        for (const auto& message : messages) {
+            RVSession& session = storeMessage(message, openSessionId);
+            touched[session.sessionId] = &session;
+        }
+        for (auto& [id, session] : touched) store().saveSession(*session);
     });
 }
 
@@ -223,6 +229,8 @@ void DeviceDBHelper::deleteAllMessageOfSession(const std::string& sessionId) {
 void DeviceDBHelper::addGroupNotice(const std::shared_ptr<RVGroupNoticeMessage>& notice) {
     VELTRONA_ASSERT_MAIN_THREAD();
     loadSessions();
+    // A notice without its time takes the time it arrived.
+    if (noticeTime(*notice) == 0) notice->dateCreated = std::to_string(nowMilliseconds());
     store().addGroupNotice(*notice);
     noticeSessionFrom(store().getGroupNotices(nowMilliseconds(), 1));
 }

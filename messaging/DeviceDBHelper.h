@@ -74,7 +74,8 @@ public:
 private:
     DeviceDBHelper() = default;
     void loadSessions();
-    void storeMessage(const std::shared_ptr<RVMessage>& message, const std::optional<std::string>& openSessionId);
+    // Stores the message and updates its session in the map (not its row).
+    RVSession& storeMessage(const std::shared_ptr<RVMessage>& message, const std::optional<std::string>& openSessionId);
     void noticeSessionFrom(const std::vector<std::shared_ptr<RVGroupNoticeMessage>>& newestFirst);
 
     std::optional<std::string> account_;

@@ -10,6 +10,7 @@
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/MessagingNotifications.h"
 #include "messaging/PatientDB.h"
+#include "platform/foundation/Base64.h"
 #include "servicecore/source/KWBClient.h"
 #include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/servicecore.h"
@@ -271,6 +272,29 @@ TEST_F(MessagingTest, NoSoundWhenTheUserSwitchedItOff) {
     settleBriefly();
     EXPECT_TRUE(speaker->playedSamples().empty());
     EXPECT_EQ(helper().sessionOf("member01")->unreadCount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessagingTest, GroupNoticesFillTheSystemNoticeSession) {
+    NotificationLog log({KNOTIFICATION_onReceivedGroupNotice});
+    signIn();
+    std::uint64_t version = fakeim::FakeLoginService::kVersion;
+    for (const char* notice :
+         {R"({"messageType":1,"groupId":"g1","groupName":"夜班","admin":"boss","nickName":"老板"})",
+          R"({"messageType":3,"groupId":"g1","groupName":"夜班","member":"m1"})"})
+        pushMessage(++version, 9, "boss", "g1", "", "", "", platform::base64Encode(notice));
+    ASSERT_TRUE(waitUntil([&] { return log.all.size() == 2; }));
+    EXPECT_TRUE(log.all[1].objectAs<std::shared_ptr<RVGroupNoticeMessage>>());
+    auto session = helper().sessionOf("系统通知");
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->type, 100);
+    EXPECT_EQ(session->unreadCount, 2);
+    EXPECT_EQ(session->text, "\"m1\"加入讨论组\"夜班\"");
+    EXPECT_EQ(helper().getMyCustomSession().front(), session) << "the newest conversation";
+    EXPECT_EQ(helper().getLatestHundredGroupNotice().size(), 2u);
 }
 
 }  // namespace
