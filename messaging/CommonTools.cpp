@@ -3,6 +3,7 @@
 #include "messaging/EmojiConvertor.h"
 #include "platform/ui/TextMeasure.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -36,6 +37,29 @@ std::string CommonTools::getExpressionStrById(int index) {
 
 std::shared_ptr<platform::UIImage> CommonTools::createImageWithColor(const platform::UIColor& color) {
     return platform::UIImage::imageWithColor(color);
+}
+
+std::shared_ptr<platform::UIImage> CommonTools::compressImage(const platform::UIImage& image, platform::CGSize size) {
+    const auto& source = image.bitmap();
+    const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+    if (!source || source->width <= 0 || source->height <= 0 || width <= 0 || height <= 0) return nullptr;
+    const double scale =
+        std::min(static_cast<double>(width) / source->width, static_cast<double>(height) / source->height);
+    const int drawnWidth = std::max(1, static_cast<int>(source->width * scale + 0.5));
+    const int drawnHeight = std::max(1, static_cast<int>(source->height * scale + 0.5));
+    const int left = (width - drawnWidth) / 2, top = (height - drawnHeight) / 2;
+    platform::Bitmap out{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0)};
+    for (int y = 0; y < drawnHeight; ++y) {
+        const int sourceY = std::min(source->height - 1, static_cast<int>(y / scale));
+        for (int x = 0; x < drawnWidth; ++x) {
+            const int sourceX = std::min(source->width - 1, static_cast<int>(x / scale));
+            const auto from = (static_cast<std::size_t>(sourceY) * source->width + sourceX) * 4;
+            const auto to = (static_cast<std::size_t>(top + y) * width + left + x) * 4;
+            std::copy_n(source->rgba.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                        out.rgba.begin() + static_cast<std::ptrdiff_t>(to));
+        }
+    }
+    return platform::UIImage::imageWithBitmap(std::move(out));
 }
 
 std::vector<CommonTools::Link> CommonTools::linksInText(std::string_view text) {

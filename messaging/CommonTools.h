@@ -20,6 +20,10 @@ public:
     // A 1 x 1 point image of the colour.
     static std::shared_ptr<platform::UIImage> createImageWithColor(const platform::UIColor& color);
 
+    // The picture drawn aspect-fit and centred into a new picture of exactly
+    // that size (scale 1, transparent around it); none for a picture without pixels.
+    static std::shared_ptr<platform::UIImage> compressImage(const platform::UIImage& image, platform::CGSize size);
+
     // A link of a text message: where it stands (bytes) and its address.
     struct Link {
         std::size_t offset;

@@ -298,3 +298,17 @@ TEST_F(MessagingTest, GroupNoticesFillTheSystemNoticeSession) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessagingTest, TheDeskAccountIsWrittenToThroughTheDesk) {
+    NotificationLog log({KNOTIFICATION_SendMessageCompletion});
+    signIn();
+    DeviceChatHelper::sharedInstance().sendTextMessage("我想咨询", DemoGlobalClass::customerServiceAccount());
+    ASSERT_TRUE(waitUntil([&] { return !log.all.empty(); }));
+    EXPECT_EQ(sentCode(log.all[0]), 200);
+    EXPECT_FALSE(requestsOf(126).empty());
+    EXPECT_TRUE(requestsOf(29).empty());
+}
+
+}  // namespace

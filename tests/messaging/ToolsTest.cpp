@@ -55,6 +55,23 @@ TEST(CommonToolsTest, TheExpressionTableHas171Entries) {
     EXPECT_EQ(image->size().width, 1);
 }
 
+TEST(CommonToolsTest, APictureIsFittedAndCentred) {
+    auto wide = platform::UIImage::imageWithColor(*platform::UIColor::redColor(), {40, 20});
+    auto fitted = CommonTools::compressImage(*wide, {10, 10});
+    ASSERT_TRUE(fitted);
+    const auto& bitmap = *fitted->bitmap();
+    ASSERT_EQ(bitmap.width, 10);
+    ASSERT_EQ(bitmap.height, 10);
+    auto alphaAt = [&](int x, int y) { return bitmap.rgba[(static_cast<std::size_t>(y) * 10 + x) * 4 + 3]; };
+    auto redAt = [&](int x, int y) { return bitmap.rgba[(static_cast<std::size_t>(y) * 10 + x) * 4]; };
+    for (int y : {0, 1, 8, 9}) EXPECT_EQ(alphaAt(5, y), 0) << "band above and below, row " << y;
+    for (int y : {3, 5, 6}) {
+        EXPECT_EQ(alphaAt(0, y), 255) << y;
+        EXPECT_EQ(redAt(9, y), 255) << y;
+    }
+    EXPECT_FALSE(CommonTools::compressImage(*wide, {0, 10}));
+}
+
 TEST(CommonToolsTest, OnlyWebLinksAreOffered) {
     struct Case {
         const char* text;
