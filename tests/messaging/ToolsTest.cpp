@@ -7,6 +7,7 @@
 #include "messaging/EmojiConvertor.h"
 #include "messaging/IMMsgDBAccess.h"
 #include "messaging/KCPinyinHelper.h"
+#include "messaging/PatientDB.h"
 #include "messaging/PatientModel.h"
 #include "messaging/Tool.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -148,6 +149,16 @@ TEST_F(StoresTest, PatientModelKeepsEachValueUnderItsOwnKey) {
     EXPECT_EQ(model.getPatientTag(), "糖尿病");
     EXPECT_EQ(model.getHjTag(), "HJ");
     EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults().stringForKey("hj"), "HJ");
+}
+
+TEST_F(StoresTest, TheProfileCacheKeepsOneRowPerAccount) {
+    PatientDB::openPatientDB("m9", "李四", "", "13900000000", "u9");
+    EXPECT_EQ(PatientDB::queryByVoip("m9"),
+              (std::map<std::string, std::string>{
+                  {"user_name", "李四"}, {"head_url", "user_person"}, {"userName", "13900000000"}, {"userId", "u9"}}));
+    PatientDB::openPatientDB("m9", "李四", "http://h/9.png", "13900000000", "u9");
+    EXPECT_EQ(PatientDB::queryByVoip("m9")["head_url"], "http://h/9.png");
+    EXPECT_EQ(PatientDB::queryByVoip("m9') OR ('1'='1")["user_name"], "");
 }
 
 TEST_F(StoresTest, DisplayNamesAndPortraits) {
