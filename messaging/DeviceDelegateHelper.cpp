@@ -1,6 +1,87 @@
 #include "messaging/DeviceDelegateHelper.h"
 
+#include "app/core/UserInfo.h"
+#include "app/core/parsers/JsonValue.h"
+#include "messaging/DemoGlobalClass.h"
+#include "messaging/DeviceDBHelper.h"
+#include "messaging/MessageSounds.h"
+#include "messaging/MessagingNotifications.h"
+#include "messaging/PatientDB.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/ThreadCheck.h"
+
+namespace {
+
+void post(const char* name, std::any object = {}) {
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
+}
+
+// The sender's profile as the sending application puts it in the user data:
+// {"head_url", "user_name", "user_id", "telephone"}.
+void cacheSenderProfile(const RVMessage& message) {
+    if (message.userData.empty() || message.from.empty()) return;
+    const JsonValue data = JsonValue::parse(message.userData);
+    if (data.kind() != JsonValue::Kind::Object || data["user_name"].kind() == JsonValue::Kind::Null) return;
+    PatientDB::openPatientDB(message.from, data["user_name"].stringValue(), data["head_url"].stringValue(),
+                             data["telephone"].stringValue(), data["user_id"].stringValue());
+}
+
+}  // namespace
+
 const std::shared_ptr<DeviceDelegateHelper>& DeviceDelegateHelper::sharedInstance() {
     static const std::shared_ptr<DeviceDelegateHelper> instance = std::make_shared<DeviceDelegateHelper>();
     return instance;
+}
+
+void DeviceDelegateHelper::followSignedInAccount() {
+    auto account = UserInfo::sharedInstance().voipAccount();
+    if (!account || account->empty()) return;
+    DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
+    if (global.userName() != account) global.setUserName(account);
+    if (DeviceDBHelper::sharedInstance().account() != account)
+        DeviceDBHelper::sharedInstance().openDataBasePath(*account);
+}
+
+void DeviceDelegateHelper::onConnectState(const RVError& error) {
+    VELTRONA_ASSERT_MAIN_THREAD();
+    if (error.errorCode == 200) followSignedInAccount();
+    post(KNOTIFICATION_onConnected, error);
+}
+
+void DeviceDelegateHelper::onReceiveMessage(const std::shared_ptr<RVMessage>& message) {
+    VELTRONA_ASSERT_MAIN_THREAD();
+    if (!message) return;
+    followSignedInAccount();
+    if (message->sessionId.empty()) message->sessionId = message->isGroup ? message->to : message->from;
+    message->messageState = RVMessage::kReceived;
+    DeviceDBHelper::sharedInstance().addMessage(message, sessionId_);
+    cacheSenderProfile(*message);
+    MessageSounds::shared().play(MessageSounds::Sound::Received);
+    post(KNOTIFICATION_onMesssageChanged, message);
+}
+
+void DeviceDelegateHelper::onReceiveGroupNoticeMessage(const std::shared_ptr<RVGroupNoticeMessage>& notice) {
+    VELTRONA_ASSERT_MAIN_THREAD();
+    if (!notice) return;
+    followSignedInAccount();
+    DeviceDBHelper::sharedInstance().addGroupNotice(notice);
+    post(KNOTIFICATION_onReceivedGroupNotice, notice);
+}
+
+void DeviceDelegateHelper::onHistoryMessageStart() { post(KNOTIFICATION_haveHistoryMessage); }
+
+void DeviceDelegateHelper::onHistoryMessageCompletion() { post(KNOTIFICATION_HistoryMessageCompletion); }
+
+void DeviceDelegateHelper::onRecordingAmplitude(double level) { post(KNOTIFICATION_onRecordingAmplitude, level); }
+
+void DeviceDelegateHelper::onServicePersonVersion(std::uint64_t version) {
+    DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
+    if (version == 0 && !global.hasDataVersion()) {
+        global.setIsNeedSetData(true);
+        post(KNOTIFICATION_needInputName);
+    }
+}
+
+void DeviceDelegateHelper::onReceiveClientVersion(const std::string& version) {
+    if (version > kClientVersion) DemoGlobalClass::sharedInstance().setIsNeedUpdate(true);
 }

@@ -1,13 +1,44 @@
 #pragma once
 // The application's one delegate of the IM facade, kept for the whole
-// process. It will turn the facade's events into stored messages and
-// notifications; until then it receives nothing.
+// process. It stores every received message and group notice in the local
+// IM database of the signed-in account, caches the sender's profile from a
+// message's user data, plays the received sound, and turns every event into
+// the messaging notifications (MessagingNotifications.h). Main thread.
 
 #include "clientlib/RVDevice.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 class DeviceDelegateHelper : public RVDeviceDelegate {
 public:
     static const std::shared_ptr<DeviceDelegateHelper>& sharedInstance();
+
+    // The conversation open now: its messages arrive read.
+    const std::optional<std::string>& sessionId() const { return sessionId_; }
+    void setSessionId(std::optional<std::string> sessionId) { sessionId_ = std::move(sessionId); }
+
+    void onConnectState(const RVError& error) override;
+    void onReceiveMessage(const std::shared_ptr<RVMessage>& message) override;
+    void onReceiveGroupNoticeMessage(const std::shared_ptr<RVGroupNoticeMessage>& notice) override;
+    void onHistoryMessageStart() override;
+    void onHistoryMessageCompletion() override;
+    void onRecordingAmplitude(double level) override;
+
+    // The profile version the service reports for the account: 0 while no
+    // version is stored means the profile has to be entered.
+    void onServicePersonVersion(std::uint64_t version);
+    // The newest client version the service announces; one above ours
+    // (compared as text) asks for an update.
+    void onReceiveClientVersion(const std::string& version);
+    static constexpr const char* kClientVersion = "3.0.5r";
+
+private:
+    // Opens the database of the account signed in to the IM service when
+    // another one (or none) is open.
+    void followSignedInAccount();
+
+    std::optional<std::string> sessionId_;
 };

@@ -1,0 +1,207 @@
+// The small parts of the messaging core: emoji conversion and the
+// expression table, index letters, colours, the member selection store, the
+// global state's names, portraits and switches.
+
+#include "messaging/CommonTools.h"
+#include "messaging/DemoGlobalClass.h"
+#include "messaging/EmojiConvertor.h"
+#include "messaging/IMMsgDBAccess.h"
+#include "messaging/KCPinyinHelper.h"
+#include "messaging/PatientDB.h"
+#include "messaging/PatientModel.h"
+#include "messaging/Tool.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "tests/messaging/MessagingFixture.h"
+
+namespace {
+
+TEST(EmojiConvertorTest, ReplacesTheTablesCodesOnly) {
+    const EmojiConvertor& convertor = EmojiConvertor::sharedInstance();
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"smile among text", "a\xEE\x90\x95z", "a\U0001F604z"},
+        {"two codes", "\xEE\x81\x96\xEE\x94\xB7", "\U0001F60A\u2122"},
+        {"a code outside the table", "\xEE\x80\x80", "\xEE\x80\x80"},
+        {"a cut sequence", "x\xEE\x90", "x\xEE\x90"},
+        {"plain Chinese", "你好", "你好"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(convertor.convertEmojiSoftbankToUnicode(std::string_view(c.in)), c.out);
+    }
+    EXPECT_EQ(convertor.convertEmojiSoftbankToUnicode(std::optional<std::string>()), std::nullopt);
+}
+
+TEST(CommonToolsTest, TheExpressionTableHas171Entries) {
+    const std::pair<int, std::string> cases[] = {
+        {0, "\U0001F604"}, {1, "\U0001F60A"}, {50, "\U0001F60A"}, {34, "\u2764"},
+        {168, "\u00A9"},   {170, "\u2122"},   {171, ""},          {-1, ""},
+    };
+    for (const auto& [index, expression] : cases) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(CommonTools::getExpressionStrById(index), expression);
+    }
+    for (int index = 0; index < CommonTools::kExpressionCount; ++index) {
+        const std::string expression = CommonTools::getExpressionStrById(index);
+        EXPECT_FALSE(expression.empty()) << index;
+        EXPECT_EQ(expression.find("\xEE"), std::string::npos) << "index " << index << " stayed private";
+    }
+    auto image = CommonTools::createImageWithColor(*platform::UIColor::redColor());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size().width, 1);
+}
+
+TEST(CommonToolsTest, APictureIsFittedAndCentred) {
+    auto wide = platform::UIImage::imageWithColor(*platform::UIColor::redColor(), {40, 20});
+    auto fitted = CommonTools::compressImage(*wide, {10, 10});
+    ASSERT_TRUE(fitted);
+    const auto& bitmap = *fitted->bitmap();
+    ASSERT_EQ(bitmap.width, 10);
+    ASSERT_EQ(bitmap.height, 10);
+    auto alphaAt = [&](int x, int y) { return bitmap.rgba[(static_cast<std::size_t>(y) * 10 + x) * 4 + 3]; };
+    auto redAt = [&](int x, int y) { return bitmap.rgba[(static_cast<std::size_t>(y) * 10 + x) * 4]; };
+    for (int y : {0, 1, 8, 9}) EXPECT_EQ(alphaAt(5, y), 0) << "band above and below, row " << y;
+    for (int y : {3, 5, 6}) {
+        EXPECT_EQ(alphaAt(0, y), 255) << y;
+        EXPECT_EQ(redAt(9, y), 255) << y;
+    }
+    EXPECT_FALSE(CommonTools::compressImage(*wide, {0, 10}));
+}
+
+TEST(CommonToolsTest, OnlyWebLinksAreOffered) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> links;
+    };
+    const Case cases[] = {
+        {"看这个 https://example.com/a?b=1，好吗", {"https://example.com/a?b=1"}},
+        {"HTTP://Example.com. and http://x.cn/p)", {"HTTP://Example.com", "http://x.cn/p"}},
+        {"javascript:alert(1) file:///etc/passwd tel:10086 ftp://host/x", {}},
+        {"xhttp://inside.word", {}},
+        {"https://", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> found;
+        for (const auto& link : CommonTools::linksInText(c.text)) {
+            EXPECT_EQ(std::string_view(c.text).substr(link.offset, link.length), link.url);
+            found.push_back(link.url);
+        }
+        EXPECT_EQ(found, c.links);
+    }
+}
+
+TEST(KCPinyinHelperTest, IndexLetters) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"张三", "Z"}, {"李", "L"}, {"阿姨", "A"},      {"bob", "B"}, {"Zed", "Z"},
+        {"9号", "#"},  {"ü", "#"},  {"", std::nullopt}, {" 王", "#"},
+    };
+    for (const auto& [text, letter] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(KCPinyinHelper::quickConvert(text), letter);
+    }
+}
+
+TEST(ToolTest, ColoursFromHexTexts) {
+    struct Case {
+        const char* text;
+        double red, green, blue, alpha;
+    };
+    const Case cases[] = {
+        {"#f5f5f5", 245 / 255.0, 245 / 255.0, 245 / 255.0, 1},
+        {"  0XFF0000 ", 1, 0, 0, 1},
+        {"00ff00", 0, 1, 0, 1},
+        {"#fff", 0, 0, 0, 0},
+        {"#gg0000", 0, 0, 0, 0},
+        {"", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto colour = Tool::colorWithHexString(c.text);
+        EXPECT_NEAR(colour->red(), c.red, 1e-9);
+        EXPECT_NEAR(colour->green(), c.green, 1e-9);
+        EXPECT_NEAR(colour->blue(), c.blue, 1e-9);
+        EXPECT_NEAR(colour->alpha(), c.alpha, 1e-9);
+    }
+}
+
+using StoresTest = LocalStoreTest;
+
+TEST_F(StoresTest, PatientModelKeepsEachValueUnderItsOwnKey) {
+    PatientModel& model = PatientModel::getInstance();
+    model.setPatientDic({{"titleArray", platform::PlistValue::Array{"A"}}});
+    model.setFriendDic({{"friend", "1"}});
+    model.setRemindCLMsg(platform::PlistValue("记得吃药"));
+    model.setUserIds({"u1,", "u2,"});
+    model.setPatientTag("糖尿病");
+    model.setHjTag("HJ");
+    ASSERT_TRUE(model.getPatientInfo());
+    EXPECT_EQ(*model.getPatientInfo()->at("titleArray").array(), platform::PlistValue::Array{"A"});
+    EXPECT_EQ(model.getFriendDic()->at("friend"), platform::PlistValue("1"));
+    EXPECT_EQ(model.getRemindCLMsg(), platform::PlistValue("记得吃药"));
+    EXPECT_EQ(model.getUserIds(), (std::vector<std::string>{"u1,", "u2,"}));
+    EXPECT_EQ(model.getPatientTag(), "糖尿病");
+    EXPECT_EQ(model.getHjTag(), "HJ");
+    EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults().stringForKey("hj"), "HJ");
+}
+
+TEST_F(StoresTest, TheProfileCacheKeepsOneRowPerAccount) {
+    PatientDB::openPatientDB("m9", "李四", "", "13900000000", "u9");
+    EXPECT_EQ(PatientDB::queryByVoip("m9"),
+              (std::map<std::string, std::string>{
+                  {"user_name", "李四"}, {"head_url", "user_person"}, {"userName", "13900000000"}, {"userId", "u9"}}));
+    PatientDB::openPatientDB("m9", "李四", "http://h/9.png", "13900000000", "u9");
+    EXPECT_EQ(PatientDB::queryByVoip("m9")["head_url"], "http://h/9.png");
+    EXPECT_EQ(PatientDB::queryByVoip("m9') OR ('1'='1")["user_name"], "");
+}
+
+TEST_F(StoresTest, DisplayNamesAndPortraits) {
+    DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
+    RVGroup group;
+    group.groupId = "g5", group.name = "药店群";
+    IMMsgDBAccess::sharedInstance().addGroupIDs({group});
+    IMMsgDBAccess::sharedInstance().setUserSex("her", 2);
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"", "", "male_default_head_img"},
+        {"系统通知", "系统通知", "male_default_head_img"},
+        {DemoGlobalClass::customerServiceAccount(), "在线客服", "male_default_head_img"},
+        {"g5", "药店群", "group_head"},
+        {"her", "her", "female_default_head_img"},
+        {"him", "him", "male_default_head_img"},
+    };
+    for (const auto& [account, name, image] : cases) {
+        SCOPED_TRACE(account);
+        EXPECT_EQ(global.getOtherNameWithPhone(account), name);
+        EXPECT_EQ(global.getOtherImageWithPhone(account), image);
+    }
+}
+
+TEST_F(StoresTest, SwitchesHaveTheirDefaultsAndKeepTheirValues) {
+    DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
+    EXPECT_TRUE(global.isMessageSound());
+    EXPECT_TRUE(global.isMessageShake());
+    EXPECT_FALSE(global.isPlayEar());
+    global.setIsMessageSound(false);
+    global.setIsPlayEar(true);
+    platform::NSUserDefaults::standardUserDefaults().reload();
+    EXPECT_FALSE(global.isMessageSound());
+    EXPECT_TRUE(global.isPlayEar());
+
+    global.setUserName(std::string("clerk01"));
+    global.setNickName("小王");
+    global.setDataVersion(7);
+    global.setUserName(std::string("clerk02"));
+    EXPECT_EQ(global.nickName(), "") << "the profile belongs to its account";
+    EXPECT_FALSE(global.hasDataVersion());
+    global.setUserName(std::string("clerk01"));
+    EXPECT_EQ(global.nickName(), "小王");
+    EXPECT_EQ(global.dataVersion(), 7u);
+}
+
+}  // namespace
