@@ -421,6 +421,16 @@ TEST_F(HealthProfileTest, ACasePhotoUploadFetchesTheListAgain) {
     EXPECT_EQ(cell->caseImgArray.size(), 3u) << "the cell handed out shows the photos";
     EXPECT_EQ(cell->buttonAddPhoto->frame(), platform::CGRectMake(15 + 3 * 90, 15, 75, 75));
 
+    // A cancelled picker closes and sends nothing.
+    driver.tap(cell->buttonAddPhoto);
+    auto cancelled = std::dynamic_pointer_cast<platform::UIImagePickerController>(presented());
+    ASSERT_TRUE(cancelled);
+    cancelled->cancel();
+    driver.settle();
+    EXPECT_FALSE(presented());
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
+
     driver.tap(cell->buttonAddPhoto);
     auto picker = std::dynamic_pointer_cast<platform::UIImagePickerController>(presented());
     ASSERT_TRUE(picker);
