@@ -1,6 +1,7 @@
 #pragma once
 // The service core object: owns the transport, the request manager, the call
-// state machine and the login session, and keeps the connection state:
+// state machine (with its media layer) and the login session, and keeps the
+// connection state:
 // network type with its keep-alive interval and connect time-out, whether a
 // login is wanted, whether the connection is authenticated, and the automatic
 // re-login with its guards. Login results and pushed auth states pass through
@@ -24,6 +25,10 @@
 #include "servicecore/source/RVserviceManage.h"
 #include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/call/CallActionInterface.h"
+#include "servicecore/source/call/CallClock.h"
+#include "servicecore/source/call/CallCoreLink.h"
+
+class MediaLayer;
 
 class TransportBlock;
 struct AuthStep;
@@ -41,6 +46,20 @@ struct DravikCoreCallbacks {
     std::function<void(std::uint64_t* version)> onGetMessageVersion;
     std::function<void(std::uint32_t enable, std::int32_t level, std::int32_t policy, std::int64_t deadline)>
         onReceiveServerEnableTrace;
+    // Calls.
+    std::function<void(std::int32_t callType, const char* callId, const char* caller)> onIncomingCallReceived;
+    std::function<void(const char* callId)> onCallProceeding;
+    std::function<void(const char* callId)> onCallAlerting;
+    std::function<void(const char* callId)> onCallAnswered;
+    std::function<void(const char* callId, std::uint32_t reason)> onCallReleased;
+    std::function<void(const char* callId, char digit)> onDtmfReceived;
+};
+
+// What the core's call layer runs on: its media layer (each core its own)
+// and the clock of its call timers.
+struct CallEnvironment {
+    std::shared_ptr<MediaLayer> media;
+    std::shared_ptr<CallClock> clock = std::make_shared<SteadyCallClock>();
 };
 
 // The local IP and network id of the current network.
@@ -71,13 +90,13 @@ struct ConnectionState {
     int tcpConnectTimeoutMs = 10000;
 };
 
-class DravikCore : public RVserviceManageOwner, public ServiceEvents {
+class DravikCore : public RVserviceManageOwner, public ServiceEvents, public CallCoreLink {
 public:
     static constexpr int g_reloginKeepAliveMs = 10000;
 
-    explicit DravikCore(DravikCoreCallbacks callbacks, const NetworkSettings& network = {});
-    // Stops the worker threads and the transport and joins them: nothing the
-    // core owns calls back after it is gone.
+    DravikCore(DravikCoreCallbacks callbacks, CallEnvironment calls, const NetworkSettings& network = {});
+    // Stops the call layer, the worker threads and the transport and joins
+    // them: nothing the core owns calls back after it is gone.
     ~DravikCore() override;
     DravikCore(const DravikCore&) = delete;
     DravikCore& operator=(const DravikCore&) = delete;
@@ -85,8 +104,9 @@ public:
     // Starts the transport and the request and response threads: 0, or the
     // transport's code.
     int Start();
-    // Stops the worker threads (every request still waiting gets its answer),
-    // then the transport. A second call does nothing.
+    // Stops the call layer (its calls end without a word), then the worker
+    // threads (every request still waiting gets its answer), then the
+    // transport. A second call does nothing.
     void APICall();
 
     RVserviceManage& serviceManage() { return *m_serviceManage; }
@@ -160,6 +180,19 @@ public:
     void onReceiveServerEnableTrace(const wire::TraceOrder& order) override;
     void onConfirmEvery(int lots) override;
     void onLocalAccount(const std::string& userName) override;
+
+    // CallCoreLink: the call layer's frames and wake-up, and the
+    // application's call callbacks.
+    std::uint32_t GetClientNo() override;
+    int PutReqMessage(const ReqMessage& record) override;
+    int tool_call_select(long seconds, long microseconds) override;
+    void tool_call_wakeup() override;
+    void onIncomingCallReceived(int callType, const std::string& callId, const std::string& caller) override;
+    void onCallProceeding(const std::string& callId) override;
+    void onCallAlerting(const std::string& callId) override;
+    void onCallAnswered(const std::string& callId) override;
+    void onCallReleased(const std::string& callId, std::uint32_t reason) override;
+    void onDtmfReceived(const std::string& callId, char digit) override;
 
     std::atomic<bool> m_encryptEnabled{false};
     // The confirmation of pushed messages; touched only on the response
