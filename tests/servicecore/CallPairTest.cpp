@@ -13,8 +13,8 @@
 
 #include "servicecore/source/call/CallMsg.h"
 #include "servicecore/source/call/RVCallStateMachine.h"
-#include "tests/servicecore/CallPairHarness.h"
 #include "tests/servicecore/CallTestKit.h"
+#include "tests/support/callpair/CallPair.h"
 
 namespace {
 

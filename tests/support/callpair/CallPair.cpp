@@ -1,4 +1,4 @@
-#include "tests/servicecore/CallPairHarness.h"
+#include "tests/support/callpair/CallPair.h"
 
 #include <chrono>
 #include <ctime>
@@ -7,7 +7,6 @@
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/MsgLiteBuffer.h"
 #include "servicecore/source/NetworkTypes.h"
-#include "tests/servicecore/CallTestKit.h"
 
 namespace {
 
@@ -16,6 +15,13 @@ constexpr const char* kAppId = "ward-app";
 constexpr std::uint32_t kCallFrame = 127;
 // Wire callevents the router reads or makes.
 constexpr std::uint32_t kInvite = 1, kOk = 4, kBye = 7, kCancel = 8, kRefuse = 10;
+
+CallEventDataInner callEvent(std::uint32_t callevent, const std::string& callId) {
+    CallEventDataInner event;
+    event.set_callevent(callevent);
+    event.set_callid(callId);
+    return event;
+}
 
 }  // namespace
 
@@ -141,7 +147,7 @@ void CallRouter::dropConnection(CallParty& party) {
             // its caller or refused by its callee.
             std::uint32_t callevent = kBye;
             if (!call.answered) callevent = call.caller == dropped ? kCancel : kRefuse;
-            CallEventDataInner event = calltest::event(callevent, it->first);
+            CallEventDataInner event = callEvent(callevent, it->first);
             if (callevent == kRefuse) event.set_cause("480");
             told.emplace_back(peer, std::move(event));
             it = calls_.erase(it);
@@ -206,7 +212,7 @@ void CallRouter::route(const Frame& frame) {
                 if (parties_[i]->account == event.called()) called = i;
             }
             if (called == parties_.size() || !signedIn_[called]) {
-                CallEventDataInner refusal = calltest::event(kRefuse, event.callid());
+                CallEventDataInner refusal = callEvent(kRefuse, event.callid());
                 refusal.set_cause(called == parties_.size() ? "404" : "480");
                 to = frame.from;
                 event = refusal;
@@ -230,7 +236,9 @@ void CallRouter::deliver(std::size_t to, const CallEventDataInner& event) {
         std::lock_guard guard(lock_);
         delivered_.emplace_back(to, event);
     }
-    parties_[to]->fake.push(kCallFrame, calltest::payloadOf(event));
+    MsgLiteBuffer payload;
+    MsgLiteBuffer::Serialize(&payload, &event);
+    parties_[to]->fake.push(kCallFrame, payload.str());
 }
 
 std::size_t CallRouter::indexOf(const CallParty& party) const {
