@@ -8,7 +8,7 @@
 //   veltrona [--data-dir DIR] [--verbose] [--script FILE] [--virtual-clock] [--frames]
 
 #include "app/ApplicationScreens.h"
-#include "app/core/AppDelegate.h"
+#include "app/screens/AppDelegate.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MemoryPolicy.h"
 #include "platform/foundation/Paths.h"

@@ -1,10 +1,28 @@
+# veltrona_include_root(ROOT_NAME FOLDER)
+# An include directory in the build tree that holds only FOLDER (a folder of
+# the source tree, linked in), under its path from the project root; headers
+# are included by that path ("platform/foundation/MainLoop.h"). Sets
+# VELTRONA_INCLUDE_ROOT in the caller to the directory.
+function(veltrona_include_root root_name folder)
+  file(RELATIVE_PATH _relative "${PROJECT_SOURCE_DIR}" "${folder}")
+  set(_root "${PROJECT_BINARY_DIR}/include/${root_name}")
+  get_filename_component(_parent "${_root}/${_relative}" DIRECTORY)
+  file(MAKE_DIRECTORY "${_parent}")
+  file(CREATE_LINK "${folder}" "${_root}/${_relative}" SYMBOLIC)
+  set(VELTRONA_INCLUDE_ROOT "${_root}" PARENT_SCOPE)
+endfunction()
+
 # veltrona_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
-# A static library whose include root is the project's source root, so that
-# headers are included by their path in the layout ("platform/foundation/MainLoop.h").
+# A static library of the folder it is declared in. Its include root holds
+# that folder alone, so a library sees its own headers and those of the
+# libraries it links (DEPS are public: whoever links it sees them too), and an
+# include of a layer it does not link fails to compile. cmake/check_layers.py
+# checks the same rule header by header.
 function(veltrona_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  veltrona_include_root(${name} "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_include_directories(${name} PUBLIC "${VELTRONA_INCLUDE_ROOT}")
   target_compile_options(${name} PRIVATE ${VELTRONA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
@@ -16,7 +34,7 @@ function(veltrona_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VELTRONA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_main)
   target_compile_definitions(${name} PRIVATE
     VELTRONA_RESOURCE_DIR="${VELTRONA_RESOURCE_DIR}"
     VELTRONA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

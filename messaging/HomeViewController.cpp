@@ -1,5 +1,5 @@
 #include "messaging/HomeViewController.h"
 
-#include "app/ui/TextConstants.h"
+#include "app/ui/util/TextConstants.h"
 
 HomeViewController::HomeViewController() : PlaceholderVC(TextConstants::tabMember(), true) {}

@@ -1,7 +1,7 @@
 #include "app/account/AccountPlaceholders.h"
 
 #include "app/core/HMText.h"
-#include "app/ui/TextConstants.h"
+#include "app/ui/util/TextConstants.h"
 
 RegistVC::RegistVC() : PlaceholderVC(HMText::register_(), false) {}
 ResetPwdVC::ResetPwdVC() : PlaceholderVC(TextConstants::forgotPassword(), false) {}

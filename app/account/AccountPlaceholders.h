@@ -2,7 +2,7 @@
 // Screens of the staff account that other work builds; until then each shows
 // its title only.
 
-#include "app/core/PlaceholderVC.h"
+#include "app/screens/PlaceholderVC.h"
 
 // Registration ("注册").
 class RegistVC : public PlaceholderVC {

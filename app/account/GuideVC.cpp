@@ -4,8 +4,8 @@
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
-#include "app/ui/TextConstants.h"
 #include "app/ui/controls/HMLabel.h"
+#include "app/ui/util/TextConstants.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
 

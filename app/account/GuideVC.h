@@ -3,7 +3,7 @@
 // picture, a title and a subtitle, with page dots; the last page's button
 // presents the start screen.
 
-#include "app/core/BaseViewController.h"
+#include "app/screens/BaseViewController.h"
 #include "app/ui/controls/HMButton.h"
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/UIScrollView.h"

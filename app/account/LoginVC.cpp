@@ -3,7 +3,7 @@
 #include "app/account/AccountPlaceholders.h"
 #include "app/core/BuildSettings.h"
 #include "app/core/HMText.h"
-#include "app/core/LoginManager.h"
+#include "app/screens/LoginManager.h"
 #include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/FontConstants.h"

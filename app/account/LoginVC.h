@@ -5,7 +5,7 @@
 // registration, 4120 asks for the password again, anything else leaves the
 // screen as it is.
 
-#include "app/core/BaseViewController.h"
+#include "app/screens/BaseViewController.h"
 #include "app/ui/controls/HMButton.h"
 #include "app/ui/controls/HMTextField.h"
 

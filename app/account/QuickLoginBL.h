@@ -2,7 +2,8 @@
 // The business logic of quick use. Only a successful reply touches the
 // session: it is cleared and filled from the reply, marked as a quick-use
 // session. A refused or failed request leaves the session exactly as it was.
-// Every reply the engine hands over goes on to the delegate (held weakly).
+// Every reply the engine hands over goes on to the delegate (held weakly), as
+// does a failed request.
 
 #include "app/account/QuickLoginEngine.h"
 #include "app/core/BaseBL.h"
@@ -10,9 +11,8 @@
 #include <memory>
 #include <string>
 
-class QuickLoginBLDelegate {
+class QuickLoginBLDelegate : public EngineDelegate {
 public:
-    virtual ~QuickLoginBLDelegate() = default;
     virtual void getQuickLoginInfoFinished(const JsonValue& reply) = 0;
 };
 
@@ -25,6 +25,7 @@ public:
 
     void getQuickLoginInfo(const std::string& userName);
     void getQuickLoginInfoFinished(const JsonValue& reply, const std::string& userName) override;
+    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     QuickLoginBL() = default;

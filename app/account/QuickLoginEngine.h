@@ -3,28 +3,21 @@
 // number alone. Its replies skip the envelope check (no toast): the delegate
 // gets every reply the cache filter lets through, with the number asked for.
 
-#include "app/core/BaseEngine.h"
+#include "app/core/DelegatingEngine.h"
 
 #include <memory>
 #include <string>
 
-class QuickLoginEngineDelegate {
+class QuickLoginEngineDelegate : public EngineDelegate {
 public:
-    virtual ~QuickLoginEngineDelegate() = default;
     virtual void getQuickLoginInfoFinished(const JsonValue& reply, const std::string& userName) = 0;
 };
 
-class QuickLoginEngine : public BaseEngine {
+class QuickLoginEngine : public DelegatingEngine<QuickLoginEngineDelegate> {
 public:
-    using BaseEngine::BaseEngine;
+    using DelegatingEngine::DelegatingEngine;
 
     static const std::shared_ptr<QuickLoginEngine>& sharedInstance();
 
-    std::shared_ptr<QuickLoginEngineDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<QuickLoginEngineDelegate> delegate) { delegate_ = std::move(delegate); }
-
     void getQuickLoginInfo(const std::string& userName);
-
-private:
-    std::weak_ptr<QuickLoginEngineDelegate> delegate_;
 };

@@ -4,8 +4,8 @@
 #include "app/account/LoginVC.h"
 #include "app/account/RootVC.h"
 #include "app/core/BuildSettings.h"
-#include "app/core/FeatureScreens.h"
 #include "app/core/HMText.h"
+#include "app/screens/NavigationRegistry.h"
 #include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/DelayedTask.h"
@@ -75,6 +75,8 @@ void QuickLoginVC::getQuickLoginInfoFinished(const JsonValue& reply) {
     });
 }
 
+void QuickLoginVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
+
 void QuickLoginVC::showOutcome(const JsonValue& reply) {
     LoadingView::shareInstance()->hideView();
     std::string title = HMText::systemPrompt();
@@ -114,7 +116,8 @@ void QuickLoginVC::alertViewDidDismissWithButtonIndex(UIAlertView& alert, int bu
     case 2: next = std::make_shared<LoginVC>(); break;
     case 3:
     case 4:
-        if (FeatureScreens::shared().quickUseMemberEntry) next = FeatureScreens::shared().quickUseMemberEntry();
+        next =
+            NavigationRegistry::shared().makeAs<BaseViewController>(screenkey::kMemberEntry, {{"isQuickLogin", true}});
         break;
     case kNotRegisteredTag: next = std::make_shared<RegistVC>(); break;
     default: break;

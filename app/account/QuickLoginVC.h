@@ -6,7 +6,7 @@
 // (audit not through) or the registration screen (not registered).
 
 #include "app/account/QuickLoginBL.h"
-#include "app/core/BaseViewController.h"
+#include "app/screens/BaseViewController.h"
 #include "app/ui/controls/HMButton.h"
 #include "app/ui/controls/HMTextField.h"
 #include "platform/ui/UIAlertView.h"
@@ -17,6 +17,8 @@ public:
 
     void buttonLoginClickAction();
     void getQuickLoginInfoFinished(const JsonValue& reply) override;
+    // No reply: the loading overlay goes at once, the screen stays as it is.
+    void requestFailed(const ReplyFailure& failure) override;
     void alertViewDidDismissWithButtonIndex(platform::UIAlertView& alertView, int buttonIndex) override;
 
     // The alert tag of a number the server does not know.

@@ -4,7 +4,7 @@
 #include "app/account/QuickLoginVC.h"
 #include "app/core/BuildSettings.h"
 #include "app/core/HMText.h"
-#include "app/core/LoginManager.h"
+#include "app/screens/LoginManager.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"

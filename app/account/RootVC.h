@@ -4,7 +4,7 @@
 // session), and otherwise offers the login screen, quick use and a try-it
 // sign-in with the demonstration account.
 
-#include "app/core/BaseViewController.h"
+#include "app/screens/BaseViewController.h"
 
 class RootVC : public BaseViewController {
 public:

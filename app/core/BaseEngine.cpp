@@ -2,11 +2,10 @@
 
 #include "app/core/BuildSettings.h"
 #include "app/core/UserInfo.h"
-#include "app/ui/AlertView.h"
-#include "app/ui/LoadingView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Redaction.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/URLQuery.h"
 
@@ -52,7 +51,18 @@ std::string encodePath(const std::string& path) {
     return encoded;
 }
 
-void showToast(std::string_view text) { AlertView::showMessage(std::string(text)); }
+std::shared_ptr<EngineFeedback>& installedFeedback() {
+    static std::shared_ptr<EngineFeedback> feedback;
+    return feedback;
+}
+
+void showToast(std::string_view text) {
+    if (const auto& feedback = installedFeedback()) feedback->showMessage(text);
+}
+
+bool carriesQuery(platform::HTTPMethod method) {
+    return method == platform::HTTPMethod::GET || method == platform::HTTPMethod::DELETE;
+}
 
 }  // namespace
 
@@ -61,6 +71,8 @@ const std::string& BaseEngine::HOST_NAME() {
     return host;
 }
 
+void BaseEngine::setFeedback(std::shared_ptr<EngineFeedback> feedback) { installedFeedback() = std::move(feedback); }
+
 BaseEngine::BaseEngine(std::string hostName, platform::HTTPHeaders customHeaderFields, std::string apiPath,
                        std::optional<int> portNumber)
     : hostName_(std::move(hostName)),
@@ -68,25 +80,45 @@ BaseEngine::BaseEngine(std::string hostName, platform::HTTPHeaders customHeaderF
       apiPath_(std::move(apiPath)),
       portNumber_(portNumber) {}
 
-void BaseEngine::get(const std::string& path, const platform::QueryItems& query, Success success) {
-    platform::HTTPRequest request = getOperation(path, query, {}, platform::HTTPMethod::GET);
-    const std::string url = request.url;
-    platform::HTTPClient::shared().cancelOperations([&url](const platform::HTTPOperation& operation) {
-        return operation.request().method == platform::HTTPMethod::GET && operation.request().url == url;
-    });
-    send(std::move(request), std::move(success));
+void BaseEngine::sendRequest(const EngineRequest& request, Accepted accepted, Failed failed) {
+    VELTRONA_ASSERT_MAIN_THREAD();
+    const bool inQuery = carriesQuery(request.method);
+    platform::HTTPRequest http = getOperation(request.path, inQuery ? request.parameters : platform::QueryItems{},
+                                              inQuery ? platform::QueryItems{} : request.parameters, request.method);
+    if (request.method == platform::HTTPMethod::GET) {
+        platform::HTTPClient::shared().cancelOperations([&http](const platform::HTTPOperation& operation) {
+            return operation.request().method == platform::HTTPMethod::GET && operation.request().url == http.url;
+        });
+    }
+    std::weak_ptr<const BaseEngine> weakSelf = weak_from_this();
+    auto replied = [weakSelf, check = request.envelope, path = request.path, accepted = std::move(accepted),
+                    failed](const platform::HTTPResponse& response) {
+        auto self = weakSelf.lock();
+        if (!self || !self->filterBuffer(response)) return;
+        JsonValue reply = JsonValue::parse(response.body);
+        if (self->passesEnvelope(reply, check)) {
+            if (accepted) accepted(reply);
+        } else if (failed) {
+            failed({ReplyFailure::Kind::Refused, path, reply["error"].integerValue(), reply["msg"].stringValue()});
+        }
+    };
+    auto lost = [weakSelf, path = request.path, failed](const platform::HTTPError& error) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->onRequestFailed(error);
+        if (failed) failed({ReplyFailure::Kind::Network, path, 0, error.description});
+    };
+    platform::HTTPClient::shared().enqueue(
+        platform::HTTPOperation::make(std::move(http), std::move(replied), std::move(lost)));
 }
 
-void BaseEngine::post(const std::string& path, const platform::QueryItems& params, Success success) {
-    send(getOperation(path, {}, params, platform::HTTPMethod::POST), std::move(success));
-}
-
-void BaseEngine::put(const std::string& path, const platform::QueryItems& params, Success success) {
-    send(getOperation(path, {}, params, platform::HTTPMethod::PUT), std::move(success));
-}
-
-void BaseEngine::delete_(const std::string& path, const platform::QueryItems& query, Success success) {
-    send(getOperation(path, query, {}, platform::HTTPMethod::DELETE), std::move(success));
+bool BaseEngine::passesEnvelope(const JsonValue& reply, EnvelopeCheck check) const {
+    switch (check) {
+    case EnvelopeCheck::Required: return checkSuccess(reply);
+    case EnvelopeCheck::ToastOnly: return checkSuccessPassingErrors(reply);
+    case EnvelopeCheck::None: return true;
+    }
+    return false;
 }
 
 std::string BaseEngine::baseURL() const {
@@ -144,15 +176,6 @@ std::string BaseEngine::formatPath(const std::string& path, const platform::Quer
     return platform::URLQuery::appendToURL(encodePath(path), items);
 }
 
-void BaseEngine::send(platform::HTTPRequest request, Success success) {
-    std::weak_ptr<const BaseEngine> engine = weak_from_this();
-    auto operation = platform::HTTPOperation::make(std::move(request), std::move(success),
-                                                   [engine](const platform::HTTPError& error) {
-                                                       if (auto alive = engine.lock()) alive->onRequestFailed(error);
-                                                   });
-    platform::HTTPClient::shared().enqueue(std::move(operation));
-}
-
 void BaseEngine::onRequestFailed(const platform::HTTPError& error) const {
     platform::Log::error("request failed: " + error.description);
     showError();
@@ -180,7 +203,7 @@ bool BaseEngine::checkSuccessPassingErrors(const JsonValue& reply) const {
 void BaseEngine::showError() const { showToast(kNetworkErrorText); }
 
 void BaseEngine::showErrorMessage(std::int64_t code) const {
-    LoadingView::shareInstance()->hideView();
+    if (const auto& feedback = installedFeedback()) feedback->hideLoading();
     if (auto text = errorText(code)) showToast(*text);
 }
 

@@ -5,12 +5,17 @@
 // filter for cached replies, the envelope check with its error toasts, and
 // the toast for a failed connection.
 //
-// Paths are plain paths ("/users/loginInfo"); query parameters travel as
-// items and are percent-encoded one by one, so a value holding "&", "=" or
-// "+" stays one value. Engines are used on the main thread; every handler runs
-// there. A GET cancels only the unfinished GETs for the same URL; writes are
-// never cancelled.
+// An engine states a request as an EngineRequest (method, path, parameters,
+// how the envelope is checked) and sends it with sendRequest, usually through
+// DelegatingEngine::send, which also parses the reply and hands the result or
+// the failure to the engine's delegate. Paths are plain paths
+// ("/users/loginInfo"); parameters travel as items and are percent-encoded one
+// by one, so a value holding "&", "=" or "+" stays one value. Engines are used
+// on the main thread (checked); every handler runs there. A GET cancels only
+// the unfinished GETs for the same URL; writes are never cancelled.
 
+#include "app/core/EngineFeedback.h"
+#include "app/core/ReplyFailure.h"
 #include "app/core/parsers/JsonValue.h"
 #include "platform/net/HTTPOperation.h"
 #include "platform/net/HTTPRequest.h"
@@ -22,12 +27,41 @@
 #include <string>
 #include <string_view>
 
+// How the envelope ("success", "error", "msg") of a reply decides what
+// becomes of it.
+enum class EnvelopeCheck {
+    // A reply without "success" true hides the loading overlay, shows the
+    // error table's toast for its code and reaches the caller as a failure.
+    Required,
+    // The same hiding and toast, but every reply reaches the caller, which
+    // reads the envelope itself (the login, the verification code).
+    ToastOnly,
+    // Every reply reaches the caller as it came, without a toast (quick use).
+    None,
+};
+
+// One request as an engine states it, e.g.
+//   {.method = platform::HTTPMethod::POST, .path = "/users/loginInfo", .parameters = {{"userName", name}}}
+struct EngineRequest {
+    platform::HTTPMethod method = platform::HTTPMethod::GET;
+    std::string path;
+    // The query of a GET or DELETE, the form of a POST or PUT.
+    platform::QueryItems parameters;
+    EnvelopeCheck envelope = EnvelopeCheck::Required;
+};
+
+// The parser of an engine that hands the whole reply on.
+inline const JsonValue& wholeReply(const JsonValue& reply) { return reply; }
+
 class BaseEngine : public std::enable_shared_from_this<BaseEngine> {
 public:
-    using Success = std::function<void(const platform::HTTPResponse&)>;
+    using Accepted = std::function<void(const JsonValue& reply)>;
+    using Failed = std::function<void(const ReplyFailure& failure)>;
 
     // The server base: HOST_TEST when IS_DEBUG, else HOST_RELEASE.
     static const std::string& HOST_NAME();
+    // What the engines show; installed by the screen layer.
+    static void setFeedback(std::shared_ptr<EngineFeedback> feedback);
 
     // The host name may carry a path prefix ("host/hollowmere/api"); a port
     // and a further path prefix may be given on their own.
@@ -37,10 +71,12 @@ public:
     BaseEngine(const BaseEngine&) = delete;
     BaseEngine& operator=(const BaseEngine&) = delete;
 
-    void get(const std::string& path, const platform::QueryItems& query, Success success);
-    void post(const std::string& path, const platform::QueryItems& params, Success success);
-    void put(const std::string& path, const platform::QueryItems& params, Success success);
-    void delete_(const std::string& path, const platform::QueryItems& query, Success success);
+    // The one way a request is sent. A reply that passes the cache filter and
+    // the envelope check goes to `accepted`; a failed connection or a refused
+    // reply goes to `failed` after its toast. A cached reply dropped by the
+    // filter goes nowhere (the network's reply follows). Neither handler runs
+    // once the engine is gone, and the engine is alive while one runs.
+    void sendRequest(const EngineRequest& request, Accepted accepted, Failed failed);
 
     // The request, not yet sent: decorated URL, form body for POST and PUT,
     // the client certificate (plain and without one when IS_DEBUG).
@@ -74,7 +110,7 @@ public:
     void setUsesResponseCache(bool uses) { usesResponseCache_ = uses; }
 
 private:
-    void send(platform::HTTPRequest request, Success success);
+    bool passesEnvelope(const JsonValue& reply, EnvelopeCheck check) const;
     void onRequestFailed(const platform::HTTPError& error) const;
     std::string baseURL() const;
 

@@ -1,6 +1,6 @@
 #include "app/core/BuildSettings.h"
 
-#include "app/ui/ServicePhoneNumber.h"
+#include "app/ui/util/ServicePhoneNumber.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Settings.h"
 
@@ -47,10 +47,7 @@ const std::string& HOST_RELEASE() {
     return host;
 }
 
-bool IS_DEBUG() {
-    static const bool debug = platform::Settings::shared().boolean("IS_DEBUG", false);
-    return debug;
-}
+bool IS_DEBUG() { return VELTRONA_IS_DEBUG; }
 
 FILE_SETTING(TEST_ACCOUNT, "13800000000")
 FILE_SETTING(TEST_MEMBER_PHONE, "13800000000")

@@ -17,7 +17,8 @@ const std::string& PLATFORM();
 // the path prefix "/hollowmere/api".
 const std::string& HOST_TEST();
 const std::string& HOST_RELEASE();
-// Plain requests to the test host and the test data on the sign-in screens.
+// Plain requests to the test host and the test data on the sign-in screens:
+// the build option VELTRONA_IS_DEBUG (off by default), never a setting.
 bool IS_DEBUG();
 
 const std::string& TEST_ACCOUNT();

@@ -8,16 +8,11 @@ const std::shared_ptr<CaptchaEngine>& CaptchaEngine::sharedInstance() {
 }
 
 void CaptchaEngine::getCaptcha(const std::string& userName, std::int64_t type) {
-    platform::QueryItems query = {{"userName", userName}, {"type", std::to_string(type)}};
-    std::weak_ptr<CaptchaEngine> weakSelf = std::static_pointer_cast<CaptchaEngine>(shared_from_this());
-    get("/system/captchas", query, [weakSelf, type](const platform::HTTPResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        JsonValue reply = JsonValue::parse(response.body);
-        if (!self->filterBuffer(response)) return;
-        if (!self->checkSuccessPassingErrors(reply)) return;
-        auto envelope = ResponseParser::parsePublicResponseParams(reply);
-        if (auto delegate = self->delegate())
-            delegate->getCaptchaFinished(reply["captcha"].stringValue(), type, *envelope);
-    });
+    send({.path = "/system/captchas",
+          .parameters = {{"userName", userName}, {"type", std::to_string(type)}},
+          .envelope = EnvelopeCheck::ToastOnly},
+         wholeReply, [type](CaptchaEngineDelegate& delegate, const JsonValue& reply) {
+             delegate.getCaptchaFinished(reply["captcha"].stringValue(), type,
+                                         *ResponseParser::parsePublicResponseParams(reply));
+         });
 }

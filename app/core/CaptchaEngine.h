@@ -3,32 +3,26 @@
 // type 1 for a registration, 2 for a password reset. One shared instance; the
 // delegate (held weakly) is set by the business logic before each request.
 
-#include "app/core/BaseEngine.h"
+#include "app/core/DelegatingEngine.h"
 #include "app/core/PublicResponseParams.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-class CaptchaEngineDelegate {
+class CaptchaEngineDelegate : public EngineDelegate {
 public:
-    virtual ~CaptchaEngineDelegate() = default;
     // The reply's code (empty when it has none), the type asked for and the envelope.
     virtual void getCaptchaFinished(const std::string& captcha, std::int64_t type, const PublicResponseParams& prp) = 0;
 };
 
-class CaptchaEngine : public BaseEngine {
+class CaptchaEngine : public DelegatingEngine<CaptchaEngineDelegate> {
 public:
-    using BaseEngine::BaseEngine;
+    using DelegatingEngine::DelegatingEngine;
 
     static const std::shared_ptr<CaptchaEngine>& sharedInstance();
 
-    std::shared_ptr<CaptchaEngineDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<CaptchaEngineDelegate> delegate) { delegate_ = std::move(delegate); }
-
-    // GET /system/captchas with userName and type.
+    // GET /system/captchas with userName and type. Every reply reaches the
+    // delegate; a refused one shows its toast first.
     void getCaptcha(const std::string& userName, std::int64_t type);
-
-private:
-    std::weak_ptr<CaptchaEngineDelegate> delegate_;
 };

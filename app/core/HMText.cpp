@@ -1,7 +1,7 @@
 #include "app/core/HMText.h"
 
 #include "app/core/BuildSettings.h"
-#include "app/ui/TextConstants.h"
+#include "app/ui/util/TextConstants.h"
 
 #define HM_TEXT(name, literal)                   \
     const std::string& HMText::name() {          \

@@ -5,35 +5,32 @@
 // one that asked last receives the next result. The delegate is held weakly:
 // a reply for a delegate that is gone is dropped.
 
-#include "app/core/BaseEngine.h"
+#include "app/core/DelegatingEngine.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-class LoginEngineDelegate {
+class LoginEngineDelegate : public EngineDelegate {
 public:
-    virtual ~LoginEngineDelegate() = default;
     // A login reply that passed the checks, failed or not, and the user name sent.
     virtual void getLoginInfoFinished(const JsonValue& reply, const std::string& userName) = 0;
     // The ids of the featured accounts, in reply order.
     virtual void listBigVFinished(const std::vector<std::string>& bigVList) = 0;
 };
 
-class LoginEngine : public BaseEngine {
+class LoginEngine : public DelegatingEngine<LoginEngineDelegate> {
 public:
-    using BaseEngine::BaseEngine;
+    using DelegatingEngine::DelegatingEngine;
 
     static const std::shared_ptr<LoginEngine>& sharedInstance();
 
-    std::shared_ptr<LoginEngineDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<LoginEngineDelegate> delegate) { delegate_ = std::move(delegate); }
-
     // POST /users/loginInfo with userName, password, platform and versionType.
+    // Every reply reaches the delegate; a refused one shows its toast first.
     void getLoginInfo(const std::string& userName, const std::string& password);
     // GET /friends/bigV for the session's branch store.
     void listBigV();
 
-private:
-    std::weak_ptr<LoginEngineDelegate> delegate_;
+    static constexpr std::string_view kLoginInfoPath = "/users/loginInfo";
 };

@@ -1,5 +1,5 @@
 #include "app/learning/KnowledgeMainVC.h"
 
-#include "app/ui/TextConstants.h"
+#include "app/ui/util/TextConstants.h"
 
 KnowledgeMainVC::KnowledgeMainVC() : PlaceholderVC(TextConstants::tabKnowledge(), true) {}

@@ -2,7 +2,7 @@
 // The knowledge tab (third tab of the main screen); a placeholder until the
 // tab is built.
 
-#include "app/core/PlaceholderVC.h"
+#include "app/screens/PlaceholderVC.h"
 
 class KnowledgeMainVC : public PlaceholderVC {
 public:

@@ -2,7 +2,7 @@
 // The member entry screen. Until it is built it shows its title: the staff
 // member's name in quick-use mode, "会员服务" otherwise.
 
-#include "app/core/PlaceholderVC.h"
+#include "app/screens/PlaceholderVC.h"
 
 class EnterMemberVC : public PlaceholderVC {
 public:

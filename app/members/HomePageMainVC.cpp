@@ -1,9 +1,9 @@
 #include "app/members/HomePageMainVC.h"
 
-#include "app/account/DataCenter.h"
-#include "app/account/RootVC.h"
-#include "app/core/LoginManager.h"
-#include "app/ui/TextConstants.h"
+#include "app/core/DataCenter.h"
+#include "app/screens/LoginManager.h"
+#include "app/screens/NavigationRegistry.h"
+#include "app/ui/util/TextConstants.h"
 #include "platform/ui/UINavigationController.h"
 
 HomePageMainVC::HomePageMainVC() : PlaceholderVC(TextConstants::productName(), true) {}
@@ -19,5 +19,7 @@ void HomePageMainVC::viewDidLoad() {
 void HomePageMainVC::rightBarButtonItemClickAction() {
     LoginManager::sharedInstance()->logout();
     DataCenter::sharedInstance().dataDict().clear();
-    presentViewController(std::make_shared<platform::UINavigationController>(std::make_shared<RootVC>()), true, [] {});
+    presentViewController(
+        std::make_shared<platform::UINavigationController>(NavigationRegistry::shared().make(screenkey::kStart)), true,
+        [] {});
 }

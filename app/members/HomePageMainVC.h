@@ -4,7 +4,7 @@
 // session is cleared, the staff member signed out of the outside services,
 // the shared data centre emptied, and a new start screen presented.
 
-#include "app/core/PlaceholderVC.h"
+#include "app/screens/PlaceholderVC.h"
 
 class HomePageMainVC : public PlaceholderVC {
 public:

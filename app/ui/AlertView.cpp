@@ -2,8 +2,8 @@
 
 #include "app/ui/Constants.h"
 #include "app/ui/DelayedTask.h"
-#include "app/ui/TextConstants.h"
-#include "app/ui/util/StringTextSize.h"
+#include "app/ui/StringTextSize.h"
+#include "app/ui/util/TextConstants.h"
 
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIApplication.h"

@@ -1,18 +1,24 @@
 #include "app/ui/LoadingView.h"
 
-#include "app/ui/TextConstants.h"
 #include "app/ui/ToastClass.h"
+#include "app/ui/util/TextConstants.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 
+#include <utility>
+
 using namespace platform;
 
 namespace {
+
+platform::Mutex sharedMutex;
+std::shared_ptr<LoadingView> sharedOverlay GUARDED_BY(sharedMutex);
 
 constexpr double boxSide = 100;
 constexpr double cornerRadius = 10;
@@ -64,8 +70,18 @@ void LoadingView::build(CGRect frame) {
 }
 
 std::shared_ptr<LoadingView> LoadingView::shareInstance() {
-    static const std::shared_ptr<LoadingView> instance = create(CGRect{});
-    return instance;
+    platform::MutexLock lock(sharedMutex);
+    if (!sharedOverlay) sharedOverlay = create(CGRect{});
+    return sharedOverlay;
+}
+
+void LoadingView::resetShareInstance() {
+    std::shared_ptr<LoadingView> dropped;
+    {
+        platform::MutexLock lock(sharedMutex);
+        dropped = std::exchange(sharedOverlay, nullptr);
+    }
+    if (dropped) dropped->removeView();
 }
 
 void LoadingView::makeToast(const std::string& text) {

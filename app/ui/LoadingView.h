@@ -25,6 +25,9 @@ public:
     static std::shared_ptr<LoadingView> create(platform::CGRect frame);
 
     static std::shared_ptr<LoadingView> shareInstance();
+    // Drops the shared overlay (removing it from the screen); the next
+    // shareInstance makes a new one. Tests start each case with it.
+    static void resetShareInstance();
 
     // A toast with the text, made on the main thread (queued there from others).
     static void makeToast(const std::string& text);

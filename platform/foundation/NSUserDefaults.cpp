@@ -7,26 +7,48 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
+
 namespace platform {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
-// The file is one JSON object of entries. Texts, integers, reals, booleans
-// and arrays are plain JSON; dates, data and dictionaries are objects with
-// one type tag: {"$date": seconds}, {"$data": base64}, {"$dict": {...}}.
+// The file is one JSON object of entries. Texts, integers, finite reals,
+// booleans and arrays are plain JSON; other values are objects with one type
+// tag: {"$date": seconds}, {"$data": base64}, {"$dict": {...}}, and
+// {"$real": name} for the reals JSON has no number for. Those are written by
+// name ("inf", "-inf", "nan"), the seconds of a date too.
 constexpr const char* kDateTag = "$date";
 constexpr const char* kDataTag = "$data";
 constexpr const char* kDictionaryTag = "$dict";
+constexpr const char* kRealTag = "$real";
 constexpr int kMaxDepth = 64;
+
+json numberJson(double number) {
+    if (std::isfinite(number)) return number;
+    if (std::isnan(number)) return "nan";
+    return number > 0 ? "inf" : "-inf";
+}
+
+std::optional<double> numberFromJson(const json& j) {
+    if (j.is_number()) return j.get<double>();
+    if (!j.is_string()) return std::nullopt;
+    const auto& name = j.get_ref<const std::string&>();
+    if (name == "nan") return std::numeric_limits<double>::quiet_NaN();
+    if (name == "inf") return std::numeric_limits<double>::infinity();
+    if (name == "-inf") return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
 
 json toJson(const PlistValue& value) {
     if (const auto* v = value.string()) return *v;
     if (const auto* v = value.integer()) return *v;
-    if (const auto* v = value.real()) return *v;
+    if (const auto* v = value.real()) return std::isfinite(*v) ? json(*v) : json{{kRealTag, numberJson(*v)}};
     if (const auto* v = value.boolean()) return *v;
-    if (const auto* v = value.date()) return json{{kDateTag, v->timeIntervalSince1970()}};
+    if (const auto* v = value.date()) return json{{kDateTag, numberJson(v->timeIntervalSince1970())}};
     if (const auto* v = value.data()) return json{{kDataTag, base64Encode(v->bytes)}};
     if (const auto* v = value.array()) {
         json list = json::array();
@@ -63,8 +85,15 @@ std::optional<PlistValue> fromJson(const json& j, int depth = 0) {
     auto entry = j.begin();
     const std::string& tag = entry.key();
     const json& content = entry.value();
-    if (tag == kDateTag && content.is_number()) {
-        return PlistValue(NSDate::dateWithTimeIntervalSince1970(content.get<double>()));
+    if (tag == kDateTag) {
+        auto seconds = numberFromJson(content);
+        if (!seconds) return std::nullopt;
+        return PlistValue(NSDate::dateWithTimeIntervalSince1970(*seconds));
+    }
+    if (tag == kRealTag) {
+        auto number = numberFromJson(content);
+        if (!number) return std::nullopt;
+        return PlistValue(*number);
     }
     if (tag == kDataTag && content.is_string()) {
         auto bytes = base64Decode(content.get<std::string>());

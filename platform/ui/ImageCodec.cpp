@@ -15,7 +15,7 @@ namespace {
 const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 bool isPng(const std::vector<std::uint8_t>& bytes) {
-    return bytes.size() >= 24 && std::equal(kPngSignature, kPngSignature + 8, bytes.begin());
+    return bytes.size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, bytes.begin());
 }
 
 bool isJpeg(const std::vector<std::uint8_t>& bytes) {
@@ -52,6 +52,40 @@ std::optional<std::vector<std::uint8_t>> inflateExactly(const std::vector<std::u
     return out;
 }
 
+// The fields of the header chunk, IHDR, which a PNG file must open with.
+struct PngHeader {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint8_t bitDepth;
+    std::uint8_t colorType;
+    std::uint8_t interlace;
+};
+
+constexpr std::size_t kPngHeaderLength = 13;
+// Signature, then the header chunk: length, type, fields and checksum.
+constexpr std::size_t kPngFirstChunkEnd = 8 + 12 + kPngHeaderLength;
+
+// The header of a PNG file; empty when its first chunk is not a header of
+// 13 bytes.
+std::optional<PngHeader> readPngHeader(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < kPngFirstChunkEnd || bigEndian32(&bytes[8]) != kPngHeaderLength ||
+        !std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) {
+        return std::nullopt;
+    }
+    const std::uint8_t* fields = &bytes[16];
+    return PngHeader{bigEndian32(fields), bigEndian32(fields + 4), fields[8], fields[9], fields[12]};
+}
+
+// The size in a JPEG header, read as the decoder reads it.
+std::optional<ImageCodec::PixelSize> readJpegSize(tjhandle handle, const std::vector<std::uint8_t>& bytes) {
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
+                            &subsampling, &colorspace) != 0) {
+        return std::nullopt;
+    }
+    return ImageCodec::PixelSize{width, height};
+}
+
 int paeth(int a, int b, int c) {
     int p = a + b - c;
     int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
@@ -63,24 +97,16 @@ int paeth(int a, int b, int c) {
 
 std::optional<ImageCodec::PixelSize> ImageCodec::pixelSize(const std::vector<std::uint8_t>& bytes) {
     if (isPng(bytes)) {
-        return PixelSize{static_cast<int>(bigEndian32(&bytes[16])), static_cast<int>(bigEndian32(&bytes[20]))};
+        auto header = readPngHeader(bytes);
+        if (!header) return std::nullopt;
+        return PixelSize{static_cast<int>(header->width), static_cast<int>(header->height)};
     }
     if (!isJpeg(bytes)) return std::nullopt;
-    // Walk the markers up to the first start-of-frame.
-    std::size_t i = 2;
-    while (i + 9 < bytes.size()) {
-        if (bytes[i] != 0xff) return std::nullopt;
-        std::uint8_t marker = bytes[i + 1];
-        std::size_t length = (std::size_t{bytes[i + 2]} << 8) | bytes[i + 3];
-        bool startOfFrame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (startOfFrame) {
-            int height = (bytes[i + 5] << 8) | bytes[i + 6];
-            int width = (bytes[i + 7] << 8) | bytes[i + 8];
-            return PixelSize{width, height};
-        }
-        i += 2 + length;
-    }
-    return std::nullopt;
+    tjhandle handle = tjInitDecompress();
+    if (!handle) return std::nullopt;
+    auto size = readJpegSize(handle, bytes);
+    tjDestroy(handle);
+    return size;
 }
 
 bool ImageCodec::isWithinLimit(std::uint64_t width, std::uint64_t height) {
@@ -94,20 +120,19 @@ std::optional<Bitmap> ImageCodec::decode(const std::vector<std::uint8_t>& bytes)
 }
 
 std::optional<Bitmap> ImageCodec::decodePng(const std::vector<std::uint8_t>& bytes) {
-    std::uint32_t width = 0, height = 0;
-    int colorType = 0;
+    auto header = readPngHeader(bytes);
+    if (!header || header->bitDepth != 8 || header->interlace != 0) return std::nullopt;  // 8-bit, not interlaced
+    const std::uint32_t width = header->width, height = header->height;
+    const int colorType = header->colorType;
     std::vector<std::uint8_t> compressed, palette, transparency;
-    for (std::size_t i = 8; i + 12 <= bytes.size();) {
+    for (std::size_t i = kPngFirstChunkEnd; i + 12 <= bytes.size();) {
         std::uint32_t length = bigEndian32(&bytes[i]);
         if (length > bytes.size() - i - 12) return std::nullopt;
         std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(i + 4),
                          bytes.begin() + static_cast<std::ptrdiff_t>(i + 8));
         const std::uint8_t* data = &bytes[i + 8];
-        if (type == "IHDR" && length >= 13) {
-            width = bigEndian32(data);
-            height = bigEndian32(data + 4);
-            colorType = data[9];
-            if (data[8] != 8 || data[12] != 0) return std::nullopt;  // 8-bit, not interlaced
+        if (type == "IHDR") {
+            return std::nullopt;  // a second header
         } else if (type == "PLTE") {
             palette.assign(data, data + length);
         } else if (type == "tRNS") {
@@ -187,11 +212,10 @@ std::optional<Bitmap> ImageCodec::decodePng(const std::vector<std::uint8_t>& byt
 std::optional<Bitmap> ImageCodec::decodeJpeg(const std::vector<std::uint8_t>& bytes) {
     tjhandle handle = tjInitDecompress();
     if (!handle) return std::nullopt;
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
     std::optional<Bitmap> result;
-    if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
-                            &subsampling, &colorspace) == 0 &&
-        isWithinLimit(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))) {
+    auto size = readJpegSize(handle, bytes);
+    if (size && isWithinLimit(static_cast<std::uint64_t>(size->width), static_cast<std::uint64_t>(size->height))) {
+        const int width = size->width, height = size->height;
         Bitmap bitmap{
             width, height,
             std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};

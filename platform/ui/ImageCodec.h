@@ -23,7 +23,9 @@ public:
         int width;
         int height;
     };
-    // From the header only; empty when the bytes are neither PNG nor JPEG.
+    // From the header only, read as the decoder reads it; empty when the
+    // bytes are neither PNG nor JPEG or their header cannot be read (a PNG
+    // must open with its header chunk).
     static std::optional<PixelSize> pixelSize(const std::vector<std::uint8_t>& bytes);
     // Whether a picture of this size is taken: not empty and at most kMaxPixels.
     static bool isWithinLimit(std::uint64_t width, std::uint64_t height);

@@ -3,16 +3,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "media/AmrVoiceEncoder.h"
 #include "media/MediaEngines.h"
 #include "platform/audio/StandInAudioDevice.h"
 #include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/CoreHolder.h"
+#include "servicecore/source/CustomerServiceRequests.h"
+#include "servicecore/source/GroupRequests.h"
+#include "servicecore/source/MeetingRequests.h"
 #include "servicecore/source/PayloadScrambler.h"
+#include "servicecore/source/ProfileRequests.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/dravikinterface.h"
 #include "servicecore/source/servicecore.h"
@@ -48,6 +54,7 @@ struct Interface {
     platform::Mutex settingsLock;
     TraceSettings trace GUARDED_BY(settingsLock);
     NetworkSettings network GUARDED_BY(settingsLock);
+    KWBClient::Position position GUARDED_BY(settingsLock);
     std::function<CallEnvironment()> callEnvironment GUARDED_BY(settingsLock);
     void (*printLog)(const char*) GUARDED_BY(settingsLock) = nullptr;
     platform::Mutex callIdLock;
@@ -78,8 +85,57 @@ std::function<void(Args...)> forwarder(void (*slot)(Args...)) {
     return [slot](Args... args) { slot(passOn(args)...); };
 }
 
+using ResultSlotPointer = void (*KWBCallbackInterface::*)(std::uint32_t, std::uint32_t);
+using TextResultSlotPointer = void (*KWBCallbackInterface::*)(std::uint32_t, std::uint32_t, const char*);
+
+// The application slot behind each of the core's plain result entries.
+constexpr std::pair<ResultSlot, ResultSlotPointer> kResultSlots[] = {
+    {ResultSlot::ReportDevice, &KWBCallbackInterface::onReportDevice},
+    {ResultSlot::DismissGroup, &KWBCallbackInterface::onDismissGroup},
+    {ResultSlot::QuitGroup, &KWBCallbackInterface::onQuitGroup},
+    {ResultSlot::JoinGroup, &KWBCallbackInterface::onJoinGroup},
+    {ResultSlot::ReplyRequestJoinGroup, &KWBCallbackInterface::onReplyRequestJoinGroup},
+    {ResultSlot::InviteJoinGroup, &KWBCallbackInterface::onInviteJoinGroup},
+    {ResultSlot::ReplyInviteJoinGroup, &KWBCallbackInterface::onReplyInviteJoinGroup},
+    {ResultSlot::ModifyGroup, &KWBCallbackInterface::onModifyGroup},
+    {ResultSlot::DeleteGroupMember, &KWBCallbackInterface::onDeleteGroupMember},
+    {ResultSlot::ModifyGroupMemberCard, &KWBCallbackInterface::onModifyGroupMemberCard},
+    {ResultSlot::ForbidMemberSpeakGroup, &KWBCallbackInterface::onForbidMemberSpeakGroup},
+    {ResultSlot::SetGroupMessageRule, &KWBCallbackInterface::onSetGroupMessageRule},
+    {ResultSlot::SendZkqMessage, &KWBCallbackInterface::onSendZkqMessage},
+    {ResultSlot::MakeCallBack, &KWBCallbackInterface::onMakeCallBack},
+    {ResultSlot::DismissMultiMediaMeeting, &KWBCallbackInterface::onDismissMultiMediaMeeting},
+    {ResultSlot::DeleteMemberMultiMediaMeeting, &KWBCallbackInterface::onDeleteMemberMultiMediaMeeting},
+    {ResultSlot::InviteJoinVoiceMultiMediaMeeting, &KWBCallbackInterface::onInviteJoinVoiceMultiMediaMeeting},
+};
+static_assert(std::size(kResultSlots) == kResultSlotCount);
+
+constexpr std::pair<TextResultSlot, TextResultSlotPointer> kTextResultSlots[] = {
+    {TextResultSlot::GetPersonInfo, &KWBCallbackInterface::onGetPersonInfo},
+    {TextResultSlot::CreateGroup, &KWBCallbackInterface::onCreateGroup},
+    {TextResultSlot::QueryOwnGroup, &KWBCallbackInterface::onQueryOwnGroup},
+    {TextResultSlot::QueryGroupDetail, &KWBCallbackInterface::onQueryGroupDetail},
+    {TextResultSlot::SearchPublicGroup, &KWBCallbackInterface::onSearchPublicGroup},
+    {TextResultSlot::QueryGroupMember, &KWBCallbackInterface::onQueryGroupMember},
+    {TextResultSlot::QueryGroupMemberCard, &KWBCallbackInterface::onQueryGroupMemberCard},
+    {TextResultSlot::CreateMultimediaMeeting, &KWBCallbackInterface::onCreateMultimediaMeeting},
+    {TextResultSlot::QueryMeetingMembers, &KWBCallbackInterface::onQueryMeetingMembers},
+    {TextResultSlot::QueryMultiMediaMeetings, &KWBCallbackInterface::onQueryMultiMediaMeetings},
+    {TextResultSlot::CreateInterphoneMeeting, &KWBCallbackInterface::onCreateInterphoneMeeting},
+    {TextResultSlot::ControlInterphoneMic, &KWBCallbackInterface::onControlInterphoneMic},
+};
+static_assert(std::size(kTextResultSlots) == kTextResultSlotCount);
+
 DravikCoreCallbacks coreTable(const KWBCallbackInterface& application) {
     DravikCoreCallbacks table;
+    for (const auto& [slot, pointer] : kResultSlots) table.results[slotIndex(slot)] = forwarder(application.*pointer);
+    for (const auto& [slot, pointer] : kTextResultSlots) {
+        table.textResults[slotIndex(slot)] = forwarder(application.*pointer);
+    }
+    table.onSetPersonInfo = forwarder(application.onSetPersonInfo);
+    table.onReceiveZkqMessage = forwarder(application.onReceiveZkqMessage);
+    table.onReceiveZkqCmdMessage = forwarder(application.onReceiveZkqCmdMessage);
+    table.onReceiveMultimediaMeetingMessage = forwarder(application.onReceiveMultimediaMeetingMessage);
     table.onConnect = forwarder(application.onConnect);
     table.onLogOut = forwarder(application.onLogOut);
     table.onSyncMessage = forwarder(application.onSyncMessage);
@@ -138,6 +194,18 @@ void applyMediaTrace(DravikCore& core) {
     }
     core.callAction().SetMediaTrace(enabled, enabled ? path : std::string(), std::move(callback));
 }
+
+// A request function's common steps: 171003 without a core, 171130 without
+// a client number, else what the builder returns.
+template <typename Build>
+int request(std::uint32_t* clientNo, Build build) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    if (!clientNo) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+    return build(*current.get(), *clientNo);
+}
+
+bool flag(int value) { return (value & 1) != 0; }
 
 }  // namespace
 
@@ -305,17 +373,235 @@ int logout(std::uint32_t* clientNo) {
 
 int sendTextMessage(std::uint32_t* clientNo, std::uint32_t msgType, const char* receiver, const char* content,
                     const char* userData, const char* fileName) {
-    CoreHolder::Call current(state().core);
-    if (!current) return kNotInitialized;
-    if (!clientNo) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
-    return current->sendTextMessage(*clientNo, msgType, receiver, content, userData, fileName);
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return core.sendTextMessage(number, msgType, receiver, content, userData, fileName);
+    });
 }
 
 int syncMessage(std::uint32_t* clientNo, const char* versions) {
-    CoreHolder::Call current(state().core);
-    if (!current) return kNotInitialized;
-    if (!clientNo) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
-    return current->syncMessage(*clientNo, versions);
+    return request(clientNo,
+                   [&](DravikCore& core, std::uint32_t& number) { return core.syncMessage(number, versions); });
+}
+
+int reportDeviceInfo(std::uint32_t* clientNo, const char* agent, const char* macAddress, const char* imsi,
+                     const char* phoneNumber, const char* deviceToken, int latitude, int longitude) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        setGeographical(latitude / 1000.0, longitude / 1000.0);
+        return AsynReportDeviceInfo(core.serviceManage(), core.loginSession(), number, agent, macAddress, imsi,
+                                    phoneNumber, deviceToken, latitude, longitude);
+    });
+}
+
+int reportDeviceToken(std::uint32_t* clientNo, const char* token) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynReportDeviceToken(core.serviceManage(), number, token);
+    });
+}
+
+int setPersonInfo(std::uint32_t* clientNo, const char* nickname, int sex, const char* birth, const char* sign) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynSetPersonInfo(core.serviceManage(), number, nickname, sex, birth, sign);
+    });
+}
+
+int getPersonInfo(std::uint32_t* clientNo, const char* account) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynGetPersonInfo(core.serviceManage(), number, account);
+    });
+}
+
+void setGeographical(double latitude, double longitude) {
+    RV_TRACE("setGeographical latitude=%f, longitude=%f\n", latitude, longitude);
+    Interface& s = state();
+    platform::MutexLock lock(s.settingsLock);
+    s.position = {latitude, longitude};
+}
+
+Position geographical() {
+    Interface& s = state();
+    platform::MutexLock lock(s.settingsLock);
+    return s.position;
+}
+
+int sendZkqMessage(std::uint32_t* clientNo, std::uint32_t event, const char* account, const char* content) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynSendZkqMessage(core.serviceManage(), number, event, account, content, core.m_encryptEnabled);
+    });
+}
+
+int createGroup(std::uint32_t* clientNo, const char* name, std::uint32_t type, const char* province, const char* city,
+                std::uint32_t scope, const char* declared, std::uint32_t permission, std::uint32_t mode,
+                const char* groupDomain) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynCreateGroup(core.serviceManage(), core.loginSession(), number, name, type, province, city, scope,
+                               declared, permission, mode, groupDomain);
+    });
+}
+
+int dismissGroup(std::uint32_t* clientNo, const char* groupId) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynDismissGroup(core.serviceManage(), core.loginSession(), number, groupId);
+    });
+}
+
+int quitGroup(std::uint32_t* clientNo, const char* groupId) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynQuitGroup(core.serviceManage(), core.loginSession(), number, groupId);
+    });
+}
+
+int joinGroup(std::uint32_t* clientNo, const char* groupId, const char* declared) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynJoinGroup(core.serviceManage(), core.loginSession(), number, groupId, declared);
+    });
+}
+
+int replyRequestJoinGroup(std::uint32_t* clientNo, const char* groupId, const char* member, std::uint32_t confirm) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynConfirmJoinGroup(core.serviceManage(), core.loginSession(), number, groupId, member, confirm);
+    });
+}
+
+int inviteJoinGroup(std::uint32_t* clientNo, const char* groupId, const char* declared, const char* const* members,
+                    int count, std::uint32_t confirm) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynInviteJoinGroup(core.serviceManage(), core.loginSession(), number, groupId, declared, members, count,
+                                   confirm);
+    });
+}
+
+int replyInviteJoinGroup(std::uint32_t* clientNo, const char* groupId, const char* inviter, std::uint32_t confirm) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynConfirmInviteJoinGroup(core.serviceManage(), number, groupId, inviter, confirm);
+    });
+}
+
+int queryOwnGroup(std::uint32_t* clientNo, const char* borderGroupId, std::uint32_t pageSize) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynGetOwnerGroups(core.serviceManage(), core.loginSession(), number, borderGroupId, pageSize);
+    });
+}
+
+int queryGroupDetail(std::uint32_t* clientNo, const char* groupId) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynGetGroupDetail(core.serviceManage(), core.loginSession(), number, groupId);
+    });
+}
+
+int modifyGroup(std::uint32_t* clientNo, const char* groupId, const char* name, std::uint32_t type,
+                const char* province, const char* city, std::uint32_t scope, const char* declared,
+                std::uint32_t permission) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynModifyGroup(core.serviceManage(), number, groupId, name, type, province, city, scope, declared,
+                               permission);
+    });
+}
+
+int searchPublicGroups(std::uint32_t* clientNo, std::uint32_t searchType, const char* keywords) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynSearchGroups(core.serviceManage(), core.loginSession(), number, searchType, keywords);
+    });
+}
+
+int queryGroupMembers(std::uint32_t* clientNo, const char* groupId, const char* borderMember, std::uint32_t pageSize) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynGetGroupMembers(core.serviceManage(), core.loginSession(), number, groupId, borderMember, pageSize);
+    });
+}
+
+int deleteGroupMember(std::uint32_t* clientNo, const char* groupId, const char* member) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynDeleteGroupMember(core.serviceManage(), core.loginSession(), number, groupId, member);
+    });
+}
+
+int queryGroupMemberCard(std::uint32_t* clientNo, const char* groupId, const char* member) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynQueryGroupMemberCard(core.serviceManage(), number, groupId, member);
+    });
+}
+
+int modifyGroupMemberCard(std::uint32_t* clientNo, const char* member, const char* display, const char* phone,
+                          const char* mail, const char* remark, const char* groupId) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynModifyMemberCard(core.serviceManage(), number, member, display, phone, mail, remark, groupId);
+    });
+}
+
+int forbidMemberSpeakGroup(std::uint32_t* clientNo, const char* groupId, const char* member,
+                           std::uint32_t forbidState) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynForbidMemberSpeak(core.serviceManage(), core.loginSession(), number, groupId, member, forbidState);
+    });
+}
+
+int setGroupMessageRule(std::uint32_t* clientNo, const char* groupId, std::uint32_t notice, std::uint32_t applePush) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynSetGroupMessageRule(core.serviceManage(), number, groupId, notice, applePush);
+    });
+}
+
+int createMultimediaMeeting(std::uint32_t* clientNo, std::uint32_t meetingType, const char* roomName,
+                            const char* password, const char* keywords, std::uint32_t voiceMode, std::uint32_t square,
+                            int autoClose, int autoDelete) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynCreateMultimediaMeeting(core.serviceManage(), number, meetingType, roomName, password, keywords,
+                                           voiceMode, square, flag(autoClose), flag(autoDelete));
+    });
+}
+
+int queryMeetingMembers(std::uint32_t* clientNo, std::uint32_t meetingType, const char* roomId) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        if (meetingType == kInterphoneMeeting) return AsynGetInterphoneMembers(core.serviceManage(), number, roomId);
+        return AsynGetMeetingMembers(core.serviceManage(), number, meetingType, roomId);
+    });
+}
+
+int dismissMultiMediaMeeting(std::uint32_t* clientNo, std::uint32_t meetingType, const char* meetingId) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynDismissMultimediaMeeting(core.serviceManage(), number, meetingType, meetingId);
+    });
+}
+
+int queryMultiMediaMeetings(std::uint32_t* clientNo, std::uint32_t meetingType, const char* keywords) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynGetMeetingList(core.serviceManage(), number, meetingType, keywords);
+    });
+}
+
+int inviteJoinMultiMediaMeeting(std::uint32_t* clientNo, const char* roomId, int landLine, const char* const* members,
+                                int count, int speak, int listen, const char* displayNumber) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynInviteJoinChatRoom(core.serviceManage(), number, roomId, flag(landLine), members, count, flag(speak),
+                                      flag(listen), displayNumber);
+    });
+}
+
+int deleteMemberMultiMediaMeeting(std::uint32_t* clientNo, std::uint32_t meetingType, const char* meetingId,
+                                  const char* member, int voipAccount) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynDeleteMultimediaMeetingMember(core.serviceManage(), number, meetingType, meetingId, member,
+                                                 flag(voipAccount));
+    });
+}
+
+int createInterphoneMeeting(std::uint32_t* clientNo, const char* const* members, int count) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynCreateInterphone(core.serviceManage(), number, members, count);
+    });
+}
+
+int controlInterphoneMic(std::uint32_t* clientNo, int take, const char* interphoneId) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynControlInterphoneMic(core.serviceManage(), number, flag(take), interphoneId);
+    });
+}
+
+int makeCallBack(std::uint32_t* clientNo, const char* caller, const char* called, const char* callerDisplay,
+                 const char* calledDisplay) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return AsynCallBackAction(core.serviceManage(), number, caller, called, callerDisplay, calledDisplay);
+    });
 }
 
 int makeCall(const char** callId, int callType, const char* called) {

@@ -56,6 +56,70 @@ int sendTextMessage(std::uint32_t* clientNo, std::uint32_t msgType, const char* 
                     const char* userData, const char* fileName);
 int syncMessage(std::uint32_t* clientNo, const char* versions);
 
+// Profile and device. The position is in thousandths of a degree; below 0
+// it is not sent. reportDeviceInfo first takes the position as the device's
+// (setGeographical).
+int reportDeviceInfo(std::uint32_t* clientNo, const char* agent, const char* macAddress, const char* imsi,
+                     const char* phoneNumber, const char* deviceToken, int latitude, int longitude);
+int reportDeviceToken(std::uint32_t* clientNo, const char* token);
+int setPersonInfo(std::uint32_t* clientNo, const char* nickname, int sex, const char* birth, const char* sign);
+int getPersonInfo(std::uint32_t* clientNo, const char* account);
+// The device's position in degrees, kept for the speed-test reports; no
+// core needed.
+void setGeographical(double latitude, double longitude);
+struct Position {
+    double latitude = 0;
+    double longitude = 0;
+};
+Position geographical();
+
+// The customer-service desk: event 1 starts a consultation with the account,
+// 2 finishes it, 3 sends it the content.
+int sendZkqMessage(std::uint32_t* clientNo, std::uint32_t event, const char* account, const char* content);
+
+// Groups. Member arrays hold count accounts followed by a null pointer.
+int createGroup(std::uint32_t* clientNo, const char* name, std::uint32_t type, const char* province, const char* city,
+                std::uint32_t scope, const char* declared, std::uint32_t permission, std::uint32_t mode,
+                const char* groupDomain);
+int dismissGroup(std::uint32_t* clientNo, const char* groupId);
+int quitGroup(std::uint32_t* clientNo, const char* groupId);
+int joinGroup(std::uint32_t* clientNo, const char* groupId, const char* declared);
+int replyRequestJoinGroup(std::uint32_t* clientNo, const char* groupId, const char* member, std::uint32_t confirm);
+int inviteJoinGroup(std::uint32_t* clientNo, const char* groupId, const char* declared, const char* const* members,
+                    int count, std::uint32_t confirm);
+int replyInviteJoinGroup(std::uint32_t* clientNo, const char* groupId, const char* inviter, std::uint32_t confirm);
+int queryOwnGroup(std::uint32_t* clientNo, const char* borderGroupId, std::uint32_t pageSize);
+int queryGroupDetail(std::uint32_t* clientNo, const char* groupId);
+int modifyGroup(std::uint32_t* clientNo, const char* groupId, const char* name, std::uint32_t type,
+                const char* province, const char* city, std::uint32_t scope, const char* declared,
+                std::uint32_t permission);
+int searchPublicGroups(std::uint32_t* clientNo, std::uint32_t searchType, const char* keywords);
+int queryGroupMembers(std::uint32_t* clientNo, const char* groupId, const char* borderMember, std::uint32_t pageSize);
+int deleteGroupMember(std::uint32_t* clientNo, const char* groupId, const char* member);
+int queryGroupMemberCard(std::uint32_t* clientNo, const char* groupId, const char* member);
+int modifyGroupMemberCard(std::uint32_t* clientNo, const char* member, const char* display, const char* phone,
+                          const char* mail, const char* remark, const char* groupId);
+int forbidMemberSpeakGroup(std::uint32_t* clientNo, const char* groupId, const char* member, std::uint32_t forbidState);
+int setGroupMessageRule(std::uint32_t* clientNo, const char* groupId, std::uint32_t notice, std::uint32_t applePush);
+
+// Meetings, intercoms and the server call-back. Flags count by their lowest
+// bit; member arrays hold count entries followed by a null pointer.
+int createMultimediaMeeting(std::uint32_t* clientNo, std::uint32_t meetingType, const char* roomName,
+                            const char* password, const char* keywords, std::uint32_t voiceMode, std::uint32_t square,
+                            int autoClose, int autoDelete);
+// Meeting type 3 asks for an intercom's members.
+int queryMeetingMembers(std::uint32_t* clientNo, std::uint32_t meetingType, const char* roomId);
+int dismissMultiMediaMeeting(std::uint32_t* clientNo, std::uint32_t meetingType, const char* meetingId);
+int queryMultiMediaMeetings(std::uint32_t* clientNo, std::uint32_t meetingType, const char* keywords);
+int inviteJoinMultiMediaMeeting(std::uint32_t* clientNo, const char* roomId, int landLine, const char* const* members,
+                                int count, int speak, int listen, const char* displayNumber);
+int deleteMemberMultiMediaMeeting(std::uint32_t* clientNo, std::uint32_t meetingType, const char* meetingId,
+                                  const char* member, int voipAccount);
+int createInterphoneMeeting(std::uint32_t* clientNo, const char* const* members, int count);
+int controlInterphoneMic(std::uint32_t* clientNo, int take, const char* interphoneId);
+int makeCallBack(std::uint32_t* clientNo, const char* caller, const char* called, const char* callerDisplay,
+                 const char* calledDisplay);
+
 // Calls, through the call layer. makeCall writes the new call's id (kept
 // until the next makeCall); releaseCall ends a call in any phase: it refuses
 // an incoming call that rings and cancels an outgoing one.

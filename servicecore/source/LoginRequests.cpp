@@ -14,13 +14,12 @@
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/RVprotobuf/ServicePolicy.h"
 #include "servicecore/source/RVprotobuf/SessionRequests.h"
+#include "servicecore/source/RequestArguments.h"
 #include "servicecore/source/RequestFrames.h"
 #include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/dravikinterface.h"
 
 namespace {
-
-bool present(const char* text) { return text && *text; }
 
 int sentNetwork(int networkType) { return networkType == NETWORK_NONE ? NETWORK_OTHER : networkType; }
 
@@ -180,7 +179,7 @@ int AsynRelogin(RVserviceManage& manage, LoginSession& session, std::uint32_t& c
 
 int Asynlogout(RVserviceManage& manage, LoginSession& session, std::uint32_t& clientNo) {
     LogoutInner request;
-    wire::fillLogout(request, session.data().deviceId);
+    wire::fillLogout(request, session.account().deviceId);
     RequestFrame frame;
     frame.type = kLogoutType;
     frame.traceName = "Asynlogout";

@@ -32,6 +32,11 @@ LoginData LoginSession::data() const {
     return data_;
 }
 
+SessionAccount LoginSession::account() const {
+    platform::MutexLock guard(lock_);
+    return {data_.userName, data_.deviceId, data_.deviceKind};
+}
+
 int LoginSession::mode() const {
     platform::MutexLock guard(lock_);
     return data_.mode;

@@ -21,6 +21,14 @@ struct LoginData {
     int mode = 2;
 };
 
+// Who the kept login is, without its credentials: the acting account of the
+// group requests and the device of the device report.
+struct SessionAccount {
+    std::string userName;
+    std::string deviceId;
+    std::uint32_t deviceKind = 0;
+};
+
 class LoginSession {
 public:
     ~LoginSession();
@@ -28,6 +36,7 @@ public:
     // Keeps a copy, texts cut to their limits.
     void keep(const LoginData& data);
     LoginData data() const;
+    SessionAccount account() const;
     int mode() const;
     // A login reply with code 200 and a payload: mode 1 becomes 2.
     void sessionEstablished();

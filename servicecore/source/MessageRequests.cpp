@@ -21,9 +21,7 @@ namespace {
 std::string userDataText(const wire::ReceivedMessage& message) {
     const std::string& data = *message.userData;
     if (message.kind == wire::kCommandMessage) return data;
-    std::vector<char> encoded(static_cast<std::size_t>(base64_encode_len(static_cast<int>(data.size()))) + 1);
-    base64_encode(encoded.data(), reinterpret_cast<const std::uint8_t*>(data.data()), static_cast<int>(data.size()));
-    return encoded.data();
+    return base64_text(data);
 }
 
 // The members both message texts share, in their order.

@@ -167,14 +167,16 @@ int RVserviceManage::PutEnvelope(const MsgLiteInner& envelope, bool atHead) {
 }
 
 int RVserviceManage::AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t type, const std::uint8_t* payload,
-                                       std::size_t length) {
+                                       std::size_t length, const EnvelopeOptions& options) {
     if (clientNo == 0) clientNo = GetClientNo();
     RV_TRACE("AsynSendProtoData,type=%u,clientno=%u,len=%zu", type, clientNo, length);
     MsgLiteInner envelope;
     envelope.set_prototype(type);
     if (payload) envelope.set_protodata(payload, length);
     envelope.set_protoclientno(clientNo);
-    return PutEnvelope(envelope, false);
+    if (options.protoencrypt != 0) envelope.set_protoencrypt(options.protoencrypt);
+    if (!options.token.empty()) envelope.set_prototoken(options.token);
+    return PutEnvelope(envelope, options.atHead);
 }
 
 bool RVserviceManage::WaitUntilSent(std::uint32_t clientNo, int timeoutMs) {

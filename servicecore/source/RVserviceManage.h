@@ -51,6 +51,14 @@ public:
 inline constexpr int kCallEventConnectorErr = 30;
 inline constexpr int kCallEventConnectorExpired = 31;
 
+// How a request's envelope is made and queued besides its type, number and
+// payload.
+struct EnvelopeOptions {
+    bool atHead = false;             // logins, confirmations and reports go first
+    std::uint32_t protoencrypt = 0;  // the plain length of a scrambled payload
+    std::string token;               // prototoken, when not empty
+};
+
 class RVserviceManage {
 public:
     using Handler = std::function<void(RVserviceManage&, const MsgLiteInner&)>;
@@ -99,9 +107,12 @@ public:
     std::size_t CountPending(std::uint32_t type, std::size_t& countOfType) const;
     // Queues a keep-alive order, unless one is queued already.
     int AsynKeepAliveNOW();
-    // Takes a number when clientNo is 0 (written back), wraps the codec
-    // output of an inner message in an envelope and queues it at the tail.
-    int AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t type, const std::uint8_t* payload, std::size_t length);
+    // The one send step of every request: takes a number when clientNo is 0
+    // (written back), wraps the codec output of an inner message (or its
+    // scrambled form) in an envelope and queues it, at the tail unless the
+    // options say otherwise. 0, 171132 or 171144.
+    int AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t type, const std::uint8_t* payload, std::size_t length,
+                          const EnvelopeOptions& options = {});
     // Queues the frame of a complete envelope (its type and number already
     // set) at the tail, or at the head: 0, 171132 when it cannot be
     // serialised, 171144 when the queue is full.

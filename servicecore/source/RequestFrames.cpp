@@ -1,6 +1,7 @@
 #include "servicecore/source/RequestFrames.h"
 
 #include "MsgLite.pb.h"
+#include "servicecore/source/LoginSession.h"
 #include "servicecore/source/MsgLiteBuffer.h"
 #include "servicecore/source/PayloadScrambler.h"
 #include "servicecore/source/RVErrorCode.h"
@@ -10,23 +11,32 @@ int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google
                   const RequestFrame& frame) {
     MsgLiteBuffer innerFrame;
     if (MsgLiteBuffer::Serialize(&innerFrame, &inner) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
-    if (clientNo == 0) clientNo = manage.GetClientNo();
-
-    MsgLiteInner envelope;
-    envelope.set_prototype(frame.type);
-    envelope.set_protoclientno(clientNo);
+    EnvelopeOptions options;
+    options.atHead = frame.atHead;
+    options.token = frame.token;
+    int result;
     if (frame.scramble) {
-        std::uint32_t plainLength = 0;
-        envelope.set_protodata(EncryptPayload(innerFrame.str(), plainLength));
-        envelope.set_protoencrypt(plainLength);
-        RV_TRACE("%s, AES_Encrypt_1 destlen=%zu,sourlen=%u\r\n", frame.traceName, envelope.protodata().size(),
-                 plainLength);
+        std::string scrambled = EncryptPayload(innerFrame.str(), options.protoencrypt);
+        RV_TRACE("%s, AES_Encrypt_1 destlen=%zu,sourlen=%u\r\n", frame.traceName, scrambled.size(),
+                 options.protoencrypt);
+        result = manage.AsynSendProtoData(clientNo, frame.type, reinterpret_cast<const std::uint8_t*>(scrambled.data()),
+                                          scrambled.size(), options);
     } else {
-        envelope.set_protodata(innerFrame.data(), innerFrame.size());
+        result = manage.AsynSendProtoData(clientNo, frame.type, innerFrame.data(), innerFrame.size(), options);
     }
-    if (!frame.token.empty()) envelope.set_prototoken(frame.token);
+    wipe_text(options.token);
+    return result;
+}
 
-    return manage.PutEnvelope(envelope, frame.atHead);
+int send_request(RVserviceManage& manage, std::uint32_t& clientNo, const google::protobuf::MessageLite& inner,
+                 std::uint32_t type, const char* traceName, bool atHead) {
+    RequestFrame frame;
+    frame.type = type;
+    frame.atHead = atHead;
+    frame.traceName = traceName;
+    int result = queue_request(manage, clientNo, inner, frame);
+    RV_TRACE("%s,errcode=%d,protoclientno=%u \n", traceName, result, clientNo);
+    return result;
 }
 
 int read_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inner, const char* traceName) {
@@ -42,4 +52,16 @@ int read_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& in
     }
     if (MsgLiteBuffer::Parse(&inner, *bytes) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
     return 0;
+}
+
+ReplyOutcome read_reply(const MsgLiteInner& envelope, google::protobuf::MessageLite& reply) {
+    ReplyOutcome outcome;
+    outcome.code = envelope.protoerrorcode();
+    if (outcome.code != rvcode::OK || envelope.protodata().empty()) return outcome;
+    if (MsgLiteBuffer::Parse(&reply, envelope.protodata()) != 0) {
+        outcome.code = rvcode::MESSAGE_CODEC_ERROR;
+    } else {
+        outcome.decoded = true;
+    }
+    return outcome;
 }

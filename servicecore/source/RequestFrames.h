@@ -1,7 +1,7 @@
 #pragma once
-// The common steps of every request builder: the inner message through the
-// frame codec (optionally scrambled), a client number, the envelope, and the
-// request queue.
+// The common steps of every request builder and reply handler: the inner
+// message through the frame codec (optionally scrambled) and on to the
+// manager's send step; and the reading of a reply's or push's payload.
 
 #include <cstdint>
 #include <string>
@@ -14,17 +14,32 @@ class MessageLite;
 
 struct RequestFrame {
     std::uint32_t type = 0;
-    bool atHead = false;         // logins and confirmations go before the others
+    bool atHead = false;         // logins, confirmations and reports go before the others
     bool scramble = false;       // payload scrambled under the payload key
     std::string token;           // prototoken, when not empty
     const char* traceName = "";  // operation named in the trace lines
 };
 
 // 0 when queued; 171132 when the inner message or the envelope cannot be
-// serialised (a number taken from the counter stays written back).
+// serialised (a number taken from the counter stays written back); 171144
+// when the queue is full.
 int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google::protobuf::MessageLite& inner,
                   const RequestFrame& frame);
+
+// queue_request for a plain request at the tail (or the head), with the
+// trace line of the operation and its result.
+int send_request(RVserviceManage& manage, std::uint32_t& clientNo, const google::protobuf::MessageLite& inner,
+                 std::uint32_t type, const char* traceName, bool atHead = false);
 
 // The inner message of a received envelope, unscrambled when protoencrypt
 // says so: 0, or 171132 when it cannot be read.
 int read_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inner, const char* traceName);
+
+// The outcome of a reply whose message is read as it came: the envelope's
+// code, or 171132 when a payload came with 200 and does not decode; decoded
+// says whether the message was read.
+struct ReplyOutcome {
+    std::uint32_t code = 0;
+    bool decoded = false;
+};
+ReplyOutcome read_reply(const MsgLiteInner& envelope, google::protobuf::MessageLite& reply);

@@ -1,13 +1,15 @@
 #pragma once
 // What the request builders and reply handlers hand to the core object: each
-// result and push of the session and the messages. The core runs its own
-// step for the event (auth state, confirmation, log order), then passes it
-// to the application through its callback table.
+// result and push of the service. The core runs its own step for the event
+// (auth state, confirmation, log order, server orders), then passes it to the
+// application through its callback table.
 
 #include <cstdint>
 #include <string>
 
 #include "servicecore/source/RVprotobuf/ServicePolicy.h"
+#include "servicecore/source/ResultSlots.h"
+#include "servicecore/source/ServerOrders.h"
 
 class ServiceEvents {
 public:
@@ -27,4 +29,20 @@ public:
     virtual void onConfirmEvery(int lots) = 0;
     // The account of a login that keeps its data.
     virtual void onLocalAccount(const std::string& userName) = 0;
+
+    // Replies that go to their slot unchanged; text is null when the reply
+    // gave none.
+    virtual void onResult(ResultSlot slot, std::uint32_t clientNo, std::uint32_t reason) = 0;
+    virtual void onTextResult(TextResultSlot slot, std::uint32_t clientNo, std::uint32_t reason, const char* text) = 0;
+    virtual void onSetPersonInfo(std::uint32_t clientNo, std::uint32_t reason, std::uint64_t version) = 0;
+    // Pushes of the customer-service channel and the meeting notices.
+    virtual void onReceiveZkqMessage(std::uint64_t version, const char* json) = 0;
+    virtual void onReceiveZkqCmdMessage(std::uint32_t event, const char* json) = 0;
+    virtual void onReceiveMultimediaMeetingMessage(std::uint32_t kind, const char* json) = 0;
+
+    // The service's orders: a connector move, one speed test, a newer
+    // address file.
+    virtual void onTransferOrder(const TransferOrder& order) = 0;
+    virtual void onSpeedTestOrder(const SpeedTestOrder& order) = 0;
+    virtual void onAddressFileOrder(const wire::AddressFileNotice& notice) = 0;
 };

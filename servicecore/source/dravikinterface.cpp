@@ -127,3 +127,5 @@ int base64_encode(char* out, const std::uint8_t* in, int length) {
     std::memcpy(out, text.c_str(), text.size() + 1);
     return static_cast<int>(text.size() + 1);
 }
+
+std::string base64_text(const std::string& bytes) { return platform::base64Encode(bytes); }

@@ -30,3 +30,5 @@ void trace_set_log_callback(TraceLogCallback callback);
 int base64_encode(char* out, const std::uint8_t* in, int length);
 // Room base64_encode needs for n input bytes.
 int base64_encode_len(int n);
+// The base64 text of the bytes (the text grows with them: no fixed buffer).
+std::string base64_text(const std::string& bytes);

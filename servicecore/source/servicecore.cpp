@@ -4,9 +4,13 @@
 
 #include "platform/foundation/Settings.h"
 #include "servicecore/source/AuthStateRules.h"
+#include "servicecore/source/CustomerServiceRequests.h"
+#include "servicecore/source/GroupRequests.h"
 #include "servicecore/source/LoginRequests.h"
+#include "servicecore/source/MeetingRequests.h"
 #include "servicecore/source/MessageRequests.h"
 #include "servicecore/source/PayloadScrambler.h"
+#include "servicecore/source/ProfileRequests.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/call/RVCallStateMachine.h"
 #include "servicecore/source/dravikinterface.h"
@@ -41,6 +45,11 @@ DravikCore::DravikCore(DravikCoreCallbacks callbacks, CallEnvironment calls, con
     set_payload_key(platform::Settings::shared().string("IM_PAYLOAD_KEY", std::string(kDefaultPayloadKey)));
     register_login_handlers(*m_serviceManage, m_loginSession, *this);
     register_message_handlers(*m_serviceManage, *this);
+    register_customer_service_handlers(*m_serviceManage, *this);
+    register_profile_handlers(*m_serviceManage, *this);
+    register_server_order_handlers(*m_serviceManage, *this);
+    register_group_handlers(*m_serviceManage, *this);
+    register_meeting_handlers(*m_serviceManage, *this);
 }
 
 DravikCore::~DravikCore() { APICall(); }
@@ -363,6 +372,36 @@ void DravikCore::runLogDeadline() {
     dravik_core_compressAndUploadLogfile(false, -1, policy, -1);
 }
 
+int DravikCore::dravik_core_chang_connetcted_tcp(const std::string& host, int port, int policy, int type) {
+    RV_TRACE("dravik_core_chang_connetcted_tcp,ip=%s,port=%d,policy=%d,type=%d", host.c_str(), port, policy, type);
+    return 0;
+}
+
+int DravikCore::dravik_core_ping_server(int policy, int uploadPolicy, const std::string& clientIp, const char* host,
+                                        int port, int type, int count, int timeoutMs, int intervalMs) {
+    if (host) {
+        RV_TRACE(
+            "dravik_core_ping_server,policy=%d,uploadpolicy=%d,clientIp=%s,p_addr=%s,port=%d,type=%d,count=%d,"
+            "timeOut=%d ms,sendIntervals=%d ms",
+            policy, uploadPolicy, clientIp.c_str(), host, port, type, count, timeoutMs, intervalMs);
+    } else {
+        RV_TRACE(
+            "dravik_core_ping_server,policy=%d,uploadpolicy=%d,clientIp=%s,port=%d,type=%d,count=%d,"
+            "timeOut=%d ms,sendIntervals=%d ms",
+            policy, uploadPolicy, clientIp.c_str(), port, type, count, timeoutMs, intervalMs);
+    }
+    return 0;
+}
+
+int DravikCore::dravik_core_download_serverfile(std::uint32_t version, const char* url, int relogin) {
+    if (url) {
+        RV_TRACE("dravik_core_download_serverfile,version=%u,relogin=%d,url=%s", version, relogin, url);
+    } else {
+        RV_TRACE("dravik_core_download_serverfile,version=%u,relogin=%d", version, relogin);
+    }
+    return 0;
+}
+
 void DravikCore::on_server_core_ConnectErr(int reason, const std::string& address, int port, int authType) {
     RV_TRACE("on_server_core_ConnectErr,reason=%d,address=%s,port=%d,authtype=%d", reason, address.c_str(), port,
              authType);
@@ -482,4 +521,44 @@ void DravikCore::onCallReleased(const std::string& callId, std::uint32_t reason)
 void DravikCore::onDtmfReceived(const std::string& callId, char digit) {
     RV_TRACE("call_dtmfReceived,callid=%s,dtmf=%d", callId.c_str(), digit);
     if (m_callbacks.onDtmfReceived) m_callbacks.onDtmfReceived(callId.c_str(), digit);
+}
+
+void DravikCore::onResult(ResultSlot slot, std::uint32_t clientNo, std::uint32_t reason) {
+    if (const auto& slotFunction = m_callbacks.results[slotIndex(slot)]) slotFunction(clientNo, reason);
+}
+
+void DravikCore::onTextResult(TextResultSlot slot, std::uint32_t clientNo, std::uint32_t reason, const char* text) {
+    if (const auto& slotFunction = m_callbacks.textResults[slotIndex(slot)]) slotFunction(clientNo, reason, text);
+}
+
+void DravikCore::onSetPersonInfo(std::uint32_t clientNo, std::uint32_t reason, std::uint64_t version) {
+    if (m_callbacks.onSetPersonInfo) m_callbacks.onSetPersonInfo(clientNo, reason, version);
+}
+
+void DravikCore::onReceiveZkqMessage(std::uint64_t version, const char* json) {
+    if (m_callbacks.onReceiveZkqMessage) m_callbacks.onReceiveZkqMessage(version, json);
+}
+
+void DravikCore::onReceiveZkqCmdMessage(std::uint32_t event, const char* json) {
+    if (m_callbacks.onReceiveZkqCmdMessage) m_callbacks.onReceiveZkqCmdMessage(event, json);
+}
+
+void DravikCore::onReceiveMultimediaMeetingMessage(std::uint32_t kind, const char* json) {
+    if (m_callbacks.onReceiveMultimediaMeetingMessage) m_callbacks.onReceiveMultimediaMeetingMessage(kind, json);
+}
+
+void DravikCore::onTransferOrder(const TransferOrder& order) {
+    dravik_core_chang_connetcted_tcp(order.host, static_cast<int>(order.port), static_cast<int>(order.policy),
+                                     static_cast<int>(order.kind));
+}
+
+void DravikCore::onSpeedTestOrder(const SpeedTestOrder& order) {
+    dravik_core_ping_server(order.policy, order.uploadPolicy, order.clientIp,
+                            order.host ? order.host->c_str() : nullptr, order.port, order.testType, order.count,
+                            order.timeoutMs, order.intervalMs);
+}
+
+void DravikCore::onAddressFileOrder(const wire::AddressFileNotice& notice) {
+    dravik_core_download_serverfile(notice.version, notice.url ? notice.url->c_str() : nullptr,
+                                    static_cast<int>(notice.policy));
 }

@@ -23,6 +23,7 @@
 #include "servicecore/source/LoginSession.h"
 #include "servicecore/source/NetworkTypes.h"
 #include "servicecore/source/RVserviceManage.h"
+#include "servicecore/source/ResultSlots.h"
 #include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/call/CallActionInterface.h"
 #include "servicecore/source/call/CallClock.h"
@@ -46,6 +47,18 @@ struct DravikCoreCallbacks {
     std::function<void(std::uint64_t* version)> onGetMessageVersion;
     std::function<void(std::uint32_t enable, std::int32_t level, std::int32_t policy, std::int64_t deadline)>
         onReceiveServerEnableTrace;
+
+    // Profile, customer-service, group and meeting results and pushes; the
+    // replies without a step of the core by slot.
+    std::array<std::function<void(std::uint32_t clientNo, std::uint32_t reason)>, kResultSlotCount> results;
+    std::array<std::function<void(std::uint32_t clientNo, std::uint32_t reason, const char* text)>,
+               kTextResultSlotCount>
+        textResults;
+    std::function<void(std::uint32_t clientNo, std::uint32_t reason, std::uint64_t version)> onSetPersonInfo;
+    std::function<void(std::uint64_t version, const char* json)> onReceiveZkqMessage;
+    std::function<void(std::uint32_t event, const char* json)> onReceiveZkqCmdMessage;
+    std::function<void(std::uint32_t kind, const char* json)> onReceiveMultimediaMeetingMessage;
+
     // Calls.
     std::function<void(std::int32_t callType, const char* callId, const char* caller)> onIncomingCallReceived;
     std::function<void(const char* callId)> onCallProceeding;
@@ -159,6 +172,14 @@ public:
     int dravik_core_compressAndUploadLogfile(bool enable, std::int64_t level, std::int64_t policy,
                                              std::int64_t deadline);
 
+    // The service's server orders. The address list, the speed test and the
+    // address-file download are not built yet: each step records the order
+    // in the trace and does nothing else. 0.
+    int dravik_core_chang_connetcted_tcp(const std::string& host, int port, int policy, int type);
+    int dravik_core_ping_server(int policy, int uploadPolicy, const std::string& clientIp, const char* host, int port,
+                                int type, int count, int timeoutMs, int intervalMs);
+    int dravik_core_download_serverfile(std::uint32_t version, const char* url, int relogin);
+
     // Transport callbacks.
     void on_server_core_ConnectErr(int reason, const std::string& address, int port, int authType);
     void on_server_core_ConnectOK(const std::string& remoteIp, int remotePort, const std::string& localIp);
@@ -180,6 +201,15 @@ public:
     void onReceiveServerEnableTrace(const wire::TraceOrder& order) override;
     void onConfirmEvery(int lots) override;
     void onLocalAccount(const std::string& userName) override;
+    void onResult(ResultSlot slot, std::uint32_t clientNo, std::uint32_t reason) override;
+    void onTextResult(TextResultSlot slot, std::uint32_t clientNo, std::uint32_t reason, const char* text) override;
+    void onSetPersonInfo(std::uint32_t clientNo, std::uint32_t reason, std::uint64_t version) override;
+    void onReceiveZkqMessage(std::uint64_t version, const char* json) override;
+    void onReceiveZkqCmdMessage(std::uint32_t event, const char* json) override;
+    void onReceiveMultimediaMeetingMessage(std::uint32_t kind, const char* json) override;
+    void onTransferOrder(const TransferOrder& order) override;
+    void onSpeedTestOrder(const SpeedTestOrder& order) override;
+    void onAddressFileOrder(const wire::AddressFileNotice& notice) override;
 
     // CallCoreLink: the call layer's frames and wake-up, and the
     // application's call callbacks.

@@ -1,18 +1,13 @@
 #include "tests/app/AppTestSupport.h"
 
 #include "app/ApplicationScreens.h"
-#include "app/account/DataCenter.h"
-#include "app/core/UserInfo.h"
-#include "platform/foundation/KeychainStore.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NSUserDefaults.h"
-#include "platform/foundation/Settings.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UIScreen.h"
 #include "platform/ui/UITabBarController.h"
+#include "tests/support/app/ApplicationReset.h"
 
 #include <chrono>
 #include <fstream>
@@ -46,34 +41,20 @@ std::string failureReply(int error) {
 void AppTest::SetUp() {
     std::ofstream(dataDirectory.path() / "settings.json")
         << R"({"HOST_RELEASE": "127.0.0.1:)" << server().port() << R"("})";
-    platform::Settings::shared().reload();
-    platform::NSUserDefaults::standardUserDefaults().reload();
-    platform::KeychainStore::shared().reload();
-    UserInfo::sharedInstance().removeAll();
-    DataCenter::sharedInstance().dataDict().clear();
-
+    testsupport::resetApplication(testsupport::Clock::Virtual);
+    device = std::dynamic_pointer_cast<RecordingRVDevice>(RVDevice::sharedInstance());
+    community = std::dynamic_pointer_cast<RecordingCommunityService>(CommunityService::sharedInstance());
+    customerService = std::dynamic_pointer_cast<RecordingCustomerServiceChat>(CustomerServiceChat::sharedInstance());
     platform::HTTPClient::shared().setCertificateAuthorityFile(testsupport::HTTPSFixtureServer::authorityFile());
-    platform::HTTPClient::shared().reachability().setReachable(true);
     server().clearRequests();
     answeredBefore = server().answeredCount();
-
-    loop.setVirtualClock(true);
-    loop.reset();
-    platform::UIApplication::sharedApplication().reset();
-    platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, 375, 667));
-    RVDevice::setSharedInstance(device);
-    CommunityService::setSharedInstance(community);
-    CustomerServiceChat::setSharedInstance(customerService);
     registerApplicationScreens();
     platform::Log::setSink([this](platform::LogLevel, std::string_view line) { logLines.emplace_back(line); });
 }
 
 void AppTest::TearDown() {
-    platform::HTTPClient::shared().cancelOperations([](const platform::HTTPOperation&) { return true; });
+    testsupport::resetApplication(testsupport::Clock::Virtual);
     server().releaseHeld();
-    platform::Log::setSink({});
-    platform::UIApplication::sharedApplication().reset();
-    loop.reset();
 }
 
 void AppTest::launch() {
@@ -97,10 +78,12 @@ bool AppTest::waitForServer(const std::function<bool()>& condition) {
 
 void AppTest::letRequestsFinish(std::size_t answers) {
     driver.wait(0.5);
-    ASSERT_TRUE(waitForServer([&] { return server().answeredCount() >= answeredBefore + answers; }));
-    // The last reply crosses to the main loop after the server counted it.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    waitForServer([&] { return std::chrono::steady_clock::now() >= until; });
+    // Every request still in flight is one the server holds: the replies
+    // counted have crossed to the main loop and were handled.
+    ASSERT_TRUE(waitForServer([&] {
+        return server().answeredCount() >= answeredBefore + answers &&
+               platform::HTTPClient::shared().operationCount() <= server().heldCount();
+    }));
 }
 
 std::shared_ptr<platform::UIViewController> AppTest::topScreen() const { return window->topViewController(); }

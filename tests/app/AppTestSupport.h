@@ -1,12 +1,13 @@
 #pragma once
 // A stage for the application's screens: a fresh data directory whose
 // settings point the REST client at one HTTPS fixture server (for the whole
-// test process), the main loop on its virtual clock, fresh recording
-// stand-ins of the IM facade and the outside services, the feature screens
-// registered, and a launch of the application delegate in a new key window.
-// Replies cross real sockets, so waitForServer runs the loop as they arrive.
+// test process), the application's state reset with the main loop on its
+// virtual clock, the recording stand-ins of the IM facade and the outside
+// services at hand, the feature screens registered, and a launch of the
+// application delegate in a new key window. Replies cross real sockets, so
+// waitForServer runs the loop as they arrive.
 
-#include "app/core/AppDelegate.h"
+#include "app/screens/AppDelegate.h"
 #include "app/services/RecordingCommunityService.h"
 #include "app/services/RecordingCustomerServiceChat.h"
 #include "clientlib/RecordingRVDevice.h"
@@ -46,7 +47,7 @@ protected:
     bool waitForServer(const std::function<bool()>& condition);
     // Moves the clock past the login's half second, then waits for the
     // server to have answered that many requests of this test and for the
-    // replies to be handled.
+    // replies to be handled (no request in flight but those the server holds).
     void letRequestsFinish(std::size_t answers);
     // The controller on top of the key window (the presented one, if any).
     std::shared_ptr<platform::UIViewController> topScreen() const;
@@ -63,9 +64,9 @@ protected:
     platform::ScreenDriver driver;
     std::shared_ptr<platform::UIWindow> window;
     std::shared_ptr<AppDelegate> delegate;
-    std::shared_ptr<RecordingRVDevice> device = std::make_shared<RecordingRVDevice>();
-    std::shared_ptr<RecordingCommunityService> community = std::make_shared<RecordingCommunityService>();
-    std::shared_ptr<RecordingCustomerServiceChat> customerService = std::make_shared<RecordingCustomerServiceChat>();
+    std::shared_ptr<RecordingRVDevice> device;
+    std::shared_ptr<RecordingCommunityService> community;
+    std::shared_ptr<RecordingCustomerServiceChat> customerService;
     std::vector<std::string> logLines;
     std::size_t answeredBefore = 0;
 };

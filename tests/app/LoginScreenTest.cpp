@@ -4,8 +4,8 @@
 
 #include "app/account/AccountPlaceholders.h"
 #include "app/account/LoginVC.h"
-#include "app/core/LoginManager.h"
 #include "app/core/UserInfo.h"
+#include "app/screens/LoginManager.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/ui/UINavigationController.h"
@@ -72,6 +72,7 @@ TEST_F(LoginScreenTest, AnUnregisteredAccountLeadsToTheRegistrationAfterTheAlert
 TEST_F(LoginScreenTest, AWrongPasswordAsksForItAgain) {
     server().route("POST", apiPath("/users/loginInfo"), json(failureReply(4120)));
     signIn("13800000003", "124");
+    EXPECT_TRUE(driver.isShowing("登录中"));
     letRequestsFinish(1);
     EXPECT_THAT(alertTexts(), ElementsAre("操作信息", "密码错误，请重试。", "确定"));
     EXPECT_TRUE(screen->textFieldPwd->isFirstResponder());
@@ -127,15 +128,18 @@ TEST_F(LoginScreenTest, ASuccessfulLoginSendsTheDigestAndOpensTheMainScreen) {
     EXPECT_TRUE(community->logins().empty());
 }
 
-TEST_F(LoginScreenTest, TheLostReplyOfANetworkFailureLeavesTheScreen) {
+TEST_F(LoginScreenTest, ANetworkFailureEndsTheOverlayWithTheFailureAndLeavesTheScreen) {
     server().route("POST", apiPath("/users/loginInfo"), testsupport::CannedReply(503, "down"));
     signIn("13800000003", "123");
+    EXPECT_TRUE(driver.isShowing("登录中"));
     letRequestsFinish(1);
     EXPECT_TRUE(toastShown("网络错误"));
-    EXPECT_TRUE(driver.isShowing("登录中"));  // until the overlay's own time-out
-    driver.wait(10);
+    // The failure reaches the screen: the overlay ends at once, not at its own time-out.
     EXPECT_FALSE(driver.isShowing("登录中"));
+    driver.wait(11);
+    EXPECT_FALSE(toastShown("请求超时"));
     EXPECT_TRUE(std::dynamic_pointer_cast<LoginVC>(navigation()->topViewController()));
+    EXPECT_TRUE(tabTitles().empty());
 }
 
 TEST_F(LoginScreenTest, TheLinksOpenRegistrationAndPasswordReset) {

@@ -8,6 +8,7 @@
 #include "app/core/UserInfo.h"
 #include "app/members/EnterMemberVC.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -110,6 +111,23 @@ TEST_F(QuickUseTest, CancelStaysAndAnUnknownNumberLeavesTheSessionAsItWas) {
     driver.chooseAlertButton("马上注册");
     driver.wait(1);
     EXPECT_TRUE(std::dynamic_pointer_cast<RegistVC>(navigation()->topViewController()));
+}
+
+TEST_F(QuickUseTest, ALostReplyEndsTheOverlayAtOnceAndLeavesScreenAndSession) {
+    UserInfo::sharedInstance().setUserName("13800000004");
+    server().route("POST", apiPath("/users/loginInfo/quick"), testsupport::CannedReply(503, "down"));
+    driver.typeText(screen->textFieldAccount, "13800000003");
+    driver.tap(screen->buttonLogin);
+    EXPECT_TRUE(driver.isShowing("登录中"));
+    letRequestsFinish(1);
+    EXPECT_FALSE(driver.isShowing("登录中"));
+    EXPECT_TRUE(toastShown("网络错误"));
+    driver.wait(11);
+    EXPECT_FALSE(toastShown("请求超时"));
+    EXPECT_THROW(driver.findByType<platform::UIAlertView>(), platform::ScreenDriverError);
+    EXPECT_EQ(navigation()->topViewController(), screen);
+    EXPECT_EQ(UserInfo::sharedInstance().userName(), "13800000004");
+    EXPECT_FALSE(UserInfo::sharedInstance().isQuickLogin());
 }
 
 TEST_F(QuickUseTest, AnEmptyNumberIsRefused) {

@@ -1,8 +1,8 @@
 // The recording stand-ins of the IM facade and the community service: what
 // they keep and refuse as the real ones do.
 
-#include "app/core/LoginManager.h"
 #include "app/core/UserInfo.h"
+#include "app/screens/LoginManager.h"
 #include "clientlib/RecordingRVDevice.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/app/AppTestSupport.h"

@@ -2,12 +2,15 @@
 // automatic sign-in, the try-it sign-in, push registration, the outside
 // services, and signing out from the main screen.
 
-#include "app/account/DataCenter.h"
+#include "app/ApplicationScreens.h"
 #include "app/account/GuideVC.h"
 #include "app/account/RootVC.h"
 #include "app/core/BuildSettings.h"
+#include "app/core/DataCenter.h"
 #include "app/core/UserInfo.h"
+#include "app/members/EnterMemberVC.h"
 #include "app/members/HomePageMainVC.h"
+#include "app/screens/NavigationRegistry.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -85,6 +88,27 @@ TEST_F(StartUpTest, LaterLaunchesStartWithTheStartScreenAndStartTheServicesAndPu
     EXPECT_THAT(
         logLines,
         testing::Contains("DEVICE TOKEN = <a5a2abb0 b9868f94 9d9ae3e8 f1fec7cc d5d2db20 29363f04 0d0a1318 616e777c>"));
+}
+
+TEST_F(StartUpTest, EveryScreenTheShellOpensIsRegisteredOnceByItsFeature) {
+    const NavigationRegistry& registry = NavigationRegistry::shared();
+    for (std::string_view key :
+         {screenkey::kStart, screenkey::kGuide, screenkey::kHomeTab, screenkey::kMembersTab, screenkey::kKnowledgeTab,
+          screenkey::kMeTab, screenkey::kAuditInfo, screenkey::kMemberEntry}) {
+        EXPECT_TRUE(registry.contains(key)) << key;
+        EXPECT_TRUE(registry.make(key)) << key;
+    }
+    EXPECT_EQ(registry.imDelegate().lock(), DeviceDelegateHelper::sharedInstance());
+    // A second registration of the same screens is a mistake of the start-up.
+    EXPECT_THROW(registerApplicationScreens(), std::logic_error);
+
+    auto quickUse = registry.makeAs<EnterMemberVC>(screenkey::kMemberEntry, {{"isQuickLogin", true}});
+    ASSERT_TRUE(quickUse);
+    EXPECT_TRUE(quickUse->isQuickLogin());
+    EXPECT_FALSE(registry.makeAs<EnterMemberVC>(screenkey::kMemberEntry)->isQuickLogin());
+    // An unknown key makes nothing and says so.
+    EXPECT_FALSE(registry.make("NoSuchVC"));
+    EXPECT_THAT(logLines, testing::Contains("no screen is registered under NoSuchVC"));
 }
 
 TEST_F(StartUpTest, AFailedRegistrationIsOnlyLogged) {

@@ -5,6 +5,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/UIViewController.h"
+#include "tests/support/app/ApplicationReset.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <limits>
@@ -111,6 +112,7 @@ class LoadingViewTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        testsupport::resetApplication(testsupport::Clock::Virtual);  // a fresh shared overlay
         screen = std::make_shared<UIViewController>();
         show(screen);
         button = std::make_shared<UIButton>();

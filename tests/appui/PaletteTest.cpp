@@ -1,7 +1,7 @@
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
-#include "app/ui/util/StringTextSize.h"
+#include "app/ui/StringTextSize.h"
 
 #include "platform/ui/UIScreen.h"
 

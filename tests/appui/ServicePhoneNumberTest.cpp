@@ -1,5 +1,5 @@
-#include "app/ui/ServicePhoneNumber.h"
-#include "app/ui/TextConstants.h"
+#include "app/ui/util/ServicePhoneNumber.h"
+#include "app/ui/util/TextConstants.h"
 
 #include "platform/foundation/Settings.h"
 #include "tests/foundation/TemporaryDirectory.h"

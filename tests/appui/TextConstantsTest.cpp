@@ -1,6 +1,6 @@
-#include "app/ui/TextConstants.h"
+#include "app/ui/util/TextConstants.h"
 
-#include "app/ui/ServicePhoneNumber.h"
+#include "app/ui/util/ServicePhoneNumber.h"
 
 #include <gtest/gtest.h>
 

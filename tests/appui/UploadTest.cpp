@@ -1,7 +1,7 @@
-#include "app/ui/upload/ImageType.h"
-#include "app/ui/upload/ImageUploadClient.h"
-#include "app/ui/upload/QiniuBL.h"
-#include "app/ui/upload/QiniuManager.h"
+#include "app/screens/upload/ImageType.h"
+#include "app/screens/upload/ImageUploadClient.h"
+#include "app/screens/upload/QiniuBL.h"
+#include "app/screens/upload/QiniuManager.h"
 
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/Settings.h"
@@ -87,14 +87,22 @@ TEST_F(UploadTest, FailedUploadHandsBackNoUrl) {
     EXPECT_EQ(results, (std::vector<std::optional<std::string>>{std::nullopt}));
 }
 
-TEST_F(UploadTest, RefusedTokenUploadsNothing) {
-    coretest::server().route("GET", coretest::apiPath("/images/qiniu/upToken"),
-                             json(R"({"success":false,"error":500})"));
-    QiniuManager::sharedInstance()->upload(picture, "patient-7", ImageType::HEAD_IMG,
-                                           [this](const std::optional<std::string>& url) { results.push_back(url); });
-    settleAfterAnswers(1);
-    EXPECT_TRUE(storage->calls.empty());
-    EXPECT_TRUE(results.empty());
+TEST_F(UploadTest, RefusedOrLostTokenUploadsNothingAndHandsBackNoUrl) {
+    const std::vector<std::pair<testsupport::CannedReply, std::string>> cases = {
+        {json(R"({"success":false,"error":500})"), "服务器内部错误"},
+        {testsupport::CannedReply(503, "down"), "网络错误"},
+    };
+    for (const auto& [reply, toast] : cases) {
+        SCOPED_TRACE(toast);
+        coretest::server().route("GET", coretest::apiPath("/images/qiniu/upToken"), reply);
+        answeredBefore = coretest::server().answeredCount();
+        results.clear();
+        freshWindow();
+        uploadAndSettle(ImageType::HEAD_IMG);
+        EXPECT_TRUE(storage->calls.empty());
+        EXPECT_EQ(results, (std::vector<std::optional<std::string>>{std::nullopt}));
+        EXPECT_TRUE(toastShown(toast));
+    }
 }
 
 TEST_F(UploadTest, BusinessLogicReportsTheKeyAndTypeOfEachStep) {

@@ -1,13 +1,12 @@
 // The web page screen in a navigation stack on the key window.
 
+#include "app/screens/WebVC.h"
 #include "app/ui/LoadingView.h"
-#include "app/ui/WebVC.h"
 
-#include "platform/foundation/KeychainStore.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/foundation/TemporaryDirectory.h"
+#include "tests/support/app/ApplicationReset.h"
 #include "tests/ui/UiTestSupport.h"
 
 using namespace platform;
@@ -20,16 +19,12 @@ class WebVCTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        NSUserDefaults::standardUserDefaults().reload();
-        KeychainStore::shared().reload();
-        Reachability::shared()->setReachable(true);
-        LoadingView::shareInstance()->removeView();
+        testsupport::resetApplication(testsupport::Clock::Virtual);
         navigation = std::make_shared<UINavigationController>(std::make_shared<ListScreen>());
         show(navigation);
     }
     void TearDown() override {
-        Reachability::shared()->setReachable(true);
-        LoadingView::shareInstance()->removeView();
+        testsupport::resetApplication(testsupport::Clock::Virtual);
         UiTest::TearDown();
     }
 

@@ -3,6 +3,7 @@
 // filter and the cancellation of repeated GETs.
 
 #include "app/core/BaseEngine.h"
+#include "app/core/BuildSettings.h"
 #include "app/core/CaptchaEngine.h"
 #include "app/core/LoginBL.h"
 #include "app/core/UserInfo.h"
@@ -11,6 +12,8 @@
 #include "tests/core/EngineTestSupport.h"
 
 #include <gmock/gmock.h>
+
+#include <thread>
 
 using coretest::apiPath;
 using coretest::CaptchaRecorder;
@@ -151,6 +154,93 @@ TEST_F(BaseEngineTest, NetworkFailureShowsNetworkErrorAndNoDelegateCall) {
     EXPECT_TRUE(recorder->bigVLists.empty());
 }
 
+TEST_F(BaseEngineTest, FailuresReachTheDelegateAfterTheirToastAndAnAcceptedReplyDoesNot) {
+    signIn("u-1", "b-1");
+    using Kind = ReplyFailure::Kind;
+    struct Case {
+        std::string name;
+        std::string path;
+        CannedReply reply;
+        std::optional<ReplyFailure> failure;
+        std::string toast;
+    };
+    const std::vector<Case> cases = {
+        {"refused", "/friends/bigV", json(R"({"success":false,"error":404,"msg":"无此门店"})"),
+         ReplyFailure{Kind::Refused, "/friends/bigV", 404, "无此门店"}, "资源不存在"},
+        {"lost", "/friends/bigV", json(R"({"success":true})", 500), ReplyFailure{Kind::Network, "/friends/bigV", 0, ""},
+         "网络错误"},
+        // The login reads the envelope itself: a refused reply reaches it as a reply.
+        {"refused login", "/users/loginInfo", json(R"({"success":false,"error":500})"), std::nullopt, "服务器内部错误"},
+        {"lost login", "/users/loginInfo", CannedReply(503, "down"),
+         ReplyFailure{Kind::Network, "/users/loginInfo", 0, ""}, "网络错误"},
+    };
+    std::size_t answers = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->failures.clear();
+        recorder->envelopes.clear();
+        freshWindow();
+        server().route(c.path == "/friends/bigV" ? "GET" : "POST", apiPath(c.path), c.reply);
+        if (c.path == "/friends/bigV")
+            bl->listBigV();
+        else
+            bl->getLoginInfo("13800000000", "PW");
+        settleAfterAnswers(++answers);
+        EXPECT_THAT(toasts(), ElementsAre(c.toast));
+        EXPECT_TRUE(recorder->bigVLists.empty());
+        if (c.failure) {
+            ASSERT_EQ(recorder->failures.size(), 1u);
+            EXPECT_EQ(recorder->failures[0].kind, c.failure->kind);
+            EXPECT_EQ(recorder->failures[0].path, c.failure->path);
+            EXPECT_EQ(recorder->failures[0].code, c.failure->code);
+            if (c.failure->kind == Kind::Refused) {
+                EXPECT_EQ(recorder->failures[0].message, c.failure->message);
+            }
+            EXPECT_TRUE(recorder->envelopes.empty());
+        } else {
+            EXPECT_TRUE(recorder->failures.empty());
+            ASSERT_EQ(recorder->envelopes.size(), 1u);
+            EXPECT_EQ(recorder->envelopes[0].error, 500);
+        }
+    }
+}
+
+TEST_F(BaseEngineTest, AnEngineCalledOffTheMainThreadStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::thread worker([] { CaptchaEngine::sharedInstance()->getCaptcha("13800000000", 1); });
+            worker.join();
+        },
+        "sendRequest called off the main thread");
+}
+
+// A user-writable settings file that asks for the debug mode and names a
+// test host where nothing listens, read before the first request.
+class DebugSettingTest : public coretest::EngineTest {
+protected:
+    std::string settings() const override {
+        return R"({"IS_DEBUG": true, "HOST_TEST": "127.0.0.1:1", "HOST_RELEASE": "127.0.0.1:)" +
+               std::to_string(server().port()) + R"("})";
+    }
+};
+
+TEST_F(DebugSettingTest, NeverSwitchesTheApplicationToPlainHTTP) {
+    // The build alone decides: the requests still go over HTTPS, with the
+    // client certificate, to the release host.
+    EXPECT_FALSE(IS_DEBUG());
+    auto recorder = std::make_shared<CaptchaRecorder>();
+    CaptchaEngine::sharedInstance()->setDelegate(recorder);
+    server().route("GET", apiPath("/system/captchas"), json(R"({"success":true,"captcha":"2468"})"));
+    CaptchaEngine::sharedInstance()->getCaptcha("13800000000", 1);
+    ASSERT_TRUE(waitFor([&] { return !recorder->calls.empty() || !recorder->failures.empty(); }));
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(recorder->calls[0].captcha, "2468");
+    auto requests = server().requestsTo(apiPath("/system/captchas"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].clientCertificatePresented);
+}
+
 TEST_F(BaseEngineTest, CachedReplyPassesTheFilterOnlyWhileUnreachable) {
     signIn("u-cache", "b-cache");
     server().route("GET", apiPath("/friends/bigV"), json(R"({"success":true,"bigVList":["fresh"]})"));
@@ -182,12 +272,16 @@ TEST_F(BaseEngineTest, RepeatedGetCancelsTheEarlierOneButNeverAPendingDelete) {
     server().route("DELETE", apiPath("/members/tags"), json(R"({"success":true})").heldUntilReleased());
     server().route("GET", apiPath("/members/tags"), json(R"({"success":true})").heldUntilReleased());
     std::vector<std::string> delivered;
+    const auto send = [&](platform::HTTPMethod method, const std::string& tag, const std::string& name) {
+        engine->sendRequest({.method = method, .path = "/members/tags", .parameters = {{"tagId", tag}}},
+                            [&delivered, name](const JsonValue&) { delivered.push_back(name); }, {});
+    };
     // The pending DELETE has the very URL of the repeated GET: only the method keeps it.
-    engine->delete_("/members/tags", {{"tagId", "7"}}, [&](const auto&) { delivered.push_back("delete"); });
-    engine->get("/members/tags", {{"tagId", "7"}}, [&](const auto&) { delivered.push_back("get tag 7, first"); });
-    engine->get("/members/tags", {{"tagId", "8"}}, [&](const auto&) { delivered.push_back("get tag 8"); });
+    send(platform::HTTPMethod::DELETE, "7", "delete");
+    send(platform::HTTPMethod::GET, "7", "get tag 7, first");
+    send(platform::HTTPMethod::GET, "8", "get tag 8");
     ASSERT_TRUE(waitFor([&] { return server().heldCount() == 3; }));
-    engine->get("/members/tags", {{"tagId", "7"}}, [&](const auto&) { delivered.push_back("get tag 7, again"); });
+    send(platform::HTTPMethod::GET, "7", "get tag 7, again");
     ASSERT_TRUE(waitFor([&] { return server().heldCount() == 4; }));
 
     server().releaseHeld();

@@ -1,12 +1,13 @@
 // The base screen in a real navigation stack on the key window: going back,
 // the loading overlay and the audit gate.
 
-#include "app/core/BaseViewController.h"
+#include "app/screens/BaseViewController.h"
+#include "app/screens/NavigationRegistry.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/LoadingView.h"
-#include "platform/foundation/KeychainStore.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/foundation/TemporaryDirectory.h"
+#include "tests/support/app/ApplicationReset.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -22,11 +23,10 @@ class BaseViewControllerTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        platform::NSUserDefaults::standardUserDefaults().reload();
-        platform::KeychainStore::shared().reload();
+        testsupport::resetApplication(testsupport::Clock::Virtual);
     }
     void TearDown() override {
-        BaseViewController::setAuditInfoScreenMaker({});
+        testsupport::resetApplication(testsupport::Clock::Virtual);
         UiTest::TearDown();
     }
 
@@ -127,7 +127,8 @@ TEST_F(BaseViewControllerTest, AuditGateOpensOnlyForAnApprovedQualification) {
 }
 
 TEST_F(BaseViewControllerTest, MissingAuditOffersTheAuditScreen) {
-    BaseViewController::setAuditInfoScreenMaker([] { return std::make_shared<AuditInfoScreen>(); });
+    NavigationRegistry::shared().add(screenkey::kAuditInfo,
+                                     [](const ScreenArguments&) { return std::make_shared<AuditInfoScreen>(); });
     for (const std::string button : {"取消", "马上填写"}) {
         SCOPED_TRACE(button);
         auto root = std::make_shared<RootScreen>();

@@ -1,14 +1,10 @@
 #include "tests/core/EngineTestSupport.h"
 
 #include "app/core/UserInfo.h"
-#include "platform/foundation/KeychainStore.h"
-#include "platform/foundation/NSUserDefaults.h"
-#include "platform/foundation/Settings.h"
 #include "platform/net/HTTPClient.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UIScreen.h"
 #include "tests/support/MainLoopWait.h"
+#include "tests/support/app/ApplicationReset.h"
 
 #include <fstream>
 
@@ -22,42 +18,34 @@ testsupport::HTTPSFixtureServer& server() {
 std::string apiPath(const std::string& path) { return "/hollowmere/api" + path; }
 
 void EngineTest::SetUp() {
-    std::ofstream(dataDirectory.path() / "settings.json")
-        << R"({"HOST_RELEASE": "127.0.0.1:)" << server().port() << R"("})";
-    platform::Settings::shared().reload();
-    platform::NSUserDefaults::standardUserDefaults().reload();
-    platform::KeychainStore::shared().reload();
-    UserInfo::sharedInstance().removeAll();
-
+    std::ofstream(dataDirectory.path() / "settings.json") << settings();
+    testsupport::resetApplication(testsupport::Clock::Real);
     platform::HTTPClient::shared().setCertificateAuthorityFile(testsupport::HTTPSFixtureServer::authorityFile());
-    platform::HTTPClient::shared().reachability().setReachable(true);
     server().clearRequests();
     answeredBefore = server().answeredCount();
-
-    loop.setVirtualClock(false);
-    loop.reset();
-    platform::UIApplication::sharedApplication().reset();
-    platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, 375, 667));
     freshWindow();
     platform::Log::setSink([this](platform::LogLevel, std::string_view line) { logLines.emplace_back(line); });
 }
 
+std::string EngineTest::settings() const {
+    return R"({"HOST_RELEASE": "127.0.0.1:)" + std::to_string(server().port()) + R"("})";
+}
+
 void EngineTest::TearDown() {
     // No handler of this test may run once its state is gone.
-    platform::HTTPClient::shared().cancelOperations([](const platform::HTTPOperation&) { return true; });
+    testsupport::resetApplication(testsupport::Clock::Real);
     server().releaseHeld();
-    platform::Log::setSink({});
-    platform::UIApplication::sharedApplication().reset();
-    loop.reset();
 }
 
 bool EngineTest::waitFor(const std::function<bool()>& condition) { return testsupport::runMainLoopUntil(condition, 5); }
 
 void EngineTest::settleAfterAnswers(std::size_t answers) {
-    waitFor([&] { return server().answeredCount() >= answeredBefore + answers; });
-    // Let the replies cross to the main loop and their handlers run.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    testsupport::runMainLoopUntil([&] { return std::chrono::steady_clock::now() >= until; }, 1);
+    // Every request still in flight is one the server holds: the replies
+    // counted have crossed to the main loop and were handled.
+    ASSERT_TRUE(waitFor([&] {
+        return server().answeredCount() >= answeredBefore + answers &&
+               platform::HTTPClient::shared().operationCount() <= server().heldCount();
+    }));
 }
 
 namespace {

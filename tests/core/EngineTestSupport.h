@@ -1,9 +1,9 @@
 #pragma once
 // A stage for the REST engines: one HTTPS fixture server for the whole test
 // process (the server base is fixed at its first use), a fresh data directory
-// with the session, the secure store and the settings file pointing the
-// application at that server, the real main loop, and a key window on which
-// toasts appear.
+// with the settings file pointing the application at that server, the
+// application's state reset with the main loop on the real clock, and a key
+// window on which the engines' toasts appear.
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
@@ -29,11 +29,14 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The settings file of the data directory, read before anything else.
+    virtual std::string settings() const;
 
     // Runs the main loop until the condition holds (at most five seconds).
     bool waitFor(const std::function<bool()>& condition);
     // Runs the main loop until the server has answered that many requests of
-    // this test and their handlers had their chance to run.
+    // this test and their handlers ran (no request in flight but those the
+    // server holds).
     void settleAfterAnswers(std::size_t answers);
     // Whether a toast with exactly this text is on the key window.
     bool toastShown(const std::string& text) const;

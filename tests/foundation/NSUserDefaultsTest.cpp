@@ -9,7 +9,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -56,6 +58,26 @@ TEST_F(NSUserDefaultsTest, KeepsEachTypeAcrossARestart) {
     EXPECT_TRUE(defaults.boolForKey("firstLaunch"));
     EXPECT_EQ(defaults.dateForKey("RefreshHeaderView"), NSDate::dateWithTimeIntervalSince1970(1700000000.25));
     EXPECT_EQ(defaults.stringForKey("empty"), "");
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(NSUserDefaultsTest, KeepsInfiniteAndUndefinedReals) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    defaults.setDouble(infinity, "up");
+    defaults.setDouble(-infinity, "down");
+    defaults.setDouble(std::nan(""), "undefined");
+    defaults.setObject(PlistValue::Array{infinity, 1.5}, "list");
+    defaults.setObject(PlistValue::Dictionary{{"limit", -infinity}}, "dict");
+    defaults.setDate(NSDate::dateWithTimeIntervalSince1970(infinity), "never");
+    defaults.reload();
+
+    EXPECT_EQ(defaults.doubleForKey("up"), infinity);
+    EXPECT_EQ(defaults.doubleForKey("down"), -infinity);
+    ASSERT_TRUE(defaults.objectForKey("undefined") && defaults.objectForKey("undefined")->real());
+    EXPECT_TRUE(std::isnan(defaults.doubleForKey("undefined")));
+    EXPECT_EQ(defaults.arrayForKey("list"), (PlistValue::Array{infinity, 1.5}));
+    EXPECT_EQ(defaults.dictionaryForKey("dict"), (PlistValue::Dictionary{{"limit", -infinity}}));
+    EXPECT_EQ(defaults.dateForKey("never"), NSDate::dateWithTimeIntervalSince1970(infinity));
     EXPECT_TRUE(warnings.empty());
 }
 
@@ -181,11 +203,11 @@ TEST_F(NSUserDefaultsTest, DamagedFileIsReportedAndTreatedAsEmpty) {
 TEST_F(NSUserDefaultsTest, EntriesOfAnUnknownKindAreSkipped) {
     writeFile(R"({"ok": 1, "list": [1, {"untagged": 1}], "obj": {"a": 1}, "huge": 18446744073709551615,
                   "when": {"$date": 86400}, "badData": {"$data": "!!"}, "badDate": {"$date": "x"},
-                  "dict": {"$dict": {"in": [null]}}})");
+                  "dict": {"$dict": {"in": [null]}}, "badReal": {"$real": "infinite"}})");
     defaults.reload();
     EXPECT_EQ(defaults.integerForKey("ok"), 1);
     EXPECT_EQ(defaults.dateForKey("when"), NSDate::dateWithTimeIntervalSince1970(86400));
-    for (const char* key : {"list", "obj", "huge", "badData", "badDate", "dict"})
+    for (const char* key : {"list", "obj", "huge", "badData", "badDate", "dict", "badReal"})
         EXPECT_FALSE(defaults.objectForKey(key).has_value()) << key;
     EXPECT_EQ(warnings.size(), 1u);
 }

@@ -168,8 +168,9 @@ TEST_F(VoiceCallTest, RtcpReportsTheLossTheRelayMade) {
     VoiceEnd b;
     TestRelay relay;
     media_test::connectThrough(relay, a, b);
-    // A receiver cannot know of losses before the first packet it hears.
-    relay.dropFromAToB([](std::uint16_t sequence, std::size_t index) { return index > 0 && sequence % 10 == 3; });
+    // A receiver cannot know of losses before it has taken the sender on, which takes packets in
+    // sequence: the drops begin half a second in.
+    relay.dropFromAToB([](std::uint16_t sequence, std::size_t index) { return index >= 25 && sequence % 10 == 3; });
     a.useCodec(codecNamed("PCMU"));
     b.useCodec(codecNamed("PCMU"));
     a.start();
@@ -180,7 +181,7 @@ TEST_F(VoiceCallTest, RtcpReportsTheLossTheRelayMade) {
             a.engine().GetRemoteReport(a.channel, report);
             return report.received && report.cumulativeLost >= 10;
         },
-        4000ms));
+        6000ms));
     // The drops up to the highest sequence number the report covers.
     const std::uint16_t first = relay.firstSequenceFromA();
     const auto span = static_cast<std::uint16_t>(report.extendedMax - first);

@@ -1,5 +1,7 @@
 #include "tests/servicecore/ClientHarness.h"
 
+#include <algorithm>
+
 namespace {
 SlotRecorder& rec() { return SlotRecorder::shared(); }
 
@@ -40,6 +42,69 @@ void onCallReleased(const char* callId, std::uint32_t reason) {
 void onDtmfReceived(const char* callId, char digit) {
     rec().record({"onDtmfReceived", 0, 0, 0, std::string(callId) + "," + digit});
 }
+
+// The slots of the profile, customer-service, group and meeting results,
+// recorded under their names.
+template <std::size_t N>
+struct SlotName {
+    constexpr SlotName(const char (&name)[N]) { std::copy_n(name, N, text); }
+    char text[N];
+};
+template <SlotName name>
+void result(std::uint32_t clientNo, std::uint32_t reason) {
+    rec().record({name.text, clientNo, reason, 0, ""});
+}
+template <SlotName name>
+void textResult(std::uint32_t clientNo, std::uint32_t reason, const char* text) {
+    rec().record({name.text, clientNo, reason, 0, text});
+}
+// The notice kind or event in place of the client number.
+template <SlotName name>
+void notice(std::uint32_t kind, const char* json) {
+    rec().record({name.text, kind, 0, 0, json});
+}
+void onSetPersonInfo(std::uint32_t clientNo, std::uint32_t reason, std::uint64_t version) {
+    rec().record({"onSetPersonInfo", clientNo, reason, version, ""});
+}
+void onReceiveZkqMessage(std::uint64_t version, const char* json) {
+    rec().record({"onReceiveZkqMessage", 0, 0, version, json});
+}
+
+void addRequestFamilySlots(KWBCallbackInterface& table) {
+    table.onReportDevice = result<"onReportDevice">;
+    table.onSetPersonInfo = onSetPersonInfo;
+    table.onGetPersonInfo = textResult<"onGetPersonInfo">;
+    table.onCreateGroup = textResult<"onCreateGroup">;
+    table.onDismissGroup = result<"onDismissGroup">;
+    table.onQuitGroup = result<"onQuitGroup">;
+    table.onJoinGroup = result<"onJoinGroup">;
+    table.onReplyRequestJoinGroup = result<"onReplyRequestJoinGroup">;
+    table.onInviteJoinGroup = result<"onInviteJoinGroup">;
+    table.onReplyInviteJoinGroup = result<"onReplyInviteJoinGroup">;
+    table.onQueryOwnGroup = textResult<"onQueryOwnGroup">;
+    table.onQueryGroupDetail = textResult<"onQueryGroupDetail">;
+    table.onModifyGroup = result<"onModifyGroup">;
+    table.onSearchPublicGroup = textResult<"onSearchPublicGroup">;
+    table.onQueryGroupMember = textResult<"onQueryGroupMember">;
+    table.onDeleteGroupMember = result<"onDeleteGroupMember">;
+    table.onQueryGroupMemberCard = textResult<"onQueryGroupMemberCard">;
+    table.onModifyGroupMemberCard = result<"onModifyGroupMemberCard">;
+    table.onForbidMemberSpeakGroup = result<"onForbidMemberSpeakGroup">;
+    table.onSetGroupMessageRule = result<"onSetGroupMessageRule">;
+    table.onSendZkqMessage = result<"onSendZkqMessage">;
+    table.onReceiveZkqMessage = onReceiveZkqMessage;
+    table.onReceiveZkqCmdMessage = notice<"onReceiveZkqCmdMessage">;
+    table.onMakeCallBack = result<"onMakeCallBack">;
+    table.onReceiveMultimediaMeetingMessage = notice<"onReceiveMultimediaMeetingMessage">;
+    table.onCreateMultimediaMeeting = textResult<"onCreateMultimediaMeeting">;
+    table.onQueryMeetingMembers = textResult<"onQueryMeetingMembers">;
+    table.onDismissMultiMediaMeeting = result<"onDismissMultiMediaMeeting">;
+    table.onQueryMultiMediaMeetings = textResult<"onQueryMultiMediaMeetings">;
+    table.onDeleteMemberMultiMediaMeeting = result<"onDeleteMemberMultiMediaMeeting">;
+    table.onInviteJoinVoiceMultiMediaMeeting = result<"onInviteJoinVoiceMultiMediaMeeting">;
+    table.onCreateInterphoneMeeting = textResult<"onCreateInterphoneMeeting">;
+    table.onControlInterphoneMic = textResult<"onControlInterphoneMic">;
+}
 }  // namespace
 
 SlotRecorder& SlotRecorder::shared() {
@@ -64,6 +129,7 @@ KWBCallbackInterface SlotRecorder::table() {
     table.onCallAnswered = onCallAnswered;
     table.onCallReleased = onCallReleased;
     table.onDtmfReceived = onDtmfReceived;
+    addRequestFamilySlots(table);
     return table;
 }
 
@@ -76,6 +142,15 @@ void SlotRecorder::record(SlotCall call) {
 void SlotRecorder::recordTrace(const char* line) {
     std::lock_guard guard(lock_);
     traceLines_.emplace_back(line);
+    changed_.notify_all();
+}
+
+bool SlotRecorder::waitForTraceLine(const std::string& text, int timeoutMs) {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        return std::any_of(traceLines_.begin(), traceLines_.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    });
 }
 
 std::size_t SlotRecorder::traceLinesWith(const std::string& text) const {

@@ -37,6 +37,8 @@ public:
     std::size_t count(const std::string& slot) const;
     // Trace lines handed to onPrintLog that contain the text.
     std::size_t traceLinesWith(const std::string& text) const;
+    // Waits until a trace line contains the text; false when none came.
+    bool waitForTraceLine(const std::string& text, int timeoutMs = 5000);
     void recordTrace(const char* line);
 
     // What onGetMessageVersion hands out.

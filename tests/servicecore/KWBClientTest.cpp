@@ -31,134 +31,19 @@
 #include "servicecore/source/servicecore.h"
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"
-#include "tests/servicecore/ClientHarness.h"
+#include "tests/servicecore/ClientFixture.h"
 #include "tests/support/fakeim/FakeLoginService.h"
 
 namespace {
 
-constexpr const char* kUser = "clerk01";
-constexpr const char* kPassword = "pass-word";
-constexpr const char* kAppToken = "app-token-9";
-constexpr const char* kAppId = "pharmacy-app";
-constexpr const char* kDevice = "device-0001";
-
-std::string codec(const google::protobuf::MessageLite& message) {
-    MsgLiteBuffer buffer;
-    MsgLiteBuffer::Serialize(&buffer, &message);
-    return buffer.str();
-}
-
-template <typename Message>
-Message parsed(const std::string& codecBytes) {
-    Message message;
-    EXPECT_EQ(MsgLiteBuffer::Parse(&message, codecBytes), 0);
-    return message;
-}
-
-std::string jsonMember(const std::string& json, const char* key) {
-    cJSON* root = cJSON_Parse(json.c_str());
-    std::string value;
-    if (cJSON* item = cJSON_GetObjectItemCaseSensitive(root, key)) {
-        if (cJSON_IsString(item)) {
-            value = item->valuestring;
-        } else {
-            char* printed = cJSON_PrintUnformatted(item);
-            value = printed;
-            cJSON_free(printed);
-        }
-    }
-    cJSON_Delete(root);
-    return value;
-}
-
-// The printed form of a member, as the JSON text holds it: exact for
-// integers that a double would round.
-std::string rawMember(const std::string& json, const char* key) {
-    std::string label = std::string("\"") + key + "\":";
-    auto at = json.find(label);
-    if (at == std::string::npos) return "";
-    at = json.find_first_not_of(" \t", at + label.size());
-    auto end = json.find_first_of(",\n}", at);
-    return json.substr(at, end - at);
-}
-
-class KWBClientTest : public ::testing::Test {
+class KWBClientTest : public ClientFixture {
 protected:
-    void SetUp() override {
-        recorder().clear();
-        KWBClient::setCallEnvironmentMaker([this] { return CallEnvironment{media}; });
-        KWBClient::setNetworkType(NETWORK_3G, 0, nullptr, nullptr, 0);
-        port = fake.start();
-        logins.addAccount(kUser, {kPassword, kAppToken, kAppId});
-        logins.install(fake);
-        ASSERT_EQ(KWBClient::initialize(&table), 0);
-        ASSERT_EQ(KWBClient::setServiceAddress("test-1.0", "127.0.0.1", port, "127.0.0.1", 1), 0);
-    }
-
-    void TearDown() override {
-        KWBClient::unInitialize();
-        KWBClient::setCallEnvironmentMaker({});
-        fake.stop();
-        os_set_clock(nullptr);
-    }
-
-    static SlotRecorder& recorder() { return SlotRecorder::shared(); }
-
-    // Logs in with the password; the login's client number.
-    std::uint32_t loginAndWait(int authType = 3) {
-        std::uint32_t clientNo = 0;
-        std::string timestamp = login_timestamp(std::time(nullptr));
-        std::string secret = authType == 3 ? kPassword : kAppToken;
-        if (authType == 4) secret = fakeim::FakeLoginService::signature(kAppId, kUser, timestamp, kAppToken);
-        EXPECT_EQ(KWBClient::login(&clientNo, kUser, secret.c_str(), kAppId, 1, kDevice, NETWORK_WIFI, 1, authType,
-                                   timestamp.c_str()),
-                  0);
-        EXPECT_NE(clientNo, 0u);
-        SlotCall done = recorder().waitFor("onConnect", clientNo);
-        EXPECT_EQ(done.reason, 200u) << "login type " << authType;
-        return clientNo;
-    }
-
-    // The fake's requests of one type.
-    std::vector<fakeim::Received> requestsOf(std::uint32_t type) {
-        std::vector<fakeim::Received> out;
-        for (auto& request : fake.requests()) {
-            if (request.envelope.prototype() == type) out.push_back(request);
-        }
-        return out;
-    }
-
-    bool waitForRequestsOf(std::uint32_t type, std::size_t count, int timeoutMs = 5000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (requestsOf(type).size() < count) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            fake.waitForRequests(fake.requests().size() + 1, 20);
-        }
-        return true;
-    }
-
-    // Waits until an automatic re-login reported success.
-    bool waitForRelogin() {
-        return recorder()
-                   .waitFor([](const SlotCall& c) {
-                       return c.slot == "onConnect" && c.reason == 200 &&
-                              c.clientNo == KWBClient::core()->g_reloginClientNo();
-                   })
-                   .slot == "onConnect";
-    }
-
     // The call events the client sent, in order.
     std::vector<CallEventDataInner> callFrames() {
         std::vector<CallEventDataInner> out;
         for (auto& request : requestsOf(127)) out.push_back(parsed<CallEventDataInner>(request.plainData));
         return out;
     }
-
-    std::shared_ptr<RecordingMediaLayer> media = std::make_shared<RecordingMediaLayer>();
-    fakeim::FakeImService fake;
-    fakeim::FakeLoginService logins;
-    KWBCallbackInterface table = SlotRecorder::table();
-    int port = 0;
 };
 
 TEST(KWBClientLifeTest, CodesBeforeAndAroundInitialisation) {

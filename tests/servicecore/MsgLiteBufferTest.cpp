@@ -3,6 +3,7 @@
 #include <string>
 
 #include "MsgLite.pb.h"
+#include "SyncMsgResp.pb.h"
 #include "servicecore/source/MsgLiteBuffer.h"
 #include "servicecore/source/RVErrorCode.h"
 
@@ -88,6 +89,11 @@ TEST(MsgLiteBuffer, ParseErrors) {
         {"frame shorter than declared", bytes({0x03, 0x08, 0x01}), static_cast<int>(rvcode::CODEC_SHORT_MESSAGE)},
         {"declared length beyond int", bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x08}),
          static_cast<int>(rvcode::CODEC_SHORT_MESSAGE)},
+        {"zero tag before the declared end", bytes({0x04, 0x08, 0x01, 0x00, 0x08}),
+         static_cast<int>(rvcode::CODEC_SHORT_MESSAGE)},
+        {"end of a group never opened", bytes({0x03, 0x08, 0x01, 0x0C}), static_cast<int>(rvcode::CODEC_SHORT_MESSAGE)},
+        {"field cut inside a string", bytes({0x04, 0x08, 0x01, 0x12, 0x05}),
+         static_cast<int>(rvcode::CODEC_PARSE_FAILED)},
     };
     for (const Case& c : cases) {
         MsgLiteInner envelope;
@@ -96,6 +102,22 @@ TEST(MsgLiteBuffer, ParseErrors) {
     EXPECT_EQ(MsgLiteBuffer::Parse(nullptr, bytes({0x00})), static_cast<int>(rvcode::CODEC_NO_INPUT));
     MsgLiteBuffer buffer;
     EXPECT_EQ(MsgLiteBuffer::Serialize(&buffer, nullptr), static_cast<int>(rvcode::CODEC_NO_INPUT));
+}
+
+// A field may claim more bytes than the frame holds: the claim is refused by
+// the frame's real size, before any memory is taken for it.
+TEST(MsgLiteBuffer, ClaimedLengthBeyondTheFrameTakesNoMemory) {
+    // 0x12 and the varint 38,000,000: protodata claiming 38 MB of a 13-byte frame.
+    std::string frame = bytes({0x0C, 0x08, 0x14, 0x12, 0x80, 0xAB, 0x8F, 0x12, 'a', 'b', 'c', 'd', 'e'});
+    MsgLiteInner envelope;
+    EXPECT_EQ(MsgLiteBuffer::Parse(&envelope, frame), static_cast<int>(rvcode::CODEC_PARSE_FAILED));
+    EXPECT_LT(envelope.protodata().capacity(), 4096u);
+
+    // A stored message claiming 38 MB, its body inside claiming nearly as much.
+    std::string nested = bytes({0x0C, 0x0A, 0x80, 0xAB, 0x8F, 0x12, 0x22, 0xF6, 0xAA, 0x8F, 0x12, 'a', 'b'});
+    SyncMsgRespInner reply;
+    EXPECT_EQ(MsgLiteBuffer::Parse(&reply, nested), static_cast<int>(rvcode::CODEC_PARSE_FAILED));
+    for (const InstantMessage& message : reply.syncmessages()) EXPECT_LT(message.msgcontent().capacity(), 4096u);
 }
 
 TEST(MsgLiteBuffer, PayloadIsItselfAFrame) {

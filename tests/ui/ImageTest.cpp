@@ -176,6 +176,37 @@ TEST_F(ImageTest, PixelsDecodeEncodeAndTurnGrey) {
     EXPECT_TRUE(UIImageJPEGRepresentation(*broken, 0.5).empty());
 }
 
+// The size an image reports is the size of its pixels: both come from the
+// PNG header chunk, which must open the file.
+TEST_F(ImageTest, PngHeaderMustComeFirst) {
+    std::vector<std::uint8_t> sound = makePng(3, 2, 1, 2, 3);
+    // The same file with a 16 x 16 text chunk moved before its header.
+    std::vector<std::uint8_t> textFirst{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    appendChunk(textFirst, "tEXt", {0, 0, 0, 16, 0, 0, 0, 16, 'a', 'b', 'c', 'd', 'e'});
+    textFirst.insert(textFirst.end(), sound.begin() + 8, sound.end());
+    // A header chunk too short to hold its fields.
+    std::vector<std::uint8_t> shortHeader{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    appendChunk(shortHeader, "IHDR", {0, 0, 0, 3, 0, 0, 0, 2, 8, 2, 0, 0});
+    shortHeader.insert(shortHeader.end(), sound.begin() + 33, sound.end());
+    // A second header chunk, declaring another size, after the first.
+    std::vector<std::uint8_t> twoHeaders(sound.begin(), sound.begin() + 33);
+    appendChunk(twoHeaders, "IHDR", {0, 0, 0, 16, 0, 0, 0, 16, 8, 2, 0, 0, 0});
+    twoHeaders.insert(twoHeaders.end(), sound.begin() + 33, sound.end());
+
+    auto image = UIImage::imageWithData(sound);
+    ASSERT_TRUE(image && image->bitmap());
+    EXPECT_EQ(image->size(), (CGSize{3, 2}));
+    EXPECT_EQ(image->bitmap()->width, 3);
+    EXPECT_EQ(image->bitmap()->height, 2);
+    for (const auto& refused : {textFirst, shortHeader}) {
+        EXPECT_FALSE(ImageCodec::pixelSize(refused).has_value());
+        EXPECT_FALSE(ImageCodec::decode(refused).has_value());
+        EXPECT_EQ(UIImage::imageWithData(refused), nullptr);
+    }
+    EXPECT_EQ(UIImage::imageWithData(twoHeaders)->size(), (CGSize{3, 2}));
+    EXPECT_FALSE(ImageCodec::decode(twoHeaders).has_value());
+}
+
 TEST_F(ImageTest, PicturesDeclaringMoreThanTheLimitAreRefusedBeforeTheirPixelsAreTaken) {
     struct Case {
         const char* name;

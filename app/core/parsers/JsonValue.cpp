@@ -347,7 +347,7 @@ JsonValue JsonValue::parse(std::string_view body) {
 }
 
 const Node& JsonValue::node() const {
-    static const Node null;
+    static const Node null{};
     return document_ ? document_->nodes[node_] : null;
 }
 

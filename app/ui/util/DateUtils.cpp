@@ -1,7 +1,7 @@
 #include "app/ui/util/DateUtils.h"
 
-#include "app/ui/TextConstants.h"
 #include "app/ui/util/StringUtils.h"
+#include "app/ui/util/TextConstants.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDateFormatter.h"

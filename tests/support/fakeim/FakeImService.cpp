@@ -249,6 +249,12 @@ void FakeImService::push(std::uint32_t type, const std::string& protodata, bool 
     sendToAll(frame(envelope));
 }
 
+void FakeImService::pushMessage(std::uint32_t type, const google::protobuf::MessageLite& message, bool scramble) {
+    MsgLiteBuffer buffer;
+    MsgLiteBuffer::Serialize(&buffer, &message);
+    push(type, buffer.str(), scramble, 200);
+}
+
 void FakeImService::sendRaw(const std::string& bytes) { sendToAll(bytes); }
 
 void FakeImService::sendInPieces(const std::string& bytes, std::size_t pieceSize) {

@@ -68,6 +68,9 @@ public:
 
     // Sent to every connected client.
     void push(std::uint32_t type, const std::string& protodata, bool scramble = false, std::uint32_t code = 0);
+    // The message's codec output pushed with code 200: channel messages and
+    // commands (126), meeting notices (129), the server orders...
+    void pushMessage(std::uint32_t type, const google::protobuf::MessageLite& message, bool scramble = false);
     void sendRaw(const std::string& bytes);
     // Sends the bytes in pieces of the given size, each its own write.
     void sendInPieces(const std::string& bytes, std::size_t pieceSize);

@@ -1,0 +1,52 @@
+#pragma once
+// The base of an engine with a delegate: the business logic sets itself as
+// the delegate before each request (held weakly), and the one that asked last
+// receives the next result. An engine operation states the request, the
+// parser and how the result reaches the delegate, and nothing else:
+//
+//   void LoginEngine::listBigV() {
+//       send({.path = "/friends/bigV", .parameters = {{"branchStoreId", storeId}}},
+//            ResponseParser::parseBigVList, &LoginEngineDelegate::listBigVFinished);
+//   }
+//
+// The parser turns the accepted reply into the result (wholeReply hands the
+// reply itself on); the delivery is a member function of the delegate taking
+// the result, or a callable taking the delegate and the result when it passes
+// more (the user name the login was sent with). A failed request goes to the
+// delegate's requestFailed. A reply for a delegate that is gone is dropped
+// without being parsed.
+
+#include "app/core/BaseEngine.h"
+#include "app/core/EngineDelegate.h"
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+template <class Delegate>
+class DelegatingEngine : public BaseEngine {
+    static_assert(std::is_base_of_v<EngineDelegate, Delegate>, "an engine delegate derives from EngineDelegate");
+
+public:
+    using BaseEngine::BaseEngine;
+
+    std::shared_ptr<Delegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<Delegate> delegate) { delegate_ = std::move(delegate); }
+
+protected:
+    template <class Parse, class Deliver>
+    void send(const EngineRequest& request, Parse parse, Deliver deliver) {
+        // sendRequest runs the handlers only while this engine is alive.
+        sendRequest(
+            request,
+            [this, parse = std::move(parse), deliver = std::move(deliver)](const JsonValue& reply) {
+                if (auto target = delegate()) std::invoke(deliver, *target, std::invoke(parse, reply));
+            },
+            [this](const ReplyFailure& failure) {
+                if (auto target = delegate()) target->requestFailed(failure);
+            });
+    }
+
+private:
+    std::weak_ptr<Delegate> delegate_;
+};
