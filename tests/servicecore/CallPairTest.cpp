@@ -188,8 +188,12 @@ TEST_F(CallPairTest, ADroppedConnectionEndsTheCallAtBothEnds) {
     EXPECT_EQ(alice.countOf("released(" + id + ",0)"), 1u);
     // Its BYE goes unanswered; the session ends when the wait runs out.
     EXPECT_EQ(machineOf(alice).sessionCount(), 1u);
-    alice.clock->advance(35000);
-    EXPECT_TRUE(eventually([&] { return machineOf(alice).sessionCount() == 0; }));
+    // (The wait starts on the call thread after the note: move the clock
+    // until it has run out.)
+    EXPECT_TRUE(eventually([&] {
+        alice.clock->advance(35000);
+        return machineOf(alice).sessionCount() == 0;
+    }));
     EXPECT_TRUE(eventually([&] { return machineOf(bob).sessionCount() == 0; }));
     EXPECT_EQ(alice.countOf("released(" + id + ",0)"), 1u) << "one release per call";
 }
