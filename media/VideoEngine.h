@@ -1,7 +1,9 @@
 #pragma once
 // The video engine as the media layer uses it: facets as for the voice
-// engine. This build has no video engine; its factory answers none.
+// engine. Results are 0 for success and -1 for failure (LastError() tells
+// why) unless stated.
 
+#include "media/EngineTrace.h"
 #include "media/MediaTypes.h"
 #include "media/capture/VideoCaptureTypes.h"
 
@@ -92,6 +94,8 @@ public:
 
 class VideoEngine {
 public:
+    using Trace = EngineTrace;
+
     virtual ~VideoEngine() = default;
     virtual ViEBase* base() { return nullptr; }
     virtual ViECodec* codec() { return nullptr; }

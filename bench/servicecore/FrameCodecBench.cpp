@@ -9,7 +9,7 @@
 
 #include "MsgLite.pb.h"
 #include "SendMsg.pb.h"
-#include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/RVprotobuf/MessageDelivery.h"
 
 namespace {

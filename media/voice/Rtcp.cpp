@@ -10,7 +10,10 @@ constexpr std::uint8_t kSenderReport = 200;
 constexpr std::uint8_t kReceiverReport = 201;
 constexpr std::uint8_t kSourceDescription = 202;
 constexpr std::uint8_t kTransportFeedback = 205;
+constexpr std::uint8_t kPayloadFeedback = 206;
 constexpr std::uint8_t kGenericNack = 1;
+constexpr std::uint8_t kPictureLoss = 1;
+constexpr std::size_t kMaxPictureLossSsrcs = 16;
 constexpr std::size_t kBlockBytes = 24;
 
 void beginPacket(std::vector<std::uint8_t>& out, std::uint8_t count, std::uint8_t type) {
@@ -109,6 +112,16 @@ std::vector<std::uint8_t> buildRtcpNack(std::uint32_t ssrc, std::uint32_t mediaS
     return out;
 }
 
+std::vector<std::uint8_t> buildRtcpPli(std::uint32_t ssrc, std::uint32_t mediaSsrc, const std::string& cname) {
+    std::vector<std::uint8_t> out = buildRtcpReport(ssrc, std::nullopt, {}, cname);
+    const std::size_t start = out.size();
+    beginPacket(out, kPictureLoss, kPayloadFeedback);
+    appendBe32(out, ssrc);
+    appendBe32(out, mediaSsrc);
+    endPacket(out, start);
+    return out;
+}
+
 std::optional<RtcpCompound> parseRtcp(std::span<const std::uint8_t> datagram) {
     RtcpCompound result;
     bool first = true;
@@ -149,6 +162,10 @@ std::optional<RtcpCompound> parseRtcp(std::span<const std::uint8_t> datagram) {
                         result.nackedSequences.push_back(static_cast<std::uint16_t>(id + bit + 1));
                 }
             }
+        } else if (type == kPayloadFeedback && count == kPictureLoss) {
+            if (bytes < 12) return std::nullopt;
+            if (result.pictureLossSsrcs.size() < kMaxPictureLossSsrcs)
+                result.pictureLossSsrcs.push_back(readBe32(p + 8));
         }
         offset += bytes;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // RTCP (RFC 3550) sender and receiver reports with the source description,
-// and the generic negative acknowledgement of RFC 4585: writing compound
-// packets, and reading them with every length and count checked.
+// and the generic negative acknowledgement and picture loss indication of
+// RFC 4585: writing compound packets, and reading them with every length
+// and count checked.
 
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,8 @@ struct RtcpCompound {
     std::vector<RtcpReportBlock> reports;
     std::uint32_t nackMediaSsrc = 0;
     std::vector<std::uint16_t> nackedSequences;
+    // The sources whose sender is asked for a key frame.
+    std::vector<std::uint32_t> pictureLossSsrcs;
 };
 
 // At most this many sequence numbers are taken from one packet.
@@ -43,6 +46,9 @@ std::vector<std::uint8_t> buildRtcpReport(std::uint32_t ssrc, const std::optiona
 // A receiver report without blocks, then the negative acknowledgement.
 std::vector<std::uint8_t> buildRtcpNack(std::uint32_t ssrc, std::uint32_t mediaSsrc,
                                         const std::vector<std::uint16_t>& sequences, const std::string& cname);
+
+// A receiver report without blocks, then the picture loss indication.
+std::vector<std::uint8_t> buildRtcpPli(std::uint32_t ssrc, std::uint32_t mediaSsrc, const std::string& cname);
 
 // Nothing for a datagram that is not a well-formed compound packet.
 std::optional<RtcpCompound> parseRtcp(std::span<const std::uint8_t> datagram);

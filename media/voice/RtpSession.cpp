@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
 constexpr std::size_t kMaxDatagram = 1500;
-constexpr std::size_t kHistoryPackets = 64;  // about a second of 20 ms packets
 constexpr std::size_t kMaxMissing = 256;
 constexpr std::int64_t kMissingGiveUpMs = 400;
 constexpr int kMaxAsks = 3;
@@ -112,7 +112,7 @@ bool RtpSession::sendRtp(std::uint8_t payloadType, bool marker, std::uint32_t ti
         sentSinceReport_ = true;
     }
     history_.push_back({header.sequence, std::move(datagram)});
-    if (history_.size() > kHistoryPackets) history_.pop_front();
+    if (history_.size() > options_.historyPackets) history_.pop_front();
     if (nextReportMs_ < 0) scheduleReport(nowMs);
     return sent;
 }
@@ -163,7 +163,8 @@ std::span<const std::uint8_t> RtpSession::opened(std::span<const std::uint8_t> d
 void RtpSession::receiveRtpDatagram(std::span<const std::uint8_t> datagram, const UdpAddress& from, std::int64_t nowMs,
                                     const PacketSink& sink) {
     std::vector<std::uint8_t> clear;
-    const std::optional<RtpPacket> packet = parseRtp(opened(datagram, from, false, clear));
+    const std::span<const std::uint8_t> bytes = opened(datagram, from, false, clear);
+    const std::optional<RtpPacket> packet = parseRtp(bytes);
     if (!packet) {
         ++dropped_;
         return;
@@ -171,34 +172,45 @@ void RtpSession::receiveRtpDatagram(std::span<const std::uint8_t> datagram, cons
     if (remoteSsrc_ != packet->header.ssrc) {
         // Another source is heard only once the one heard so far has gone
         // quiet (the peer started over), and only after two packets of it in
-        // sequence (a stray datagram is no source); until then its packets
-        // are refused.
+        // sequence (a stray datagram is no source). The first is held until
+        // the second confirms the source; the rest are refused.
         const bool current = remoteSsrc_ && lastReceivedMs_ && nowMs - *lastReceivedMs_ < kSourceSwitchMs;
         const bool confirmed = candidate_ && candidate_->ssrc == packet->header.ssrc &&
                                candidate_->nextSequence == packet->header.sequence;
         if (current || !confirmed) {
-            if (!current)
-                candidate_ = Candidate{packet->header.ssrc, static_cast<std::uint16_t>(packet->header.sequence + 1)};
             ++dropped_;
+            if (!current) {
+                if (!candidate_) --dropped_;  // held, not refused (yet)
+                candidate_ = Candidate{packet->header.ssrc, static_cast<std::uint16_t>(packet->header.sequence + 1),
+                                       std::vector<std::uint8_t>(bytes.begin(), bytes.end()), datagram.size(), nowMs};
+            }
             return;
         }
+        const Candidate held = std::move(*candidate_);
         candidate_.reset();
         receiveStatistics_.reset();
         missing_.clear();
         highestSequence_.reset();
+        remoteSsrc_ = packet->header.ssrc;
+        if (const std::optional<RtpPacket> first = parseRtp(held.firstPacket))
+            accept(*first, held.firstDatagramBytes, held.firstArrivalMs, sink);
     }
-    remoteSsrc_ = packet->header.ssrc;
-    if (!receiveStatistics_.update(packet->header.sequence, packet->header.timestamp, nowMs)) {
+    accept(*packet, datagram.size(), nowMs, sink);
+}
+
+void RtpSession::accept(const RtpPacket& packet, std::size_t datagramBytes, std::int64_t nowMs,
+                        const PacketSink& sink) {
+    if (!receiveStatistics_.update(packet.header.sequence, packet.header.timestamp, nowMs)) {
         ++dropped_;
         return;
     }
-    addReceived(static_cast<std::int64_t>(datagram.size()));
+    addReceived(static_cast<std::int64_t>(datagramBytes));
     ++packetsReceived_;
-    payloadBytesReceived_ += static_cast<std::uint32_t>(packet->payload.size());
+    payloadBytesReceived_ += static_cast<std::uint32_t>(packet.payload.size());
     lastReceivedMs_ = nowMs;
-    noteSequence(packet->header.sequence, nowMs);
+    noteSequence(packet.header.sequence, nowMs);
     if (nextReportMs_ < 0) scheduleReport(nowMs);
-    if (!sink(*packet, nowMs)) ++dropped_;
+    if (!sink(packet, nowMs)) ++dropped_;
 }
 
 void RtpSession::noteSequence(std::uint16_t sequence, std::int64_t nowMs) {
@@ -249,6 +261,9 @@ void RtpSession::onRtcp(const RtcpCompound& compound, std::int64_t nowMs) {
                 rttMs_ = static_cast<std::int32_t>((static_cast<std::uint64_t>(roundTrip) * 1000) >> 16);
         }
     }
+    if (std::find(compound.pictureLossSsrcs.begin(), compound.pictureLossSsrcs.end(), ssrc_) !=
+        compound.pictureLossSsrcs.end())
+        pictureLossRequested_ = true;
     if (nackEnabled_ && compound.nackMediaSsrc == ssrc_) {
         for (std::uint16_t sequence : compound.nackedSequences) {
             auto it = std::find_if(history_.begin(), history_.end(),
@@ -319,6 +334,15 @@ void RtpSession::sendNacks(std::int64_t nowMs) {
     if (sendDatagram(rtcp_, rtcpDestination_, buildRtcpNack(ssrc_, *remoteSsrc_, asked, options_.cname), true))
         ++nacksSent_;
 }
+
+bool RtpSession::sendPictureLossIndication() {
+    if (!remoteSsrc_ || !rtcpEnabled_) return false;
+    if (!sendDatagram(rtcp_, rtcpDestination_, buildRtcpPli(ssrc_, *remoteSsrc_, options_.cname), true)) return false;
+    ++plisSent_;
+    return true;
+}
+
+bool RtpSession::takePictureLossRequest() { return std::exchange(pictureLossRequested_, false); }
 
 MediaStatisticsInfo RtpSession::statistics() const {
     MediaStatisticsInfo info;

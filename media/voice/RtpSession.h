@@ -2,11 +2,13 @@
 // The RTP session of one channel (RFC 3550): its two UDP sockets, the
 // stream it sends and the one it receives, RTCP reports every interval with
 // loss, jitter and round-trip time, the generic negative acknowledgement of
-// RFC 4585 (asking for lost packets and sending asked-for ones again), an
+// RFC 4585 (asking for lost packets and sending asked-for ones again) and its
+// picture loss indication (asking the sender for a key frame), an
 // optional packet transform (SRTP), and the traffic counters. RTP and RTCP
 // leave from the sockets they arrive on. Once a destination is set, only
-// packets from it are taken; a source is heard from its second packet in
-// sequence on; every datagram that is refused is counted.
+// packets from it are taken; a source is heard once a second packet in
+// sequence confirms it (the first is held until then); every datagram that
+// is refused is counted.
 //
 // The session does not lock: its owner calls it from one thread at a time.
 // Times are milliseconds on the owner's monotonic clock.
@@ -32,6 +34,8 @@ public:
         int clockRate = 8000;
         std::int64_t rtcpIntervalMs = 5000;
         std::string cname = "veltrona";
+        // Sent packets kept for negative acknowledgements.
+        std::size_t historyPackets = 64;
     };
     // A received RTP packet that passed the checks; answers false when its
     // payload is of no use (it is then counted as dropped).
@@ -67,6 +71,11 @@ public:
     void readRtcp(std::int64_t nowMs);
     // Sends the reports and acknowledgements that are due.
     void tick(std::int64_t nowMs);
+    // Asks the peer for a key frame; false when no RTCP can go out (off, or
+    // nobody heard yet).
+    bool sendPictureLossIndication();
+    // True once after the peer asked for a key frame of the stream sent here.
+    bool takePictureLossRequest();
     // The time of the last packet received, if any.
     std::optional<std::int64_t> lastReceived() const { return lastReceivedMs_; }
     // A packet its sink or its owner refused.
@@ -79,6 +88,7 @@ public:
     std::uint64_t droppedDatagrams() const { return dropped_; }
     std::uint64_t retransmissions() const { return retransmissions_; }
     std::uint64_t nacksSent() const { return nacksSent_; }
+    std::uint64_t pictureLossIndicationsSent() const { return plisSent_; }
 
     // Feeds one datagram as if it had arrived on a socket (tests).
     void receiveRtpDatagram(std::span<const std::uint8_t> datagram, const UdpAddress& from, std::int64_t nowMs,
@@ -102,6 +112,8 @@ private:
     // SRTP is on); empty when it is not the peer's or does not decrypt.
     std::span<const std::uint8_t> opened(std::span<const std::uint8_t> datagram, const UdpAddress& from, bool rtcp,
                                          std::vector<std::uint8_t>& clear);
+    // A packet of the heard source: counted, then handed to the sink.
+    void accept(const RtpPacket& packet, std::size_t datagramBytes, std::int64_t nowMs, const PacketSink& sink);
     void onRtcp(const RtcpCompound& compound, std::int64_t nowMs);
     void noteSequence(std::uint16_t sequence, std::int64_t nowMs);
     void sendReport(std::int64_t nowMs);
@@ -135,6 +147,9 @@ private:
     struct Candidate {
         std::uint32_t ssrc = 0;
         std::uint16_t nextSequence = 0;
+        std::vector<std::uint8_t> firstPacket;  // clear RTP
+        std::size_t firstDatagramBytes = 0;
+        std::int64_t firstArrivalMs = 0;
     };
     std::optional<Candidate> candidate_;  // a source on probation
     ReceiveStatistics receiveStatistics_;
@@ -154,4 +169,6 @@ private:
     std::uint64_t dropped_ = 0;
     std::uint64_t retransmissions_ = 0;
     std::uint64_t nacksSent_ = 0;
+    std::uint64_t plisSent_ = 0;
+    bool pictureLossRequested_ = false;
 };

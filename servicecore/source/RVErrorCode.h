@@ -3,10 +3,12 @@
 // 1711xx codec and request manager, 1712xx file transfer, 1713xx transport.
 // The service's own codes (200 success, 100 in progress, 202 connect
 // acknowledgement and the others) pass through unchanged. The transport's
-// own group, 1713xx, is declared by the transport.
+// own group, 1713xx, is declared by the transport, and the codes of the
+// wire code by the wire library.
 
 #include <cstdint>
 
+#include "servicecore/source/RVprotobuf/WireErrorCode.h"
 #include "tcp/exosip/source/TransportErrorCode.h"
 
 namespace rvcode {
@@ -22,15 +24,8 @@ inline constexpr std::uint32_t NOT_INITIALIZED = 171003;
 inline constexpr std::uint32_t NO_LOGIN_WANTED = 171004;
 inline constexpr std::uint32_t MISSING_ARGUMENT = 171030;
 
-inline constexpr std::uint32_t CODEC_NO_INPUT = 171100;
-inline constexpr std::uint32_t CODEC_SERIALIZE_FAILED = 171101;
-inline constexpr std::uint32_t CODEC_NO_LENGTH = 171102;
-inline constexpr std::uint32_t CODEC_PARSE_FAILED = 171103;
-inline constexpr std::uint32_t CODEC_SHORT_MESSAGE = 171104;
-
 inline constexpr std::uint32_t REQUEST_BAD_ARGUMENT = 171130;
 inline constexpr std::uint32_t QUEUE_EMPTY = 171131;
-inline constexpr std::uint32_t MESSAGE_CODEC_ERROR = 171132;
 inline constexpr std::uint32_t LOGIN_SIGNATURE_FAILED = 171133;
 inline constexpr std::uint32_t PENDING_STORE_FAILED = 171134;
 inline constexpr std::uint32_t NO_PENDING_ENTRY = 171135;

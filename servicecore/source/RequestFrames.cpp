@@ -1,10 +1,12 @@
 #include "servicecore/source/RequestFrames.h"
 
 #include "MsgLite.pb.h"
+#include "servicecore/source/CoreEncryption.h"
 #include "servicecore/source/LoginSession.h"
-#include "servicecore/source/MsgLiteBuffer.h"
-#include "servicecore/source/PayloadScrambler.h"
 #include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
 #include "servicecore/source/dravikinterface.h"
 
 int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google::protobuf::MessageLite& inner,
@@ -16,7 +18,7 @@ int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google
     options.token = frame.token;
     int result;
     if (frame.scramble) {
-        std::string scrambled = EncryptPayload(innerFrame.str(), options.protoencrypt);
+        std::string scrambled = EncryptPayload(innerFrame.str(), payload_key(), options.protoencrypt);
         RV_TRACE("%s, AES_Encrypt_1 destlen=%zu,sourlen=%u\r\n", frame.traceName, scrambled.size(),
                  options.protoencrypt);
         result = manage.AsynSendProtoData(clientNo, frame.type, reinterpret_cast<const std::uint8_t*>(scrambled.data()),
@@ -40,17 +42,13 @@ int send_request(RVserviceManage& manage, std::uint32_t& clientNo, const google:
 }
 
 int read_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inner, const char* traceName) {
-    std::string plain;
-    const std::string* bytes = &envelope.protodata();
+    std::optional<std::string> plain = wire::plainPayload(envelope, payload_key());
+    if (!plain) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
     if (envelope.protoencrypt() != 0) {
-        if (DecryptPayload(envelope.protodata(), envelope.protoencrypt(), plain) != 0) {
-            return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
-        }
         RV_TRACE("%s, AES_Decrypt_1 destlen=%zu,sourlen=%u\r\n", traceName, envelope.protodata().size(),
                  envelope.protoencrypt());
-        bytes = &plain;
     }
-    if (MsgLiteBuffer::Parse(&inner, *bytes) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+    if (MsgLiteBuffer::Parse(&inner, *plain) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
     return 0;
 }
 

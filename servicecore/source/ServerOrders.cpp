@@ -4,7 +4,7 @@
 #include "IpTransfer.pb.h"
 #include "IpUpdate.pb.h"
 #include "MsgLite.pb.h"
-#include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/RVprotobuf/ServicePolicy.h"
 #include "servicecore/source/RVserviceManage.h"

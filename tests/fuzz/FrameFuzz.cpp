@@ -7,9 +7,9 @@
 #include <string>
 
 #include "MsgLite.pb.h"
-#include "servicecore/source/MsgLiteBuffer.h"
-#include "servicecore/source/PayloadScrambler.h"
-#include "tcp/exosip/source/FrameSplitter.h"
+#include "servicecore/source/RVprotobuf/FrameSplitter.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ public:
         if (MsgLiteBuffer::Parse(&envelope, frame, length) != 0) return;
         std::string payload = envelope.protodata();
         if (envelope.protoencrypt() != 0 &&
-            DecryptPayload(envelope.protodata(), envelope.protoencrypt(), payload) != 0) {
+            DecryptPayload(envelope.protodata(), envelope.protoencrypt(), kDefaultPayloadKey, payload) != 0) {
             return;
         }
         MsgLiteInner inner;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "MsgLite.pb.h"
-#include "servicecore/source/PayloadScrambler.h"
+#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/RVprotobuf/WireLimits.h"
 #include "servicecore/source/ServiceEvents.h"
@@ -44,7 +44,7 @@ inline MsgLiteInner envelopeOf(std::uint32_t type, const std::uint8_t* data, std
     std::string payload(reinterpret_cast<const char*>(data), size);
     if (delivery == Delivery::Scrambled && !payload.empty()) {
         std::uint32_t plainLength = 0;
-        envelope.set_protodata(EncryptPayload(payload, plainLength));
+        envelope.set_protodata(EncryptPayload(payload, kDefaultPayloadKey, plainLength));
         envelope.set_protoencrypt(plainLength);
     } else {
         envelope.set_protodata(payload);

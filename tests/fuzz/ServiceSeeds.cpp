@@ -22,8 +22,8 @@
 #include "SyncMsgResp.pb.h"
 #include "UserAuthResp.pb.h"
 #include "servicecore/source/MessageRequests.h"
-#include "servicecore/source/MsgLiteBuffer.h"
-#include "servicecore/source/PayloadScrambler.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
 #include "servicecore/source/RVprotobuf/MessageCompression.h"
 #include "servicecore/source/RVprotobuf/WireLimits.h"
 #include "servicecore/source/ReqMessage.h"
@@ -240,7 +240,7 @@ std::string envelope(std::uint32_t type, std::uint32_t code, const std::string& 
     message.set_protoerrorcode(code);
     if (scrambled) {
         std::uint32_t plainLength = 0;
-        message.set_protodata(EncryptPayload(payload, plainLength));
+        message.set_protodata(EncryptPayload(payload, kDefaultPayloadKey, plainLength));
         message.set_protoencrypt(plainLength);
     } else if (!payload.empty()) {
         message.set_protodata(payload);

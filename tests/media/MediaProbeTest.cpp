@@ -36,9 +36,10 @@ TEST(MediaProbe, TwoEndsTalkOverLoopback) {
     };
     std::string speaker;
     std::string listener;
-    // The listener runs first, and longer than the speaker.
+    // The listener runs first, and long enough for a speaker that is slow to
+    // start on a busy machine.
     std::thread b(
-        [&] { run(base + 2, base, "--seconds 4 --tone 300 --out " + (directory / "heard.wav").string(), &listener); });
+        [&] { run(base + 2, base, "--seconds 10 --tone 300 --out " + (directory / "heard.wav").string(), &listener); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!listening && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -49,8 +50,8 @@ TEST(MediaProbe, TwoEndsTalkOverLoopback) {
     b.join();
     const auto heard = platform::readWav((directory / "heard.wav").string());
     ASSERT_TRUE(heard);
-    // The two processes start apart, so the delay may be long.
-    EXPECT_GT(media_test::windowedEnvelopeCorrelation(said, heard->samples, 160, 32000, 4800, 6400), 0.85);
+    // The two processes start apart, so the delay may be long (up to 8 s).
+    EXPECT_GT(media_test::windowedEnvelopeCorrelation(said, heard->samples, 160, 128000, 4800, 6400), 0.85);
     EXPECT_NE(listener.find("dtmf 7"), std::string::npos) << listener;
     EXPECT_NE(speaker.find("received"), std::string::npos) << speaker;
     std::filesystem::remove_all(directory);

@@ -18,8 +18,10 @@ TEST(RVMedia, TheFunctionsWorkOnTheProcesssLayerAndEchoCancellationHasTwoNames) 
     EXPECT_EQ(RVMedia_audio_create_channel(channel, false), -998);
     EXPECT_EQ(channel, 9);
     ASSERT_EQ(RVMedia_init_audio(), 0);
-    EXPECT_EQ(RVMedia_init_video(), 1) << "no video engine in this build";
     EXPECT_EQ(RVMedia_video_start_send(0), -998);
+    ASSERT_EQ(RVMedia_init_video(), 0);
+    EXPECT_EQ(RVMedia_init_video(), 0) << "the first engine stays";
+    EXPECT_EQ(RVMedia_video_start_send(0), -1) << "no such channel";
     EXPECT_EQ(RVMedia_set_EcStatus(true, 2), 0);
     EXPECT_EQ(RVMedia_set_RvStatus(false, 0), 0);
     EXPECT_EQ(RVMedia_set_NsStatus(true, 1), 0);
@@ -44,7 +46,10 @@ TEST(RVMedia, TheFunctionsWorkOnTheProcesssLayerAndEchoCancellationHasTwoNames) 
     EXPECT_EQ(RVMedia_delete_channel(channel, false), 0);
     EXPECT_EQ(channel, -1);
     EXPECT_EQ(RVMedia_delete_channel(channel, false), -1);
-    char name[4] = "abc";
+    char name[5] = "abcd";
+    EXPECT_EQ(RVMedia_get_capture_device(0, name, sizeof name, nullptr, 0), 0);
+    EXPECT_STREQ(name, "Back") << "cut to the room given";
+    EXPECT_EQ(RVMedia_uninit_video(), 0);
     EXPECT_EQ(RVMedia_get_capture_device(0, name, sizeof name, nullptr, 0), -998);
     EXPECT_EQ(RVMedia_uninit_audio(), 0);
     EXPECT_EQ(RVMedia_uninit_audio(), -99);

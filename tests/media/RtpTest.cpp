@@ -113,6 +113,16 @@ TEST(Rtcp, ReportsAndAcknowledgementsReadBackAsWritten) {
     std::vector<std::uint16_t> asked = nack->nackedSequences;
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<std::uint16_t>{3, 4, 5, 20, 65535}));
+
+    const auto pli = buildRtcpPli(11, 99, "me");
+    const auto lossReport = parseRtcp(pli);
+    ASSERT_TRUE(lossReport);
+    EXPECT_EQ(lossReport->pictureLossSsrcs, (std::vector<std::uint32_t>{99}));
+    EXPECT_TRUE(lossReport->nackedSequences.empty());
+    auto shortPli = pli;
+    shortPli.resize(pli.size() - 4);
+    shortPli[pli.size() - 12 + 3] = 1;  // a feedback packet of two words: no media source
+    EXPECT_FALSE(parseRtcp(shortPli));
 }
 
 TEST(Rtcp, CompoundPacketsWithBadLengthsOrCountsAreRefused) {
@@ -180,15 +190,15 @@ TEST_F(RtpSessionTest, OnceADestinationIsSetOnlyItsPacketsAreTaken) {
     const auto stranger = *UdpAddress::parse("127.0.0.1", 9100);
     session.receiveRtpDatagram(packet(1), stranger, 0, counting());
     session.receiveRtpDatagram(packet(2), stranger, 20, counting());
-    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{2})) << "anyone, while no peer is known";
+    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{1, 2})) << "anyone, while no peer is known";
     session.setDestination("127.0.0.1", 9000, 9001);
     session.receiveRtpDatagram(packet(3), stranger, 40, counting());
     session.receiveRtpDatagram(packet(4), peer, 60, counting());
-    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{2, 4}));
-    EXPECT_EQ(session.droppedDatagrams(), 2u);
+    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{1, 2, 4}));
+    EXPECT_EQ(session.droppedDatagrams(), 1u);
 }
 
-TEST_F(RtpSessionTest, ASourceIsHeardFromItsSecondPacketInSequenceAndHeldUntilItGoesQuiet) {
+TEST_F(RtpSessionTest, ASourceIsHeardOnceASecondPacketInSequenceConfirmsItAndHeldUntilItGoesQuiet) {
     session.receiveRtpDatagram(packet(1, 77), peer, 0, counting());
     session.receiveRtpDatagram(packet(9, 55), peer, 10, counting());
     session.receiveRtpDatagram(packet(2, 77), peer, 20, counting());  // not the next of the last stray
@@ -199,8 +209,9 @@ TEST_F(RtpSessionTest, ASourceIsHeardFromItsSecondPacketInSequenceAndHeldUntilIt
     session.receiveRtpDatagram(packet(5, 77), peer, 140, counting());
     session.receiveRtpDatagram(packet(902, 78), peer, 1000, counting());
     session.receiveRtpDatagram(packet(903, 78), peer, 1020, counting());
-    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{3, 4, 5, 903}));
-    EXPECT_EQ(session.statistics().packetsReceived, 4u);
+    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{2, 3, 4, 5, 902, 903})) << "a confirmed source's first packet too";
+    EXPECT_EQ(session.statistics().packetsReceived, 6u);
+    EXPECT_EQ(session.droppedDatagrams(), 4u) << "two strays and the other source while the first was heard";
     EXPECT_EQ(session.statistics().extendedMax, 903u) << "the new source's figures start afresh";
 }
 
@@ -228,8 +239,32 @@ TEST_F(RtpSessionTest, TrafficIsCountedOnTheNetworkOfTheMoment) {
     session.receiveRtpDatagram(packet(1), peer, 20, counting());
     session.setCellular(true);
     session.receiveRtpDatagram(packet(2), peer, 40, counting());
-    EXPECT_EQ(session.traffic().wifiBytesReceived, 32);
+    EXPECT_EQ(session.traffic().wifiBytesReceived, 64) << "the first packet too, once the second confirmed it";
     EXPECT_EQ(session.traffic().cellularBytesReceived, 32);
+}
+
+TEST_F(RtpSessionTest, APictureLossIndicationAsksTheSenderForAKeyFrameOnce) {
+    RtpSession sender{RtpSession::Options{}};
+    ASSERT_TRUE(sender.setLocalReceiver(0, 0));
+    ASSERT_TRUE(session.setLocalReceiver(0, 0));
+    sender.setDestination("127.0.0.1", session.localRtpPort(), session.localRtcpPort());
+    session.setDestination("127.0.0.1", sender.localRtpPort(), sender.localRtcpPort());
+    EXPECT_FALSE(session.sendPictureLossIndication()) << "nobody to ask yet";
+    const std::uint8_t payload[20] = {};
+    for (std::uint32_t i = 0; i < 2; ++i) sender.sendRtp(96, true, 3000 * i, payload, 33 * i);
+    session.readRtp(0, counting());
+    ASSERT_TRUE(session.sendPictureLossIndication());
+    sender.readRtcp(10);
+    EXPECT_TRUE(sender.takePictureLossRequest());
+    EXPECT_FALSE(sender.takePictureLossRequest()) << "once per indication";
+
+    // One about another source asks nothing of this sender.
+    const auto from = *UdpAddress::parse("127.0.0.1", session.localRtcpPort());
+    sender.receiveRtcpDatagram(buildRtcpPli(session.ssrc(), sender.ssrc() + 1, "x"), from, 20);
+    EXPECT_FALSE(sender.takePictureLossRequest());
+    session.setRtcp(false);
+    EXPECT_FALSE(session.sendPictureLossIndication()) << "RTCP is off";
+    EXPECT_EQ(session.pictureLossIndicationsSent(), 1u);
 }
 
 TEST_F(RtpSessionTest, GapsAreAskedForAgainWhenNegativeAcknowledgementIsOn) {
@@ -247,9 +282,9 @@ TEST_F(RtpSessionTest, GapsAreAskedForAgainWhenNegativeAcknowledgementIsOn) {
         heard.push_back(p.header.sequence);
         return true;
     };
-    session.readRtp(0, sink);  // learns the sender's sequence numbers (the first starts the probation)
-    ASSERT_EQ(heard.size(), 5u);
-    const auto first = static_cast<std::uint16_t>(heard[0] - 1);
+    session.readRtp(0, sink);  // learns the sender's sequence numbers
+    ASSERT_EQ(heard.size(), 6u);
+    const auto first = heard[0];
     heard.clear();
     RtpSession receiver{RtpSession::Options{}};
     ASSERT_TRUE(receiver.setLocalReceiver(0, 0));
@@ -258,7 +293,7 @@ TEST_F(RtpSessionTest, GapsAreAskedForAgainWhenNegativeAcknowledgementIsOn) {
     receiver.setNack(true);
     // Another receiver hears only the first, second and fifth of the six.
     const auto from = *UdpAddress::parse("127.0.0.1", sender.localRtpPort());
-    for (std::uint16_t offset : {0, 1, 4}) {  // the first only starts the source's probation
+    for (std::uint16_t offset : {0, 1, 4}) {
         RtpHeader header;
         header.sequence = static_cast<std::uint16_t>(first + offset);
         header.timestamp = 160u * offset;
@@ -272,7 +307,7 @@ TEST_F(RtpSessionTest, GapsAreAskedForAgainWhenNegativeAcknowledgementIsOn) {
     receiver.readRtp(120, sink);
     std::sort(heard.begin(), heard.end());
     EXPECT_EQ(heard, (std::vector<std::uint16_t>{
-                         static_cast<std::uint16_t>(first + 1), static_cast<std::uint16_t>(first + 2),
+                         first, static_cast<std::uint16_t>(first + 1), static_cast<std::uint16_t>(first + 2),
                          static_cast<std::uint16_t>(first + 3), static_cast<std::uint16_t>(first + 4)}));
     receiver.tick(130);
     EXPECT_EQ(receiver.nacksSent(), 1u) << "nothing is missing any more";

@@ -96,7 +96,7 @@ TEST_P(VoiceCallPerCodec, RecordingsCrossBothWays) {
     ASSERT_EQ(b.layer->get_media_statistics(b.channel, false, statistics), 0);
     EXPECT_GT(statistics.packetsReceived, 80u) << "50 packets a second";
     EXPECT_EQ(statistics.cumulativeLost, 0u);
-    EXPECT_LE(b.engine().droppedDatagrams(b.channel), 1u) << "only the first packet, which starts the probation";
+    EXPECT_EQ(b.engine().droppedDatagrams(b.channel), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, VoiceCallPerCodec, ::testing::Values("PCMU", "PCMA", "G729", "AMR"),
@@ -246,7 +246,7 @@ TEST_F(VoiceCallTest, ChannelsWithSrtpSwitchedOnCarryTheRecording) {
     b.start();
     talkFor(2000ms);
     EXPECT_GT(heard(fromA, b), 0.9);
-    EXPECT_LE(b.engine().droppedDatagrams(b.channel), 1u) << "only the first packet, which starts the probation";
+    EXPECT_EQ(b.engine().droppedDatagrams(b.channel), 0u);
     MediaStatisticsInfo statistics;
     a.layer->get_media_statistics(a.channel, false, statistics);
     EXPECT_GT(statistics.rttMs, -1) << "RTCP crossed too";

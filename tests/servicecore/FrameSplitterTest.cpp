@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tcp/exosip/source/FrameSplitter.h"
+#include "servicecore/source/RVprotobuf/FrameSplitter.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "media/RecordingMediaLayer.h"
 #include "servicecore/source/KWBClient.h"
 #include "servicecore/source/LoginRequests.h"
-#include "servicecore/source/MsgLiteBuffer.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/servicecore.h"
 #include "tcp/exosip/source/os_time.h"

@@ -5,8 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "servicecore/source/PayloadScrambler.h"
 #include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
 #include "tests/servicecore/ServiceHarness.h"
 
 namespace {
@@ -307,7 +307,7 @@ TEST(Pipeline, ScrambledPushIsRestoredWithThePayloadKey) {
     EXPECT_EQ(push.protoencrypt, inner.size());
     EXPECT_NE(push.protodata, inner);
     std::string plain;
-    ASSERT_EQ(DecryptPayload(push.protodata, push.protoencrypt, plain), 0);
+    ASSERT_EQ(DecryptPayload(push.protodata, push.protoencrypt, kDefaultPayloadKey, plain), 0);
     EXPECT_EQ(plain, inner);
 }
 

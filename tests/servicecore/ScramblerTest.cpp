@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "servicecore/source/PayloadScrambler.h"
+#include "servicecore/source/CoreEncryption.h"
 #include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
 
 namespace {
 
@@ -74,29 +75,29 @@ TEST(PayloadScrambler, PayloadRoundTripAndItsBounds) {
         "\x05\x0a\x03"
         "abc";
     std::uint32_t plainLength = 0;
-    std::string cipher = EncryptPayload(plain, plainLength);
+    std::string cipher = EncryptPayload(plain, kDefaultPayloadKey, plainLength);
     EXPECT_EQ(plainLength, plain.size());
     EXPECT_EQ(cipher.size(), 8u);
     std::string back;
-    ASSERT_EQ(DecryptPayload(cipher, plainLength, back), 0);
+    ASSERT_EQ(DecryptPayload(cipher, plainLength, kDefaultPayloadKey, back), 0);
     EXPECT_EQ(back, plain);
 
     // A declared plain length beyond the data is a decoding error, not a read past it.
-    EXPECT_EQ(DecryptPayload(cipher, 9, back), static_cast<int>(rvcode::MESSAGE_CODEC_ERROR));
-    EXPECT_EQ(DecryptPayload("", 0xFFFFFFFFu, back), static_cast<int>(rvcode::MESSAGE_CODEC_ERROR));
+    EXPECT_EQ(DecryptPayload(cipher, 9, kDefaultPayloadKey, back), static_cast<int>(rvcode::MESSAGE_CODEC_ERROR));
+    EXPECT_EQ(DecryptPayload("", 0xFFFFFFFFu, kDefaultPayloadKey, back), static_cast<int>(rvcode::MESSAGE_CODEC_ERROR));
     // Data that is not a whole number of blocks is zero-filled first.
-    ASSERT_EQ(DecryptPayload(cipher.substr(0, 5), 5, back), 0);
+    ASSERT_EQ(DecryptPayload(cipher.substr(0, 5), 5, kDefaultPayloadKey, back), 0);
     EXPECT_EQ(back.size(), 5u);
 }
 
 TEST(PayloadScrambler, KeyIsASetting) {
     std::string plain(8, 'k');
     std::uint32_t plainLength = 0;
-    std::string underDefault = EncryptPayload(plain, plainLength);
+    std::string underDefault = EncryptPayload(plain, payload_key(), plainLength);
     set_payload_key("ffeeddccbbaa99887766554433221100");
-    std::string underOther = EncryptPayload(plain, plainLength);
+    std::string underOther = EncryptPayload(plain, payload_key(), plainLength);
     std::string back;
-    ASSERT_EQ(DecryptPayload(underOther, plainLength, back), 0);
+    ASSERT_EQ(DecryptPayload(underOther, plainLength, "ffeeddccbbaa99887766554433221100", back), 0);
     EXPECT_EQ(back, plain);
     set_payload_key(std::string(kDefaultPayloadKey));
     EXPECT_NE(underDefault, underOther);

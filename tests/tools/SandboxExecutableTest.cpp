@@ -1,9 +1,13 @@
 // The veltrona-sandbox program as scripts start it: a child process that
-// prints the port it listens on, answers one request and stops on SIGTERM.
+// prints the ports it and its IM service listen on, answers one request,
+// takes an admin command from "veltrona-sandbox admin", and stops on SIGTERM.
 
+#include "PushMsg.pb.h"
 #include "app/core/parsers/ResponseParser.h"
 #include "platform/foundation/MainLoop.h"
+#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
 #include "tests/support/HTTPSFixtureServer.h"
+#include "tests/support/imclient/WireClient.h"
 #include "tests/tools/SandboxClient.h"
 
 #include <gtest/gtest.h>
@@ -84,13 +88,14 @@ private:
     int output_ = -1;
 };
 
+const char* const kSandbox = VELTRONA_BINARY_DIR "/tools/sandbox/veltrona-sandbox";
+
 TEST(SandboxExecutableTest, ListensAnswersAndStopsOnRequest) {
     auto& loop = platform::MainLoop::shared();
     loop.setVirtualClock(false);
     loop.reset();
     sandboxtest::TemporaryDirectory directory;
-    ChildProcess child({VELTRONA_BINARY_DIR "/tools/sandbox/veltrona-sandbox", "--port", "0", "--db",
-                        (directory.path() / "sandbox.sqlite").string(), "--certs",
+    ChildProcess child({kSandbox, "--port", "0", "--db", (directory.path() / "sandbox.sqlite").string(), "--certs",
                         testsupport::HTTPSFixtureServer::certificateDirectory().string()});
 
     auto line = child.readLine(20);
@@ -110,11 +115,35 @@ TEST(SandboxExecutableTest, ListensAnswersAndStopsOnRequest) {
         EXPECT_TRUE(*ResponseParser::parsePublicResponseParams(reply.json)->success);
         EXPECT_EQ(reply.json["userId"].stringValue(), "10001");
     }
+
+    line = child.readLine(20);
+    ASSERT_TRUE(line.has_value());
+    const std::string imPrefix = "im listening on 127.0.0.1:";
+    ASSERT_TRUE(line->starts_with(imPrefix)) << *line;
+    imtest::WireClient im(std::stoi(line->substr(imPrefix.size())));
+    ASSERT_EQ(
+        im.loginWithSignature("810002", "3f1c9e07d25ab86e4c0f71d93a2e58b6", "b05d7c2e913fa84e6d27c0f5e18b3a94").code,
+        200u);
+    const std::filesystem::path adminFile = directory.path() / "sandbox-admin";
+    ASSERT_TRUE(std::filesystem::exists(adminFile));
+    {
+        ChildProcess admin(
+            {kSandbox, "admin", "--admin-file", adminFile.string(), "message", "810001", "810002", "来自脚本"});
+        EXPECT_TRUE(admin.readLine(20).has_value());
+        auto status = admin.stop(0, 20);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
+    auto pushed = im.pushes(19, 1);
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(imtest::WireClient::payload<PushMsgInner>(pushed[0], std::string(kDefaultPayloadKey))->msgcontent(),
+              "来自脚本");
     auto status = child.stop(SIGTERM, 10);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     EXPECT_TRUE(std::filesystem::exists(directory.path() / "sandbox.sqlite"));
+    EXPECT_FALSE(std::filesystem::exists(adminFile)) << "a stopped sandbox takes no commands";
     loop.reset();
 }
 

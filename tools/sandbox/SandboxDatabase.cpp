@@ -8,14 +8,19 @@ namespace sandbox {
 
 namespace {
 
+// Statements kept prepared, by their text; past this many a statement is
+// prepared for its one use.
+constexpr std::size_t kKeptStatements = 256;
+
+// One use of a prepared statement: it is reset and its parameters cleared
+// when the use ends, however it ends.
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(std::string("sandbox database: ") + sqlite3_errmsg(db));
-        }
+    Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+    ~Statement() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
     }
-    ~Statement() { sqlite3_finalize(statement_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -100,7 +105,25 @@ SandboxDatabase::SandboxDatabase(const std::filesystem::path& file) {
     execute("PRAGMA foreign_keys = ON");
 }
 
-SandboxDatabase::~SandboxDatabase() { sqlite3_close(db_); }
+SandboxDatabase::~SandboxDatabase() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* SandboxDatabase::prepared(std::string_view sql) {
+    if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK) {
+        throw std::runtime_error(std::string("sandbox database: ") + sqlite3_errmsg(db_));
+    }
+    if (statements_.size() >= kKeptStatements) {
+        sqlite3_finalize(statements_.begin()->second);
+        statements_.erase(statements_.begin());
+    }
+    statements_.emplace(std::string(sql), statement);
+    return statement;
+}
 
 std::vector<SqlRow> SandboxDatabase::query(std::string_view sql, const std::vector<SqlValue>& parameters) {
     return run(sql, parameters, nullptr);
@@ -119,19 +142,28 @@ std::int64_t SandboxDatabase::lastInsertRowId() {
 
 void SandboxDatabase::transaction(const std::function<void()>& body) {
     std::lock_guard lock(mutex_);
-    execute("BEGIN IMMEDIATE");
+    const bool outermost = depth_ == 0;
+    execute(outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT inner");
+    ++depth_;
     try {
         body();
     } catch (...) {
-        execute("ROLLBACK");
+        --depth_;
+        if (outermost) {
+            execute("ROLLBACK");
+        } else {
+            execute("ROLLBACK TO inner");
+            execute("RELEASE inner");
+        }
         throw;
     }
-    execute("COMMIT");
+    --depth_;
+    execute(outermost ? "COMMIT" : "RELEASE inner");
 }
 
 std::vector<SqlRow> SandboxDatabase::run(std::string_view sql, const std::vector<SqlValue>& parameters, int* changes) {
     std::lock_guard lock(mutex_);
-    Statement statement(db_, sql);
+    Statement statement(db_, prepared(sql));
     statement.bind(parameters);
     auto rows = statement.rows();
     if (changes) *changes = sqlite3_changes(db_);

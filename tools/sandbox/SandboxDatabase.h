@@ -1,7 +1,8 @@
 #pragma once
 // The sandbox's SQLite database: one connection, statements with bound
-// parameters only. Safe to use from several threads (each call takes a lock;
-// a transaction holds it for its whole body).
+// parameters only, each kept prepared after its first use. Safe to use from
+// several threads (each call takes a lock; a transaction holds it for its
+// whole body).
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace sandbox {
 
@@ -41,13 +43,19 @@ public:
     int execute(std::string_view sql, const std::vector<SqlValue>& parameters = {});
     std::int64_t lastInsertRowId();
     // Runs the body inside BEGIN IMMEDIATE / COMMIT; an exception rolls back.
+    // A transaction inside another is a savepoint of it.
     void transaction(const std::function<void()>& body);
 
 private:
     std::vector<SqlRow> run(std::string_view sql, const std::vector<SqlValue>& parameters, int* changes);
 
+    // The statement of the text, prepared once and kept (under mutex_).
+    sqlite3_stmt* prepared(std::string_view sql);
+
     sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;  // under mutex_
     std::recursive_mutex mutex_;
+    int depth_ = 0;  // transactions open, under mutex_
 };
 
 }  // namespace sandbox

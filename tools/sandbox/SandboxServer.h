@@ -47,6 +47,8 @@ public:
     SandboxServer& operator=(const SandboxServer&) = delete;
 
     int port() const { return port_; }
+    // The one database, which the sandbox's other services share.
+    SandboxDatabase& database() { return database_; }
     // "https://127.0.0.1:PORT/hollowmere/api"
     std::string baseURL() const;
 

@@ -1,15 +1,24 @@
-// veltrona-sandbox: runs the local sandbox server until SIGINT or SIGTERM.
+// veltrona-sandbox: runs the local sandbox (the REST server and the IM
+// service) until SIGINT or SIGTERM, or sends a command to a running one.
 //
-//   veltrona-sandbox [--port N] [--db FILE] [--certs DIR]
+//   veltrona-sandbox [--port N] [--im-port N] [--db FILE] [--certs DIR]
+//   veltrona-sandbox admin [--admin-file FILE] COMMAND WORDS...
 //
-// --port 0 (the default) takes a free port. The first line on standard output
-// is "listening on 127.0.0.1:PORT"; verification codes the sandbox "sends"
-// follow as lines "verification code for PHONE: CODE".
+// --port and --im-port 0 (the defaults) take free ports. The first line on
+// standard output is "listening on 127.0.0.1:PORT" (the REST server), the
+// second "im listening on 127.0.0.1:PORT"; verification codes the sandbox
+// "sends" follow as lines "verification code for PHONE: CODE". The IM
+// service's admin port and token go to the file "sandbox-admin" beside the
+// database; "admin" reads them from there (by default in the data directory,
+// as scripts/run places the database) and prints the service's answer.
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
+#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
 #include "tools/sandbox/SandboxServer.h"
+#include "tools/sandbox/im/AdminClient.h"
+#include "tools/sandbox/im/ImService.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -20,8 +29,11 @@
 
 namespace {
 
+constexpr const char* kAdminFileName = "sandbox-admin";
+
 int usage() {
-    std::cerr << "usage: veltrona-sandbox [--port N] [--db FILE] [--certs DIR]\n";
+    std::cerr << "usage: veltrona-sandbox [--port N] [--im-port N] [--db FILE] [--certs DIR]\n"
+                 "       veltrona-sandbox admin [--admin-file FILE] COMMAND WORDS...\n";
     return 2;
 }
 
@@ -31,18 +43,53 @@ bool parsePort(const std::string& text, int& port) {
     return port <= 65535;
 }
 
+int admin(int argc, char** argv) {
+    std::filesystem::path file = platform::Paths::defaultDataDirectory() / kAdminFileName;
+    int first = 0;
+    if (argc >= 2 && std::string_view(argv[0]) == "--admin-file") {
+        file = argv[1];
+        first = 2;
+    }
+    if (first >= argc) return usage();
+    std::optional<sandbox::im::AdminAddress> address = sandbox::im::readAdminFile(file);
+    if (!address) {
+        std::cerr << "admin: no running sandbox found (" << file.string() << ")\n";
+        return 1;
+    }
+    sandbox::im::AdminAnswer answer =
+        sandbox::im::sendAdminCommand(*address, std::vector<std::string>(argv + first, argv + argc));
+    (answer.ok ? std::cout : std::cerr) << answer.text << "\n";
+    return answer.ok ? 0 : 1;
+}
+
+// The IM service shares the application's settings: its keys and the desk's account.
+sandbox::im::ImOptions imOptions(int port) {
+    auto& settings = platform::Settings::shared();
+    sandbox::im::ImOptions options;
+    options.port = port;
+    options.appKey = settings.string("IM_APP_KEY", options.appKey);
+    options.appToken = settings.string("IM_APP_TOKEN", options.appToken);
+    options.payloadKey = settings.string("IM_PAYLOAD_KEY", std::string(kDefaultPayloadKey));
+    options.deskAccount = settings.string("CUSTOMER_SERVICE_ACCOUNT", options.deskAccount);
+    return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "admin") return admin(argc - 2, argv + 2);
     sandbox::SandboxServer::Options options;
     options.databaseFile = "sandbox.sqlite";
     options.certificateDirectory = platform::Paths::resourceDirectory() / "certs";
+    int imPort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view flag = argv[i];
         if (i + 1 >= argc) return usage();
         const std::string value = argv[++i];
         if (flag == "--port") {
             if (!parsePort(value, options.port)) return usage();
+        } else if (flag == "--im-port") {
+            if (!parsePort(value, imPort)) return usage();
         } else if (flag == "--db") {
             options.databaseFile = value;
         } else if (flag == "--certs") {
@@ -69,18 +116,25 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    const std::filesystem::path adminFile =
+        std::filesystem::absolute(options.databaseFile).parent_path() / kAdminFileName;
     try {
         sandbox::SandboxServer server(options);
+        sandbox::im::ImService im(server.database(), imOptions(imPort));
+        sandbox::im::writeAdminFile(adminFile, {im.adminPort(), im.adminToken()});
         {
             std::lock_guard lock(output);
             std::cout << "listening on 127.0.0.1:" << server.port() << std::endl;
+            std::cout << "im listening on 127.0.0.1:" << im.port() << std::endl;
         }
         int signal = 0;
         sigwait(&stopSignals, &signal);
         platform::Log::info("sandbox: stopping");
     } catch (const std::exception& error) {
         platform::Log::error(error.what());
+        std::filesystem::remove(adminFile);
         return 1;
     }
+    std::filesystem::remove(adminFile);
     return 0;
 }

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/foundation/ThreadAnnotations.h"
-#include "tcp/exosip/source/FrameSplitter.h"
+#include "servicecore/source/RVprotobuf/FrameSplitter.h"
 
 // Send modes.
 inline constexpr int kSendConnectIfNeeded = -2;  // connect when there is no connection to the address

@@ -10,9 +10,10 @@
 #include <cerrno>
 #include <chrono>
 
-#include "servicecore/source/MsgLiteBuffer.h"
-#include "servicecore/source/PayloadScrambler.h"
-#include "tcp/exosip/source/FrameSplitter.h"
+#include "servicecore/source/CoreEncryption.h"
+#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
+#include "servicecore/source/RVprotobuf/FrameSplitter.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 
 namespace fakeim {
 
@@ -41,11 +42,7 @@ FakeImService::FakeImService() = default;
 
 FakeImService::~FakeImService() { stop(); }
 
-std::string FakeImService::frame(const MsgLiteInner& envelope) {
-    MsgLiteBuffer buffer;
-    MsgLiteBuffer::Serialize(&buffer, &envelope);
-    return buffer.str();
-}
+std::string FakeImService::frame(const MsgLiteInner& envelope) { return wire::frameOf(envelope); }
 
 int FakeImService::start() {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -150,12 +147,7 @@ void FakeImService::closeClient(std::size_t index) {
 void FakeImService::handleFrame(Client& client, const std::uint8_t* frame, std::size_t length) {
     Received received;
     if (MsgLiteBuffer::Parse(&received.envelope, frame, length) != 0) return;
-    const MsgLiteInner& envelope = received.envelope;
-    if (envelope.protoencrypt() != 0) {
-        DecryptPayload(envelope.protodata(), envelope.protoencrypt(), received.plainData);
-    } else {
-        received.plainData = envelope.protodata();
-    }
+    received.plainData = wire::plainPayload(received.envelope, payload_key()).value_or(std::string());
     received_.push_back(received);
     changed_.notify_all();
     if (!silent_.load()) answer(client, received);
@@ -169,9 +161,7 @@ MsgLiteInner replyEnvelope(const MsgLiteInner& request, const Reply& reply) {
     envelope.set_protoerrorcode(reply.code);
     if (!reply.protodata.empty()) {
         if (reply.scramble) {
-            std::uint32_t plainLength = 0;
-            envelope.set_protodata(EncryptPayload(reply.protodata, plainLength));
-            envelope.set_protoencrypt(plainLength);
+            wire::setScrambledPayload(envelope, reply.protodata, payload_key());
         } else {
             envelope.set_protodata(reply.protodata);
         }

@@ -1,11 +1,9 @@
-#include "servicecore/source/PayloadScrambler.h"
+#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
 
 #include <cstring>
-#include <mutex>
 #include <vector>
 
-#include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/dravikinterface.h"
+#include "servicecore/source/RVprotobuf/WireErrorCode.h"
 
 namespace {
 
@@ -20,9 +18,6 @@ std::uint8_t substitute(std::uint8_t b) {
 }
 
 std::size_t roundUp8(std::size_t n) { return (n + 7) / 8 * 8; }
-
-std::mutex g_keyLock;
-std::string g_payloadKey(kDefaultPayloadKey);
 
 }  // namespace
 
@@ -74,55 +69,23 @@ int AES_Decrypt_1(const std::uint8_t* in, std::size_t length, std::uint8_t* out,
     return scrambler_decrypt(&context, out, in, length);
 }
 
-int dravik_core_encrypt(std::uint8_t* out, int outSize, const char* in, const char* key) {
-    if (!out || !in || !key) {
-        RV_TRACE("dravik_core_encrypt,ERR,((NULL==out)||(NULL==in)||(NULL==key))\n");
-        return static_cast<int>(rvcode::MISSING_ARGUMENT);
-    }
-    std::size_t n = std::strlen(in);
-    if (outSize < 0 || static_cast<std::size_t>(outSize) < n + 9) {
-        RV_TRACE("dravik_core_encrypt ERR ,out must more 8 Bytes than in,outSize=%d,inSize=%zu,ret=%u", outSize, n,
-                 rvcode::MISSING_ARGUMENT);
-        return static_cast<int>(rvcode::MISSING_ARGUMENT);
-    }
-    RV_TRACE("dravik_core_encrypt,inSize=%zu,outSize=%d", n, outSize);
-    std::memset(out, 0, n + 9);
-    std::vector<std::uint8_t> work(n + 9, 0);
-    std::memcpy(work.data(), in, n);
-    std::size_t padded = roundUp8(n);
-    std::vector<std::uint8_t> encrypted(n + 9, 0);
-    AES_Encrypt_1(work.data(), padded, encrypted.data(), std::string_view(key, std::strlen(key)));
-    std::memcpy(out, encrypted.data(), padded);
-    return static_cast<int>(padded);
-}
-
-void set_payload_key(std::string key) {
-    std::lock_guard lock(g_keyLock);
-    g_payloadKey = std::move(key);
-}
-
-std::string payload_key() {
-    std::lock_guard lock(g_keyLock);
-    return g_payloadKey;
-}
-
-std::string EncryptPayload(const std::string& plain, std::uint32_t& plainLength) {
+std::string EncryptPayload(const std::string& plain, std::string_view key, std::uint32_t& plainLength) {
     plainLength = static_cast<std::uint32_t>(plain.size());
     std::size_t padded = roundUp8(plain.size());
     std::vector<std::uint8_t> work(padded, 0);
     std::memcpy(work.data(), plain.data(), plain.size());
     std::string cipher(padded, '\0');
-    AES_Encrypt_1(work.data(), padded, reinterpret_cast<std::uint8_t*>(cipher.data()), payload_key());
+    AES_Encrypt_1(work.data(), padded, reinterpret_cast<std::uint8_t*>(cipher.data()), key);
     return cipher;
 }
 
-int DecryptPayload(const std::string& cipher, std::uint32_t plainLength, std::string& plain) {
+int DecryptPayload(const std::string& cipher, std::uint32_t plainLength, std::string_view key, std::string& plain) {
     if (plainLength > cipher.size()) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
     std::size_t padded = roundUp8(cipher.size());
     std::vector<std::uint8_t> work(padded, 0);
     std::memcpy(work.data(), cipher.data(), cipher.size());
     std::vector<std::uint8_t> out(padded, 0);
-    AES_Decrypt_1(work.data(), padded, out.data(), payload_key());
+    AES_Decrypt_1(work.data(), padded, out.data(), key);
     plain.assign(reinterpret_cast<const char*>(out.data()), plainLength);
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "tcp/exosip/source/FrameSplitter.h"
+#include "servicecore/source/RVprotobuf/FrameSplitter.h"
 
 namespace {
 enum class Prefix { Complete, Incomplete, Malformed };

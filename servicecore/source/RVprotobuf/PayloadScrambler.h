@@ -25,21 +25,15 @@ int scrambler_decrypt(ScramblerContext* context, std::uint8_t* out, const std::u
 int AES_Encrypt_1(const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::string_view key);
 int AES_Decrypt_1(const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::string_view key);
 
-// Encrypts the text for the application: the length of the encrypted data
-// (the text's length raised to a multiple of 8), or 171030 when an argument
-// is missing or outSize is below the text's length + 9.
-int dravik_core_encrypt(std::uint8_t* out, int outSize, const char* in, const char* key);
-
-// The payload key of message and customer-service bodies: 32 lower-case
-// hexadecimal characters, a setting shared with the service.
+// The built-in payload key of message and customer-service bodies: 32
+// lower-case hexadecimal characters. Client and service read the key in force
+// from the setting IM_PAYLOAD_KEY, with this as its default.
 inline constexpr std::string_view kDefaultPayloadKey = "5d2b8f0c7a41e9365fb0c28d14a7e390";
-void set_payload_key(std::string key);
-std::string payload_key();
 
 // Payload encryption of outgoing bodies: plain (the codec output of the inner
-// message) zero-filled to a multiple of 8 and scrambled under the payload key;
+// message) zero-filled to a multiple of 8 and scrambled under the key;
 // plainLength is what protoencrypt carries.
-std::string EncryptPayload(const std::string& plain, std::uint32_t& plainLength);
+std::string EncryptPayload(const std::string& plain, std::string_view key, std::uint32_t& plainLength);
 // The reverse for received bodies: 0 with the first plainLength bytes of the
 // unscrambled data, or 171132 when plainLength exceeds the data.
-int DecryptPayload(const std::string& cipher, std::uint32_t plainLength, std::string& plain);
+int DecryptPayload(const std::string& cipher, std::uint32_t plainLength, std::string_view key, std::string& plain);

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "servicecore/source/RVprotobuf/WireLimits.h"
+
 class FrameSplitter {
 public:
-    static constexpr std::uint64_t kMaxFrameLength = 1048576;
+    static constexpr std::uint64_t kMaxFrameLength = wire::kFrameLimit;
 
     class Sink {
     public:

@@ -1,0 +1,23 @@
+#pragma once
+// The families of requests of the IM service, each adding its handlers to
+// the table in a file of its own.
+
+#include "tools/sandbox/im/Dispatch.h"
+
+namespace sandbox::im {
+
+// Login (20), logout (21), device report (22), push token (16), profile (23,
+// 24), speed-test result (5).
+void addSessionHandlers(Dispatch& dispatch);
+// Send (29), sync (27), confirmation (15).
+void addMessageHandlers(Dispatch& dispatch);
+// The customer-service channel (126) with its scripted desk.
+void addDeskHandlers(Dispatch& dispatch);
+// Groups (30 to 46) and their notices.
+void addGroupHandlers(Dispatch& dispatch);
+// Meeting and intercom rooms (47 to 55) and their notices (push 129).
+void addMeetingHandlers(Dispatch& dispatch);
+// Calls: call frames (127) and call-backs (56).
+void addCallHandlers(Dispatch& dispatch);
+
+}  // namespace sandbox::im

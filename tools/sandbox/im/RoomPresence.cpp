@@ -1,0 +1,79 @@
+#include "tools/sandbox/im/RoomPresence.h"
+
+#include "tools/sandbox/im/ImLog.h"
+
+namespace sandbox::im {
+
+namespace {
+
+constexpr std::uint32_t kRoomNoticeType = 129;
+
+bool isIntercom(const Room& room) { return room.meetingType == kIntercom; }
+
+}  // namespace
+
+SipMessageCmdDataInner roomNotice(Hub& hub, const Room& room, std::uint32_t kind, const std::string& from,
+                                  const std::string& who) {
+    SipMessageCmdDataInner notice;
+    notice.set_var(kind);
+    notice.set_datecreated(hub.dateNow());
+    if (isIntercom(room)) {
+        notice.set_interphoneid(room.id);
+    } else {
+        notice.set_chatroomid(room.id);
+    }
+    if (!from.empty()) notice.set_from(from);
+    if (!who.empty()) notice.set_who(who);
+    return notice;
+}
+
+void pushRoomNotice(Hub& hub, const std::vector<std::string>& accounts, const SipMessageCmdDataInner& notice) {
+    for (const std::string& account : accounts) {
+        hub.push(account, kRoomNoticeType, notice, false);
+        imLog("order room notice " + std::to_string(notice.var()) + " to " + account);
+    }
+}
+
+std::vector<std::string> roomAudience(Hub& hub, const Room& room) {
+    std::vector<std::string> accounts;
+    for (const RoomMember& member : hub.rooms.members(room.id)) {
+        if (isIntercom(room) || member.joined) accounts.push_back(member.account);
+    }
+    return accounts;
+}
+
+bool roomEntered(Hub& hub, const std::string& roomId, const std::string& account) {
+    std::optional<Room> room = hub.rooms.find(roomId);
+    if (!room) return false;
+    std::optional<RoomMember> member = hub.rooms.member(roomId, account);
+    hub.rooms.addMember(roomId, {account, member ? member->memberType : kImAccount, true});
+    pushRoomNotice(hub, roomAudience(hub, *room),
+                   roomNotice(hub, *room, isIntercom(*room) ? kIntercomJoined : kRoomJoined, account, account));
+    return true;
+}
+
+bool roomLeft(Hub& hub, const std::string& roomId, const std::string& account) {
+    std::optional<Room> room = hub.rooms.find(roomId);
+    if (!room) return false;
+    if (isIntercom(*room)) {
+        hub.rooms.addMember(roomId, {account, kImAccount, false});
+        if (room->micHolder == account) hub.rooms.setMicHolder(roomId, "");
+    } else {
+        hub.rooms.removeMember(roomId, account);
+    }
+    std::vector<std::string> told = roomAudience(hub, *room);
+    if (!isIntercom(*room)) told.push_back(account);
+    pushRoomNotice(hub, told, roomNotice(hub, *room, isIntercom(*room) ? kIntercomLeft : kRoomLeft, account, account));
+    return true;
+}
+
+bool roomInvitationRefused(Hub& hub, const std::string& roomId, const std::string& account) {
+    std::optional<Room> room = hub.rooms.find(roomId);
+    if (!room) return false;
+    std::vector<std::string> told = roomAudience(hub, *room);
+    if (std::find(told.begin(), told.end(), room->creator) == told.end()) told.push_back(room->creator);
+    pushRoomNotice(hub, told, roomNotice(hub, *room, kRoomInvitationRefused, account, account));
+    return true;
+}
+
+}  // namespace sandbox::im
