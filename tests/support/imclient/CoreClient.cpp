@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "media/RecordingMediaLayer.h"
 #include "servicecore/source/CustomerServiceRequests.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/NetworkTypes.h"
@@ -62,7 +63,9 @@ CoreClient::CoreClient(int port, Credentials credentials) : credentials_(std::mo
     callbacks.onGetMessageVersion = [this](std::uint64_t* version) { *version = newestKept(); };
     NetworkSettings network;
     network.type = NETWORK_WIFI;
-    core_ = std::make_unique<DravikCore>(std::move(callbacks), network);
+    // Calls are not its business: they run on a recording media layer.
+    core_ = std::make_unique<DravikCore>(std::move(callbacks), CallEnvironment{std::make_shared<RecordingMediaLayer>()},
+                                         network);
     core_->Start();
     core_->setServiceAddress("sandbox-test", "127.0.0.1", port);
     core_->m_encryptEnabled = true;

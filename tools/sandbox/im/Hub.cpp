@@ -96,8 +96,11 @@ void Hub::signIn(Connection& connection, const std::string& account) {
 void Hub::signOut(Connection& connection) {
     if (connection.account.empty()) return;
     auto it = online_.find(connection.account);
-    if (it != online_.end() && it->second == &connection) online_.erase(it);
+    const bool wasOnline = it != online_.end() && it->second == &connection;
+    if (wasOnline) online_.erase(it);
+    const std::string account = std::move(connection.account);
     connection.account.clear();
+    if (wasOnline) calls.partyLeft(*this, account);
 }
 
 void Hub::send(Connection& connection, const MsgLiteInner& envelope) {

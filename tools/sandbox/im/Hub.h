@@ -17,6 +17,7 @@
 #include "MsgLite.pb.h"
 #include "tools/sandbox/SandboxDatabase.h"
 #include "tools/sandbox/im/AccountDirectory.h"
+#include "tools/sandbox/im/CallRoutes.h"
 #include "tools/sandbox/im/Connection.h"
 #include "tools/sandbox/im/GroupStore.h"
 #include "tools/sandbox/im/ImOptions.h"
@@ -35,6 +36,7 @@ public:
     MessageStore messages;
     GroupStore groups;
     RoomStore rooms;
+    CallRoutes calls;
 
     // Connections, owned here; the service adds and sweeps them.
     Connection& add(int fd);

@@ -33,6 +33,7 @@ struct ImLimits {
     std::size_t groupMembers = 200;
     std::size_t listRows = 100;                       // groups, members or rooms in one reply
     std::size_t keepConfirmed = 500;                  // confirmed messages kept per account
+    std::size_t maxCalls = 256;                       // calls routed at once
     int replyDelayMs = 1500;                          // before a demonstration member or the desk answers
     std::int64_t signatureWindowSeconds = 24 * 3600;  // age of a login signature's timestamp
     std::int64_t tokenLifetimeSeconds = 7 * 24 * 3600;
