@@ -1,6 +1,7 @@
 #include "app/ApplicationScreens.h"
 
 #include "app/account/AccountScreens.h"
+#include "app/devices/DeviceScreens.h"
 #include "app/learning/LearningScreens.h"
 #include "app/members/MemberScreens.h"
 #include "app/screens/NavigationRegistry.h"
@@ -10,6 +11,7 @@ void registerApplicationScreens() {
     NavigationRegistry& registry = NavigationRegistry::shared();
     registerAccountScreens(registry);
     registerMemberScreens(registry);
+    registerDeviceScreens(registry);
     registerLearningScreens(registry);
     registerMessagingScreens(registry);
 }

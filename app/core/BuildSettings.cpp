@@ -49,6 +49,14 @@ const std::string& HOST_RELEASE() {
 
 bool IS_DEBUG() { return VELTRONA_IS_DEBUG; }
 
+const std::string& NUTRITION_HOST() {
+    static const std::string host = fromSettings(
+        "NUTRITION_HOST", platform::Settings::shared().string("HOST_RELEASE", "api.hollowmere.example").c_str());
+    return host;
+}
+
+FILE_SETTING(QR_IMAGE_HOST, "https://qr.messaging.example")
+
 FILE_SETTING(TEST_ACCOUNT, "13800000000")
 FILE_SETTING(TEST_MEMBER_PHONE, "13800000000")
 FILE_SETTING(TEST_PASSWORD, "123")

@@ -17,6 +17,13 @@ const std::string& PLATFORM();
 // the path prefix "/hollowmere/api".
 const std::string& HOST_TEST();
 const std::string& HOST_RELEASE();
+// The host of the web pages the application opens over plain HTTP (the
+// member's nutrition page), setting "NUTRITION_HOST"; by default the host of
+// the setting HOST_RELEASE, whatever IS_DEBUG says.
+const std::string& NUTRITION_HOST();
+// The scheme and host of the messaging platform's show-QR-code endpoint
+// (setting "QR_IMAGE_HOST").
+const std::string& QR_IMAGE_HOST();
 // Plain requests to the test host and the test data on the sign-in screens:
 // the build option VELTRONA_IS_DEBUG (off by default), never a setting.
 bool IS_DEBUG();

@@ -1,15 +1,44 @@
 #pragma once
-// The member entry screen. Until it is built it shows its title: the staff
-// member's name in quick-use mode, "会员服务" otherwise.
+// The member entry screen: the staff member types a member's phone number on
+// the application's number pad and opens the member home with it (white
+// space removed; no length check: the server decides whether the member
+// exists). Normal mode ("会员服务", from the home tab): the pad's members key
+// opens the store's member list, and the member home returns to the home tab.
+// Quick-use mode (from quick use): the title is the staff member's name, the
+// bar item "切换" opens the store's employee list (screen "EmployeeListVC",
+// through the navigation registry) and the title follows the signed-in staff
+// member whenever the screen appears again; the member home returns here.
 
-#include "app/screens/PlaceholderVC.h"
+#include "app/members/NumberPad.h"
+#include "app/screens/BaseViewController.h"
+#include "app/ui/controls/HMButton.h"
+#include "app/ui/controls/HMLabel.h"
 
-class EnterMemberVC : public PlaceholderVC {
+#include <memory>
+
+class EnterMemberVC : public BaseViewController, public NumberPadDelegate {
 public:
+    static constexpr const char* kEmployeeListKey = "EmployeeListVC";
+
     explicit EnterMemberVC(bool isQuickLogin);
 
     bool isQuickLogin() const { return isQuickLogin_; }
 
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void back() override;
+
+    void confirmButtonClickAction();
+    void rightBarButtonItemClickAction();
+    void buttonMembersDidClick() override;
+
+    std::shared_ptr<HMButton> buttonConfirm;
+    std::shared_ptr<HMLabel> labelTel;
+    std::shared_ptr<NumberPad> numberPad;
+
 private:
+    void initView();
+    void showTitle();
+
     bool isQuickLogin_;
 };

@@ -2,7 +2,46 @@
 
 #include "app/members/EnterMemberVC.h"
 #include "app/members/HomePageMainVC.h"
+#include "app/members/MemberFunctionKeys.h"
 #include "app/screens/NavigationRegistry.h"
+#include "app/screens/PlaceholderVC.h"
+#include "app/ui/util/TextConstants.h"
+
+namespace {
+
+// Placeholders of the screens the member side opens until their own features
+// register them (a feature that does so before this one is left alone). A
+// feature that builds one of them moves its line out of here.
+void registerPlaceholders(NavigationRegistry& registry) {
+    struct Placeholder {
+        std::string_view key;
+        std::string title;
+    };
+    const Placeholder placeholders[] = {
+        {memberkey::kHealthProfile, TextConstants::healthProfile()},
+        {memberkey::kPoint, TextConstants::memberPoint()},
+        {memberkey::kCouponList, TextConstants::coupon()},
+        {memberkey::kMemberTag, TextConstants::memberTag()},
+        {memberkey::kServiceRecord, TextConstants::serviceRecord()},
+        {HomePageMainVC::kCustomerServiceChatKey, TextConstants::onlineService()},
+        {EnterMemberVC::kEmployeeListKey, TextConstants::change()},
+    };
+    for (const Placeholder& placeholder : placeholders) {
+        if (registry.contains(placeholder.key)) continue;
+        registry.add(placeholder.key, [title = placeholder.title](const ScreenArguments&) {
+            return std::make_shared<PlaceholderVC>(title, false);
+        });
+    }
+    if (!registry.contains(memberkey::kHealthHistory)) {
+        registry.add(memberkey::kHealthHistory, [](const ScreenArguments& arguments) {
+            auto name = arguments.find("name");
+            const std::string* title = name != arguments.end() ? name->second.string() : nullptr;
+            return std::make_shared<PlaceholderVC>(title ? *title : TextConstants::healthHistory(), false);
+        });
+    }
+}
+
+}  // namespace
 
 void registerMemberScreens(NavigationRegistry& registry) {
     registry.add(screenkey::kHomeTab, [](const ScreenArguments&) { return std::make_shared<HomePageMainVC>(); });
@@ -11,4 +50,5 @@ void registerMemberScreens(NavigationRegistry& registry) {
         return std::make_shared<EnterMemberVC>(quickLogin != arguments.end() &&
                                                quickLogin->second == platform::PlistValue(true));
     });
+    registerPlaceholders(registry);
 }

@@ -1,6 +1,7 @@
 #include "app/screens/LoginManager.h"
 
 #include "app/core/BuildSettings.h"
+#include "app/core/MemberInfo.h"
 #include "app/core/UserInfo.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/services/CommunityService.h"
@@ -87,6 +88,7 @@ void LoginManager::listBigVFinished(const std::vector<std::string>& bigVList) {
 
 void LoginManager::logout() {
     UserInfo::sharedInstance().removeAll();
+    MemberInfo::sharedMemberInfo().removeAll();
     logoutIM();
     logoutCommunity();
 }

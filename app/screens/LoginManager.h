@@ -31,6 +31,8 @@ public:
     // The password as the server expects it: the upper-case MD5 hex of the
     // typed one, or the one stored in the session.
     void login(const std::string& userName, const std::string& password, Completion completion);
+    // Clears the session and the current member, and signs out of the IM and
+    // community services.
     void logout();
     void loginIM();
     void logoutIM();

@@ -14,6 +14,10 @@ void NavigationRegistry::add(std::string_view key, Maker maker) {
         throw std::logic_error("two screens registered under " + std::string(key));
 }
 
+void NavigationRegistry::replace(std::string_view key, Maker maker) {
+    makers_.insert_or_assign(std::string(key), std::move(maker));
+}
+
 bool NavigationRegistry::contains(std::string_view key) const { return makers_.find(key) != makers_.end(); }
 
 std::shared_ptr<platform::UIViewController> NavigationRegistry::make(std::string_view key,

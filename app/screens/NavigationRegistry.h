@@ -48,6 +48,9 @@ public:
     // Registers the maker under the key. Two makers for one key are a
     // mistake of the start-up: the second throws std::logic_error.
     void add(std::string_view key, Maker maker);
+    // Registers the maker in place of the one under the key, if any: for
+    // tests that stand their own screens in for the application's.
+    void replace(std::string_view key, Maker maker);
     bool contains(std::string_view key) const;
     // A new screen of the key; none (and a logged error) when nothing is
     // registered under it.

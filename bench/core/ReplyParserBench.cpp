@@ -3,8 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <simdjson.h>
+
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/core/parsers/ResponseParser.h"
 #include "platform/foundation/MemoryPolicy.h"
@@ -54,15 +58,67 @@ std::string serviceMonthReply() {
     return body;
 }
 
+// The peer: simdjson's On-Demand reader straight into plain structs, the
+// least work that reads the same reply. Its time per reply is kept so that
+// the project's case prints its ratio to it.
+struct PlainDrug {
+    std::string id, drugName, spec, productPlace, drugNo, drugImgUrl;
+};
+
+double peerSecondsPerReply = 0;
+
+double secondsPerIteration(std::chrono::steady_clock::time_point start, benchmark::State& state) {
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / static_cast<double>(state.iterations());
+}
+
+void BM_DrugLibrary20000_Peer_SimdjsonIntoPlainStructs(benchmark::State& state) {
+    const std::string body = drugLibraryReply(20000);
+    simdjson::ondemand::parser parser;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const simdjson::padded_string padded(body);
+        std::vector<PlainDrug> drugs;
+        simdjson::ondemand::document reply = parser.iterate(padded);
+        for (simdjson::ondemand::object entry : reply["drugs"]) {
+            PlainDrug drug;
+            for (simdjson::ondemand::field field : entry) {
+                std::string_view key = field.unescaped_key();
+                std::string_view text = field.value().get_string();
+                if (key == "id")
+                    drug.id = text;
+                else if (key == "drugName")
+                    drug.drugName = text;
+                else if (key == "spec")
+                    drug.spec = text;
+                else if (key == "productPlace")
+                    drug.productPlace = text;
+                else if (key == "drugNo")
+                    drug.drugNo = text;
+                else if (key == "drugImgUrl")
+                    drug.drugImgUrl = text;
+            }
+            drugs.push_back(std::move(drug));
+        }
+        benchmark::DoNotOptimize(drugs.data());
+        if (drugs.size() != 20000) state.SkipWithError("wrong number of drugs");
+    }
+    peerSecondsPerReply = secondsPerIteration(start, state);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
+}
+BENCHMARK(BM_DrugLibrary20000_Peer_SimdjsonIntoPlainStructs)->Unit(benchmark::kMillisecond);
+
 void BM_DrugLibrary20000_ReadAndParse(benchmark::State& state) {
     if (!heapKept) state.SkipWithError("the allocator refused the application's policy");
     const std::string body = drugLibraryReply(20000);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         JsonValue reply = JsonValue::parse(body);
         ModelList<DrugModel> drugs = ResponseParser::parseDrugList(reply);
         benchmark::DoNotOptimize(drugs.data());
         if (drugs.size() != 20000) state.SkipWithError("wrong number of drugs");
     }
+    if (peerSecondsPerReply > 0) state.counters["x_peer"] = secondsPerIteration(start, state) / peerSecondsPerReply;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
 }
 BENCHMARK(BM_DrugLibrary20000_ReadAndParse)->Unit(benchmark::kMillisecond);

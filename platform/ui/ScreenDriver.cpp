@@ -210,6 +210,10 @@ std::shared_ptr<ScreenDriver::Finger> ScreenDriver::fingerOn(const std::shared_p
             if (auto control = std::dynamic_pointer_cast<UIControl>(current)) {
                 if (!control->isEnabled()) fail(describe(*control) + " is disabled");
                 finger->kind = Finger::Kind::Touches;
+                // A long-press recogniser that leaves the touches to the
+                // control (a held delete key) fires beside them.
+                auto longPress = recognizerOf<UILongPressGestureRecognizer>(*current);
+                if (longPress && !longPress->cancelsTouchesInView()) finger->longPress = longPress;
                 return finger;
             }
             if (auto text = std::dynamic_pointer_cast<UITextView>(current); text && text->isEditable()) {
@@ -315,7 +319,7 @@ void ScreenDriver::putDown(const std::shared_ptr<Finger>& finger) {
         finger->touch = std::make_shared<UITouch>(finger->view, finger->location);
         finger->view->touchesBegan({finger->touch});
         finger->beganUntaken = finger->touch->reachedEndOfChain();
-        break;
+        [[fallthrough]];
     case Finger::Kind::Gesture:
         if (finger->longPress) {
             std::weak_ptr<Finger> weak = finger;
@@ -341,6 +345,7 @@ void ScreenDriver::release() {
     const double held = MainLoop::shared().now() - finger->downAt;
     switch (finger->kind) {
     case Finger::Kind::Touches: {
+        if (finger->longPressBegan) finger->longPress->pressEnded();
         auto& touch = finger->touch;
         touch->setReachedEndOfChain(false);
         touch->moveTo(touch->locationInView(nullptr), UITouchPhase::Ended);
@@ -395,6 +400,7 @@ void ScreenDriver::touchMove(CGPoint point) {
 void ScreenDriver::touchCancel() {
     if (!finger_ || !finger_->touch) fail("no finger is down on the screen (touch down first)");
     auto finger = std::exchange(finger_, nullptr);
+    finger->longPressTimer.invalidate();
     finger->touch->moveTo(finger->touch->locationInView(nullptr), UITouchPhase::Cancelled);
     finger->view->touchesCancelled({finger->touch});
     settle();

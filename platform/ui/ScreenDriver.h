@@ -55,7 +55,8 @@ public:
     void longPress(const std::shared_ptr<UIView>& view, double seconds = 1);
     // A finger down on the view, as a tap begins; release() lifts it. Time
     // passes in between with wait(): a long-press recogniser fires once the
-    // finger has been down long enough; a control stays highlighted.
+    // finger has been down long enough (also one on a control that leaves the
+    // touches to it); a control stays highlighted.
     void press(const std::shared_ptr<UIView>& view);
     void release();
     bool isPressing() const { return finger_ != nullptr; }

@@ -150,6 +150,24 @@ DravikCoreCallbacks coreTable(const KWBCallbackInterface& application) {
     table.onCallAnswered = forwarder(application.onCallAnswered);
     table.onCallReleased = forwarder(application.onCallReleased);
     table.onDtmfReceived = forwarder(application.onDtmfReceived);
+    table.onUploadFile = forwarder(application.onUploadFile);
+    table.onDownloadFile = forwarder(application.onDownloadFile);
+    table.onDownloadServerFile = forwarder(application.onDownloadServerFile);
+    table.onFileProgress = forwarder(application.onFileProgress);
+    table.onChoiceLvsIP = forwarder(application.onChoiceLvsIP);
+    // After a log upload the application hears that the log is off.
+    table.onUploadLogFile = [uploaded = application.onUploadLogFile, trace = application.onReceiveServerEnableTrace](
+                                std::uint32_t clientNo, std::uint32_t reason) {
+        if (uploaded) uploaded(clientNo, reason);
+        if (!trace) return;
+        TraceSettings settings;
+        {
+            Interface& s = state();
+            platform::MutexLock lock(s.settingsLock);
+            settings = s.trace;
+        }
+        trace(0, settings.level, settings.uploadPolicy, settings.deadline);
+    };
     return table;
 }
 
@@ -170,6 +188,18 @@ void buildVersion() {
 const char* networkName(int type) {
     static const char* const names[] = {"NONE", "WIFI", "4G", "3G", "2G", "LAN"};
     return type >= 0 && type <= 5 ? names[type] : "unkonw";
+}
+
+// The log files a log upload sends: the trace file, the crash log and the
+// file of the further text.
+void applyLogFiles(DravikCore& core) {
+    LogFiles files;
+    {
+        Interface& s = state();
+        platform::MutexLock lock(s.settingsLock);
+        files = {s.trace.path, s.trace.crashLogPath, s.trace.furtherText};
+    }
+    core.dravik_core_set_log_files(files);
 }
 
 // The call layer's media trace follows the trace switch; its lines also go
@@ -239,6 +269,7 @@ int initialize(const KWBCallbackInterface* callbacks) {
     s.core.install(std::move(created));
     RV_TRACE("initialize, version[%s]", s.version);
     applyMediaTrace(core);
+    applyLogFiles(core);
     core.callAction().Run();
     if (!s.exitHookInstalled) {
         // A process that ends without unInitialize still stops the core's
@@ -305,18 +336,27 @@ void setTraceFlag(int enabled, const char* path, int level, const char* crashLog
     }
     trace_set_flag(enabled != 0, tracePath);
     CoreHolder::Call current(s.core);
-    if (current) applyMediaTrace(*current.get());
+    if (!current) return;
+    applyMediaTrace(*current.get());
+    applyLogFiles(*current.get());
 }
 
 int encryptData(std::uint8_t* out, int outSize, const char* text, const char* key) {
     return dravik_core_encrypt(out, outSize, text, key);
 }
 
-int setServiceAddress(const char* sdkVersion, const char* connectorHost, int connectorPort, const char*, int) {
+int setServiceAddress(const char* sdkVersion, const char* connectorHost, int connectorPort, const char* fileHost,
+                      int filePort) {
     CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
-    current->setServiceAddress(text(sdkVersion), text(connectorHost), connectorPort);
+    current->setServiceAddress(text(sdkVersion), text(connectorHost), connectorPort, text(fileHost), filePort);
     return 0;
+}
+
+int setServerAddrFile(const char* path, const char* sdkVersion) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    return current->dravik_core_set_ServerArr(path, sdkVersion);
 }
 
 void setNetworkType(int networkType, int subType, const char* localIp, const char* netId, int forceReconnect) {
@@ -381,6 +421,22 @@ int sendTextMessage(std::uint32_t* clientNo, std::uint32_t msgType, const char* 
 int syncMessage(std::uint32_t* clientNo, const char* versions) {
     return request(clientNo,
                    [&](DravikCore& core, std::uint32_t& number) { return core.syncMessage(number, versions); });
+}
+
+int sendMediaMessage(std::uint32_t* clientNo, const char* url, const char* token, const char* companyId,
+                     const char* companyPassword, const char* localPath, const char* receiver, const char* userData,
+                     std::uint32_t msgType, std::uint32_t offset, std::uint32_t channelType) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return core.dravik_UploadFile(number, url, token, companyId, companyPassword, localPath, receiver, userData,
+                                      msgType, offset, channelType);
+    });
+}
+
+int downloadFile(std::uint32_t* clientNo, const char* url, const char* token, const char* localPath,
+                 std::uint32_t offset, std::uint32_t msgType) {
+    return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
+        return core.downloadFile(number, url, token, localPath, offset, msgType);
+    });
 }
 
 int reportDeviceInfo(std::uint32_t* clientNo, const char* agent, const char* macAddress, const char* imsi,

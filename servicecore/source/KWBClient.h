@@ -39,9 +39,13 @@ void setTraceFlag(int enabled, const char* path, int level, const char* crashLog
 // bytes): the length written, or 171030 for a missing argument or short buffer.
 int encryptData(std::uint8_t* out, int outSize, const char* text, const char* key);
 
-// 0; connector address and SDK version of the logins.
+// 0; connector address and SDK version of the logins, and the file server
+// (none when fileHost is empty); both join the server address list.
 int setServiceAddress(const char* sdkVersion, const char* connectorHost, int connectorPort, const char* fileHost,
                       int filePort);
+// Loads the server address list "ServerAddr.xml" and chooses a connector, a
+// load balancer and a file server: 0, 171030, 171031 (the list in use stays).
+int setServerAddrFile(const char* path, const char* sdkVersion);
 void setNetworkType(int networkType, int subType, const char* localIp, const char* netId, int forceReconnect);
 void appEnterBackground();
 int setEncryptEnabled(int enabled);
@@ -55,6 +59,16 @@ int logout(std::uint32_t* clientNo);
 int sendTextMessage(std::uint32_t* clientNo, std::uint32_t msgType, const char* receiver, const char* content,
                     const char* userData, const char* fileName);
 int syncMessage(std::uint32_t* clientNo, const char* versions);
+// A message's attachment up to the file server (url null: its default
+// path); a file message (type 6) goes up compressed. The result arrives
+// through onUploadFile, progress through onFileProgress.
+int sendMediaMessage(std::uint32_t* clientNo, const char* url, const char* token, const char* companyId,
+                     const char* companyPassword, const char* localPath, const char* receiver, const char* userData,
+                     std::uint32_t msgType, std::uint32_t offset, std::uint32_t channelType);
+// An attachment down to localPath, resuming at offset when not 0; the
+// result arrives through onDownloadFile.
+int downloadFile(std::uint32_t* clientNo, const char* url, const char* token, const char* localPath,
+                 std::uint32_t offset, std::uint32_t msgType);
 
 // Profile and device. The position is in thousandths of a degree; below 0
 // it is not sent. reportDeviceInfo first takes the position as the device's

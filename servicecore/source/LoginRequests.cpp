@@ -210,7 +210,36 @@ int onAsynlogin(LoginSession& session, ServiceEvents& events, const MsgLiteInner
                 session.setToken(reply.authtoken());
                 RV_TRACE("onAsynlogin,authtoken set");
             }
-            if (reply.has_transferpolicy()) authState = reply.transferpolicy().type() == 1 ? 3 : 2;
+            if (reply.has_transferpolicy()) {
+                authState = reply.transferpolicy().type() == 1 ? 3 : 2;
+                bool added = false;
+                for (const ServerAddr& address : reply.transferpolicy().addr()) {
+                    if (!address.has_ip()) continue;
+                    events.onTransferAddress(address.ip(), address.port(), address.has_type() ? address.type() : 1);
+                    added = true;
+                }
+                if (added) events.onTransferAddressesDone();
+            }
+            if (reply.has_ipspeedtestpolicy()) {
+                const IpSpeedTestPolicy& policy = reply.ipspeedtestpolicy();
+                SpeedTestOrder order;
+                if (policy.has_count()) order.count = static_cast<int>(policy.count());
+                if (policy.has_interval()) order.intervalMs = static_cast<int>(policy.interval());
+                if (policy.has_timeout()) order.timeoutMs = static_cast<int>(policy.timeout());
+                if (policy.has_uploadpolicy()) order.uploadPolicy = static_cast<int>(policy.uploadpolicy());
+                order.clientIp = policy.remotehost();
+                if (policy.serveraddr_size() == 0) {
+                    events.onSpeedTestOrder(order);
+                } else {
+                    order.policy = 2;
+                    for (const ServerAddr& server : policy.serveraddr()) {
+                        if (!server.has_ip()) continue;
+                        order.host = server.ip();
+                        order.port = static_cast<int>(server.port());
+                        events.onSpeedTestOrder(order);
+                    }
+                }
+            }
             if (reply.has_loguploadpolicy()) {
                 events.onReceiveServerEnableTrace(wire::readLogUpload(reply.loguploadpolicy(), std::time(nullptr)));
             }

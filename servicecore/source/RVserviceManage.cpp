@@ -108,6 +108,12 @@ int RVserviceManage::SetServiceAddress(const std::string& host, int port) {
     return 0;
 }
 
+void RVserviceManage::ServiceAddress(std::string& host, int& port) const {
+    platform::MutexLock lock(addressLock_);
+    host = host_;
+    port = port_;
+}
+
 std::string RVserviceManage::SdkVersion() const {
     platform::MutexLock lock(addressLock_);
     return sdkVersion_;

@@ -90,6 +90,8 @@ public:
     int SetServiceAddress(const std::string& sdkVersion, const std::string& host, int port);
     int SetServiceAddress(const std::string& host, int port);
     std::string SdkVersion() const;
+    // The connector the next connection goes to.
+    void ServiceAddress(std::string& host, int& port) const;
 
     // Reply time-out (30 s by default).
     void SetReplyTimeoutMs(std::int64_t milliseconds) { replyTimeoutMs_ = milliseconds; }

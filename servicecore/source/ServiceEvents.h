@@ -45,4 +45,8 @@ public:
     virtual void onTransferOrder(const TransferOrder& order) = 0;
     virtual void onSpeedTestOrder(const SpeedTestOrder& order) = 0;
     virtual void onAddressFileOrder(const wire::AddressFileNotice& notice) = 0;
+    // The server addresses of a login reply's transfer policy, each with its
+    // kind; the list is written back once after the last one.
+    virtual void onTransferAddress(const std::string& /*host*/, std::uint32_t /*port*/, std::uint32_t /*kind*/) {}
+    virtual void onTransferAddressesDone() {}
 };

@@ -28,11 +28,13 @@ bool fixedNetwork(int type) { return type == NETWORK_WIFI || type == NETWORK_LAN
 bool mobileNetwork(int type) { return type == NETWORK_4G || type == NETWORK_3G || type == NETWORK_2G; }
 }  // namespace
 
-DravikCore::DravikCore(DravikCoreCallbacks callbacks, CallEnvironment calls, const NetworkSettings& network)
+DravikCore::DravikCore(DravikCoreCallbacks callbacks, CallEnvironment calls, const NetworkSettings& network,
+                       FileClientLimits fileLimits)
     : m_callbacks(std::move(callbacks)),
       m_transport(std::make_unique<TransportBlock>()),
       m_serviceManage(std::make_unique<RVserviceManage>(*this, *m_transport)),
-      m_callAction(std::make_unique<RVCallStateMachine>(*this, std::move(calls.media), std::move(calls.clock))) {
+      m_callAction(std::make_unique<RVCallStateMachine>(*this, std::move(calls.media), std::move(calls.clock))),
+      m_fileClient(std::make_unique<FileClient>(*this, fileLimits)) {
     m_callAction->setCellularNetwork(mobileNetwork(network.type));
     {
         platform::MutexLock lock(stateLock_);
@@ -53,7 +55,12 @@ DravikCore::DravikCore(DravikCoreCallbacks callbacks, CallEnvironment calls, con
     register_meeting_handlers(*m_serviceManage, *this);
 }
 
-DravikCore::~DravikCore() { APICall(); }
+DravikCore::~DravikCore() {
+    // The transfers report through the core: they end first.
+    m_stopping = true;
+    m_fileClient->Shutdown();
+    APICall();
+}
 
 int DravikCore::Start() {
     eXosip_callbacks_qpr transport;
@@ -90,8 +97,23 @@ void DravikCore::APICall() {
     RV_TRACE("Release Finish \n");
 }
 
-int DravikCore::setServiceAddress(const std::string& sdkVersion, const std::string& host, int port) {
-    return m_serviceManage->SetServiceAddress(sdkVersion, host, port);
+int DravikCore::setServiceAddress(const std::string& sdkVersion, const std::string& host, int port,
+                                  const std::string& fileHost, int filePort) {
+    m_serviceManage->SetServiceAddress(sdkVersion, host, port);
+    _service_core_proxyAddr connector;
+    connector.type = kServerConnector;
+    connector.host = host.substr(0, 31);
+    connector.port = static_cast<std::uint32_t>(port);
+    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(connector.host, connector.port), connector);
+    if (!fileHost.empty()) {
+        m_fileClient->SetFileServer(fileHost, filePort);
+        _service_core_proxyAddr fileServer;
+        fileServer.type = kServerFile;
+        fileServer.host = fileHost.substr(0, 31);
+        fileServer.port = static_cast<std::uint32_t>(filePort);
+        m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(fileServer.host, fileServer.port), fileServer);
+    }
+    return 0;
 }
 
 int DravikCore::login(std::uint32_t& clientNo, const char* userName, const char* secret, const char* appId,
@@ -150,6 +172,7 @@ int DravikCore::dravik_core_reinit_network(int minimumIntervalSeconds) {
     enum { kStarted, kNotWanted, kInProgress, kTooSoon } outcome;
     std::uint32_t clientNo = 0;
     int networkType = 0;
+    ChosenServer pending;
     {
         platform::MutexLock lock(stateLock_);
         const std::int64_t now = nowSeconds();
@@ -170,6 +193,8 @@ int DravikCore::dravik_core_reinit_network(int minimumIntervalSeconds) {
             clientNo = m_serviceManage->GetClientNo();
             state_.reloginClientNo = clientNo;
             networkType = state_.network.type;
+            pending = state_.pendingConnector;
+            state_.pendingConnector = {};
         }
     }
     switch (outcome) {
@@ -182,6 +207,10 @@ int DravikCore::dravik_core_reinit_network(int minimumIntervalSeconds) {
     case kStarted: break;
     }
     m_transport->eXosip_close_all_qpr();
+    if (!pending.host.empty() && pending.port >= 1) {
+        m_loginSession.clearToken();
+        m_serviceManage->SetServiceAddress(pending.host, pending.port);
+    }
     RV_TRACE("dravik_core_reinit_network()");
     AsynRelogin(*m_serviceManage, m_loginSession, clientNo, networkType);
     return 0;
@@ -214,6 +243,8 @@ int DravikCore::dravik_core_keep_alive(int kind) {
     }
     RV_TRACE("dravik_core_keep_alive;g_bAuthState=%d,if true,send heartpaket;type=%d \n", authenticated ? 1 : 0, kind);
     runLogDeadline();
+    runDeferredLogUpload();
+    runSpeedResultUpload();
     return authenticated ? m_transport->eXosip_keep_alive(kind) : interval;
 }
 
@@ -307,12 +338,14 @@ void DravikCore::dravik_core_set_network_type(int type, int subType, const char*
     if (networkChanged) m_callAction->setCellularNetwork(mobileNetwork(type));
     if (next == kKeepAlive) dravik_core_send_keep_alive();
     if (next == kRelogin) dravik_core_reinit_network(0);
+    m_ServiceCoreProxyAddrMap.ProxyAddrMapSetSelect(kServerAnyKind);
 }
 
 bool DravikCore::dravik_core_process_auth_state(std::uint32_t clientNo, std::uint32_t reason, int authState,
                                                 const char* json) {
     RV_TRACE("dravik_core_process_auth_state,clientNo=%u,reason=%u,jsonString=%s,authState=%d", clientNo, reason,
              json ? json : "", authState);
+    if (reason == rvcode::SEND_FAILED || reason == rvcode::CONNECTION_NOT_USABLE) dravik_core_connector_failover();
     const bool modeOne = m_loginSession.mode() == 1;
     AuthStep step;
     {
@@ -323,6 +356,14 @@ bool DravikCore::dravik_core_process_auth_state(std::uint32_t clientNo, std::uin
         if (step.regState) state_.regState = *step.regState;
         if (step.applyKeepAlive) applyKeepAlive();
     }
+    if (authState == 2) {
+        ChosenServer chosen;
+        if (m_ServiceCoreProxyAddrMap.ProxyAddrMapPrioritySelect(chosen, kServerConnector) == 0) {
+            platform::MutexLock lock(stateLock_);
+            state_.pendingConnector = chosen;
+        }
+    }
+    if (authState == 3) dravik_core_set_ServerArr_policy(1, kServerConnector);
     if (step.clearToken) m_loginSession.clearToken();
     if (step.closeAll) m_transport->eXosip_close_all_qpr();
     if (step.pause) dravik_core_pause_network();
@@ -338,69 +379,6 @@ int DravikCore::dravik_core_confirm_message_version() {
     int result = AsynConfirmPushMessageVer(*m_serviceManage, clientNo, m_msgVersion);
     if (result == 0) m_msgVersionCount = 0;
     return result;
-}
-
-int DravikCore::dravik_core_compressAndUploadLogfile(bool enable, std::int64_t level, std::int64_t policy,
-                                                     std::int64_t deadline) {
-    RV_TRACE("dravik_core_compressAndUploadLogfile,enable=%d,level=%lld,policy=%lld,timeOutStamp=%lld", enable ? 1 : 0,
-             static_cast<long long>(level), static_cast<long long>(policy), static_cast<long long>(deadline));
-    if (!enable) {
-        {
-            platform::MutexLock lock(stateLock_);
-            logDeadline_ = -1;
-        }
-        trace_file_close();
-        return 0;
-    }
-    if (deadline > 0) {
-        platform::MutexLock lock(stateLock_);
-        logDeadline_ = deadline;
-        logPolicy_ = policy;
-    }
-    return 0;
-}
-
-// The keep-alive step's check of the log deadline: once it has passed while a
-// login is wanted, the log is switched off.
-void DravikCore::runLogDeadline() {
-    std::int64_t policy;
-    {
-        platform::MutexLock lock(stateLock_);
-        if (logDeadline_ <= 0 || !state_.loginRequested || nowSeconds() <= logDeadline_) return;
-        logDeadline_ = -1;
-        policy = logPolicy_;
-    }
-    dravik_core_compressAndUploadLogfile(false, -1, policy, -1);
-}
-
-int DravikCore::dravik_core_chang_connetcted_tcp(const std::string& host, int port, int policy, int type) {
-    RV_TRACE("dravik_core_chang_connetcted_tcp,ip=%s,port=%d,policy=%d,type=%d", host.c_str(), port, policy, type);
-    return 0;
-}
-
-int DravikCore::dravik_core_ping_server(int policy, int uploadPolicy, const std::string& clientIp, const char* host,
-                                        int port, int type, int count, int timeoutMs, int intervalMs) {
-    if (host) {
-        RV_TRACE(
-            "dravik_core_ping_server,policy=%d,uploadpolicy=%d,clientIp=%s,p_addr=%s,port=%d,type=%d,count=%d,"
-            "timeOut=%d ms,sendIntervals=%d ms",
-            policy, uploadPolicy, clientIp.c_str(), host, port, type, count, timeoutMs, intervalMs);
-    } else {
-        RV_TRACE(
-            "dravik_core_ping_server,policy=%d,uploadpolicy=%d,clientIp=%s,port=%d,type=%d,count=%d,"
-            "timeOut=%d ms,sendIntervals=%d ms",
-            policy, uploadPolicy, clientIp.c_str(), port, type, count, timeoutMs, intervalMs);
-    }
-    return 0;
-}
-
-int DravikCore::dravik_core_download_serverfile(std::uint32_t version, const char* url, int relogin) {
-    if (url) {
-        RV_TRACE("dravik_core_download_serverfile,version=%u,relogin=%d,url=%s", version, relogin, url);
-    } else {
-        RV_TRACE("dravik_core_download_serverfile,version=%u,relogin=%d", version, relogin);
-    }
-    return 0;
 }
 
 void DravikCore::on_server_core_ConnectErr(int reason, const std::string& address, int port, int authType) {
@@ -563,3 +541,9 @@ void DravikCore::onAddressFileOrder(const wire::AddressFileNotice& notice) {
     dravik_core_download_serverfile(notice.version, notice.url ? notice.url->c_str() : nullptr,
                                     static_cast<int>(notice.policy));
 }
+
+void DravikCore::onTransferAddress(const std::string& host, std::uint32_t port, std::uint32_t kind) {
+    dravik_core_change_auth_ip(host, static_cast<int>(port), static_cast<int>(kind));
+}
+
+void DravikCore::onTransferAddressesDone() { dravik_core_write_serverxml_with_backup(); }

@@ -22,15 +22,16 @@
 #include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/LoginSession.h"
 #include "servicecore/source/NetworkTypes.h"
+#include "servicecore/source/ProxyAddrMap.h"
 #include "servicecore/source/RVserviceManage.h"
 #include "servicecore/source/ResultSlots.h"
 #include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/call/CallActionInterface.h"
 #include "servicecore/source/call/CallClock.h"
 #include "servicecore/source/call/CallCoreLink.h"
+#include "servicecore/source/http/FileClient.h"
 
 class MediaLayer;
-
 class TransportBlock;
 struct AuthStep;
 
@@ -66,6 +67,14 @@ struct DravikCoreCallbacks {
     std::function<void(const char* callId)> onCallAnswered;
     std::function<void(const char* callId, std::uint32_t reason)> onCallReleased;
     std::function<void(const char* callId, char digit)> onDtmfReceived;
+
+    // File transfers and the load balancer chosen from the address list.
+    std::function<void(std::uint32_t clientNo, std::uint32_t reason, std::uint32_t offset)> onUploadFile;
+    std::function<void(std::uint32_t clientNo, std::uint32_t reason)> onUploadLogFile;
+    std::function<void(std::uint32_t clientNo, std::uint32_t reason, std::uint32_t offset)> onDownloadFile;
+    std::function<void(std::uint32_t clientNo, std::uint32_t reason, std::uint32_t offset)> onDownloadServerFile;
+    std::function<void(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total)> onFileProgress;
+    std::function<void(const char* host, std::int32_t port)> onChoiceLvsIP;
 };
 
 // What the core's call layer runs on: its media layer (each core its own)
@@ -74,6 +83,21 @@ struct CallEnvironment {
     std::shared_ptr<MediaLayer> media;
     std::shared_ptr<CallClock> clock = std::make_shared<SteadyCallClock>();
 };
+
+// The files of the server address list: the list, its directory (up to the
+// last "/", else "./") and the state of a download of a newer list.
+struct ServerFileState {
+    std::string fileName;
+    std::string fileDir = "./";
+    std::uint32_t xmlVersion = 0;
+    std::string tmpName;
+    std::uint32_t downloadClientNo = 0;
+    int retries = 0;
+};
+
+// The three log files of a log upload: the trace file, the crash log and
+// the file of the further text of setTraceFlag.
+using LogFiles = std::array<std::string, 3>;
 
 // The local IP and network id of the current network.
 struct NetworkIdentity {
@@ -98,18 +122,22 @@ struct ConnectionState {
     std::uint32_t reloginClientNo = 0;  // the number of the last automatic re-login
     std::int64_t reloginStartSeconds = 0;
     NetworkSettings network;
+    // The connector the next re-login moves to (empty host: none).
+    ChosenServer pendingConnector;
     // The values in force.
     int keepAliveIntervalMs = 60000;
     int tcpConnectTimeoutMs = 10000;
 };
 
-class DravikCore : public RVserviceManageOwner, public ServiceEvents, public CallCoreLink {
+class DravikCore : public RVserviceManageOwner, public ServiceEvents, public CallCoreLink, public FileClientOwner {
 public:
     static constexpr int g_reloginKeepAliveMs = 10000;
 
-    DravikCore(DravikCoreCallbacks callbacks, CallEnvironment calls, const NetworkSettings& network = {});
-    // Stops the call layer, the worker threads and the transport and joins
-    // them: nothing the core owns calls back after it is gone.
+    DravikCore(DravikCoreCallbacks callbacks, CallEnvironment calls, const NetworkSettings& network = {},
+               FileClientLimits fileLimits = {});
+    // Stops the file transfers, the call layer, the worker threads and the
+    // transport and joins them: nothing the core owns calls back after it is
+    // gone.
     ~DravikCore() override;
     DravikCore(const DravikCore&) = delete;
     DravikCore& operator=(const DravikCore&) = delete;
@@ -126,9 +154,14 @@ public:
     LoginSession& loginSession() { return m_loginSession; }
     CallActionInterface& callAction() { return *m_callAction; }
     TransportBlock& transport() { return *m_transport; }
+    FileClient& fileClient() { return *m_fileClient; }
+    ProxyAddrMap& proxyAddrMap() { return m_ServiceCoreProxyAddrMap; }
+    ServerFileState serverFileState() const;
 
-    // Connector address and SDK version of the logins.
-    int setServiceAddress(const std::string& sdkVersion, const std::string& host, int port);
+    // Connector address and SDK version of the logins; a file server too
+    // when fileHost is not empty. Both join the address list.
+    int setServiceAddress(const std::string& sdkVersion, const std::string& host, int port,
+                          const std::string& fileHost = {}, int filePort = 0);
 
     // Forwarders of the flat interface.
     int login(std::uint32_t& clientNo, const char* userName, const char* secret, const char* appId, int authType,
@@ -172,13 +205,62 @@ public:
     int dravik_core_compressAndUploadLogfile(bool enable, std::int64_t level, std::int64_t policy,
                                              std::int64_t deadline);
 
-    // The service's server orders. The address list, the speed test and the
-    // address-file download are not built yet: each step records the order
-    // in the trace and does nothing else. 0.
+    // The server address list (ServerAddressSteps.cpp).
+    int dravik_core_set_ServerArr(const char* path, const char* sdkVersion);
+    int dravik_core_set_ServerArr_policy(int policy, std::uint32_t type);
+    int dravik_core_read_serverxml(const std::string& path, std::uint32_t& version);
+    int dravik_core_write_serverxml(const std::string& path);
+    int dravik_core_write_serverxml_with_backup();
+    void dravik_core_change_auth_ip(const std::string& host, int port, int type);
+    // An IpTransfer order: the address joins the list under its kind; a
+    // connector with policy 1 is moved to at once, else at the next re-login.
     int dravik_core_chang_connetcted_tcp(const std::string& host, int port, int policy, int type);
+    // Fetches a newer address list into the ".tmp" file (url null: the
+    // default download address); nothing when the version is the one loaded.
+    int dravik_core_download_serverfile(std::uint32_t version, const char* url, int relogin);
+    int dravik_core_process_ondownload_serverfile(std::uint32_t clientNo, int reason, std::uint32_t offset,
+                                                  const _MediaThreadInfo& record);
+    int dravik_core_process_fileserver_state(std::uint32_t clientNo, int reason);
+    int dravik_core_process_lvsserver_state(const char* host, int port);
+    // After a failed send: the next connector, and a newer list once every
+    // connector was tried.
+    void dravik_core_connector_failover();
+    void dravik_core_set_file_retries(int retries);
+
+    // Speed tests, log upload and attachments (TransferSteps.cpp).
     int dravik_core_ping_server(int policy, int uploadPolicy, const std::string& clientIp, const char* host, int port,
                                 int type, int count, int timeoutMs, int intervalMs);
-    int dravik_core_download_serverfile(std::uint32_t version, const char* url, int relogin);
+    int dravik_core_process_ping_server(std::uint32_t clientNo, int reason, float lost, int averageDelay, int minDelay,
+                                        int maxDelay, const _MediaThreadInfo& record);
+    void dravik_core_set_log_files(const LogFiles& files);
+    int dravik_UploadFile(std::uint32_t& clientNo, const char* url, const char* token, const char* companyId,
+                          const char* companyPwd, const char* localPath, const char* receiver, const char* domain,
+                          std::uint32_t msgType, std::uint32_t offset, std::uint32_t channelType);
+    int dravik_process_onupload_file(std::uint32_t clientNo, int reason, std::uint32_t offset,
+                                     const _MediaThreadInfo& record);
+    int dravik_process_ondownload_file(std::uint32_t clientNo, int reason, std::uint32_t offset,
+                                       const _MediaThreadInfo& record);
+    int downloadFile(std::uint32_t& clientNo, const char* url, const char* token, const char* localPath,
+                     std::uint32_t offset, std::uint32_t msgType);
+    // The result file of the speed tests ("speedResult" beside the address
+    // list) and the counts of results expected and written.
+    std::string speedResultPath() const;
+    int m_speedTestExpected() const { return speedTestExpected_.load(); }
+    int m_speedTestDone() const { return speedTestDone_.load(); }
+
+    // FileClientOwner: the reports of the file client, on its threads.
+    std::uint32_t fileClientNo() override;
+    FileAccount fileAccount() override;
+    void onUploadFileResult(std::uint32_t clientNo, int reason, std::uint32_t offset,
+                            const _MediaThreadInfo& record) override;
+    void onUploadLogFileResult(std::uint32_t clientNo, int reason) override;
+    void onDownloadFileResult(std::uint32_t clientNo, int reason, std::uint32_t offset,
+                              const _MediaThreadInfo& record) override;
+    void onDownloadServerFileResult(std::uint32_t clientNo, int reason, std::uint32_t offset,
+                                    const _MediaThreadInfo& record) override;
+    void onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) override;
+    void onCheckNetStatResult(float lost, std::uint32_t clientNo, int reason, int averageDelay, int minDelay,
+                              int maxDelay, const _MediaThreadInfo& record) override;
 
     // Transport callbacks.
     void on_server_core_ConnectErr(int reason, const std::string& address, int port, int authType);
@@ -210,6 +292,8 @@ public:
     void onTransferOrder(const TransferOrder& order) override;
     void onSpeedTestOrder(const SpeedTestOrder& order) override;
     void onAddressFileOrder(const wire::AddressFileNotice& notice) override;
+    void onTransferAddress(const std::string& host, std::uint32_t port, std::uint32_t kind) override;
+    void onTransferAddressesDone() override;
 
     // CallCoreLink: the call layer's frames and wake-up, and the
     // application's call callbacks.
@@ -236,13 +320,20 @@ private:
     void applyConnectTimeout() REQUIRES(stateLock_);
     void setKeepAliveInterval(int milliseconds) REQUIRES(stateLock_);
     void runLogDeadline();
+    void runDeferredLogUpload();
+    void runSpeedResultUpload();
+    void announceLvs(const ChosenServer& chosen);
+    int uploadLogFiles();
 
     DravikCoreCallbacks m_callbacks;
     std::unique_ptr<TransportBlock> m_transport;
     std::unique_ptr<RVserviceManage> m_serviceManage;
     std::unique_ptr<CallActionInterface> m_callAction;
     LoginSession m_loginSession;
+    ProxyAddrMap m_ServiceCoreProxyAddrMap;
+    std::unique_ptr<FileClient> m_fileClient;
     bool m_transportStarted = false;  // start and stop run on the owner's thread
+    std::atomic<bool> m_stopping{false};
 
     mutable platform::Mutex stateLock_;
     ConnectionState state_ GUARDED_BY(stateLock_);
@@ -252,4 +343,16 @@ private:
     // When a log switched on by the service is switched off again (-1 none).
     std::int64_t logDeadline_ GUARDED_BY(stateLock_) = -1;
     std::int64_t logPolicy_ GUARDED_BY(stateLock_) = -1;
+    // 2: the log upload waits for Wi-Fi or LAN (-1 none).
+    std::int64_t logUploadPolicy_ GUARDED_BY(stateLock_) = -1;
+    LogFiles logFiles_ GUARDED_BY(stateLock_);
+
+    mutable platform::Mutex serverFileLock_;
+    ServerFileState serverFile_ GUARDED_BY(serverFileLock_);
+
+    // The speed tests whose results go to the result file.
+    std::atomic<int> speedTestUploadPolicy_{-1};
+    std::atomic<int> speedTestExpected_{0};
+    std::atomic<int> speedTestDone_{0};
+    platform::Mutex speedResultLock_;  // appending a line, uploading the file
 };

@@ -1,4 +1,5 @@
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/app/SettleUntil.h"
 
 #include "app/ApplicationScreens.h"
 #include "platform/foundation/Log.h"
@@ -67,13 +68,7 @@ void AppTest::launch() {
 }
 
 bool AppTest::waitForServer(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        driver.settle();
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return testsupport::settleUntil(driver, condition);
 }
 
 void AppTest::letRequestsFinish(std::size_t answers) {

@@ -90,6 +90,24 @@ TEST(RunScriptTest, SignsInWithTheDemonstrationAccountAndSwitchesTabs) {
     EXPECT_EQ(first.output.find("[info]"), std::string::npos) << first.output;
 }
 
+// The members' walk (scripts/walks/members.txt) on a new data directory.
+TEST(RunScriptTest, TheMembersWalkGoesFromTheNoticesToTheLogout) {
+    foundation_test::TemporaryDirectory home;
+    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
+                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/members.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("image picture"), std::string::npos) << "the QR image was shown";
+}
+
+// The devices' walk (scripts/walks/devices.txt) on a new data directory.
+TEST(RunScriptTest, TheDevicesWalkMeasuresAndBindsAMeterByScanning) {
+    foundation_test::TemporaryDirectory home;
+    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
+                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/devices.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("label 10.0"), std::string::npos) << "the reading was shown";
+}
+
 TEST(RunScriptTest, AFailedSignInShowsItsErrorAndTheLoginButtonSignsIn) {
     foundation_test::TemporaryDirectory home;
     const auto dataDir = home.path() / "data";

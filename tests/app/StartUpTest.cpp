@@ -208,6 +208,9 @@ TEST_F(StartUpTest, TryItSignsInWithTheDemonstrationAccount) {
 
 TEST_F(StartUpTest, TheMainScreensTabsAndSignOut) {
     server().route("POST", apiPath("/users/loginInfo"), json(sessionReply(4)));
+    // The home tab asks for its notices.
+    server().route("GET", apiPath("/articles/system"),
+                   json(R"({"success":true,"pushMessageList":[],"page":{"currentPage":1}})"));
     server().route("GET", apiPath("/friends/bigV"), json(R"({"success":true,"bigVList":[]})"));
     launchAgain();
     driver.tap("体验一下");

@@ -180,6 +180,20 @@ TEST(JsonValueParse, AcceptsFragmentsAndTurnsNonJsonIntoNull) {
     }
 }
 
+TEST(JsonValueParse, IntegersBeyondSixtyFourBitsAreReadAsTheNearestDouble) {
+    JsonValue reply = JsonValue::parse(
+        R"({"big":123456789012345678901234567890,"low":-9223372036854775809,"top":18446744073709551615})");
+    EXPECT_DOUBLE_EQ(reply["big"].doubleValue(), 1.2345678901234568e29);
+    EXPECT_EQ(reply["big"].integerValue(), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(reply["low"].integerValue(), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(reply["top"].stringValue(), "18446744073709551615");
+    EXPECT_DOUBLE_EQ(JsonValue::parse("-123456789012345678901234567890").doubleValue(), -1.2345678901234568e29);
+    for (const char* body : {R"({"n":1e400})", "[1] 2", R"({"a":1}})", "   ", "1 2", "[1,]"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(JsonValue::parse(body).kind(), JsonValue::Kind::Null);
+    }
+}
+
 TEST(JsonValueParse, KindsKeepBooleansApartFromNumbers) {
     JsonValue reply = JsonValue::parse(R"({"b":true,"one":1,"s":"1","a":[],"o":{},"z":null})");
     EXPECT_EQ(reply["b"].kind(), JsonValue::Kind::Boolean);

@@ -2,7 +2,8 @@
 // the reply message) through the login reply handler, plainly, scrambled and
 // under a service error. Each delivery gives exactly one login result, for the
 // request's number: the service's code or 171132 for a payload that cannot
-// be read; only a read reply carries a text, and only it sets the session.
+// be read; only a read reply carries a text, and only it sets the session
+// and hands on the speed tests of its policy.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::RecordingEvents events;
         const int result = onAsynlogin(session, events, envelope);
 
-        require(events.connects.size() == 1 && events.outcomes() == 1);
+        require(events.connects.size() == 1 && events.outcomes() - events.pushes == 1);
         const auto& login = events.connects.front();
         require(login.clientNo == fuzz::kClientNo && static_cast<int>(login.reason) == result);
         const bool read = login.reason == rvcode::OK && size > 0;
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(login.withJson == read);
         if (!read) {
             require(session.token().empty() && session.connectorId().empty());
-            require(events.traceOrders == 0 && events.confirmCounts == 0);
+            require(events.traceOrders == 0 && events.confirmCounts == 0 && events.pushes == 0);
         }
     }
     return 0;

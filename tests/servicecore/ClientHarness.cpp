@@ -70,6 +70,25 @@ void onReceiveZkqMessage(std::uint64_t version, const char* json) {
     rec().record({"onReceiveZkqMessage", 0, 0, version, json});
 }
 
+// Transfers: the offset or bytes done in version, the total or port in text.
+template <SlotName name>
+void transfer(std::uint32_t clientNo, std::uint32_t reason, std::uint32_t offset) {
+    rec().record({name.text, clientNo, reason, offset, ""});
+}
+
+void addTransferSlots(KWBCallbackInterface& table) {
+    table.onUploadFile = transfer<"onUploadFile">;
+    table.onDownloadFile = transfer<"onDownloadFile">;
+    table.onDownloadServerFile = transfer<"onDownloadServerFile">;
+    table.onUploadLogFile = result<"onUploadLogFile">;
+    table.onFileProgress = [](std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) {
+        rec().record({"onFileProgress", clientNo, 0, done, std::to_string(total)});
+    };
+    table.onChoiceLvsIP = [](const char* host, std::int32_t port) {
+        rec().record({"onChoiceLvsIP", 0, 0, static_cast<std::uint64_t>(port), host});
+    };
+}
+
 void addRequestFamilySlots(KWBCallbackInterface& table) {
     table.onReportDevice = result<"onReportDevice">;
     table.onSetPersonInfo = onSetPersonInfo;
@@ -130,6 +149,7 @@ KWBCallbackInterface SlotRecorder::table() {
     table.onCallReleased = onCallReleased;
     table.onDtmfReceived = onDtmfReceived;
     addRequestFamilySlots(table);
+    addTransferSlots(table);
     return table;
 }
 

@@ -193,8 +193,8 @@ TEST_F(ProfileRequestsTest, ServerOrdersReachTheCoreWithTheirDefaults) {
         "timeOut=-1 ms,sendIntervals=1000 ms",
         "dravik_core_ping_server,policy=1,uploadpolicy=1,clientIp=1.2.3.4,port=0,type=1,count=3,timeOut=0 ms,"
         "sendIntervals=200 ms",
-        "dravik_core_download_serverfile,version=5,relogin=1,url=http://files.example/ServerAddr.xml",
-        "dravik_core_download_serverfile,version=6,relogin=2",
+        "dravik_core_download_serverfile,version=5,m_XMLverson=0,url=http://files.example/ServerAddr.xml",
+        "dravik_core_download_serverfile,version=6,m_XMLverson=0",
     };
     for (const char* line : lines) EXPECT_TRUE(recorder().waitForTraceLine(line)) << line;
     EXPECT_EQ(recorder().traceLinesWith("dravik_core_ping_server"), 3u) << "the entry without address is skipped";

@@ -22,9 +22,11 @@ TEST(SandboxLayoutTest, TheRoutesOfEveryFeatureAreRegistered) {
         {"POST", "/users/user"},          {"PUT", "/users/userInfo/password"},    {"GET", "/employees/auditInfo"},
         {"POST", "/employees/auditInfo"}, {"PUT", "/employees/auditInfo"},        {"GET", "/employees/infos/base"},
         {"GET", "/friends/bigV"},         {"GET", "/users/userInfo/patientInfo"}, {"GET", "/images/qiniu/upToken"},
+        {"GET", "/articles/system"},      {"GET", "/friends/patients"},           {"GET", "/wechat/loginQrTicket"},
     };
     for (const auto& [method, path] : paths) EXPECT_NE(routes.find(method, path), nullptr) << method << " " << path;
     EXPECT_EQ(routes.find("DELETE", "/users/loginInfo"), nullptr);
+    EXPECT_NE(routes.findOutside("/cgi-bin/showqrcode"), nullptr);
 }
 
 TEST(SandboxLayoutTest, TwoFeaturesCannotClaimOnePath) {
@@ -77,7 +79,7 @@ TEST_F(SandboxSeedsTest, TheRegisteredSeedsComeInOrder) {
     for (std::size_t i = 1; i < seeds.size(); ++i) EXPECT_LE(seeds[i - 1].order, seeds[i].order);
     applySeeds(database, seeds, demo);
     EXPECT_EQ(count("employees"), 7);
-    EXPECT_EQ(count("members"), 3);
+    EXPECT_EQ(count("members"), 9);
 }
 
 TEST_F(SandboxSeedsTest, ADatabaseOfAnOlderSandboxIsSetAside) {

@@ -329,7 +329,7 @@ TEST_F(SandboxServerTest, MemberInformationOfTheBranchStore) {
     Reply single = client->send(HTTPMethod::GET, "/users/userInfo/patientInfo?userName=13900000002", {}, session);
     EXPECT_EQ(single.json["patientId2"].stringValue(), "");
 
-    for (const char* userName : {"13900000003", "13900000009"}) {  // another store's member; nobody
+    for (const char* userName : {"13900000003", "13900009999"}) {  // another store's member; nobody
         SCOPED_TRACE(userName);
         Reply missing =
             client->send(HTTPMethod::GET, std::string("/users/userInfo/patientInfo?userName=") + userName, {}, session);

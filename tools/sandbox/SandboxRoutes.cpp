@@ -24,6 +24,17 @@ const SandboxRoutes::Handler* SandboxRoutes::find(const std::string& method, con
     return it == handlers_.end() ? nullptr : &it->second;
 }
 
+void SandboxRoutes::addOutside(const std::string& path, OutsideHandler handler) {
+    if (!outsideHandlers_.emplace(path, std::move(handler)).second) {
+        throw std::logic_error("sandbox: two outside routes for " + path);
+    }
+}
+
+const SandboxRoutes::OutsideHandler* SandboxRoutes::findOutside(const std::string& path) const {
+    auto it = outsideHandlers_.find(path);
+    return it == outsideHandlers_.end() ? nullptr : &it->second;
+}
+
 RouteRegistration::RouteRegistration(const std::string& feature, RouteAdder add) {
     if (!adders().emplace(feature, add).second) {
         throw std::logic_error("sandbox: the routes of " + feature + " are registered twice");

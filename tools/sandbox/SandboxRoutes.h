@@ -41,19 +41,33 @@ struct RouteContext {
     SandboxClock now;
 };
 
+// A reply of the outside platform's server: any body with its type.
+struct OutsideReply {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+};
+
 class SandboxRoutes {
 public:
     // Returns the reply envelope or throws ReplyError.
     using Handler = std::function<nlohmann::json(const SandboxRequest&, RouteContext&)>;
+    // A GET path of the outside platform (the messaging platform's QR images),
+    // served without the base path and without the client certificate.
+    using OutsideHandler = std::function<OutsideReply(const SandboxRequest&, RouteContext&)>;
 
     // Throws std::logic_error when the method and path have a route already
     // (two features claiming one path).
     void add(const std::string& method, const std::string& path, Handler handler);
     // Null when no route has the method and path.
     const Handler* find(const std::string& method, const std::string& path) const;
+    // The same for the outside platform's GET paths.
+    void addOutside(const std::string& path, OutsideHandler handler);
+    const OutsideHandler* findOutside(const std::string& path) const;
 
 private:
     std::map<std::pair<std::string, std::string>, Handler> handlers_;
+    std::map<std::string, OutsideHandler> outsideHandlers_;
 };
 
 using RouteAdder = void (*)(SandboxRoutes& routes);

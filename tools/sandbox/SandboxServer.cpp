@@ -49,6 +49,18 @@ const std::filesystem::path& openDatabase(const std::filesystem::path& file) {
     return file;
 }
 
+// Runs the bound server on a thread of its own; returns once it runs (a stop
+// before would be lost).
+std::thread startListening(httplib::SSLServer& server) {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([&server, ended] {
+        server.listen_after_bind();
+        *ended = true;
+    });
+    while (!server.is_running() && !*ended) std::this_thread::yield();
+    return thread;
+}
+
 }  // namespace
 
 SandboxServer::SandboxServer(Options options)
@@ -94,19 +106,40 @@ SandboxServer::SandboxServer(Options options)
     port_ = localhttps::bindLocal(*server_, options.port);
     if (port_ <= 0) throw std::runtime_error("sandbox: cannot listen on 127.0.0.1:" + std::to_string(options.port));
     context_.imageBaseURL = "https://127.0.0.1:" + std::to_string(port_) + "/sandbox-images/";
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    thread_ = std::thread([this, ended] {
-        server_->listen_after_bind();
-        *ended = true;
+    thread_ = startListening(*server_);
+
+    outside_ = localhttps::makeServer(options.certificateDirectory, false);
+    localhttps::limitRequests(*outside_, options.limits);
+    outside_->set_keep_alive_timeout(1);
+    outside_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        const SandboxRoutes::OutsideHandler* handler = routes_.findOutside(req.path);
+        if (!handler) {
+            res.status = 404;
+            return;
+        }
+        try {
+            OutsideReply reply = (*handler)(readRequest(req, req.path), context_);
+            res.status = reply.status;
+            res.set_content(reply.body, reply.contentType);
+        } catch (const std::exception& error) {
+            platform::Log::error("sandbox: outside " + req.path + ": " + error.what());
+            res.status = 500;
+        }
+        platform::Log::info("sandbox: outside GET " + req.path + " -> " + std::to_string(res.status));
     });
-    // A stop before the server runs would be lost; wait until it runs.
-    while (!server_->is_running() && !*ended) std::this_thread::yield();
+    outsidePort_ = localhttps::bindLocal(*outside_, 0);
+    if (outsidePort_ <= 0) throw std::runtime_error("sandbox: cannot listen for the outside platform");
+    outsideThread_ = startListening(*outside_);
 }
 
 SandboxServer::~SandboxServer() {
+    outside_->stop();
+    outsideThread_.join();
     server_->stop();
     thread_.join();
 }
+
+std::string SandboxServer::outsideURL() const { return "https://127.0.0.1:" + std::to_string(outsidePort_); }
 
 std::string SandboxServer::baseURL() const { return "https://127.0.0.1:" + std::to_string(port_) + kBasePath; }
 

@@ -51,6 +51,11 @@ public:
     SandboxDatabase& database() { return database_; }
     // "https://127.0.0.1:PORT/hollowmere/api"
     std::string baseURL() const;
+    // The outside platform's stand-in (the messaging platform's QR images):
+    // HTTPS on a port of its own, no client certificate asked for.
+    int outsidePort() const { return outsidePort_; }
+    // "https://127.0.0.1:PORT"
+    std::string outsideURL() const;
 
 private:
     SandboxDatabase database_;
@@ -59,6 +64,9 @@ private:
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;
     int port_ = 0;
+    std::unique_ptr<httplib::SSLServer> outside_;
+    std::thread outsideThread_;
+    int outsidePort_ = 0;
 };
 
 }  // namespace sandbox

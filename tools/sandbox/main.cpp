@@ -1,14 +1,18 @@
 // veltrona-sandbox: runs the local sandbox (the REST server and the IM
 // service) until SIGINT or SIGTERM, or sends a command to a running one.
 //
-//   veltrona-sandbox [--port N] [--im-port N] [--db FILE] [--certs DIR]
+//   veltrona-sandbox [--port N] [--im-port N] [--db FILE] [--certs DIR] [--files DIR]
 //   veltrona-sandbox admin [--admin-file FILE] COMMAND WORDS...
 //
 // --port and --im-port 0 (the defaults) take free ports. The first line on
 // standard output is "listening on 127.0.0.1:PORT" (the REST server), the
-// second "im listening on 127.0.0.1:PORT"; verification codes the sandbox
-// "sends" follow as lines "verification code for PHONE: CODE". The IM
-// service's admin port and token go to the file "sandbox-admin" beside the
+// second "im listening on 127.0.0.1:PORT", the third "outside platform on
+// 127.0.0.1:PORT" (the messaging platform's QR images), then "file server on
+// 127.0.0.1:PORT" and "probe server on 127.0.0.1:PORT" (the service core's
+// plain-HTTP file server, whose files live in --files, "files" by default,
+// and its echo server for speed measurements); verification codes the
+// sandbox "sends" follow as lines "verification code for PHONE: CODE". The
+// IM service's admin port and token go to the file "sandbox-admin" beside the
 // database; "admin" reads them from there (by default in the data directory,
 // as scripts/run places the database) and prints the service's answer.
 
@@ -17,6 +21,8 @@
 #include "platform/foundation/Settings.h"
 #include "servicecore/source/RVprotobuf/PayloadScrambler.h"
 #include "tools/sandbox/SandboxServer.h"
+#include "tools/sandbox/files/FileServer.h"
+#include "tools/sandbox/files/ProbeServer.h"
 #include "tools/sandbox/im/AdminClient.h"
 #include "tools/sandbox/im/ImService.h"
 
@@ -32,7 +38,7 @@ namespace {
 constexpr const char* kAdminFileName = "sandbox-admin";
 
 int usage() {
-    std::cerr << "usage: veltrona-sandbox [--port N] [--im-port N] [--db FILE] [--certs DIR]\n"
+    std::cerr << "usage: veltrona-sandbox [--port N] [--im-port N] [--db FILE] [--certs DIR] [--files DIR]\n"
                  "       veltrona-sandbox admin [--admin-file FILE] COMMAND WORDS...\n";
     return 2;
 }
@@ -82,6 +88,8 @@ int main(int argc, char** argv) {
     options.databaseFile = "sandbox.sqlite";
     options.certificateDirectory = platform::Paths::resourceDirectory() / "certs";
     int imPort = 0;
+    sandbox::FileServerOptions files;
+    files.dataDirectory = "files";
     for (int i = 1; i < argc; ++i) {
         const std::string_view flag = argv[i];
         if (i + 1 >= argc) return usage();
@@ -94,6 +102,8 @@ int main(int argc, char** argv) {
             options.databaseFile = value;
         } else if (flag == "--certs") {
             options.certificateDirectory = value;
+        } else if (flag == "--files") {
+            files.dataDirectory = value;
         } else {
             return usage();
         }
@@ -102,6 +112,8 @@ int main(int argc, char** argv) {
     auto& settings = platform::Settings::shared();
     options.demoAccount.phone = settings.string("DEMO_ACCOUNT", options.demoAccount.phone);
     options.demoAccount.password = settings.string("DEMO_PASSWORD", options.demoAccount.password);
+    files.companyId = settings.string("IM_FILE_COMPANY_ID", files.companyId);
+    files.companyPassword = settings.string("IM_FILE_COMPANY_PASSWORD", files.companyPassword);
 
     std::mutex output;
     options.sendVerificationCode = [&output](const std::string& phone, const std::string& code) {
@@ -122,10 +134,15 @@ int main(int argc, char** argv) {
         sandbox::SandboxServer server(options);
         sandbox::im::ImService im(server.database(), imOptions(imPort));
         sandbox::im::writeAdminFile(adminFile, {im.adminPort(), im.adminToken()});
+        sandbox::FileServer fileServer(files);
+        sandbox::ProbeServer probeServer;
         {
             std::lock_guard lock(output);
             std::cout << "listening on 127.0.0.1:" << server.port() << std::endl;
             std::cout << "im listening on 127.0.0.1:" << im.port() << std::endl;
+            std::cout << "outside platform on 127.0.0.1:" << server.outsidePort() << std::endl;
+            std::cout << "file server on 127.0.0.1:" << fileServer.port() << std::endl;
+            std::cout << "probe server on 127.0.0.1:" << probeServer.port() << std::endl;
         }
         int signal = 0;
         sigwait(&stopSignals, &signal);

@@ -3,7 +3,7 @@
 #include "app/ui/ColorConstants.h"
 #include "app/ui/FontConstants.h"
 
-#include "platform/net/ImageLoader.h"
+#include "app/ui/ImageViewLoading.h"
 #include "platform/ui/UIImage.h"
 
 using namespace platform;
@@ -126,17 +126,7 @@ std::shared_ptr<HMButtonWithStyle3> HMButtonWithStyle3::create(const std::string
     row->addSubview(row->imgView);
     row->imgView->constraints().width(45).height(45).top(row->topAnchor(), 15).right(row->rightAnchor(), -15);
 
-    if (imageUrl && !imageUrl->empty()) {
-        std::weak_ptr<UIImageView> weakImage = row->imgView;
-        ImageLoader::shared().load(
-            row->imgView, *imageUrl, nullptr, [weakImage](ImageOrigin origin, const ImageData& data) {
-                auto view = weakImage.lock();
-                if (!view || !data || origin == ImageOrigin::Failed || origin == ImageOrigin::Placeholder) return;
-                if (auto image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end()))) {
-                    view->setImage(image);
-                }
-            });
-    }
+    setImageWithURL(row->imgView, imageUrl.value_or(""), placeholderImage);
 
     row->line = row->makeSeparator();
     return row;

@@ -107,6 +107,7 @@ TEXT_CONSTANT(allMembers, "所有会员")
 TEXT_CONSTANT(addNewRecord, "添加新记录")
 TEXT_CONSTANT(unitPiece, "个")
 TEXT_CONSTANT(enterMemberPhone, "请输入会员手机号")
+TEXT_CONSTANT(memberNotLoaded, "会员信息未加载，请返回后重新进入")
 TEXT_CONSTANT(qrCardHint, "帮助顾客通过扫一扫成为他的健康专员哦")
 TEXT_CONSTANT(welcome, "欢迎使用Veltrona慢病健康管家！")
 

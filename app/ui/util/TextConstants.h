@@ -97,6 +97,8 @@ public:
     static const std::string& addNewRecord();
     static const std::string& unitPiece();
     static const std::string& enterMemberPhone();
+    // Said by the member home's functions until the member has loaded.
+    static const std::string& memberNotLoaded();
     static const std::string& qrCardHint();
     static const std::string& welcome();
 

@@ -1,4 +1,5 @@
-// Member information for the staff of the member's branch store.
+// Member information and the store's member list, for the staff of the
+// member's branch store.
 
 #include "app/ui/util/ErrorCode.h"
 #include "tools/sandbox/SandboxRoutes.h"
@@ -26,6 +27,19 @@ void addMemberRoutes(SandboxRoutes& routes) {
             {"telephone", member.text("telephone")},
             {"headImgUrl", member.text("head_img_url")},
         });
+    });
+
+    routes.add("GET", "/friends/patients", [](const SandboxRequest& request, RouteContext& context) {
+        SignedInStaff staff = requireSignedInStaff(request, context);
+        const std::string storeId = request.requiredQuery("branchStoreId");
+        requireOwnStore(staff, storeId);
+        nlohmann::json patients = nlohmann::json::array();
+        for (const SqlRow& member : context.database.query(
+                 "SELECT user_name, patient_name FROM members WHERE branch_store_id = ?1 ORDER BY user_id",
+                 {storeId})) {
+            patients.push_back({{"userName", member.text("user_name")}, {"patientName", member.text("patient_name")}});
+        }
+        return successReply({{"patientList", patients}});
     });
 }
 

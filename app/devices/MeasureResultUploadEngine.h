@@ -1,0 +1,43 @@
+#pragma once
+// POST /measurements/bss/bluetoothBss: one glucose reading, answered with the
+// id of the stored reading and its grade ("status" 1 to 4, 0 when missing).
+//
+// The reading is kept in the application's database before it is sent and
+// let go only when the server has accepted it, whoever asked; a reading in
+// flight is not sent a second time. The reply goes to the business logic that
+// sent the reading (held weakly), not to whichever asked last.
+
+#include "app/core/BaseEngine.h"
+#include "app/core/EngineDelegate.h"
+#include "app/devices/GlucoseReading.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace devices {
+
+class MeasureResultUploadEngineDelegate : public EngineDelegate {
+public:
+    virtual void uploadBloodGlucoseFinished(const GlucoseReading& reading, const std::string& readingId,
+                                            std::int64_t status) = 0;
+    // The reading was refused or could not be sent; it stays kept.
+    virtual void uploadBloodGlucoseFailed(const GlucoseReading& reading) = 0;
+};
+
+class MeasureResultUploadEngine : public BaseEngine {
+public:
+    using BaseEngine::BaseEngine;
+
+    static const std::shared_ptr<MeasureResultUploadEngine>& sharedInstance();
+
+    // Sends the kept reading unless it is in flight already; false then.
+    bool saveBloodGlucose(const GlucoseReading& reading, std::weak_ptr<MeasureResultUploadEngineDelegate> requester);
+    bool isInFlight(std::int64_t localId) const { return inFlight_.count(localId) != 0; }
+
+private:
+    std::set<std::int64_t> inFlight_;
+};
+
+}  // namespace devices

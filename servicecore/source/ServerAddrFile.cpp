@@ -1,0 +1,120 @@
+#include "servicecore/source/ServerAddrFile.h"
+
+#include <tinyxml2.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+
+#include "servicecore/source/dravikinterface.h"
+
+namespace {
+
+constexpr const char* kSections[] = {"Connector", "LVS", "FileServer"};
+
+bool writeAndSync(const std::string& path, const tinyxml2::XMLDocument& document) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    tinyxml2::XMLPrinter printer(file, false);
+    document.Print(&printer);
+    bool written = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+    written = std::fclose(file) == 0 && written;
+    return written;
+}
+
+}  // namespace
+
+int read_server_addr_file(const std::string& path, ServerFileKind kind, const char* logPrefix,
+                          ServerAddrDocument& document) {
+    if (path.empty()) return kServerFileMissingPath;
+    tinyxml2::XMLDocument xml;
+    if (xml.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
+        RV_TRACE("%s,ERR,doc.LoadFile(ServerAddrXML)", logPrefix);
+        return kServerFileUnreadable;
+    }
+    const tinyxml2::XMLElement* root = xml.RootElement();
+    if (!root) {
+        RV_TRACE("%s,ERR,doc.LoadFile(ServerAddrXML)", logPrefix);
+        return kServerFileUnreadable;
+    }
+    ServerAddrDocument read;
+    read.version = root->UnsignedAttribute("version", 0);
+    for (std::uint32_t section = 0; section < 3; ++section) {
+        const char* name = kSections[section];
+        const tinyxml2::XMLElement* element = root->FirstChildElement(name);
+        if (!element) {
+            RV_TRACE("%s,ERR,%s", logPrefix, name);
+            return kServerFileUnreadable;
+        }
+        const tinyxml2::XMLElement* server = element->FirstChildElement("server");
+        if (!server) {
+            RV_TRACE("%s,ERR,%s->server", logPrefix, name);
+            return kServerFileUnreadable;
+        }
+        for (; server; server = server->NextSiblingElement("server")) {
+            const tinyxml2::XMLElement* host = server->FirstChildElement("host");
+            const tinyxml2::XMLElement* port = server->FirstChildElement("port");
+            if (!host || !host->GetText()) {
+                RV_TRACE("%s,ERR,%s->server->host", logPrefix, name);
+                return kServerFileUnreadable;
+            }
+            if (!port || !port->GetText()) {
+                RV_TRACE("%s,ERR,%s->server->port", logPrefix, name);
+                return kServerFileUnreadable;
+            }
+            _service_core_proxyAddr entry;
+            entry.type = section + 1;
+            entry.host = std::string(host->GetText()).substr(0, 31);
+            entry.port = static_cast<std::uint32_t>(std::atoi(port->GetText()));
+            if (kind == ServerFileKind::Initial) {
+                const tinyxml2::XMLElement* priority = server->FirstChildElement("priority");
+                if (priority && priority->GetText()) {
+                    entry.priority = static_cast<std::uint8_t>(std::atoi(priority->GetText()) & 0xff);
+                }
+                if (entry.priority != 0) read.priorityGiven[section] = true;
+            } else {
+                entry.version = read.version;
+            }
+            read.entries[entry.host + ":" + port->GetText()] = entry;
+        }
+    }
+    document = std::move(read);
+    return 0;
+}
+
+int write_server_addr_file(const std::string& path, std::uint32_t version, const ProxyAddrEntries& entries) {
+    if (path.empty()) return kServerFileMissingPath;
+    if (entries.empty()) {
+        RV_TRACE("ProxyAddrMapRandomSelect,m_ServiceCoreProxyAddrMap.size()<=0");
+        return 171034;
+    }
+    tinyxml2::XMLDocument xml;
+    xml.InsertEndChild(xml.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
+    tinyxml2::XMLElement* root = xml.NewElement("ServerAddr");
+    xml.InsertEndChild(root);
+    root->SetAttribute("version", version);
+    for (std::uint32_t section = 0; section < 3; ++section) {
+        tinyxml2::XMLElement* element = root->InsertNewChildElement(kSections[section]);
+        for (const auto& [key, entry] : entries) {
+            if (entry.type != section + 1) continue;
+            tinyxml2::XMLElement* server = element->InsertNewChildElement("server");
+            server->InsertNewChildElement("host")->SetText(entry.host.c_str());
+            server->InsertNewChildElement("port")->SetText(static_cast<int>(entry.port));
+            server->InsertNewChildElement("priority")->SetText(static_cast<unsigned>(entry.priority));
+        }
+    }
+    const std::string fresh = path + ".new";
+    const std::string backup = path + ".bak";
+    if (!writeAndSync(fresh, xml)) {
+        std::remove(fresh.c_str());
+        return kServerFileNoNode;
+    }
+    // The old file stays as the backup (a second name for it), and the new
+    // one replaces it in one rename: the name never shows a partial file.
+    std::remove(backup.c_str());
+    ::link(path.c_str(), backup.c_str());
+    if (std::rename(fresh.c_str(), path.c_str()) != 0) {
+        std::remove(fresh.c_str());
+        return kServerFileNoNode;
+    }
+    return 0;
+}

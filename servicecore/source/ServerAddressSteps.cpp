@@ -1,0 +1,296 @@
+// The core's steps around the server address list: the initial load, the
+// selections applied to the request manager, the file client and the
+// application, the addresses of login replies and IpTransfer orders, the
+// connector failover, and the download of a newer list.
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/foundation/Settings.h"
+#include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/ServerAddrFile.h"
+#include "servicecore/source/dravikinterface.h"
+#include "servicecore/source/servicecore.h"
+#include "tcp/exosip/source/transport_qpr.h"
+
+namespace {
+
+constexpr int kNoEntry = 171034;
+constexpr const char* kDefaultServerFileUrl = "http://127.0.0.1:8090/v1/Corp/tessaline/Download/Attach";
+
+std::string companyId() { return platform::Settings::shared().string("IM_FILE_COMPANY_ID", "tessaline"); }
+std::string companyPassword() {
+    return platform::Settings::shared().string("IM_FILE_COMPANY_PASSWORD", "tessaline-files");
+}
+
+}  // namespace
+
+ServerFileState DravikCore::serverFileState() const {
+    platform::MutexLock lock(serverFileLock_);
+    return serverFile_;
+}
+
+void DravikCore::dravik_core_set_file_retries(int retries) {
+    platform::MutexLock lock(serverFileLock_);
+    serverFile_.retries = retries;
+}
+
+int DravikCore::dravik_core_set_ServerArr(const char* path, const char* sdkVersion) {
+    if (!path || !sdkVersion) {
+        RV_TRACE("dravik_core_set_ServerArr,NULL==ServerAddrXML||NULL==p_kwbsdkversion\n");
+        return static_cast<int>(rvcode::MISSING_ARGUMENT);
+    }
+    if (!*path || !*sdkVersion) {
+        RV_TRACE("dravik_core_set_ServerArr,==ServerAddrXML||==p_kwbsdkversion\n");
+        return static_cast<int>(rvcode::MISSING_ARGUMENT);
+    }
+    // The connector stays until a list was read and one is chosen from it.
+    std::string connectorHost;
+    int connectorPort = 0;
+    m_serviceManage->ServiceAddress(connectorHost, connectorPort);
+    m_serviceManage->SetServiceAddress(sdkVersion, connectorHost, connectorPort);
+    const std::string fileName(path);
+    const std::size_t slash = fileName.rfind('/');
+    {
+        platform::MutexLock lock(serverFileLock_);
+        serverFile_.fileName = fileName;
+        serverFile_.fileDir = slash == std::string::npos ? "./" : fileName.substr(0, slash + 1);
+    }
+    if (slash != std::string::npos) {
+        RV_TRACE("dravik_core_set_ServerArr,m_ServerAddrFileName=%s,m_ServerAddrFileDir=%s\n", fileName.c_str(),
+                 fileName.substr(0, slash + 1).c_str());
+    }
+    // The list in use changes only when the whole file was read.
+    ServerAddrDocument document;
+    int result = read_server_addr_file(fileName, ServerFileKind::Initial, "dravik_core_set_ServerArr", document);
+    if (result != 0) return result;
+    m_ServiceCoreProxyAddrMap.replace(document.entries);
+    {
+        platform::MutexLock lock(serverFileLock_);
+        serverFile_.xmlVersion = document.version;
+    }
+    dravik_core_set_ServerArr_policy(document.priorityGiven[0] ? 1 : 0, kServerConnector);
+    dravik_core_set_ServerArr_policy(document.priorityGiven[1] ? 1 : 0, kServerLvs);
+    result = dravik_core_set_ServerArr_policy(document.priorityGiven[2] ? 1 : 0, kServerFile);
+    RV_TRACE("dravik_core_set_ServerArr m_XMLverson=%u\n", document.version);
+    return result;
+}
+
+void DravikCore::announceLvs(const ChosenServer& chosen) {
+    // The download server of bare-path attachment downloads is the load
+    // balancer the application is told of.
+    if (!chosen.host.empty()) m_fileClient->SetDownloadServer(chosen.host, chosen.port);
+    if (m_callbacks.onChoiceLvsIP) m_callbacks.onChoiceLvsIP(chosen.host.c_str(), chosen.port);
+}
+
+int DravikCore::dravik_core_set_ServerArr_policy(int policy, std::uint32_t type) {
+    auto choose = [this, policy](std::uint32_t kind, ChosenServer& chosen) {
+        return policy == 1 ? m_ServiceCoreProxyAddrMap.ProxyAddrMapPrioritySelect(chosen, kind)
+                           : m_ServiceCoreProxyAddrMap.ProxyAddrMapRandomSelect(chosen, kind);
+    };
+    ChosenServer connector;
+    ChosenServer lvs;
+    ChosenServer file;
+    int result = 0;
+    if (type == kServerConnector || type == kServerAnyKind) {
+        choose(kServerConnector, connector);
+        result = m_serviceManage->SetServiceAddress(connector.host, connector.port);
+    }
+    if (type == kServerFile || type == kServerAnyKind) {
+        choose(kServerFile, file);
+        m_fileClient->SetFileServer(file.host, file.port);
+        result = 0;
+    }
+    if (type == kServerLvs || type == kServerAnyKind) {
+        result = choose(kServerLvs, lvs);
+        announceLvs(lvs);
+    }
+    RV_TRACE("dravik_core_set_ServerArr_policy(),[connectHost=%s,port=%d],[lvsHost=%s,port=%d],[fileHost=%s,port=%d]",
+             connector.host.c_str(), connector.port, lvs.host.c_str(), lvs.port, file.host.c_str(), file.port);
+    return result;
+}
+
+int DravikCore::dravik_core_read_serverxml(const std::string& path, std::uint32_t& version) {
+    if (path.empty()) {
+        RV_TRACE("dravik_core_read_serverxml,==ServerAddrXML\n");
+        return static_cast<int>(rvcode::MISSING_ARGUMENT);
+    }
+    ServerAddrDocument document;
+    int result = read_server_addr_file(path, ServerFileKind::Downloaded, "dravik_core_read_serverxml", document);
+    if (result != 0) return result;
+    version = document.version;
+    // The new entries join the list; the old version's go once it is taken.
+    for (const auto& [key, entry] : document.entries) m_ServiceCoreProxyAddrMap.insert(key, entry);
+    RV_TRACE("dravik_core_read_serverxml, XMLverson=%u\n", version);
+    return 0;
+}
+
+int DravikCore::dravik_core_write_serverxml(const std::string& path) {
+    if (path.empty()) {
+        RV_TRACE("dravik_core_write_serverxml,==ServerAddrXML\n");
+        return static_cast<int>(rvcode::MISSING_ARGUMENT);
+    }
+    return write_server_addr_file(path, serverFileState().xmlVersion, m_ServiceCoreProxyAddrMap.entries());
+}
+
+int DravikCore::dravik_core_write_serverxml_with_backup() {
+    return dravik_core_write_serverxml(serverFileState().fileName);
+}
+
+void DravikCore::dravik_core_change_auth_ip(const std::string& host, int port, int type) {
+    RV_TRACE("dravik_core_change_auth_ip,ip=%s,port=%d,type=%d", host.c_str(), port, type);
+    if (host.empty() || type < 1 || type > 3) return;
+    const auto kind = static_cast<std::uint32_t>(type);
+    m_ServiceCoreProxyAddrMap.ProxyAddrMapSetPriority(kind);
+    _service_core_proxyAddr entry;
+    entry.type = kind;
+    entry.host = host.substr(0, 31);
+    entry.port = static_cast<std::uint32_t>(port);
+    entry.priority = 2;
+    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(entry.host, entry.port), entry);
+    if (kind == kServerFile) m_fileClient->SetFileServer(entry.host, port);
+    if (kind == kServerLvs) announceLvs({entry.host, port});
+}
+
+int DravikCore::dravik_core_chang_connetcted_tcp(const std::string& host, int port, int policy, int type) {
+    RV_TRACE("dravik_core_chang_connetcted_tcp,ip=%s,port=%d,policy=%d,type=%d", host.c_str(), port, policy, type);
+    if (type < 1 || type > 3) return 0;
+    if (host.empty()) return 0;
+    dravik_core_change_auth_ip(host, port, type);
+    if (type == static_cast<int>(kServerConnector)) {
+        const ChosenServer chosen{host.substr(0, 31), port};
+        if (policy == 1) {
+            m_loginSession.clearToken();
+            m_serviceManage->SetServiceAddress(chosen.host, chosen.port);
+            {
+                platform::MutexLock lock(stateLock_);
+                state_.pendingConnector = {};
+            }
+            dravik_core_reinit_network(0);
+        } else {
+            platform::MutexLock lock(stateLock_);
+            state_.pendingConnector = chosen;
+        }
+    }
+    return dravik_core_write_serverxml_with_backup();
+}
+
+void DravikCore::dravik_core_connector_failover() {
+    bool allTried = false;
+    const int stat = m_ServiceCoreProxyAddrMap.ProxyAddrMapGetSelectStat(kServerConnector, allTried);
+    if (allTried || stat != 0) {
+        dravik_core_set_file_retries(3);
+        dravik_core_download_serverfile(serverFileState().xmlVersion + 1, nullptr, 1);
+        m_ServiceCoreProxyAddrMap.ProxyAddrMapSetSelect(kServerAnyKind);
+    }
+    ChosenServer chosen;
+    if (m_ServiceCoreProxyAddrMap.ProxyAddrMapCompositeSelect(chosen, kServerConnector) != 0) return;
+    RV_TRACE("dravik_core_connector_failover,host=%s,port=%d", chosen.host.c_str(), chosen.port);
+    m_transport->eXosip_close_all_qpr();
+    m_serviceManage->SetServiceAddress(chosen.host, chosen.port);
+}
+
+int DravikCore::dravik_core_download_serverfile(std::uint32_t version, const char* url, int relogin) {
+    ServerFileState state = serverFileState();
+    if (url) {
+        RV_TRACE("dravik_core_download_serverfile,version=%u,m_XMLverson=%u,url=%s", version, state.xmlVersion, url);
+    } else {
+        RV_TRACE("dravik_core_download_serverfile,version=%u,m_XMLverson=%u", version, state.xmlVersion);
+    }
+    if (version == state.xmlVersion) return 0;
+    if (state.fileName.empty()) return static_cast<int>(rvcode::MISSING_ARGUMENT);
+    const std::string defaultUrl = platform::Settings::shared().string("IM_SERVER_FILE_URL", kDefaultServerFileUrl);
+    const std::string target = state.fileName + ".tmp";
+    std::uint32_t clientNo = 0;
+    const int result = m_fileClient->AsynDownloadServerFile(
+        clientNo, url ? url : defaultUrl.c_str(), companyPassword().c_str(), companyId().c_str(), target.c_str(), 0,
+        version, 1, static_cast<std::uint32_t>(relogin));
+    platform::MutexLock lock(serverFileLock_);
+    serverFile_.tmpName = target;
+    serverFile_.downloadClientNo = result == 0 ? clientNo : 0;
+    return result;
+}
+
+int DravikCore::dravik_core_process_ondownload_serverfile(std::uint32_t clientNo, int reason, std::uint32_t offset,
+                                                          const _MediaThreadInfo& record) {
+    RV_TRACE("dravik_core_process_ondownload_serverfile,clientNo=%u,reason=%d,offset=%u", clientNo, reason, offset);
+    ServerFileState state = serverFileState();
+    if (clientNo != state.downloadClientNo) return 0;
+    if (reason == filecode::CONNECT_FAILED && state.retries > 0) {
+        dravik_core_set_file_retries(state.retries - 1);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (m_stopping) return 0;
+        return dravik_core_download_serverfile(record.version, record.url.empty() ? nullptr : record.url.c_str(),
+                                               static_cast<int>(record.reserved));
+    }
+    if (reason != 0) return 0;
+    dravik_core_set_file_retries(3);
+    // Read into a separate list first: a damaged download changes nothing.
+    ServerAddrDocument document;
+    if (read_server_addr_file(state.tmpName, ServerFileKind::Downloaded, "dravik_core_read_serverxml", document) != 0) {
+        std::remove(state.tmpName.c_str());
+        return 0;
+    }
+    if (document.version == state.xmlVersion) {
+        RV_TRACE("dravik_core_process_ondownload_serverfile,return ,version=%u,m_XMLverson=%u", document.version,
+                 state.xmlVersion);
+        std::remove(state.tmpName.c_str());
+        return 0;
+    }
+    const std::string backup = state.fileName + ".bak";
+    std::remove(backup.c_str());
+    std::rename(state.fileName.c_str(), backup.c_str());
+    if (std::rename(state.tmpName.c_str(), state.fileName.c_str()) != 0) {
+        std::rename(backup.c_str(), state.fileName.c_str());
+        return 0;
+    }
+    for (const auto& [key, entry] : document.entries) m_ServiceCoreProxyAddrMap.insert(key, entry);
+    m_ServiceCoreProxyAddrMap.ProxyAddrMapEraseByVersion(state.xmlVersion);
+    {
+        platform::MutexLock lock(serverFileLock_);
+        serverFile_.xmlVersion = document.version;
+    }
+    dravik_core_set_ServerArr_policy(0, kServerFile);
+    dravik_core_set_ServerArr_policy(0, kServerLvs);
+    if (record.reserved == 1) {
+        // Let the requests in flight finish before the connection moves.
+        for (int check = 0; check < 60 && !m_stopping; ++check) {
+            std::size_t logins = 0;
+            const std::size_t pending = m_serviceManage->CountPending(20, logins);
+            if (m_serviceManage->ReqQueueLength() == 0 && pending == logins) break;
+            const int regState = m_regState();
+            if (regState == 1 || regState == 3) break;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        m_loginSession.clearToken();
+        dravik_core_set_ServerArr_policy(0, kServerConnector);
+        dravik_core_reinit_network(0);
+    } else {
+        ChosenServer chosen;
+        if (m_ServiceCoreProxyAddrMap.ProxyAddrMapRandomSelect(chosen, kServerConnector) == 0) {
+            platform::MutexLock lock(stateLock_);
+            state_.pendingConnector = chosen;
+        }
+    }
+    return 0;
+}
+
+int DravikCore::dravik_core_process_fileserver_state(std::uint32_t clientNo, int reason) {
+    RV_TRACE("dravik_core_process_fileserver_state,clientNo=%u,reason=%d", clientNo, reason);
+    if (reason != filecode::CONNECT_FAILED) return 0;
+    const FileServerAddress current = m_fileClient->FileServer();
+    ChosenServer chosen{current.host, current.port};
+    const int result = m_ServiceCoreProxyAddrMap.ProxyAddrMapCompositeSelect(chosen, kServerFile);
+    if (result == 0) m_fileClient->SetFileServer(chosen.host, chosen.port);
+    return result;
+}
+
+int DravikCore::dravik_core_process_lvsserver_state(const char* host, int port) {
+    if (!host) return static_cast<int>(rvcode::MISSING_ARGUMENT);
+    RV_TRACE("dravik_core_process_lvsserver_state,ip=%s,port=%d", host, port);
+    ChosenServer chosen{host, port};
+    const int result = m_ServiceCoreProxyAddrMap.ProxyAddrMapCompositeSelect(chosen, kServerLvs);
+    if (result == 0) announceLvs(chosen);
+    return result == 0 ? 0 : kNoEntry;
+}

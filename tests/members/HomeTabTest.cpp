@@ -1,0 +1,194 @@
+// The home tab over HTTPS: the staff card, the folding header and its
+// snapping, the audit gate, the notice pages with pull-down and pull-up,
+// the links that open and those that do not, and the logout.
+
+#include "app/core/DataCenter.h"
+#include "app/core/MemberInfo.h"
+#include "app/core/UserInfo.h"
+#include "app/members/EnterMemberVC.h"
+#include "app/screens/WebVC.h"
+#include "app/ui/refresh/RefreshFooterView.h"
+#include "app/ui/refresh/ScrollViewRefresh.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UITabBarController.h"
+#include "tests/members/MembersTestSupport.h"
+
+#include <gmock/gmock.h>
+
+using namespace apptest;
+using namespace memberstest;
+using testing::ElementsAre;
+
+namespace {
+
+class HomeTabTest : public MembersTest {
+protected:
+    std::vector<std::string> noticeTitles() const {
+        std::vector<std::string> titles;
+        for (const auto& notice : home->dataNotice) titles.push_back(notice->title.value_or(""));
+        return titles;
+    }
+    bool footerHidden() const {
+        for (const auto& view : home->tableNotice->subviews())
+            if (auto footer = std::dynamic_pointer_cast<RefreshFooterView>(view)) return footer->isHidden();
+        return false;
+    }
+    void pullDown(const std::string& reply) {
+        server().route("GET", apiPath("/articles/system"), json(reply));
+        refresh::headerBeginRefreshing(*home->tableNotice);
+        answer(1);
+        driver.wait(1);
+    }
+    void pullUp(const testsupport::CannedReply& reply) {
+        server().route("GET", apiPath("/articles/system"), reply);
+        refresh::footerBeginRefreshing(*home->tableNotice);
+        answer(1);
+        driver.wait(1);
+    }
+};
+
+TEST_F(HomeTabTest, TheCardAndTheFoldingHeader) {
+    signIn();
+    EXPECT_EQ(home->title(), "Veltrona");
+    for (const char* text : {"欢迎使用Veltrona慢病健康管家！", "李已审核", "康宁大药房·滨江店", "36", "120", "当日测量",
+                             "当日积分", "进入会员服务", "最新通知", "小薇在线", "注销"}) {
+        EXPECT_TRUE(driver.isShowing(text)) << text;
+    }
+    auto requests = server().requestsTo(apiPath("/articles/system"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].queryValue("currentPage"), "1");
+    EXPECT_EQ(requests[0].queryValue("size"), "10");
+
+    const double W = 375;
+    EXPECT_EQ(home->headImg->frame(), platform::CGRectMake((W - 70) / 2, 40.5, 70, 70));
+    EXPECT_EQ(home->headImg->layer().cornerRadius, 35);
+    EXPECT_EQ(home->labelRealName->frame().origin.y, 130.5);
+    EXPECT_EQ(home->labelStoreName->frame().origin.y, 166.5);
+    EXPECT_EQ(home->buttonService->frame().origin.y, 250);
+    EXPECT_EQ(home->topBox->frame().size.height, 314);
+    EXPECT_EQ(home->bottomBox->frame().origin.y, 324);
+    EXPECT_FALSE(home->verticalLine->isHidden());
+
+    home->scrollBox->setContentOffset({0, 0.5});
+    EXPECT_TRUE(home->labelPoint->isHidden());
+    home->scrollBox->setContentOffset({0, 118});
+    EXPECT_EQ(home->headImg->frame(), platform::CGRectMake(15, 15, 45, 45));
+    EXPECT_EQ(home->headImg->layer().cornerRadius, 22.5);
+    EXPECT_EQ(home->labelRealName->frame().origin, (platform::CGPoint{75, 20}));
+    EXPECT_EQ(home->labelStoreName->frame().origin, (platform::CGPoint{75, 42.5}));
+    EXPECT_EQ(home->buttonService->frame().origin.y, 200);
+    EXPECT_EQ(home->topBox->frame().size.height, 264);
+    EXPECT_EQ(home->bottomBox->frame().origin.y, 274);
+    EXPECT_TRUE(home->verticalLine->isHidden());
+
+    // Snapping: a drag up snaps folded, a drag down snaps open, none stays.
+    home->scrollBox->setContentOffset({0, 0});
+    driver.scroll(home->scrollBox, 0, 40);
+    driver.wait(1);
+    EXPECT_EQ(home->scrollBox->contentOffset().y, 118);
+    driver.scroll(home->scrollBox, 0, -30);
+    driver.wait(1);
+    EXPECT_EQ(home->scrollBox->contentOffset().y, 0);
+    EXPECT_FALSE(home->labelPoint->isHidden());
+}
+
+TEST_F(HomeTabTest, TheAuditGateHoldsTheServiceButtonAndTwoTabs) {
+    signIn(1);
+    driver.tap("进入会员服务");
+    driver.wait(1);
+    EXPECT_EQ(top(), home);
+    EXPECT_NO_THROW(driver.findByType<platform::UIAlertView>());  // the audit reminder
+    auto tabs = std::dynamic_pointer_cast<platform::UITabBarController>(topScreen());
+    ASSERT_TRUE(tabs);
+    for (std::size_t index : {1u, 3u}) {
+        EXPECT_FALSE(home->shouldSelectViewController(*tabs, *tabs->viewControllers()[index])) << index;
+    }
+    EXPECT_TRUE(home->shouldSelectViewController(*tabs, *tabs->viewControllers()[2]));
+    EXPECT_TRUE(home->shouldSelectViewController(*tabs, *tabs->viewControllers()[4]));
+}
+
+TEST_F(HomeTabTest, AnAuditedStaffMemberEntersMemberServiceWithoutTheTabBar) {
+    signIn(3);
+    driver.tap("进入会员服务");
+    driver.wait(1);
+    ASSERT_TRUE(topAs<EnterMemberVC>());
+    EXPECT_FALSE(topAs<EnterMemberVC>()->isQuickLogin());
+    auto tabs = std::dynamic_pointer_cast<platform::UITabBarController>(topScreen());
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+}
+
+TEST_F(HomeTabTest, NoticePagesPullDownAndPullUp) {
+    server().route("GET", apiPath("/articles/system"), json(noticePage(1, 1, 10, true)));
+    signIn();
+    EXPECT_EQ(home->dataNotice.size(), 10u);
+    EXPECT_FALSE(footerHidden());
+
+    pullUp(json(noticePage(2, 11, 10, true)));
+    EXPECT_EQ(home->dataNotice.size(), 20u);
+    EXPECT_EQ(server().requests().back().queryValue("currentPage"), "2");
+    // The same page again (two pull-ups before a reply) is not listed twice.
+    home->currentPage = 1;
+    pullUp(json(noticePage(2, 11, 10, true)));
+    EXPECT_EQ(home->dataNotice.size(), 20u);
+
+    pullUp(json(noticePage(3, 21, 3, false)));
+    EXPECT_EQ(home->dataNotice.size(), 23u);
+    EXPECT_TRUE(footerHidden());
+
+    // A failed pull-down keeps the list; a failed pull-up too.
+    pullDown(failureReply(500));
+    EXPECT_EQ(home->dataNotice.size(), 23u);
+    pullUp(testsupport::CannedReply(503, "down"));
+    EXPECT_EQ(home->dataNotice.size(), 23u);
+    EXPECT_EQ(home->currentPage, 3);
+
+    // A pull-down replaces the list with page 1, and its next page shows the footer again.
+    pullDown(noticePage(1, 101, 2, true));
+    EXPECT_THAT(noticeTitles(), ElementsAre("通知101", "通知102"));
+    EXPECT_FALSE(footerHidden());
+    EXPECT_EQ(home->tableNotice->numberOfRowsInSection(0), 2);
+}
+
+TEST_F(HomeTabTest, OnlyWebLinksOpenAPage) {
+    server().route("GET", apiPath("/articles/system"),
+                   json(R"({"success":true,"pushMessageList":[{"title":"甲","linkUrl":"https://a/1"},)"
+                        R"({"title":"乙","linkUrl":"http://a/2"},{"title":"丙","linkUrl":"weixin://x"},)"
+                        R"({"title":"丁","linkUrl":""}],"page":{"currentPage":1,"hasNextPage":false}})"));
+    signIn();
+    for (const auto& [row, address] : std::vector<std::pair<int, std::string>>{{0, "https://a/1"}, {1, "http://a/2"}}) {
+        driver.selectRow(home->tableNotice, {0, row});
+        driver.wait(1);
+        auto web = topAs<WebVC>();
+        ASSERT_TRUE(web) << row;
+        EXPECT_EQ(web->url, address);
+        EXPECT_EQ(web->barTitle, "最新通知");
+        driver.back();
+        driver.wait(1);
+    }
+    for (int row : {2, 3}) {
+        driver.selectRow(home->tableNotice, {0, row});
+        driver.wait(1);
+        EXPECT_EQ(top(), home) << row;
+    }
+}
+
+TEST_F(HomeTabTest, LogoutClearsSessionDataCentreAndCurrentMember) {
+    signIn();
+    MemberInfo& member = MemberInfo::sharedMemberInfo();
+    member.setMemberCurrentPatientId("30001");
+    member.setMemberCurrentPatientName("陈一");
+    member.setMemberInfoUserId("20001");
+    member.setMemberInfoPatientId1("30001");
+    DataCenter::sharedInstance().setData("memberBaseInfoList", std::string("members"));
+    driver.tap("注销");
+    driver.wait(1);
+    EXPECT_FALSE(UserInfo::sharedInstance().userId());
+    EXPECT_FALSE(DataCenter::sharedInstance().getData("memberBaseInfoList"));
+    EXPECT_FALSE(member.memberCurrentPatientId());
+    EXPECT_FALSE(member.memberCurrentPatientName());
+    EXPECT_FALSE(member.memberInfoUserId());
+    EXPECT_FALSE(member.memberInfoPatientId1());
+    EXPECT_TRUE(driver.isShowing("快速使用"));
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+// The member home over HTTPS: the member lookup into MemberInfo, one and two
+// patients with the switch, every grid entry with what it hands on, the back
+// alert, failed loads and a late reply of an earlier lookup; the member list
+// and its cache; the QR business card.
+
+#include "app/ApplicationScreens.h"
+#include "app/core/DataCenter.h"
+#include "app/core/MemberInfo.h"
+#include "app/core/UserInfo.h"
+#include "app/members/MemberBaseInfoListVC.h"
+#include "app/members/MemberMainVC.h"
+#include "app/members/QrCodeEngine.h"
+#include "app/members/QrCodeVC.h"
+#include "app/screens/NavigationRegistry.h"
+#include "app/screens/PlaceholderVC.h"
+#include "app/screens/WebVC.h"
+#include "app/ui/LoadingView.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/ui/UIAlertController.h"
+#include "tests/members/MembersTestSupport.h"
+
+#include <gmock/gmock.h>
+
+using namespace apptest;
+using namespace memberstest;
+using testing::ElementsAre;
+
+namespace {
+
+// A screen that keeps the arguments it was made with.
+class ArgumentsVC : public PlaceholderVC {
+public:
+    ArgumentsVC(std::string key, ScreenArguments arguments)
+        : PlaceholderVC(key, false), key(std::move(key)), arguments(std::move(arguments)) {}
+    std::string key;
+    ScreenArguments arguments;
+};
+
+class MemberHomeTest : public MembersTest {
+protected:
+    void SetUp() override {
+        MembersTest::SetUp();
+        signIn();
+        // The member's functions as screens that keep their arguments.
+        NavigationRegistry& registry = NavigationRegistry::shared();
+        registry.clear();
+        registerApplicationScreens();
+        for (const char* key : {"BloodGlucoseMeasureVC", "HealthProfileVC", "PointVC", "DeviceListVC", "CouponListVC",
+                                "MemberTagVC", "ServiceRecordVC", "HealthHistoryVC"}) {
+            registry.replace(key, [key = std::string(key)](const ScreenArguments& arguments) {
+                return std::make_shared<ArgumentsVC>(key, arguments);
+            });
+        }
+    }
+    // Opens the member home for the user name, answered with the reply.
+    std::shared_ptr<MemberMainVC> openMember(const std::string& reply, const std::string& userName = "13900000001") {
+        server().route("GET", apiPath("/users/userInfo/patientInfo"), json(reply));
+        auto member = std::make_shared<MemberMainVC>();
+        member->memberUserName = userName;
+        member->setPopVCClass(BaseViewController::screenClass<HomePageMainVC>());
+        navigation()->pushViewController(member, true);
+        driver.wait(0.5);
+        answer(1);
+        return member;
+    }
+    std::vector<std::string> gridTexts(const MemberMainVC& member) const {
+        std::vector<std::string> texts;
+        for (const auto& button : member.buttonFunctions) {
+            for (const auto& view : button->subviews())
+                if (auto label = std::dynamic_pointer_cast<platform::UILabel>(view)) texts.push_back(label->text());
+        }
+        return texts;
+    }
+    std::shared_ptr<ArgumentsVC> openedBy(const std::string& text) {
+        driver.tap(text);
+        driver.wait(1);
+        auto opened = topAs<ArgumentsVC>();
+        if (opened) {
+            navigation()->popViewControllerAnimated(false);
+            driver.wait(1);
+        }
+        return opened;
+    }
+};
+
+TEST_F(MemberHomeTest, OnePatientFillsTheRecordAndHasNoSwitch) {
+    MemberInfo::sharedMemberInfo().setMemberCurrentPatientId("99999");
+    auto member = openMember(R"({"success":true,"patientId":1024,"patientName":"林二","userId":true})");
+    MemberInfo& info = MemberInfo::sharedMemberInfo();
+    EXPECT_EQ(info.memberCurrentPatientId(), "1024");
+    EXPECT_EQ(info.memberInfoPatientId1(), "1024");
+    EXPECT_EQ(info.memberInfoPatientId2(), "");
+    EXPECT_EQ(info.memberInfoPatientName2(), "");
+    EXPECT_EQ(info.memberInfoUserId(), "true");
+    EXPECT_EQ(member->labelMemberName->text(), "林二");
+    EXPECT_EQ(member->labelEmployeeName->text(), "药师：李已审核");
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    EXPECT_EQ(member->buttonFunctions.size(), 9u);
+    EXPECT_THAT(gridTexts(*member), ElementsAre("血糖测量", "健康档案", "会员积分", "健康营养", "绑定设备", "绑定微信",
+                                                "优惠卷", "会员标签", "服务记录"));
+    EXPECT_EQ(member->buttonFunctions[1]->frame().origin.x, (375 - 1) / 3.0 + 0.5);
+    EXPECT_EQ(member->buttonFunctions[1]->frame().origin.y, 90.5);
+    EXPECT_DOUBLE_EQ(member->buttonFunctions[3]->frame().origin.y, 90.5 + (375 - 1) / 3.0 * 6 / 5 + 0.5);
+    driver.tap(member->headImg);
+    EXPECT_THROW(driver.findByType<platform::UIAlertView>(), platform::ScreenDriverError);
+}
+
+TEST_F(MemberHomeTest, TwoPatientsSwitchBothWaysAndCancelKeepsThePatient) {
+    auto member = openMember(memberReply("30001", "陈一", "30002", "陈一母亲", "20001"));
+    EXPECT_EQ(member->labelMemberName->text(), "陈一（用户一）");
+    driver.tap(member->headImg);
+    EXPECT_THAT(alertTexts(), ElementsAre("切换用户", "您是否需要切换至用户二", "取消", "确定"));
+    driver.chooseAlertButton("取消");
+    EXPECT_EQ(MemberInfo::sharedMemberInfo().memberCurrentPatientId(), "30001");
+    EXPECT_EQ(member->buttonFunctions.size(), 9u);
+
+    driver.tap(member->headImg);
+    driver.chooseAlertButton("确定");
+    EXPECT_EQ(MemberInfo::sharedMemberInfo().memberCurrentPatientId(), "30002");
+    EXPECT_EQ(member->labelMemberName->text(), "陈一母亲（用户二）");
+    EXPECT_THAT(gridTexts(*member), ElementsAre("健康测量", "健康档案", "健康历史", "健康营养"));
+
+    // The nutrition page follows the current patient.
+    driver.tap("健康营养");
+    driver.wait(1);
+    auto web = topAs<WebVC>();
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->url,
+              "http://127.0.0.1:" + std::to_string(server().port()) + "/hcms/wechat/nutrition.do?patientId=30002");
+    EXPECT_EQ(web->barTitle, "健康档案");
+    driver.back();
+    driver.wait(1);
+
+    // "健康历史": the six values in their order, each opening its history.
+    driver.tap("健康历史");
+    driver.wait(1);
+    auto sheet = std::dynamic_pointer_cast<platform::UIAlertController>(topScreen());
+    ASSERT_TRUE(sheet);
+    std::vector<std::string> titles;
+    for (const auto& action : sheet->shownActions()) titles.push_back(action->title());
+    EXPECT_THAT(titles, ElementsAre("空腹血糖", "糖化血红蛋白", "总胆固醇", "甘油三酯", "高密度脂蛋白", "低密度脂蛋白",
+                                    "取消"));
+    driver.chooseAlertButton("总胆固醇");
+    driver.wait(1);
+    auto history = topAs<ArgumentsVC>();
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->key, "HealthHistoryVC");
+    EXPECT_EQ(history->arguments.at("type"), platform::PlistValue(2));
+    EXPECT_EQ(history->arguments.at("name"), platform::PlistValue("总胆固醇"));
+    navigation()->popViewControllerAnimated(false);
+    driver.wait(1);
+
+    driver.tap(member->headImg);
+    EXPECT_THAT(alertTexts(), ElementsAre("切换用户", "您是否需要切换至用户一", "取消", "确定"));
+    driver.chooseAlertButton("确定");
+    EXPECT_EQ(MemberInfo::sharedMemberInfo().memberCurrentPatientId(), "30001");
+    EXPECT_EQ(member->labelMemberName->text(), "陈一（用户一）");
+    EXPECT_EQ(member->buttonFunctions.size(), 9u);
+}
+
+TEST_F(MemberHomeTest, EachGridEntryOpensItsScreen) {
+    openMember(memberReply("30001", "陈一", "", "", "20001"));
+    for (const auto& [text, key] :
+         std::vector<std::pair<std::string, std::string>>{{"血糖测量", "BloodGlucoseMeasureVC"},
+                                                          {"健康档案", "HealthProfileVC"},
+                                                          {"绑定设备", "DeviceListVC"},
+                                                          {"优惠卷", "CouponListVC"},
+                                                          {"会员标签", "MemberTagVC"},
+                                                          {"服务记录", "ServiceRecordVC"}}) {
+        auto opened = openedBy(text);
+        ASSERT_TRUE(opened) << text;
+        EXPECT_EQ(opened->key, key);
+    }
+    auto points = openedBy("会员积分");
+    ASSERT_TRUE(points);
+    EXPECT_EQ(points->arguments.at("userId"), platform::PlistValue("20001"));
+    EXPECT_EQ(points->arguments.at("roleType"), platform::PlistValue(2));
+
+    server().route("GET", apiPath("/wechat/loginQrTicket"), json(R"({"success":true,"ticket":"abc"})"));
+    driver.tap("绑定微信");
+    driver.wait(0.5);
+    answer(1);
+    auto card = topAs<QrCodeVC>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->qrImgUrl, QrCodeEngine::baseQrImgUrl() + "abc");
+    EXPECT_EQ(server().requestsTo(apiPath("/wechat/loginQrTicket"))[0].queryValue("userName"), "13800138000");
+    EXPECT_TRUE(driver.isShowing("帮助顾客通过扫一扫成为他的健康专员哦"));
+    EXPECT_TRUE(driver.isShowing("康宁大药房·滨江店"));
+}
+
+TEST_F(MemberHomeTest, AFailedTicketRequestLeavesThePlaceholder) {
+    openMember(memberReply("30001", "陈一"));
+    server().route("GET", apiPath("/wechat/loginQrTicket"), json(failureReply(500)));
+    driver.tap("绑定微信");
+    driver.wait(0.5);
+    answer(1);
+    auto card = topAs<QrCodeVC>();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->qrImgUrl.empty());
+    ASSERT_TRUE(card->qrImg->image());
+    EXPECT_EQ(card->qrImg->image()->name(), "QrDefault");
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+}
+
+TEST_F(MemberHomeTest, BackAsksFirstAndReturnsToTheOpenersScreen) {
+    openMember(memberReply("30001", "陈一"));
+    driver.back();
+    EXPECT_THAT(alertTexts(), ElementsAre("操作信息", "确定退出该会员的服务？", "取消", "确定"));
+    driver.chooseAlertButton("取消");
+    EXPECT_TRUE(topAs<MemberMainVC>());
+    driver.back();
+    driver.chooseAlertButton("确定");
+    driver.wait(1);
+    EXPECT_EQ(top(), home);
+}
+
+TEST_F(MemberHomeTest, AFailedLoadOpensNothingAndKeepsThePreviousMember) {
+    openMember(memberReply("30001", "陈一", "30002", "陈一母亲"));
+    navigation()->popViewControllerAnimated(false);
+    driver.wait(1);
+    for (const auto& failure : {json(failureReply(500)), testsupport::CannedReply(503, "down")}) {
+        server().route("GET", apiPath("/users/userInfo/patientInfo"), failure);
+        auto member = std::make_shared<MemberMainVC>();
+        member->memberUserName = "13900000002";
+        navigation()->pushViewController(member, true);
+        driver.wait(0.5);
+        answer(1);
+        EXPECT_FALSE(member->memberLoaded);
+        EXPECT_EQ(member->labelMemberName->text(), "");
+        EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+        EXPECT_EQ(MemberInfo::sharedMemberInfo().memberInfoPatientId1(), "30001");
+        driver.tap("健康档案");
+        driver.wait(1);
+        EXPECT_EQ(top(), member);
+        EXPECT_TRUE(toastShown("会员信息未加载，请返回后重新进入"));
+        navigation()->popToViewController(home, false);
+        driver.wait(1);
+    }
+}
+
+TEST_F(MemberHomeTest, OnlyTheLatestLookupRewritesTheMember) {
+    server().route("GET", apiPath("/users/userInfo/patientInfo"), [](const testsupport::RecordedRequest& request) {
+        if (request.queryValue("userName") == "13900000001")
+            return json(memberReply("30001", "陈一")).heldUntilReleased();
+        return json(memberReply("30003", "林二"));
+    });
+    auto first = std::make_shared<MemberMainVC>();
+    first->memberUserName = "13900000001";
+    navigation()->pushViewController(first, false);
+    driver.wait(0.5);
+    auto second = std::make_shared<MemberMainVC>();
+    second->memberUserName = "13900000002";
+    navigation()->pushViewController(second, false);
+    driver.wait(0.5);
+    answer(1);
+    EXPECT_EQ(MemberInfo::sharedMemberInfo().memberCurrentPatientId(), "30003");
+    server().releaseHeld();
+    ASSERT_TRUE(waitForServer([] { return platform::HTTPClient::shared().operationCount() == 0; }));
+    driver.settle();
+    EXPECT_EQ(MemberInfo::sharedMemberInfo().memberCurrentPatientId(), "30003");
+    EXPECT_EQ(second->labelMemberName->text(), "林二");
+    EXPECT_FALSE(first->memberLoaded);
+}
+
+TEST_F(MemberHomeTest, TheMemberListIsSectionedCachedAndRefetchedForAnotherStore) {
+    server().route(
+        "GET", apiPath("/friends/patients"),
+        json(R"({"success":true,"patientList":[{"userName":"1","patientName":"张四"},)"
+             R"({"userName":"2","patientName":"Émile"},{"userName":"3","patientName":"3号床"},)"
+             R"({"userName":"4"},{"userName":"5","patientName":"陈一"},{"userName":"6","patientName":"艾米"}]})"));
+    auto list = std::make_shared<MemberBaseInfoListVC>();
+    navigation()->pushViewController(list, true);
+    driver.wait(0.5);
+    answer(1);
+    EXPECT_EQ(list->title(), "所有会员");
+    EXPECT_THAT(list->sections.titles, ElementsAre("#", "A", "C", "E", "Z"));
+    EXPECT_EQ(list->sections.members.at("#").size(), 2u);  // no name, then the digit
+    EXPECT_EQ(list->tableView->numberOfSections(), 5);
+    EXPECT_THAT(list->tableView->sectionIndexTitles(), ElementsAre("#", "A", "C", "E", "Z"));
+    EXPECT_TRUE(driver.isShowing("张四"));
+
+    // A row opens the member; back from the member home lands on the home tab.
+    server().route("GET", apiPath("/users/userInfo/patientInfo"), json(memberReply("30005", "张四")));
+    driver.selectRow(list->tableView, {4, 0});
+    driver.wait(0.5);
+    answer(1);
+    ASSERT_TRUE(topAs<MemberMainVC>());
+    EXPECT_EQ(topAs<MemberMainVC>()->memberUserName, "1");
+
+    // Shown again: from the cache, no request.
+    navigation()->popViewControllerAnimated(false);
+    driver.wait(1);
+    EXPECT_EQ(server().requestsTo(apiPath("/friends/patients")).size(), 1u);
+    EXPECT_EQ(list->sections.titles.size(), 5u);
+
+    // Another store signed in: fetched anew.
+    UserInfo::sharedInstance().setBranchStoreId("1002");
+    auto other = std::make_shared<MemberBaseInfoListVC>();
+    navigation()->pushViewController(other, true);
+    driver.wait(0.5);
+    answer(1);
+    auto fetches = server().requestsTo(apiPath("/friends/patients"));
+    ASSERT_EQ(fetches.size(), 2u);
+    EXPECT_EQ(fetches[1].queryValue("branchStoreId"), "1002");
+}
+
+}  // namespace
