@@ -49,7 +49,8 @@ Hub::Hub(SandboxDatabase& database, ImOptions options)
       accounts(database, this->options),
       messages(database, this->options.limits.keepConfirmed),
       groups(database),
-      rooms(database) {}
+      rooms(database),
+      relay(this->options.relayAddress, this->options.relay) {}
 
 Connection& Hub::add(int fd) {
     auto connection = std::make_unique<Connection>();

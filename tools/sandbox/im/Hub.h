@@ -21,6 +21,7 @@
 #include "tools/sandbox/im/Connection.h"
 #include "tools/sandbox/im/GroupStore.h"
 #include "tools/sandbox/im/ImOptions.h"
+#include "tools/sandbox/im/MediaRelay.h"
 #include "tools/sandbox/im/MessageStore.h"
 #include "tools/sandbox/im/RoomStore.h"
 
@@ -37,6 +38,7 @@ public:
     GroupStore groups;
     RoomStore rooms;
     CallRoutes calls;
+    MediaRelay relay;
 
     // Connections, owned here; the service adds and sweeps them.
     Connection& add(int fd);
