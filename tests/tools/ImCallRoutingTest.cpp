@@ -2,7 +2,8 @@
 // frame acknowledged with its request number, an invite delivered to the
 // called account with the caller from the login, later frames to the other
 // party only, refusals for unknown and signed-out accounts, the limit on
-// calls, and the peers told when a party drops.
+// calls, and the peers told when a party drops; descriptions pointed at the
+// media relay, demonstration members answering with a tone, the admin call.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,14 @@
 #include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "tests/support/imclient/WireClient.h"
 #include "tests/tools/ImServiceFixture.h"
+#include "tests/tools/UdpPeer.h"
+#include "tools/sandbox/im/Hub.h"
 
 namespace imtest {
 namespace {
 
 constexpr std::uint32_t kCallFrame = 127;
-constexpr std::uint32_t kInvite = 1, kRing = 2, kOk = 4, kBye = 7, kCancel = 8, kRefuse = 10;
+constexpr std::uint32_t kInvite = 1, kRing = 2, kOk = 4, kAck = 6, kBye = 7, kCancel = 8, kRefuse = 10;
 
 CallEventDataInner frame(std::uint32_t callevent, const std::string& callId, const std::string& called = "") {
     CallEventDataInner event;
@@ -24,6 +27,28 @@ CallEventDataInner frame(std::uint32_t callevent, const std::string& callId, con
     if (!called.empty()) event.set_called(called);
     event.set_caller("forged");
     return event;
+}
+
+// A description of audio (PCMU, or G729 alone) at 127.0.0.1 and the port.
+SessionDesProtocolInner described(int port, bool pcmu = true) {
+    SessionDesProtocolInner description;
+    description.mutable_ownercre()->set_sessionid(7);
+    description.mutable_ownercre()->set_sessionver(0);
+    description.mutable_ownercre()->set_connaddr("127.0.0.1");
+    ConnInfoInner* connection = description.mutable_conninfo();
+    connection->set_connnettype("IN");
+    connection->set_connaddrtype("IP4");
+    connection->set_connaddr("127.0.0.1");
+    MediaDesNameAddrInner* audio = description.mutable_audiomediadesnameaddr();
+    audio->set_mediatype("audio");
+    audio->set_mediaport(std::to_string(port));
+    audio->set_mediaprotocol("audio");
+    audio->add_mediaformat()->set_formatcontent(pcmu ? "0" : "18");
+    return description;
+}
+
+int describedPort(const CallEventDataInner& event) {
+    return std::stoi(event.sdp().audiomediadesnameaddr().mediaport());
 }
 
 CallEventDataInner decoded(const MsgLiteInner& envelope) {
@@ -40,6 +65,11 @@ protected:
         auto reply = from.call(kCallFrame, event);
         ASSERT_TRUE(reply.has_value());
         EXPECT_EQ(reply->protoerrorcode(), 200u);
+    }
+    std::size_t relayPorts() {
+        std::size_t count = 0;
+        service->run([&](sandbox::im::Hub& hub) { count = hub.relay.portsInUse(); });
+        return count;
     }
     std::size_t liveCalls() {
         std::size_t count = 0;
@@ -131,6 +161,105 @@ TEST_F(ImCallRoutingTest, TellsThePeersOfAPartyThatDrops) {
     EXPECT_EQ(byCall["RV-ringing@c"].callevent(), kRefuse);
     EXPECT_EQ(byCall["RV-ringing@c"].cause(), "480");
     EXPECT_EQ(liveCalls(), 0u);
+}
+
+TEST_F(ImCallRoutingTest, DescriptionsNameTheRelayWhoseLinkCarriesTheMedia) {
+    start();
+    auto a = signedIn(kStaffA);
+    auto b = signedIn(kStaffB);
+    Endpoint atA = endpoint();
+    Endpoint atB = endpoint();
+    CallEventDataInner invite = frame(kInvite, "RV-relay@a", kStaffB);
+    *invite.mutable_sdp() = described(atA.rtp->port());
+    sendFrame(*a, invite);
+    auto invites = b->pushes(kCallFrame, 1);
+    ASSERT_EQ(invites.size(), 1u);
+    const CallEventDataInner offered = decoded(invites[0]);
+    EXPECT_EQ(offered.sdp().conninfo().connaddr(), "127.0.0.1");
+    const int bSendsTo = describedPort(offered);
+    EXPECT_NE(bSendsTo, atA.rtp->port());
+    CallEventDataInner answer = frame(kOk, "RV-relay@a");
+    *answer.mutable_sdp() = described(atB.rtp->port());
+    sendFrame(*b, answer);
+    auto atCaller = a->pushes(kCallFrame, 1);
+    ASSERT_EQ(atCaller.size(), 1u);
+    const int aSendsTo = describedPort(decoded(atCaller[0]));
+    EXPECT_EQ(relayPorts(), 4u);
+
+    atA.rtp->sendTo(aSendsTo, "from a");
+    auto heard = atB.rtp->receive();
+    ASSERT_TRUE(heard.has_value());
+    EXPECT_EQ(heard->first, "from a");
+    EXPECT_EQ(heard->second, bSendsTo);
+    atB.rtcp->sendTo(bSendsTo + 1, "report from b");
+    heard = atA.rtcp->receive();
+    ASSERT_TRUE(heard.has_value());
+    EXPECT_EQ(heard->first, "report from b");
+    EXPECT_EQ(heard->second, aSendsTo + 1);
+
+    sendFrame(*a, frame(kBye, "RV-relay@a"));
+    ASSERT_EQ(b->pushes(kCallFrame, 2).size(), 2u);
+    EXPECT_EQ(relayPorts(), 0u);
+}
+
+TEST_F(ImCallRoutingTest, ADemonstrationMemberAnswersWithATone) {
+    options.limits.callAnswerDelayMs = 20;
+    start();
+    auto a = signedIn(kStaffA);
+    Endpoint atA = endpoint();
+    CallEventDataInner unusable = frame(kInvite, "RV-g729@a", kMember);
+    *unusable.mutable_sdp() = described(atA.rtp->port(), false);
+    sendFrame(*a, unusable);
+    CallEventDataInner invite = frame(kInvite, "RV-member@a", kMember);
+    *invite.mutable_sdp() = described(atA.rtp->port());
+    sendFrame(*a, invite);
+    auto atCaller = a->pushes(kCallFrame, 3);
+    ASSERT_EQ(atCaller.size(), 3u);
+    EXPECT_EQ(decoded(atCaller[0]).cause(), "488");
+    EXPECT_EQ(decoded(atCaller[1]).callevent(), kRing);
+    const CallEventDataInner answer = decoded(atCaller[2]);
+    ASSERT_EQ(answer.callevent(), kOk);
+    EXPECT_EQ(answer.sdp().audiomediadesnameaddr().mediaformat(0).formatcontent(), "0");
+    auto tone = atA.rtp->receive();
+    ASSERT_TRUE(tone.has_value());
+    EXPECT_EQ(tone->second, describedPort(answer));
+    EXPECT_EQ(tone->first.size(), 12u + 160u);
+    sendFrame(*a, frame(kBye, "RV-member@a"));
+    EXPECT_EQ(liveCalls(), 0u);
+    EXPECT_EQ(relayPorts(), 0u);
+}
+
+TEST_F(ImCallRoutingTest, TheAdminCommandHasAMemberCallAnAccount) {
+    start();
+    auto a = signedIn(kStaffA);
+    EXPECT_FALSE(service->admin({"call", kMember, kStaffB}).ok) << "not signed in";
+    EXPECT_FALSE(service->admin({"call", kStaffB, kStaffA}).ok) << "no member";
+    const sandbox::im::AdminAnswer placed = service->admin({"call", kMember, kStaffA});
+    ASSERT_TRUE(placed.ok) << placed.text;
+    auto invites = a->pushes(kCallFrame, 1);
+    ASSERT_EQ(invites.size(), 1u);
+    const CallEventDataInner invite = decoded(invites[0]);
+    EXPECT_EQ(invite.callevent(), kInvite);
+    EXPECT_EQ(invite.caller(), kMember);
+    Endpoint atA = endpoint();
+    CallEventDataInner answer = frame(kOk, invite.callid());
+    *answer.mutable_sdp() = described(atA.rtp->port());
+    sendFrame(*a, answer);
+    auto atCallee = a->pushes(kCallFrame, 2);
+    ASSERT_EQ(atCallee.size(), 2u);
+    EXPECT_EQ(decoded(atCallee[1]).callevent(), kAck);
+    auto tone = atA.rtp->receive();
+    ASSERT_TRUE(tone.has_value());
+    EXPECT_EQ(tone->second, describedPort(invite));
+
+    // Any frame can be pushed, and a bad one is refused.
+    EXPECT_TRUE(service->admin({"call-frame", kStaffA, "callevent=99", "callid=RV-odd@x"}).ok);
+    EXPECT_FALSE(service->admin({"call-frame", kStaffA, "callid=RV-odd@x"}).ok);
+    auto pushed = a->pushes(kCallFrame, 3);
+    ASSERT_EQ(pushed.size(), 3u);
+    EXPECT_EQ(decoded(pushed[2]).callevent(), 99u);
+    sendFrame(*a, frame(kBye, invite.callid()));
+    EXPECT_EQ(relayPorts(), 0u);
 }
 
 }  // namespace
