@@ -45,7 +45,7 @@ void liveOnce(const KWBCallbackInterface& table, fakeim::FakeImService& fake, in
     std::uint32_t message = 0;
     ASSERT_EQ(KWBClient::sendTextMessage(&message, 1, "peer01", "hello", nullptr, nullptr), 0);
     ASSERT_EQ(recorder().waitFor("onSendMessage", message).reason, 200u);
-    const std::size_t frames = fake.requests().size();
+    const std::size_t frames = fake.requestCount();
     const char* callId = nullptr;
     ASSERT_EQ(KWBClient::makeCall(&callId, 0, "peer01"), 0);
     ASSERT_TRUE(fake.waitForRequests(frames + 1, 5000)) << "the invite";
