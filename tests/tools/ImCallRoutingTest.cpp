@@ -102,6 +102,10 @@ TEST_F(ImCallRoutingTest, CarriesACallBetweenItsPartiesOnly) {
     auto atCallee = b->pushes(kCallFrame, 2);
     ASSERT_EQ(atCallee.size(), 2u);
     EXPECT_EQ(decoded(atCallee[1]).callevent(), kBye);
+    // The call stays until the BYE is confirmed.
+    EXPECT_EQ(liveCalls(), 1u);
+    sendFrame(*b, frame(kOk, "RV1@a"));
+    EXPECT_EQ(decoded(a->pushes(kCallFrame, 3).back()).callevent(), kOk);
     EXPECT_EQ(liveCalls(), 0u);
     EXPECT_TRUE(c->pushes(kCallFrame, 0, 50).empty());
 }
@@ -225,6 +229,9 @@ TEST_F(ImCallRoutingTest, ADemonstrationMemberAnswersWithATone) {
     EXPECT_EQ(tone->second, describedPort(answer));
     EXPECT_EQ(tone->first.size(), 12u + 160u);
     sendFrame(*a, frame(kBye, "RV-member@a"));
+    auto confirmed = a->pushes(kCallFrame, 4);
+    ASSERT_EQ(confirmed.size(), 4u);
+    EXPECT_EQ(decoded(confirmed[3]).callevent(), kOk) << "the member confirms the BYE";
     EXPECT_EQ(liveCalls(), 0u);
     EXPECT_EQ(relayPorts(), 0u);
 }

@@ -15,6 +15,7 @@ constexpr std::uint32_t kCallFrame = 127;
 constexpr std::uint32_t kInvite = 1, kRing = 2, kOk = 4, kAck = 6, kBye = 7, kCancel = 8, kRefuse = 10;
 constexpr std::size_t kMaxCallIdLength = 64;
 constexpr int kStreams = 2;  // audio, video
+constexpr int kByeConfirmationMs = 32000;
 
 bool ends(std::uint32_t callevent) { return callevent == kBye || callevent == kCancel || callevent == kRefuse; }
 
@@ -76,12 +77,27 @@ void CallRoutes::route(Hub& hub, const std::string& from, CallEventDataInner eve
     const std::string to = side == MediaRelay::kCaller ? routed.called : routed.caller;
     if (event.has_sdp()) relayDescription(hub, callId, side, *event.mutable_sdp(), false);
     const bool toMember = routed.member == other;
-    if (event.callevent() == kOk) {
+    if (event.callevent() == kOk && !routed.byeSent) {
         routed.answered = true;
         // A demonstration member acknowledges the answer to its call.
         if (toMember) tell(hub, from, callFrame(kAck, callId));
     }
-    if (ends(event.callevent())) end(hub, call);
+    if (event.callevent() == kBye && toMember) {
+        // A demonstration member confirms a BYE at once.
+        tell(hub, from, callFrame(kOk, callId));
+        end(hub, call);
+        return;
+    }
+    if (event.callevent() == kBye && !routed.byeSent) {
+        // The media end now; the call stays for the BYE's confirmation.
+        routed.byeSent = true;
+        hub.relay.close(callId);
+        hub.after(std::chrono::milliseconds(kByeConfirmationMs), [this, &hub, callId] {
+            if (auto left = calls_.find(callId); left != calls_.end() && left->second.byeSent) end(hub, left);
+        });
+    } else if (ends(event.callevent()) || (routed.byeSent && event.callevent() == kOk)) {
+        end(hub, call);
+    }
     if (!toMember) tell(hub, to, event);
 }
 
@@ -183,7 +199,9 @@ void CallRoutes::partyLeft(Hub& hub, const std::string& account) {
     for (auto it = calls_.begin(); it != calls_.end();) {
         auto next = std::next(it);
         const Call& call = it->second;
-        if (call.caller == account || call.called == account) {
+        if ((call.caller == account || call.called == account) && call.byeSent) {
+            end(hub, it);
+        } else if (call.caller == account || call.called == account) {
             const std::string peer = call.caller == account ? call.called : call.caller;
             // A talking call ends with BYE; a ringing one is cancelled by its
             // caller or refused by its callee.

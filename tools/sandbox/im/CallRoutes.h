@@ -3,7 +3,8 @@
 // goes to the account it calls, with the caller taken from the sender's login;
 // every later frame of the call goes to the other party. A call to an unknown
 // or signed-out account is refused at once; a party that signs out or drops
-// ends its calls, its peers being told (BYE, cancel or refusal).
+// ends its calls, its peers being told (BYE, cancel or refusal). After a BYE
+// the call stays until the other party confirms it (its 200), or 32 s.
 //
 // The media go through the relay: each stream of an invite gets a link, and
 // every description on its way is pointed at the relay, its announced
@@ -42,6 +43,7 @@ private:
         std::string called;
         bool answered = false;
         std::optional<MediaRelay::Side> member;  // the side a demonstration member plays
+        bool byeSent = false;                    // ended, waiting for the BYE's confirmation
     };
     // Tells the account the frame (no request number); whether it was queued.
     static bool tell(Hub& hub, const std::string& account, const CallEventDataInner& event);
