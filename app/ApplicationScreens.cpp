@@ -1,5 +1,6 @@
 #include "app/ApplicationScreens.h"
 
+#include "app/account/AccountPlaceholders.h"
 #include "app/account/AccountScreens.h"
 #include "app/devices/DeviceScreens.h"
 #include "app/learning/LearningScreens.h"
@@ -14,4 +15,5 @@ void registerApplicationScreens() {
     registerDeviceScreens(registry);
     registerLearningScreens(registry);
     registerMessagingScreens(registry);
+    registerAccountPlaceholders(registry);
 }

@@ -1,29 +1,9 @@
 #pragma once
-// Screens of the staff account that other work builds; until then each shows
-// its title only.
+// The screens that the staff account's screens open but other features
+// build: each key gets the shared placeholder with the screen's title, unless
+// a feature registered the screen itself. Called after every feature's
+// registration.
 
-#include "app/screens/PlaceholderVC.h"
+class NavigationRegistry;
 
-// Registration ("注册").
-class RegistVC : public PlaceholderVC {
-public:
-    RegistVC();
-};
-
-// Password reset ("忘记密码").
-class ResetPwdVC : public PlaceholderVC {
-public:
-    ResetPwdVC();
-};
-
-// The qualification audit ("实名认证").
-class AuditInfoVC : public PlaceholderVC {
-public:
-    AuditInfoVC();
-};
-
-// The "me" tab ("我").
-class MeMainVC : public PlaceholderVC {
-public:
-    MeMainVC();
-};
+void registerAccountPlaceholders(NavigationRegistry& registry);

@@ -1,7 +1,10 @@
 #include "app/account/AccountScreens.h"
 
-#include "app/account/AccountPlaceholders.h"
+#include "app/account/AuditInfoVC.h"
+#include "app/account/EmployeeListVC.h"
 #include "app/account/GuideVC.h"
+#include "app/account/MeMainVC.h"
+#include "app/account/PersonalInfoVC.h"
 #include "app/account/RootVC.h"
 #include "app/screens/NavigationRegistry.h"
 
@@ -10,4 +13,6 @@ void registerAccountScreens(NavigationRegistry& registry) {
     registry.add(screenkey::kGuide, [](const ScreenArguments&) { return std::make_shared<GuideVC>(); });
     registry.add(screenkey::kMeTab, [](const ScreenArguments&) { return std::make_shared<MeMainVC>(); });
     registry.add(screenkey::kAuditInfo, [](const ScreenArguments&) { return std::make_shared<AuditInfoVC>(); });
+    registry.add(screenkey::kEmployeeList, [](const ScreenArguments&) { return std::make_shared<EmployeeListVC>(); });
+    registry.add("PersonalInfoVC", [](const ScreenArguments&) { return std::make_shared<PersonalInfoVC>(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The staff account's screens that the shell and other features open: the
-// start screen, the guide, the "me" tab and the audit screen.
+// start screen, the guide, the "me" tab, the audit screen, the personal
+// information and the employee list.
 
 class NavigationRegistry;
 

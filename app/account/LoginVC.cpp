@@ -1,6 +1,7 @@
 #include "app/account/LoginVC.h"
 
-#include "app/account/AccountPlaceholders.h"
+#include "app/account/RegistVC.h"
+#include "app/account/ResetPwdVC.h"
 #include "app/core/BuildSettings.h"
 #include "app/core/HMText.h"
 #include "app/screens/LoginManager.h"

@@ -1,7 +1,7 @@
 #include "app/account/QuickLoginVC.h"
 
-#include "app/account/AccountPlaceholders.h"
 #include "app/account/LoginVC.h"
+#include "app/account/RegistVC.h"
 #include "app/account/RootVC.h"
 #include "app/core/BuildSettings.h"
 #include "app/core/HMText.h"

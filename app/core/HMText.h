@@ -100,6 +100,10 @@ public:
     static const std::string& gender();
     static const std::string& age();
     static const std::string& updateSuccess();
+    static const std::string& uploadFailed();
+
+    // The employee switch.
+    static const std::string& switchFailed();
 
     // Rankings.
     static const std::string& newUser();

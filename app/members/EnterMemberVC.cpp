@@ -103,10 +103,16 @@ void EnterMemberVC::confirmButtonClickAction() {
 }
 
 void EnterMemberVC::rightBarButtonItemClickAction() {
-    auto employees = NavigationRegistry::shared().make(kEmployeeListKey);
+    auto employees = NavigationRegistry::shared().make(screenkey::kEmployeeList);
     auto navigation = navigationController();
-    if (employees && navigation) navigation->pushViewController(employees, true);
+    if (!employees || !navigation) return;
+    if (auto switching = std::dynamic_pointer_cast<ChangeEmployeeScreen>(employees)) {
+        switching->setChangeEmployeeDelegate(selfAs<EnterMemberVC>());
+    }
+    navigation->pushViewController(employees, true);
 }
+
+void EnterMemberVC::changeEmployeeFinished(platform::UIViewController&, const EmployeeBaseInfoModel&) { showTitle(); }
 
 void EnterMemberVC::buttonMembersDidClick() {
     if (isQuickLogin_) return;

@@ -5,21 +5,21 @@
 // exists). Normal mode ("会员服务", from the home tab): the pad's members key
 // opens the store's member list, and the member home returns to the home tab.
 // Quick-use mode (from quick use): the title is the staff member's name, the
-// bar item "切换" opens the store's employee list (screen "EmployeeListVC",
-// through the navigation registry) and the title follows the signed-in staff
-// member whenever the screen appears again; the member home returns here.
+// bar item "切换" opens the store's employee list (screenkey::kEmployeeList,
+// through the navigation registry) as its delegate, and the title follows the
+// signed-in staff member after a switch and whenever the screen appears
+// again; the member home returns here.
 
 #include "app/members/NumberPad.h"
 #include "app/screens/BaseViewController.h"
+#include "app/screens/ChangeEmployee.h"
 #include "app/ui/controls/HMButton.h"
 #include "app/ui/controls/HMLabel.h"
 
 #include <memory>
 
-class EnterMemberVC : public BaseViewController, public NumberPadDelegate {
+class EnterMemberVC : public BaseViewController, public NumberPadDelegate, public ChangeEmployeeDelegate {
 public:
-    static constexpr const char* kEmployeeListKey = "EmployeeListVC";
-
     explicit EnterMemberVC(bool isQuickLogin);
 
     bool isQuickLogin() const { return isQuickLogin_; }
@@ -31,6 +31,8 @@ public:
     void confirmButtonClickAction();
     void rightBarButtonItemClickAction();
     void buttonMembersDidClick() override;
+    void changeEmployeeFinished(platform::UIViewController& employeeList,
+                                const EmployeeBaseInfoModel& employee) override;
 
     std::shared_ptr<HMButton> buttonConfirm;
     std::shared_ptr<HMLabel> labelTel;

@@ -3,6 +3,7 @@
 #include "app/members/EnterMemberVC.h"
 #include "app/members/HomePageMainVC.h"
 #include "app/members/MemberFunctionKeys.h"
+#include "app/members/QrCodeVC.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/screens/PlaceholderVC.h"
 #include "app/ui/util/TextConstants.h"
@@ -24,7 +25,6 @@ void registerPlaceholders(NavigationRegistry& registry) {
         {memberkey::kMemberTag, TextConstants::memberTag()},
         {memberkey::kServiceRecord, TextConstants::serviceRecord()},
         {HomePageMainVC::kCustomerServiceChatKey, TextConstants::onlineService()},
-        {EnterMemberVC::kEmployeeListKey, TextConstants::change()},
     };
     for (const Placeholder& placeholder : placeholders) {
         if (registry.contains(placeholder.key)) continue;
@@ -50,5 +50,6 @@ void registerMemberScreens(NavigationRegistry& registry) {
         return std::make_shared<EnterMemberVC>(quickLogin != arguments.end() &&
                                                quickLogin->second == platform::PlistValue(true));
     });
+    registry.add(screenkey::kQrCard, [](const ScreenArguments&) { return std::make_shared<QrCodeVC>(); });
     registerPlaceholders(registry);
 }

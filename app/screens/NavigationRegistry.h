@@ -37,6 +37,8 @@ inline constexpr std::string_view kMeTab = "MeMainVC";
 inline constexpr std::string_view kAuditInfo = "AuditInfoVC";
 // Takes {"isQuickLogin": bool}.
 inline constexpr std::string_view kMemberEntry = "EnterMemberVC";
+// The signed-in staff member's QR business card.
+inline constexpr std::string_view kQrCard = "QrCodeVC";
 }  // namespace screenkey
 
 class NavigationRegistry {

@@ -41,7 +41,8 @@ std::string failureReply(int error) {
 
 void AppTest::SetUp() {
     std::ofstream(dataDirectory.path() / "settings.json")
-        << R"({"HOST_RELEASE": "127.0.0.1:)" << server().port() << R"("})";
+        << R"({"HOST_RELEASE": "127.0.0.1:)" << server().port() << '"'
+        << (moreSettings().empty() ? "" : ", " + moreSettings()) << "}";
     testsupport::resetApplication(testsupport::Clock::Virtual);
     device = std::dynamic_pointer_cast<RecordingRVDevice>(RVDevice::sharedInstance());
     community = std::dynamic_pointer_cast<RecordingCommunityService>(CommunityService::sharedInstance());

@@ -40,6 +40,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Settings of the test besides the host, as JSON members ("\"KEY\": value").
+    virtual std::string moreSettings() const { return ""; }
     // A new key window, and the application delegate's launch in it.
     void launch();
     // Runs the main loop until the condition holds or five seconds of real

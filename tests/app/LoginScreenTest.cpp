@@ -2,8 +2,9 @@
 // failures and success; only a successful reply opens the main screen or
 // starts the outside sign-ins.
 
-#include "app/account/AccountPlaceholders.h"
 #include "app/account/LoginVC.h"
+#include "app/account/RegistVC.h"
+#include "app/account/ResetPwdVC.h"
 #include "app/core/UserInfo.h"
 #include "app/screens/LoginManager.h"
 #include "platform/foundation/Digest.h"

@@ -1,9 +1,9 @@
 // Quick use over HTTPS: one alert per outcome, the screen each confirmation
 // opens, and the session written only from a successful reply.
 
-#include "app/account/AccountPlaceholders.h"
 #include "app/account/LoginVC.h"
 #include "app/account/QuickLoginVC.h"
+#include "app/account/RegistVC.h"
 #include "app/account/RootVC.h"
 #include "app/core/UserInfo.h"
 #include "app/members/EnterMemberVC.h"

@@ -167,6 +167,22 @@ TEST(RunScriptTest, ADamagedSettingsFileIsKeptAndTheRunStops) {
 }
 
 // As a user without root and without sudo: a clear message, not sudo's absence.
+// The walk of the staff member's self-service (scripts/walks/self-service.txt),
+// from the repository root, with the sandbox's fixed verification code.
+TEST(RunScriptTest, TheSelfServiceWalkRegistersResetsAuditsEditsAndSwitches) {
+    foundation_test::TemporaryDirectory home;
+    const auto dataDir = home.path() / "data";
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir / "settings.json") << R"({"SANDBOX_VERIFICATION_CODE": "246810"})";
+    auto walk =
+        runCommand("cd '" VELTRONA_SOURCE_DIR "' && VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
+                   "' scripts/run --data-dir '" +
+                   dataDir.string() + "' --script scripts/walks/self-service.txt 2>&1");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("1988年05月20日"), std::string::npos);
+    EXPECT_NE(contents(dataDir / "sandbox.log").find("sandbox storage: stored 4-"), std::string::npos);
+}
+
 TEST(BootstrapTest, WithoutRootOrSudoItSaysWhatToDo) {
     foundation_test::TemporaryDirectory scratch;
     const auto scripts = scratch.path() / "scripts";

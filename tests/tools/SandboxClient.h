@@ -52,6 +52,8 @@ public:
     // The path may carry its own query; the common parameters follow it.
     Reply send(platform::HTTPMethod method, const std::string& pathAndQuery, const platform::QueryItems& form = {},
                const std::optional<Session>& session = std::nullopt, bool withCertificate = true);
+    // A request as it is (another server, another body), waited for like the others.
+    Reply perform(platform::HTTPRequest request) { return finish(std::move(request)); }
     // Without the common parameters, or with only some of them.
     Reply sendWithQuery(platform::HTTPMethod method, const std::string& pathAndQuery);
 

@@ -47,6 +47,7 @@ protected:
     void start() {
         sandbox::SandboxServer::Options options = sandboxtest::sandboxOptions(directory.path());
         options.clock = [this] { return now.load(); };
+        options.fixedVerificationCode = fixedVerificationCode;
         options.sendVerificationCode = [this](const std::string& phone, const std::string& code) {
             std::lock_guard lock(codesMutex);
             codes[phone] = code;
@@ -107,6 +108,7 @@ protected:
     platform::MainLoop& loop = platform::MainLoop::shared();
     sandboxtest::TemporaryDirectory directory;
     std::atomic<std::int64_t> now{1'800'000'000};  // the sandbox's clock, in seconds
+    std::string fixedVerificationCode;             // every code the sandbox issues, when set
     std::mutex codesMutex;
     std::map<std::string, std::string> codes;
     std::unique_ptr<sandbox::SandboxServer> server;

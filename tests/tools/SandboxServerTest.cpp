@@ -351,7 +351,8 @@ TEST_F(SandboxServerTest, UploadTokens) {
     const std::string url = reply.json["imgUrl"].stringValue();
     EXPECT_EQ(token.size(), 40u);
     EXPECT_TRUE(name.starts_with("4-") && name.ends_with(".jpg")) << name;
-    EXPECT_EQ(url, "https://127.0.0.1:" + std::to_string(server->port()) + "/sandbox-images/" + name);
+    // The address is the picture storage's.
+    EXPECT_EQ(url, server->outsideURL() + "/pictures/" + name);
     Reply second = client->send(HTTPMethod::GET, "/images/qiniu/upToken?patientId=P10001&type=4", {}, session);
     EXPECT_NE(second.json["imgName"].stringValue(), name);
 

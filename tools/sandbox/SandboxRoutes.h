@@ -39,6 +39,8 @@ struct RouteContext {
     VerificationCodeSender sendVerificationCode;
     std::string imageBaseURL;  // where uploaded pictures are said to be found
     SandboxClock now;
+    // When set, every verification code issued is this one (for scripted walks).
+    std::string fixedVerificationCode;
 };
 
 // A reply of the outside platform's server: any body with its type.

@@ -3,6 +3,7 @@
 #include "app/ui/util/ErrorCode.h"
 #include "platform/foundation/Log.h"
 #include "tools/https/LocalHTTPSServer.h"
+#include "tools/sandbox/ImageStorage.h"
 
 #include <httplib.h>
 
@@ -68,8 +69,8 @@ SandboxServer::SandboxServer(Options options)
       context_{database_, std::move(options.sendVerificationCode), {}, std::move(options.clock)},
       routes_(registeredRoutes()) {
     if (!context_.now) context_.now = secondsSinceEpoch;
+    context_.fixedVerificationCode = std::move(options.fixedVerificationCode);
     applySeeds(database_, registeredSeeds(), options.demoAccount);
-
     server_ = localhttps::makeServer(options.certificateDirectory, true);
     localhttps::limitRequests(*server_, options.limits);
     server_->set_keep_alive_timeout(1);  // idle connections end soon, so that stopping does not wait on them
@@ -105,12 +106,12 @@ SandboxServer::SandboxServer(Options options)
 
     port_ = localhttps::bindLocal(*server_, options.port);
     if (port_ <= 0) throw std::runtime_error("sandbox: cannot listen on 127.0.0.1:" + std::to_string(options.port));
-    context_.imageBaseURL = "https://127.0.0.1:" + std::to_string(port_) + "/sandbox-images/";
     thread_ = startListening(*server_);
 
     outside_ = localhttps::makeServer(options.certificateDirectory, false);
     localhttps::limitRequests(*outside_, options.limits);
     outside_->set_keep_alive_timeout(1);
+    addImageStorage(*outside_, database_);
     outside_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         const SandboxRoutes::OutsideHandler* handler = routes_.findOutside(req.path);
         if (!handler) {
@@ -129,6 +130,7 @@ SandboxServer::SandboxServer(Options options)
     });
     outsidePort_ = localhttps::bindLocal(*outside_, 0);
     if (outsidePort_ <= 0) throw std::runtime_error("sandbox: cannot listen for the outside platform");
+    context_.imageBaseURL = imageStorageBaseURL(outsideURL());
     outsideThread_ = startListening(*outside_);
 }
 

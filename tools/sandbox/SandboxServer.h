@@ -37,7 +37,8 @@ public:
         DemoAccount demoAccount;                      // seeded into a new database
         VerificationCodeSender sendVerificationCode;  // the text-message stand-in
         localhttps::RequestLimits limits;
-        SandboxClock clock;  // the system's clock when empty
+        SandboxClock clock;                 // the system's clock when empty
+        std::string fixedVerificationCode;  // every code issued, when set
     };
 
     // Throws std::runtime_error when the database, the certificates or the port fail.
@@ -51,8 +52,9 @@ public:
     SandboxDatabase& database() { return database_; }
     // "https://127.0.0.1:PORT/hollowmere/api"
     std::string baseURL() const;
-    // The outside platform's stand-in (the messaging platform's QR images):
-    // HTTPS on a port of its own, no client certificate asked for.
+    // The outside platform's stand-in (the messaging platform's QR images and
+    // the picture storage, ImageStorage.h): HTTPS on a port of its own, no
+    // client certificate asked for.
     int outsidePort() const { return outsidePort_; }
     // "https://127.0.0.1:PORT"
     std::string outsideURL() const;

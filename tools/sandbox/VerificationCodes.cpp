@@ -26,7 +26,7 @@ const SeedRegistration seed({"verification-codes",
 std::string issueVerificationCode(RouteContext& context, const std::string& phone, CodePurpose purpose) {
     SandboxDatabase& db = context.database;
     const std::vector<SqlValue> key{phone, static_cast<std::int64_t>(purpose)};
-    std::string code = randomDigits(6);
+    std::string code = context.fixedVerificationCode.empty() ? randomDigits(6) : context.fixedVerificationCode;
     db.transaction([&] {
         const std::int64_t now = context.now();
         auto rows = db.query("SELECT issued_at FROM captchas WHERE user_name = ?1 AND type = ?2", key);

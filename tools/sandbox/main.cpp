@@ -7,8 +7,9 @@
 // --port and --im-port 0 (the defaults) take free ports. The first line on
 // standard output is "listening on 127.0.0.1:PORT" (the REST server), the
 // second "im listening on 127.0.0.1:PORT", the third "outside platform on
-// 127.0.0.1:PORT" (the messaging platform's QR images), then "file server on
-// 127.0.0.1:PORT" and "probe server on 127.0.0.1:PORT" (the service core's
+// 127.0.0.1:PORT" (the messaging platform's QR images and the picture
+// storage), then "file server on 127.0.0.1:PORT" and "probe server on
+// 127.0.0.1:PORT" (the service core's
 // plain-HTTP file server, whose files live in --files, "files" by default,
 // and its echo server for speed measurements); verification codes the
 // sandbox "sends" follow as lines "verification code for PHONE: CODE". The
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
     auto& settings = platform::Settings::shared();
     options.demoAccount.phone = settings.string("DEMO_ACCOUNT", options.demoAccount.phone);
     options.demoAccount.password = settings.string("DEMO_PASSWORD", options.demoAccount.password);
+    // Scripted walks type a code they know in advance.
+    options.fixedVerificationCode = settings.string("SANDBOX_VERIFICATION_CODE", "");
     files.companyId = settings.string("IM_FILE_COMPANY_ID", files.companyId);
     files.companyPassword = settings.string("IM_FILE_COMPANY_PASSWORD", files.companyPassword);
 

@@ -3,6 +3,7 @@
 #include "app/ui/util/ErrorCode.h"
 #include "tools/sandbox/AttemptLimits.h"
 #include "tools/sandbox/Credentials.h"
+#include "tools/sandbox/ImageStorage.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"
 #include "tools/sandbox/VerificationCodes.h"
@@ -22,7 +23,7 @@ std::optional<SqlRow> staffByPhone(SandboxDatabase& db, const std::string& phone
 
 // The session fields of a sign-in. "password" is what the client keeps to
 // sign in again: the digest it proved, never anything stored here.
-nlohmann::json sessionReply(const SqlRow& staff, const std::string& password) {
+nlohmann::json sessionReply(const SqlRow& staff, const std::string& password, const RouteContext& context) {
     return successReply({
         {"password", password},
         {"auditStatus", staff.integer("audit_status")},
@@ -30,7 +31,7 @@ nlohmann::json sessionReply(const SqlRow& staff, const std::string& password) {
         {"realName", staff.text("real_name")},
         {"patientId1", staff.text("patient_id")},
         {"userId", staff.text("user_id")},
-        {"headImgUrl", staff.text("head_img_url")},
+        {"headImgUrl", imageAddress(staff.text("head_img_url"), context.imageBaseURL)},
         {"branchStoreId", staff.text("branch_store_id")},
         {"branchStoreName", staff.text("branch_store_name")},
         {"mainStoreName", staff.text("main_store_name")},
@@ -78,7 +79,7 @@ void signIn(SandboxRoutes& routes) {
         });
         if (!right) throw ReplyError(ErrorCode::wrongPassword, "wrong password");
         recordSignIn(context, staff->integer("user_id"), SignInKind::Password);
-        return sessionReply(*staff, digest);
+        return sessionReply(*staff, digest, context);
     });
 
     routes.add("POST", "/users/loginInfo/quick", [](const SandboxRequest& request, RouteContext& context) {
@@ -88,7 +89,7 @@ void signIn(SandboxRoutes& routes) {
         if (!staff) throw ReplyError(ErrorCode::accountNotRegistered, "account not registered");
         context.database.execute("UPDATE employees SET use_count = use_count + 1 WHERE user_name = ?1", {phone});
         recordSignIn(context, staff->integer("user_id"), SignInKind::QuickUse);
-        return sessionReply(*staff, "");
+        return sessionReply(*staff, "", context);
     });
 }
 

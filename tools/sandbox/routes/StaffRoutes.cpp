@@ -2,6 +2,7 @@
 // their branch store.
 
 #include "app/ui/util/ErrorCode.h"
+#include "tools/sandbox/ImageStorage.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"
 
@@ -34,7 +35,7 @@ std::string compactDate(std::int64_t secondsSinceEpoch) {
     return text;
 }
 
-nlohmann::json auditRecord(const SqlRow& staff) {
+nlohmann::json auditRecord(const SqlRow& staff, const RouteContext& context) {
     return successReply({
         {"userId", staff.text("user_id")},
         {"realName", staff.text("real_name")},
@@ -42,7 +43,7 @@ nlohmann::json auditRecord(const SqlRow& staff) {
         {"branchStoreId", staff.text("branch_store_id")},
         {"storeName", staff.text("submitted_branch_store_name")},
         {"certificateImgType", staff.integer("certificate_img_type")},
-        {"certificateImgUrl", staff.text("certificate_img_url")},
+        {"certificateImgUrl", imageAddress(staff.text("certificate_img_url"), context.imageBaseURL)},
         {"auditStatus", staff.integer("audit_status")},
         {"createDate", staff.text("create_date")},
         {"updateDate", staff.text("update_date")},
@@ -51,14 +52,14 @@ nlohmann::json auditRecord(const SqlRow& staff) {
     });
 }
 
-nlohmann::json employeeList(const std::vector<SqlRow>& rows) {
+nlohmann::json employeeList(const std::vector<SqlRow>& rows, const RouteContext& context) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& row : rows) {
         list.push_back({{"userId", row.text("user_id")},
                         {"userName", row.text("user_name")},
                         {"realName", row.text("real_name")},
                         {"telephone", row.text("telephone")},
-                        {"headImg", row.text("head_img_url")}});
+                        {"headImg", imageAddress(row.text("head_img_url"), context.imageBaseURL)}});
     }
     return list;
 }
@@ -68,7 +69,7 @@ void auditRoutes(SandboxRoutes& routes) {
     routes.add("GET", "/employees/auditInfo", [](const SandboxRequest& request, RouteContext& context) {
         SignedInStaff staff = requireSignedInStaff(request, context);
         requireOwnRecord(staff, request.requiredQuery("userId"));
-        return auditRecord(staff.record);
+        return auditRecord(staff.record, context);
     });
 
     routes.add("POST", "/employees/auditInfo", [](const SandboxRequest& request, RouteContext& context) {
@@ -79,7 +80,8 @@ void auditRoutes(SandboxRoutes& routes) {
         const std::string mainStoreName = request.requiredForm("mainStoreName");
         const std::string branchStoreName = request.requiredForm("branchStoreName");
         const std::string createDate = request.requiredForm("createDate");
-        const std::string certificateImgUrl = request.requiredForm("certificateImgUrl");
+        const std::string certificateImgUrl =
+            storedImage(request.requiredForm("certificateImgUrl"), context.imageBaseURL);
         if (realName.empty() || mainStoreName.empty() || branchStoreName.empty() || !isCompactDate(createDate)) {
             throw badRequest("incomplete audit information");
         }
@@ -98,7 +100,8 @@ void auditRoutes(SandboxRoutes& routes) {
         SignedInStaff staff = requireSignedInStaff(request, context);
         requireOwnRecord(staff, request.requiredForm("userId"));
         requirePasswordSignIn(staff);
-        const std::string certificateImgUrl = request.requiredForm("certificateImgUrl");
+        const std::string certificateImgUrl =
+            storedImage(request.requiredForm("certificateImgUrl"), context.imageBaseURL);
         if (staff.record.integer("audit_status") == kNotSubmitted) {
             throw ReplyError(ErrorCode::notFound, "no audit information submitted yet");
         }
@@ -124,7 +127,8 @@ void storeStaffRoutes(SandboxRoutes& routes) {
             "SELECT * FROM employees WHERE branch_store_id = ?1 AND use_count > 0"
             " ORDER BY use_count DESC, user_id LIMIT ?2",
             {store, mostUsedSize});
-        return successReply({{"employeeList", employeeList(all)}, {"employeeMostUsedList", employeeList(mostUsed)}});
+        return successReply(
+            {{"employeeList", employeeList(all, context)}, {"employeeMostUsedList", employeeList(mostUsed, context)}});
     });
 
     // The featured community accounts a signed-in staff member follows: the

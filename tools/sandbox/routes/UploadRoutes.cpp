@@ -1,5 +1,6 @@
-// Upload tokens of the picture storage. The sandbox grants a token, a file
-// name and the address the picture will have; it stores no pictures itself.
+// Upload tokens of the picture storage (ImageStorage.h): a token, the file
+// name to store the picture under and the address it will have. The grant is
+// kept until the storage takes the picture.
 
 #include "tools/sandbox/Credentials.h"
 #include "tools/sandbox/SandboxRoutes.h"
@@ -20,8 +21,12 @@ void addUploadRoutes(SandboxRoutes& routes) {
         const std::int64_t type = request.requiredQueryInteger("type", 1, 5);
         if (patientId.empty() || !kTypes.contains(type)) throw badRequest("bad upload request");
         const std::string imgName = std::to_string(type) + "-" + randomHex(12) + ".jpg";
+        const std::string token = randomHex(20);
+        context.database.execute(
+            "INSERT INTO upload_grants (token, img_name, type, patient_id) VALUES (?1, ?2, ?3, ?4)",
+            {token, imgName, type, patientId});
         return successReply({
-            {"uptoken", randomHex(20)},
+            {"uptoken", token},
             {"imgName", imgName},
             {"imgUrl", context.imageBaseURL + imgName},
         });

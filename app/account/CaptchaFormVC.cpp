@@ -1,0 +1,145 @@
+#include "app/account/CaptchaFormVC.h"
+
+#include "app/core/HMText.h"
+#include "app/ui/AlertView.h"
+#include "app/ui/ColorConstants.h"
+#include "app/ui/DelayedTask.h"
+#include "app/ui/FontConstants.h"
+#include "app/ui/LoadingView.h"
+#include "app/ui/util/ErrorCode.h"
+
+using namespace platform;
+
+CaptchaFormVC::~CaptchaFormVC() {
+    if (timer) timer->invalidate();
+}
+
+void CaptchaFormVC::buildForm(const std::string& title, const std::string& passwordPlaceholder) {
+    setNavTitle(title);
+    auto root = view();
+    root->setBackgroundColor(uicolor::color2());
+    captchaBL = std::make_shared<CaptchaBL>();
+
+    textFieldAccount = HMTextField::create(HMText::account(), HMText::yourPhoneNumber());
+    textFieldAccount->setKeyboardType(UIKeyboardType::NumberPad);
+    root->addSubview(textFieldAccount);
+    textFieldAccount->constraints()
+        .top(root->topAnchor(), 15)
+        .left(root->leftAnchor(), 15)
+        .right(root->rightAnchor(), -15)
+        .height(45);
+
+    textFieldCaptcha = HMTextField::create(HMText::captcha(), HMText::enterCaptcha());
+    textFieldCaptcha->setKeyboardType(UIKeyboardType::NumberPad);
+    textFieldCaptcha->setClearButtonMode(UITextFieldViewMode::Never);
+    root->addSubview(textFieldCaptcha);
+    textFieldCaptcha->constraints()
+        .top(root->topAnchor(), 60)
+        .left(root->leftAnchor(), 15)
+        .right(root->rightAnchor(), -15)
+        .height(45);
+
+    std::weak_ptr<CaptchaFormVC> weakSelf = selfAs<CaptchaFormVC>();
+    buttonSendCaptcha = std::make_shared<HMButton>();
+    buttonSendCaptcha->setTitle(HMText::sendCaptcha());
+    buttonSendCaptcha->titleLabel()->setFont(uifont::font3());
+    buttonSendCaptcha->setTitleColor(uicolor::color3());
+    buttonSendCaptcha->setTitleColor(uicolor::color4(), UIControlState::Disabled);
+    buttonSendCaptcha->addTarget(UIControlEvents::TouchUpInside, [weakSelf] {
+        if (auto self = weakSelf.lock()) self->buttonSendCaptchaClickAction();
+    });
+    root->addSubview(buttonSendCaptcha);
+    buttonSendCaptcha->constraints().top(root->topAnchor(), 60).right(root->rightAnchor(), -15).height(45);
+
+    auto separator = std::make_shared<UIView>();
+    separator->setBackgroundColor(uicolor::color6());
+    root->addSubview(separator);
+    separator->constraints()
+        .top(root->topAnchor(), 70)
+        .right(buttonSendCaptcha->leftAnchor(), -15)
+        .width(0.5)
+        .height(25);
+
+    textFieldPwd = HMTextField::create(HMText::password(), passwordPlaceholder);
+    textFieldPwd->setSecureTextEntry(true);
+    root->addSubview(textFieldPwd);
+    textFieldPwd->constraints()
+        .top(root->topAnchor(), 105)
+        .left(root->leftAnchor(), 15)
+        .right(root->rightAnchor(), -15)
+        .height(45);
+}
+
+void CaptchaFormVC::endEditing() {
+    textFieldAccount->resignFirstResponder();
+    textFieldCaptcha->resignFirstResponder();
+    textFieldPwd->resignFirstResponder();
+}
+
+bool CaptchaFormVC::formFilled() {
+    const std::string& empty = HMText::cannotBeEmpty();
+    return !AlertView::isEmpty(textFieldAccount->text(), HMText::account() + empty) &&
+           !AlertView::isEmpty(textFieldCaptcha->text(), HMText::captcha() + empty) &&
+           !AlertView::isEmpty(textFieldPwd->text(), HMText::password() + empty);
+}
+
+void CaptchaFormVC::alertThen(const std::string& message, std::function<void()> then) {
+    AlertView::sharedInstance()->showAlert(message, 0.2, std::move(then));
+}
+
+void CaptchaFormVC::buttonSendCaptchaClickAction() {
+    if (AlertView::isEmpty(textFieldAccount->text(), HMText::account() + HMText::cannotBeEmpty())) return;
+    endEditing();
+    LoadingView::shareInstance()->showInView(view());
+    startCountDown();
+    std::weak_ptr<CaptchaFormVC> weakSelf = selfAs<CaptchaFormVC>();
+    delay(0.5, [weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->captchaBL->setDelegate(weakSelf);
+        self->captchaBL->getCaptcha(self->textFieldAccount->text(), self->captchaType());
+    });
+}
+
+void CaptchaFormVC::startCountDown() {
+    if (timer) return;
+    std::weak_ptr<CaptchaFormVC> weakSelf = selfAs<CaptchaFormVC>();
+    timer = MainLoop::shared().scheduleRepeating(1.0, [weakSelf] {
+        if (auto self = weakSelf.lock()) self->countDown();
+    });
+    buttonSendCaptcha->setEnabled(false);
+}
+
+void CaptchaFormVC::countDown() {
+    --startCount;
+    buttonSendCaptcha->setTitle(std::to_string(startCount), UIControlState::Disabled);
+    if (startCount < 0) stopCountDown();
+}
+
+void CaptchaFormVC::stopCountDown() {
+    if (!timer) return;
+    buttonSendCaptcha->setTitle(std::to_string(originNum), UIControlState::Disabled);
+    timer->invalidate();
+    timer.reset();
+    buttonSendCaptcha->setEnabled(true);
+    startCount = originNum;
+}
+
+void CaptchaFormVC::getCaptchaFinished(const std::string&, std::int64_t, const PublicResponseParams& prp) {
+    LoadingView::shareInstance()->hideView();
+    if (prp.success.value_or(false)) return;
+    const std::int64_t error = prp.error.value_or(0);
+    if (error == ErrorCode::phoneRequired) {
+        std::weak_ptr<CaptchaFormVC> weakSelf = selfAs<CaptchaFormVC>();
+        alertThen(HMText::enterPhone(), [weakSelf] {
+            if (auto self = weakSelf.lock()) {
+                self->stopCountDown();
+                self->textFieldAccount->becomeFirstResponder();
+            }
+        });
+        return;
+    }
+    captchaRefused(error);
+}
+
+void CaptchaFormVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }

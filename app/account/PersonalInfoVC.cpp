@@ -1,0 +1,238 @@
+#include "app/account/PersonalInfoVC.h"
+
+#include "app/account/PhotoSource.h"
+#include "app/core/HMText.h"
+#include "app/screens/NavigationRegistry.h"
+#include "app/screens/upload/QiniuManager.h"
+#include "app/ui/ActionSheetDatePicker.h"
+#include "app/ui/AlertView.h"
+#include "app/ui/Constants.h"
+#include "app/ui/ImageViewLoading.h"
+#include "app/ui/LoadingView.h"
+#include "app/ui/controls/HMLabel.h"
+#include "app/ui/util/DateUtils.h"
+#include "app/ui/util/TextConstants.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UITabBarController.h"
+
+using namespace platform;
+
+namespace {
+const char* const kDateFormat = "yyyy-MM-dd";
+const char* const kDefaultBirthday = "1960-01-01";
+}  // namespace
+
+std::string PersonalInfoVC::ageText(int age, const std::string& birthday) {
+    return std::to_string(age) + TextConstants::unitYearsOld() + "/" +
+           DateUtils::convertFormat(birthday, kDateFormat, TextConstants::dateFormatChinese());
+}
+
+void PersonalInfoVC::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setNavTitle(TextConstants::personalInfo());
+    setHidesBottomBarWhenPushed(true);
+    std::weak_ptr<PersonalInfoVC> weakSelf = selfAs<PersonalInfoVC>();
+    addRightBarButtonItem(TextConstants::save(), [weakSelf] {
+        if (auto self = weakSelf.lock()) self->rightBarButtonItemClickAction();
+    });
+    userBaseInfoBL = std::make_shared<UserBaseInfoBL>();
+    userBaseInfoBL->setDelegate(selfAs<PersonalInfoVC>());
+    auditInfoBL = std::make_shared<AuditInfoBL>();
+    auditInfoBL->setDelegate(selfAs<PersonalInfoVC>());
+    const std::string patientId = userInfo().patientId().value_or("");
+    if (!patientId.empty()) userBaseInfoBL->getUserBaseInfo(patientId);
+    auditInfoBL->getAuditInfo();
+    initView();
+}
+
+template <class Row>
+void PersonalInfoVC::place(const std::shared_ptr<Row>& row, double top, double height) {
+    scrollView->addSubview(row);
+    row->constraints()
+        .top(scrollView->topAnchor(), top)
+        .left(scrollView->leftAnchor())
+        .width(Constants::SCREEN_WIDTH())
+        .height(height);
+}
+
+void PersonalInfoVC::initView() {
+    auto root = view();
+    const double width = Constants::SCREEN_WIDTH();
+    scrollView = std::make_shared<UIScrollView>(CGRectMake(0, 0, width, Constants::SCREEN_HEIGHT()));
+    scrollView->setContentSize({width, 580});
+    root->addSubview(scrollView);
+
+    std::weak_ptr<PersonalInfoVC> weakSelf = selfAs<PersonalInfoVC>();
+    auto action = [weakSelf](void (PersonalInfoVC::*method)()) {
+        return [weakSelf, method] {
+            if (auto self = weakSelf.lock()) ((*self).*method)();
+        };
+    };
+    const std::string& none = HMText::none();
+    const auto placeholder = UIImage::imageNamed("HeadImgDefault");
+
+    buttonHeadImg = HMButtonWithStyle3::create(HMText::headImage(), userInfo().headImgUrl(), placeholder,
+                                               action(&PersonalInfoVC::buttonHeadImgClickAction), false);
+    place(buttonHeadImg, 0, 75);
+    buttonName = HMButtonWithStyle2::create(HMText::name(), none, userInfo().realName(), nullptr, true);
+    place(buttonName, 75, 45);
+    buttonTelephone = HMButtonWithStyle2::create(HMText::telephone(), none, userInfo().userName(), nullptr, true);
+    place(buttonTelephone, 120, 45);
+    buttonQr = HMButtonWithStyle2::create(HMText::qrCard(), "", std::nullopt,
+                                          action(&PersonalInfoVC::buttonQrClickAction), false);
+    place(buttonQr, 165, 45);
+    auto qrImage = std::make_shared<UIImageView>(UIImage::imageNamed("QR"));
+    buttonQr->addSubview(qrImage);
+    qrImage->constraints().right(buttonQr->rightAnchor(), -15).top(buttonQr->topAnchor(), 14).height(17);
+    buttonMainStore = HMButtonWithStyle2::create(HMText::chain(), none, userInfo().mainStoreName(), nullptr, true);
+    place(buttonMainStore, 210, 45);
+    buttonBranchStore = HMButtonWithStyle2::create(HMText::store(), none, userInfo().branchStoreName(), nullptr, true);
+    buttonBranchStore->removeLine();
+    place(buttonBranchStore, 255, 45);
+    buttonGender = HMButtonWithStyle2::create(HMText::gender(), none, std::nullopt,
+                                              action(&PersonalInfoVC::buttonGenderClickAction), false);
+    place(buttonGender, 315, 45);
+    buttonAge = HMButtonWithStyle2::create(HMText::age(), none, std::nullopt,
+                                           action(&PersonalInfoVC::buttonAgeClickAction), false);
+    buttonAge->removeLine();
+    place(buttonAge, 360, 45);
+    buttonCertificateImg =
+        HMButtonWithStyle3::create(HMText::licensedPharmacist(), std::nullopt, placeholder, nullptr, true);
+    buttonCertificateImg->removeLine();
+    place(buttonCertificateImg, 420, 75);
+
+    auto note = std::make_shared<HMLabel>(HMLabelStyle::Style_44, TextConstants::personalInfoNote());
+    note->setTextAlignment(NSTextAlignment::Left);
+    note->setNumberOfLines(0);
+    note->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
+    scrollView->addSubview(note);
+    note->constraints()
+        .left(scrollView->leftAnchor(), 15)
+        .top(scrollView->topAnchor(), 510)
+        .width(width - 30)
+        .height(45);
+}
+
+void PersonalInfoVC::buttonHeadImgClickAction() {
+    std::weak_ptr<PersonalInfoVC> weakSelf = selfAs<PersonalInfoVC>();
+    presentPhotoSource(selfAs<PersonalInfoVC>(), selfAs<PersonalInfoVC>(), [weakSelf](auto picker) {
+        if (auto self = weakSelf.lock()) self->imagePicker = std::move(picker);
+    });
+}
+
+void PersonalInfoVC::didFinishPickingMediaWithInfo(UIImagePickerController& picker, const UIImagePickerInfo& info) {
+    picker.dismissViewControllerAnimated(true);
+    auto picture = info.originalImage;
+    if (!picture) return;
+    const std::string patientId = userInfo().patientId().value_or("");
+    if (patientId.empty()) {
+        AlertView::showMessage(HMText::uploadFailed());
+        return;
+    }
+    LoadingView::shareInstance()->showInView(view(), HMText::uploading());
+    std::weak_ptr<PersonalInfoVC> weakSelf = selfAs<PersonalInfoVC>();
+    QiniuManager::sharedInstance()->upload(picture, patientId, ImageType::HEAD_IMG,
+                                           [weakSelf, picture](const std::optional<std::string>& url) {
+                                               if (auto self = weakSelf.lock()) self->uploadFinished(picture, url);
+                                           });
+}
+
+void PersonalInfoVC::uploadFinished(const std::shared_ptr<UIImage>& picture, const std::optional<std::string>& url) {
+    LoadingView::shareInstance()->hideView();
+    if (!url) {
+        AlertView::showMessage(HMText::uploadFailed());
+        return;
+    }
+    buttonHeadImg->imgView->setImage(picture);
+    userInfo().setHeadImgUrl(*url);
+}
+
+void PersonalInfoVC::buttonQrClickAction() {
+    if (auto card = NavigationRegistry::shared().make(screenkey::kQrCard)) pushTo(card);
+}
+
+void PersonalInfoVC::buttonGenderClickAction() {
+    if (!userBaseInfo) return;
+    std::weak_ptr<PersonalInfoVC> weakSelf = selfAs<PersonalInfoVC>();
+    auto choose = [weakSelf](std::int64_t gender) {
+        return [weakSelf, gender](UIAlertAction&) {
+            if (auto self = weakSelf.lock()) self->chooseGender(gender);
+        };
+    };
+    auto sheet = UIAlertController::alertControllerWithTitle("", "", UIAlertControllerStyle::ActionSheet);
+    sheet->addAction(UIAlertAction::actionWithTitle(TextConstants::cancel(), UIAlertActionStyle::Cancel));
+    sheet->addAction(UIAlertAction::actionWithTitle(TextConstants::male(), UIAlertActionStyle::Default, choose(1)));
+    sheet->addAction(UIAlertAction::actionWithTitle(TextConstants::female(), UIAlertActionStyle::Default, choose(2)));
+    presentViewController(sheet, true);
+}
+
+void PersonalInfoVC::chooseGender(std::int64_t gender) {
+    if (!userBaseInfo || userBaseInfo->gender == gender) return;
+    userBaseInfo->gender = gender;
+    setIsUpdate(true);
+    buttonGender->setContent(gender == 1 ? TextConstants::male() : TextConstants::female());
+}
+
+void PersonalInfoVC::buttonAgeClickAction() {
+    if (!userBaseInfo) return;
+    const std::string start = userBaseInfo->age ? userBaseInfo->birthday.value_or(kDefaultBirthday) : kDefaultBirthday;
+    auto startDate = DateUtils::dateFromString(start, kDateFormat);
+    if (!startDate) startDate = DateUtils::dateFromString(kDefaultBirthday, kDateFormat);
+    std::weak_ptr<PersonalInfoVC> weakSelf = selfAs<PersonalInfoVC>();
+    auto picker = std::make_shared<ActionSheetDatePicker>(
+        TextConstants::selectTime(), UIDatePickerMode::Date, *startDate, [weakSelf](UIDatePicker::Date date) {
+            auto self = weakSelf.lock();
+            if (!self || !self->userBaseInfo) return;
+            self->userBaseInfo->birthday = DateUtils::stringFromDate(date, kDateFormat);
+            self->userBaseInfo->age = DateUtils::getAge(*self->userBaseInfo->birthday);
+            self->setIsUpdate(true);
+            self->showAge();
+        });
+    picker->show(selfAs<PersonalInfoVC>());
+}
+
+void PersonalInfoVC::showAge() {
+    if (userBaseInfo && userBaseInfo->age) {
+        buttonAge->setContent(ageText(*userBaseInfo->age, userBaseInfo->birthday.value_or("")));
+    } else {
+        buttonAge->setContent(HMText::none());
+    }
+}
+
+void PersonalInfoVC::rightBarButtonItemClickAction() {
+    const std::string patientId = userInfo().patientId().value_or("");
+    if (!isUpdate() || !userBaseInfo || patientId.empty()) {
+        AlertView::showAlert(HMText::updateSuccess());
+        return;
+    }
+    sentUserBaseInfo_ = userBaseInfo;
+    userBaseInfoBL->updateUserBaseInfo(patientId, *userBaseInfo);
+}
+
+void PersonalInfoVC::updateUserBaseInfoFinished() {
+    // A change made while the update was on its way is still to be saved.
+    setIsUpdate(userBaseInfo != sentUserBaseInfo_);
+    sentUserBaseInfo_.reset();
+    AlertView::showAlert(HMText::updateSuccess());
+}
+
+void PersonalInfoVC::getUserBaseInfoFinished(const UserBaseInfoModel& model) {
+    userBaseInfo = model;
+    if (model.birthday && !model.birthday->empty()) showAge();
+    if (model.gender && *model.gender != 0) {
+        buttonGender->setContent(*model.gender == 1 ? TextConstants::male() : TextConstants::female());
+    }
+    if (model.telephone && !model.telephone->empty()) buttonTelephone->setContent(*model.telephone);
+}
+
+void PersonalInfoVC::getAuditInfoFinished(const AuditInfoModel& auditInfo) {
+    const std::string url = auditInfo.certificateImgUrl.value_or("");
+    if (!url.empty()) setImageWithURL(buttonCertificateImg->imgView, url, UIImage::imageNamed("HeadImgDefault"));
+}
+
+void PersonalInfoVC::requestFailed(const ReplyFailure& failure) {
+    // The toast has said why; an update that failed stays pending.
+    if (failure.path == "/profiles/healthProfiles") sentUserBaseInfo_.reset();
+    LoadingView::shareInstance()->hideView();
+}

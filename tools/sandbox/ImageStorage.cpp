@@ -1,0 +1,85 @@
+#include "tools/sandbox/ImageStorage.h"
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Log.h"
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+namespace sandbox {
+
+namespace {
+
+constexpr std::int64_t kHeadImage = 1;
+
+// Granted names are "<type>-<hex>.jpg"; seeded ones are alike.
+bool isImageName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name) {
+        const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '.';
+        if (!allowed) return false;
+    }
+    return name.front() != '.';
+}
+
+void answer(httplib::Response& res, int status, const std::string& message) {
+    res.status = status;
+    res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
+}
+
+}  // namespace
+
+std::string imageAddress(const std::string& stored, const std::string& imageBaseURL) {
+    const std::string prefix = kStoredImagePrefix;
+    return stored.starts_with(prefix) ? imageBaseURL + stored.substr(prefix.size()) : stored;
+}
+
+std::string storedImage(const std::string& address, const std::string& imageBaseURL) {
+    return address.starts_with(imageBaseURL) ? kStoredImagePrefix + address.substr(imageBaseURL.size()) : address;
+}
+
+void addImageStorage(httplib::SSLServer& server, SandboxDatabase& database) {
+    server.Post("/upload", [&database](const httplib::Request& req, httplib::Response& res) {
+        if (!req.has_file("token") || !req.has_file("key") || !req.has_file("file")) {
+            return answer(res, 400, "token, key and file are needed");
+        }
+        const std::string token = req.get_file_value("token").content;
+        const std::string key = req.get_file_value("key").content;
+        const std::string& bytes = req.get_file_value("file").content;
+        auto grants = database.query("SELECT * FROM upload_grants WHERE token = ?1", {token});
+        if (grants.empty()) return answer(res, 401, "unknown or used token");
+        const SqlRow& grant = grants[0];
+        if (key != grant.text("img_name") || !isImageName(key) || bytes.empty()) {
+            return answer(res, 400, "not the granted name, or no picture");
+        }
+        const std::string stored = kStoredImagePrefix + key;
+        database.transaction([&] {
+            database.execute("INSERT OR REPLACE INTO stored_images (img_name, data) VALUES (?1, ?2)",
+                             {key, platform::base64Encode(bytes)});
+            database.execute("DELETE FROM upload_grants WHERE token = ?1", {token});
+            if (grant.integer("type") == kHeadImage) {
+                const std::string patient = grant.text("patient_id");
+                database.execute("UPDATE employees SET head_img_url = ?2 WHERE patient_id = ?1", {patient, stored});
+                database.execute("UPDATE members SET head_img_url = ?2 WHERE patient_id = ?1 OR patient_id2 = ?1",
+                                 {patient, stored});
+            }
+        });
+        platform::Log::info("sandbox storage: stored " + key);
+        res.status = 200;
+        res.set_content(nlohmann::json{{"key", key}}.dump(), "application/json");
+    });
+
+    server.Get("/pictures/(.*)", [&database](const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.matches[1];
+        auto rows = database.query("SELECT data FROM stored_images WHERE img_name = ?1", {name});
+        auto bytes = rows.empty() ? std::nullopt : platform::base64Decode(rows[0].text("data"));
+        if (!bytes) return answer(res, 404, "no such picture");
+        res.status = 200;
+        res.set_content(*bytes, name.ends_with(".png") ? "image/png" : "image/jpeg");
+    });
+}
+
+std::string imageStorageBaseURL(const std::string& serverURL) { return serverURL + "/pictures/"; }
+
+}  // namespace sandbox
