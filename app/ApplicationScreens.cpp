@@ -1,10 +1,13 @@
 #include "app/ApplicationScreens.h"
 
-#include "app/account/AccountPlaceholders.h"
 #include "app/account/AccountScreens.h"
+#include "app/coupons/CouponScreens.h"
 #include "app/devices/DeviceScreens.h"
+#include "app/health/screens/HealthScreens.h"
+#include "app/income/IncomeScreens.h"
 #include "app/learning/LearningScreens.h"
 #include "app/members/MemberScreens.h"
+#include "app/records/RecordScreens.h"
 #include "app/screens/NavigationRegistry.h"
 #include "messaging/MessagingScreens.h"
 
@@ -13,7 +16,10 @@ void registerApplicationScreens() {
     registerAccountScreens(registry);
     registerMemberScreens(registry);
     registerDeviceScreens(registry);
+    registerCouponScreens(registry);
+    registerHealthScreens(registry);
+    registerIncomeScreens(registry);
     registerLearningScreens(registry);
+    registerRecordScreens(registry);
     registerMessagingScreens(registry);
-    registerAccountPlaceholders(registry);
 }

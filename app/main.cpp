@@ -1,19 +1,19 @@
 // The application's entry: the data directory from the command line, the log
 // file in it (veltrona.log; the log goes to standard error too with
-// --verbose, never into the screen otherwise), the authority the server
-// certificates are checked against (the setting CERTIFICATE_AUTHORITY_FILE,
-// the system's store when unset), the feature screens, then the application
-// delegate's launch in a terminal window.
+// --verbose, never into the screen otherwise), the settings, the feature
+// screens, then the application delegate's launch in a terminal window; on
+// the way out, the IM facade. The HTTP client is made at its first request
+// and reads its own settings then.
 //
 //   veltrona [--data-dir DIR] [--verbose] [--script FILE] [--virtual-clock] [--frames]
 
 #include "app/ApplicationScreens.h"
 #include "app/screens/AppDelegate.h"
+#include "clientlib/RVDevice.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MemoryPolicy.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
-#include "platform/net/HTTPClient.h"
 #include "platform/ui/TerminalScreen.h"
 
 #include <algorithm>
@@ -30,13 +30,14 @@ int main(int argc, char** argv) {
     platform::Log::setFile(platform::Paths::dataDirectory() / "veltrona.log");
     platform::Settings::shared().reload();
 
-    const std::string authority = platform::Settings::shared().string("CERTIFICATE_AUTHORITY_FILE", "");
-    if (!authority.empty()) platform::HTTPClient::shared().setCertificateAuthorityFile(authority);
-
     registerApplicationScreens();
     auto delegate = std::make_shared<AppDelegate>();
-    return platform::TerminalScreen::main(args, [delegate](const std::shared_ptr<platform::UIWindow>& window) {
-        delegate->setWindow(window);
-        delegate->didFinishLaunchingWithOptions(platform::UIApplication::sharedApplication(), std::nullopt);
-    });
+    const int status =
+        platform::TerminalScreen::main(args, [delegate](const std::shared_ptr<platform::UIWindow>& window) {
+            delegate->setWindow(window);
+            delegate->didFinishLaunchingWithOptions(platform::UIApplication::sharedApplication(), std::nullopt);
+        });
+    // The IM facade signs out and stops its threads while everything it uses still exists.
+    RVDevice::shutdownSharedInstance();
+    return status;
 }

@@ -1,38 +1,50 @@
 #pragma once
 // The facade of the IM/VoIP client library: one object for the whole process.
-// sharedInstance() answers the installed device; until the library's own
-// facade installs itself, that is a RecordingRVDevice.
+// sharedInstance() answers the installed device, RVDeviceImplement unless a
+// test installs a stand-in. Every completion runs once, on the main loop.
 
+#include "clientlib/RVDeviceDelegate.h"
 #include "clientlib/RVError.h"
 #include "clientlib/RVLoginInfo.h"
+#include "clientlib/RVPersonInfo.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
-// Receives the facade's events (connection state, messages, calls).
-class RVDeviceDelegate {
-public:
-    virtual ~RVDeviceDelegate() = default;
-};
+class RVMessageManagerImplement;
+class RVMeetingManager;
 
 class RVDevice {
 public:
     using Completion = std::function<void(const RVError&)>;
+    using PersonInfoCompletion = std::function<void(const RVError&, const RVPersonInfo&)>;
 
     virtual ~RVDevice() = default;
 
     static std::shared_ptr<RVDevice> sharedInstance();
     static void setSharedInstance(std::shared_ptr<RVDevice> device);
+    // Signs out and ends the shared facade, waiting (a few seconds at most)
+    // until work of its queue that still held it let it go; for the
+    // process's way out.
+    static void shutdownSharedInstance();
 
     // The push service's token; with no token, nothing. Otherwise its hex
-    // text is kept in the user defaults under kDeviceTokenKey.
+    // text is kept in the user defaults under kDeviceTokenKey and reported
+    // to the service.
     virtual void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& token) = 0;
     // Held weakly.
     virtual void setDelegate(std::weak_ptr<RVDeviceDelegate> delegate) = 0;
     virtual void login(const RVLoginInfo& info, Completion completion) = 0;
     virtual void logout(Completion completion) = 0;
+    virtual void setPersonInfo(const RVPersonInfo& info, PersonInfoCompletion completion) = 0;
+    // Null on a stand-in without a service.
+    virtual std::shared_ptr<RVMessageManagerImplement> messageManager() = 0;
+    virtual std::shared_ptr<RVMeetingManager> meetingManager() = 0;
 
     static constexpr const char* kDeviceTokenKey = "application_deviceToken";
 };
+
+// The hex text of a push token.
+std::string deviceTokenText(const std::vector<std::uint8_t>& token);

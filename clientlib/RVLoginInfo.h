@@ -17,3 +17,10 @@ struct RVLoginInfo {
     std::optional<std::string> timestamp;
     std::optional<std::string> MD5Token;
 };
+
+#include "clientlib/RVError.h"
+
+// Why the facade refuses a sign-in before any network work (170002 "请检查参数"
+// for a field its auth type needs, 170012 for another auth type or a user
+// name that begins with "g"); nothing when it passes.
+std::optional<RVError> loginRefusal(const RVLoginInfo& info);

@@ -14,7 +14,7 @@ jobs="${VELTRONA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # core and transport, HTTP client); tsan_test_dirs are where they run.
 tsan_dir="${VELTRONA_TSAN_BUILD_DIR:-$root/build-tsan}"
 tsan_test_dirs=(tests/servicecore tests/net)
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}"
 
 configure_and_build_tsan() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRONA_TSAN=ON >/dev/null

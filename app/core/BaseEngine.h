@@ -77,6 +77,21 @@ public:
     // filter goes nowhere (the network's reply follows). Neither handler runs
     // once the engine is gone, and the engine is alive while one runs.
     void sendRequest(const EngineRequest& request, Accepted accepted, Failed failed);
+    // The same for one asker (held weakly): `onReply(asker, reply)` for an
+    // accepted reply, the asker's requestFailed for a failure, nothing once
+    // the asker is gone. Engines whose callers ask at the same time use it so
+    // that each reply reaches the object that asked for it.
+    template <class Asker, class OnReply>
+    void sendTo(const EngineRequest& request, std::weak_ptr<Asker> asker, OnReply onReply) {
+        sendRequest(
+            request,
+            [asker, onReply = std::move(onReply)](const JsonValue& reply) {
+                if (auto target = asker.lock()) onReply(*target, reply);
+            },
+            [asker](const ReplyFailure& failure) {
+                if (auto target = asker.lock()) target->requestFailed(failure);
+            });
+    }
 
     // The request, not yet sent: decorated URL, form body for POST and PUT,
     // the client certificate (plain and without one when IS_DEBUG).

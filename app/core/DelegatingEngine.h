@@ -47,6 +47,17 @@ protected:
             });
     }
 
+    // The same, but the result and the failure go to the delegate set when
+    // the request is sent: a reply reaches the object that asked for it even
+    // when another has asked since.
+    template <class Parse, class Deliver>
+    void sendToAsker(const EngineRequest& request, Parse parse, Deliver deliver) {
+        sendTo(request, delegate_,
+               [parse = std::move(parse), deliver = std::move(deliver)](Delegate& target, const JsonValue& reply) {
+                   std::invoke(deliver, target, std::invoke(parse, reply));
+               });
+    }
+
 private:
     std::weak_ptr<Delegate> delegate_;
 };

@@ -15,44 +15,32 @@ const std::shared_ptr<DeviceEngine>& DeviceEngine::sharedInstance() {
     return instance;
 }
 
-template <class Deliver>
-void DeviceEngine::send(const EngineRequest& request, Requester requester, Deliver deliver) {
-    sendRequest(
-        request,
-        [requester, deliver](const JsonValue& reply) {
-            if (auto delegate = requester.lock()) deliver(*delegate, reply);
-        },
-        [requester](const ReplyFailure& failure) {
-            if (auto delegate = requester.lock()) delegate->requestFailed(failure);
-        });
-}
-
 void DeviceEngine::listDevice(const std::string& patientId, Requester requester) {
-    send({.path = kBindingPath, .parameters = {{"patientId", patientId}}}, std::move(requester),
-         [](DeviceEngineDelegate& delegate, const JsonValue& reply) {
-             delegate.listDeviceFinished(ResponseParser::parseDeviceList(reply));
-         });
+    sendTo({.path = kBindingPath, .parameters = {{"patientId", patientId}}}, std::move(requester),
+           [](DeviceEngineDelegate& delegate, const JsonValue& reply) {
+               delegate.listDeviceFinished(ResponseParser::parseDeviceList(reply));
+           });
 }
 
 void DeviceEngine::bindDevice(const std::string& patientId, const std::string& imei, std::int64_t type,
                               Requester requester) {
-    send({.method = platform::HTTPMethod::POST,
-          .path = kBindingPath,
-          .parameters = {{"patientId", patientId}, {"imei", imei}, {"type", std::to_string(type)}},
-          .envelope = EnvelopeCheck::None},
-         std::move(requester), [](DeviceEngineDelegate& delegate, const JsonValue& reply) {
-             delegate.bindDeviceFinished(*ResponseParser::parsePublicResponseParams(reply));
-         });
+    sendTo({.method = platform::HTTPMethod::POST,
+            .path = kBindingPath,
+            .parameters = {{"patientId", patientId}, {"imei", imei}, {"type", std::to_string(type)}},
+            .envelope = EnvelopeCheck::None},
+           std::move(requester), [](DeviceEngineDelegate& delegate, const JsonValue& reply) {
+               delegate.bindDeviceFinished(*ResponseParser::parsePublicResponseParams(reply));
+           });
 }
 
 void DeviceEngine::unbindDevice(const std::string& patientId, const std::string& imei, std::int64_t type,
                                 Requester requester) {
-    send({.method = platform::HTTPMethod::DELETE,
-          .path = kBindingPath,
-          .parameters = {{"patientId", patientId}, {"imei", imei}, {"type", std::to_string(type)}}},
-         std::move(requester), [](DeviceEngineDelegate& delegate, const JsonValue& reply) {
-             delegate.unbindDeviceFinished(*ResponseParser::parsePublicResponseParams(reply));
-         });
+    sendTo({.method = platform::HTTPMethod::DELETE,
+            .path = kBindingPath,
+            .parameters = {{"patientId", patientId}, {"imei", imei}, {"type", std::to_string(type)}}},
+           std::move(requester), [](DeviceEngineDelegate& delegate, const JsonValue& reply) {
+               delegate.unbindDeviceFinished(*ResponseParser::parsePublicResponseParams(reply));
+           });
 }
 
 }  // namespace devices

@@ -38,10 +38,6 @@ public:
     // Bind and unbind are for the member's first patient.
     void bindDevice(const std::string& patientId, const std::string& imei, std::int64_t type, Requester requester);
     void unbindDevice(const std::string& patientId, const std::string& imei, std::int64_t type, Requester requester);
-
-private:
-    template <class Deliver>
-    void send(const EngineRequest& request, Requester requester, Deliver deliver);
 };
 
 }  // namespace devices

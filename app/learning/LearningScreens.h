@@ -1,5 +1,6 @@
 #pragma once
-// The learning feature's screens that the shell opens: the knowledge tab.
+// The learning feature's screens that others open: the knowledge tab, and
+// the exam history that the "me" tab opens ("ExamHistoryVC").
 
 class NavigationRegistry;
 

@@ -20,23 +20,12 @@ void registerPlaceholders(NavigationRegistry& registry) {
     };
     const Placeholder placeholders[] = {
         {memberkey::kHealthProfile, TextConstants::healthProfile()},
-        {memberkey::kPoint, TextConstants::memberPoint()},
-        {memberkey::kCouponList, TextConstants::coupon()},
-        {memberkey::kMemberTag, TextConstants::memberTag()},
-        {memberkey::kServiceRecord, TextConstants::serviceRecord()},
         {HomePageMainVC::kCustomerServiceChatKey, TextConstants::onlineService()},
     };
     for (const Placeholder& placeholder : placeholders) {
         if (registry.contains(placeholder.key)) continue;
         registry.add(placeholder.key, [title = placeholder.title](const ScreenArguments&) {
             return std::make_shared<PlaceholderVC>(title, false);
-        });
-    }
-    if (!registry.contains(memberkey::kHealthHistory)) {
-        registry.add(memberkey::kHealthHistory, [](const ScreenArguments& arguments) {
-            auto name = arguments.find("name");
-            const std::string* title = name != arguments.end() ? name->second.string() : nullptr;
-            return std::make_shared<PlaceholderVC>(title ? *title : TextConstants::healthHistory(), false);
         });
     }
 }

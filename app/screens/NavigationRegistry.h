@@ -39,6 +39,8 @@ inline constexpr std::string_view kAuditInfo = "AuditInfoVC";
 inline constexpr std::string_view kMemberEntry = "EnterMemberVC";
 // The signed-in staff member's QR business card.
 inline constexpr std::string_view kQrCard = "QrCodeVC";
+// The current member's medication list, opened from the health profile.
+inline constexpr std::string_view kMemberDrugList = "MemberDrugListVC";
 }  // namespace screenkey
 
 class NavigationRegistry {

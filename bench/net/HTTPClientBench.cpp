@@ -1,15 +1,21 @@
-// 1,000 sequential GETs from the HTTP client to the HTTPS fixture server,
-// each sent from the previous one's completion on the main loop, over one
-// kept-alive connection with the client certificate.
+// 1,000 sequential GETs to the HTTPS fixture server over one kept-alive
+// connection with the client certificate: first the peer, a plain libcurl
+// loop that reuses one easy handle on the benchmark's thread, then the HTTP
+// client, each request sent from the previous one's completion on the main
+// loop. The client's case prints its ratio to the peer of the same run
+// (x_peer).
 
 #include "platform/foundation/MainLoop.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/support/HTTPSFixtureServer.h"
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
+#include <string>
 
 using platform::HTTPClient;
 using platform::HTTPError;
@@ -23,13 +29,69 @@ using testsupport::HTTPSFixtureServer;
 namespace {
 
 constexpr int kRequests = 1000;
+const CannedReply kPing(200, R"({"success":true})", {{"Content-Type", "application/json"}});
 
-void BM_SequentialGETsOverOneConnection(benchmark::State& state) {
+double peerSecondsPerRequest = 0;
+
+double secondsPerRequest(std::chrono::steady_clock::time_point start, benchmark::State& state) {
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / (static_cast<double>(state.iterations()) * kRequests);
+}
+
+void countRequests(benchmark::State& state, const HTTPSFixtureServer& server, int failures) {
+    std::set<int> connections;
+    for (const auto& seen : server.requests()) connections.insert(seen.remotePort);
+    state.counters["requests_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kRequests, benchmark::Counter::kIsRate);
+    state.counters["connections"] = static_cast<double>(connections.size());
+    state.counters["failures"] = failures;
+}
+
+size_t appendBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+void BM_SequentialGETs_Peer_LibcurlLoop(benchmark::State& state) {
+    HTTPSFixtureServer server;
+    server.route("GET", "/ping", kPing);
+    const auto certificate = HTTPSFixtureServer::clientCertificate();
+    const std::string authority = HTTPSFixtureServer::authorityFile().string();
+    const std::string url = server.url("/ping");
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CURL* easy = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(easy, CURLOPT_CAINFO, authority.c_str());
+    curl_easy_setopt(easy, CURLOPT_SSLCERTTYPE, "P12");
+    curl_easy_setopt(easy, CURLOPT_SSLCERT, certificate.path.c_str());
+    curl_easy_setopt(easy, CURLOPT_KEYPASSWD, certificate.password.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+
+    int failures = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int i = 0; i < kRequests; ++i) {
+            body.clear();
+            if (curl_easy_perform(easy) != CURLE_OK) ++failures;
+            benchmark::DoNotOptimize(body.data());
+        }
+    }
+    peerSecondsPerRequest = secondsPerRequest(start, state);
+    curl_easy_cleanup(easy);
+    countRequests(state, server, failures);
+}
+BENCHMARK(BM_SequentialGETs_Peer_LibcurlLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SequentialGETs_HTTPClient(benchmark::State& state) {
     auto& loop = MainLoop::shared();
     loop.setVirtualClock(false);
     loop.reset();
     HTTPSFixtureServer server;
-    server.route("GET", "/ping", CannedReply(200, R"({"success":true})", {{"Content-Type", "application/json"}}));
+    server.route("GET", "/ping", kPing);
     HTTPClient client(std::make_shared<platform::Reachability>());
     client.setCertificateAuthorityFile(HTTPSFixtureServer::authorityFile());
 
@@ -38,7 +100,7 @@ void BM_SequentialGETsOverOneConnection(benchmark::State& state) {
     request.clientCertificate = HTTPSFixtureServer::clientCertificate();
 
     int failures = 0;
-    std::set<int> connections;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         int remaining = kRequests;
         std::function<void()> next = [&] {
@@ -58,17 +120,10 @@ void BM_SequentialGETsOverOneConnection(benchmark::State& state) {
         };
         next();
         loop.run();
-        state.PauseTiming();
-        for (const auto& seen : server.requests()) connections.insert(seen.remotePort);
-        server.clearRequests();
-        state.ResumeTiming();
     }
-    state.counters["requests_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kRequests, benchmark::Counter::kIsRate);
-    state.counters["connections"] = static_cast<double>(connections.size());
-    state.counters["failures"] = failures;
+    if (peerSecondsPerRequest > 0) state.counters["x_peer"] = secondsPerRequest(start, state) / peerSecondsPerRequest;
+    countRequests(state, server, failures);
 }
-
-BENCHMARK(BM_SequentialGETsOverOneConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SequentialGETs_HTTPClient)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

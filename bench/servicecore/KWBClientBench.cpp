@@ -1,139 +1,274 @@
 // Text messages through the flat interface to the fake IM service on
-// loopback: 10,000 sends, each waited for until its result callback. Reports
-// messages per second and the median and 99th percentile of the time from
-// sendTextMessage to onSendMessage. The argument is how many messages may
-// wait for their callback at once: 10,000 sends them in one burst (the
-// latency then includes the queue), 1 sends each after the previous result.
+// loopback, beside their peer: a plain TCP ping-pong of the same frames to
+// the same kind of server (a fake IM service of its own).
+//
+// Every case sends 10,000 messages; the argument is how many may wait for
+// their result at once: 1 sends each after the previous result, 64 keeps 64
+// in flight, 10,000 sends them in one burst (the latency then includes the
+// queue). Each reports messages per second and the median and 99th
+// percentile of the time from the send to its result (sendTextMessage to
+// onSendMessage). The peer cases run first; each client case prints x_peer,
+// its time per message over the peer's with the same number in flight.
+//
+// The cases are independent: each starts its own service, and a client case
+// its own initialize and login, and counts only the results of its own
+// numbers; a second result for a number fails the case.
 
 #include <benchmark/benchmark.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "MsgLite.pb.h"
+#include "SendMsg.pb.h"
 #include "servicecore/source/KWBClient.h"
+#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
+#include "servicecore/source/RVprotobuf/FrameSplitter.h"
+#include "servicecore/source/RVprotobuf/MessageDelivery.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "tests/support/fakeim/FakeLoginService.h"
 
 namespace {
 
 constexpr int kMessages = 10000;
+constexpr std::uint32_t kSendMsgType = 29;
+const char* const kReceiver = "member_20931";
+const char* const kText = "Your prescription is ready for pickup at the branch store. Please bring your card.";
 
 using Clock = std::chrono::steady_clock;
 
-struct Results {
+// Messages per second of the peer, by number in flight.
+std::map<std::int64_t, double> g_peerRate;
+
+// Send and result times of one case's messages, by request number.
+struct Timings {
+    std::unordered_map<std::uint32_t, Clock::time_point> sent;
+    std::unordered_map<std::uint32_t, Clock::time_point> answered;
+    double seconds = 0;
+    bool twice = false;
+
+    void report(benchmark::State& state, bool peer) const {
+        std::vector<double> latenciesUs;
+        latenciesUs.reserve(sent.size());
+        for (const auto& [number, at] : sent) {
+            auto it = answered.find(number);
+            if (it != answered.end()) {
+                latenciesUs.push_back(std::chrono::duration<double, std::micro>(it->second - at).count());
+            }
+        }
+        if (twice) state.SkipWithError("a message got two results");
+        if (latenciesUs.size() != static_cast<std::size_t>(kMessages)) {
+            state.SkipWithError("not every message was answered");
+            return;
+        }
+        std::sort(latenciesUs.begin(), latenciesUs.end());
+        const double rate = static_cast<double>(latenciesUs.size()) / seconds;
+        state.counters["messages_per_s"] = rate;
+        state.counters["p50_us"] = latenciesUs[latenciesUs.size() / 2];
+        state.counters["p99_us"] = latenciesUs[latenciesUs.size() * 99 / 100];
+        if (peer) {
+            g_peerRate[state.range(0)] = rate;
+        } else if (auto it = g_peerRate.find(state.range(0)); it != g_peerRate.end()) {
+            state.counters["x_peer"] = it->second / rate;
+        }
+        state.SetItemsProcessed(static_cast<std::int64_t>(latenciesUs.size()));
+    }
+};
+
+// The request the client sends for the text, as the service sees it.
+std::string sendMsgPayload() {
+    wire::OutgoingMessage message;
+    message.receiver = kReceiver;
+    message.text = kText;
+    SendMsgInner request;
+    wire::fillSendMsg(request, message);
+    return wire::frameOf(request);
+}
+
+// The peer: one blocking socket, the frames of the messages in flight
+// written together, replies read as they come.
+class PingPong : private FrameSplitter::Sink {
+public:
+    explicit PingPong(int port) {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            int one = 1;
+            setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        } else if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~PingPong() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // Sends kMessages with at most `window` unanswered; false when the
+    // connection failed.
+    bool run(int window, Timings& timings) {
+        const std::string payload = sendMsgPayload();
+        timings_ = &timings;
+        std::string out;
+        std::uint32_t next = 1;
+        const auto start = Clock::now();
+        while (answers_ < kMessages) {
+            for (; next <= static_cast<std::uint32_t>(kMessages) && int(next - 1) - answers_ < window; ++next) {
+                MsgLiteInner envelope;
+                envelope.set_prototype(kSendMsgType);
+                envelope.set_protodata(payload);
+                envelope.set_protoclientno(next);
+                timings.sent[next] = Clock::now();
+                out += wire::frameOf(envelope);
+            }
+            if (!out.empty()) {
+                ssize_t n = ::send(fd_, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+                if (n > 0) out.erase(0, static_cast<std::size_t>(n));
+            }
+            // With nothing left to write, wait in the read itself.
+            if (!out.empty()) {
+                pollfd ready{fd_, POLLIN | POLLOUT, 0};
+                if (poll(&ready, 1, 10000) <= 0) return false;
+                if (!(ready.revents & POLLIN)) continue;
+            }
+            std::uint8_t buffer[65536];
+            ssize_t n = ::recv(fd_, buffer, sizeof buffer, out.empty() ? 0 : MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n <= 0 || !splitter_.feed(buffer, static_cast<std::size_t>(n), *this)) return false;
+        }
+        timings.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        return true;
+    }
+
+private:
+    void onFrame(const std::uint8_t* frame, std::size_t length) override {
+        const auto now = Clock::now();
+        MsgLiteInner reply;
+        if (MsgLiteBuffer::Parse(&reply, frame, length) != 0 || !reply.has_protoclientno()) return;
+        if (!timings_->answered.emplace(reply.protoclientno(), now).second) timings_->twice = true;
+        ++answers_;
+    }
+    void onBeat() override {}
+
+    int fd_ = -1;
+    FrameSplitter splitter_;
+    Timings* timings_ = nullptr;
+    int answers_ = 0;
+};
+
+void BM_TextSend_Peer_TcpPingPong(benchmark::State& state) {
+    Timings timings;
+    for (auto _ : state) {
+        fakeim::FakeImService fake;
+        PingPong peer(fake.start());
+        if (!peer.run(static_cast<int>(state.range(0)), timings)) state.SkipWithError("peer connection failed");
+        fake.stop();
+    }
+    timings.report(state, true);
+}
+
+// What the flat interface's callbacks reach: the running client case.
+struct ClientCase {
     std::mutex lock;
-    std::condition_variable done;
-    std::vector<Clock::time_point> sent;
-    std::vector<Clock::time_point> answered;
-    std::uint32_t firstNo = 0;
+    std::condition_variable changed;
+    Timings timings;
     int answers = 0;
     std::uint32_t loginNo = 0;
     bool loggedIn = false;
 };
-Results g_results;
-
-// Each case starts from nothing: its core numbers its requests from 1 again.
-void resetResults() {
-    std::lock_guard guard(g_results.lock);
-    g_results.sent.clear();
-    g_results.answered.clear();
-    g_results.firstNo = 0;
-    g_results.answers = 0;
-    g_results.loginNo = 0;
-    g_results.loggedIn = false;
-}
+ClientCase* g_case = nullptr;
 
 void onConnect(std::uint32_t clientNo, std::uint32_t reason, const char*) {
-    std::lock_guard guard(g_results.lock);
-    if (clientNo == g_results.loginNo && reason == 200) {
-        g_results.loggedIn = true;
-        g_results.done.notify_all();
+    std::lock_guard guard(g_case->lock);
+    if (clientNo == g_case->loginNo && reason == 200) {
+        g_case->loggedIn = true;
+        g_case->changed.notify_all();
     }
 }
 
 void onSendMessage(std::uint32_t clientNo, std::uint32_t) {
-    auto now = Clock::now();
-    std::lock_guard guard(g_results.lock);
-    std::size_t index = clientNo - g_results.firstNo;
-    if (clientNo < g_results.firstNo || index >= g_results.answered.size()) return;
-    g_results.answered[index] = now;
-    ++g_results.answers;
-    g_results.done.notify_all();
+    const auto now = Clock::now();
+    {
+        std::lock_guard guard(g_case->lock);
+        if (!g_case->timings.answered.emplace(clientNo, now).second) g_case->timings.twice = true;
+        ++g_case->answers;
+    }
+    g_case->changed.notify_all();
 }
 
-void BM_SendTextMessagesToCallback(benchmark::State& state) {
-    resetResults();
-    fakeim::FakeImService fake;
-    fakeim::FakeLoginService logins;
-    int port = fake.start();
-    logins.addAccount("clerk01", {"pass-word", "app-token", "pharmacy-app"});
-    logins.install(fake);
-    KWBCallbackInterface table{};
-    table.onConnect = onConnect;
-    table.onSendMessage = onSendMessage;
-    KWBClient::initialize(&table);
-    KWBClient::setServiceAddress("bench-1.0", "127.0.0.1", port, "127.0.0.1", 1);
-    {
-        std::unique_lock guard(g_results.lock);
-        KWBClient::login(&g_results.loginNo, "clerk01", "pass-word", "pharmacy-app", 1, "bench-device", 1, 1, 3,
-                         nullptr);
-        if (!g_results.done.wait_for(guard, std::chrono::seconds(10), [] { return g_results.loggedIn; })) {
-            state.SkipWithError("login");
-        }
-    }
-    const std::string text = "Your prescription is ready for pickup at the branch store. Please bring your card.";
-    std::vector<double> latenciesUs;
-    double seconds = 0;
-    for (auto _ : state) {
+// Sends kMessages with at most `window` waiting for their result.
+bool sendAll(ClientCase& run, int window) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kMessages; ++i) {
         {
-            std::lock_guard guard(g_results.lock);
-            g_results.sent.assign(kMessages, {});
-            g_results.answered.assign(kMessages, {});
-            g_results.answers = 0;
-            g_results.firstNo = 0;
+            std::unique_lock guard(run.lock);
+            run.changed.wait(guard, [&] { return i - run.answers < window; });
         }
-        const int window = static_cast<int>(state.range(0));
-        auto start = Clock::now();
-        for (int i = 0; i < kMessages; ++i) {
-            std::uint32_t clientNo = 0;
-            // The number is written back only after queueing; the reply
-            // cannot come before the lock is released.
-            std::unique_lock guard(g_results.lock);
-            g_results.done.wait(guard, [&] { return i - g_results.answers < window; });
-            auto sentAt = Clock::now();
-            KWBClient::sendTextMessage(&clientNo, 1, "member_20931", text.c_str(), nullptr, nullptr);
-            if (i == 0) g_results.firstNo = clientNo;
-            g_results.sent[clientNo - g_results.firstNo] = sentAt;
-        }
-        std::unique_lock guard(g_results.lock);
-        if (!g_results.done.wait_for(guard, std::chrono::seconds(60), [] { return g_results.answers == kMessages; })) {
-            state.SkipWithError("not every message was answered");
-            break;
-        }
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        for (int i = 0; i < kMessages; ++i) {
-            latenciesUs.push_back(
-                std::chrono::duration<double, std::micro>(g_results.answered[i] - g_results.sent[i]).count());
-        }
+        const auto sentAt = Clock::now();
+        std::uint32_t clientNo = 0;
+        if (KWBClient::sendTextMessage(&clientNo, 1, kReceiver, kText, nullptr, nullptr) != 0) return false;
+        std::lock_guard guard(run.lock);
+        run.timings.sent[clientNo] = sentAt;
     }
-    KWBClient::unInitialize();
-    fake.stop();
-    if (latenciesUs.empty()) return;
-    std::sort(latenciesUs.begin(), latenciesUs.end());
-    state.counters["messages_per_s"] = static_cast<double>(latenciesUs.size()) / seconds;
-    state.counters["p50_us"] = latenciesUs[latenciesUs.size() / 2];
-    state.counters["p99_us"] = latenciesUs[latenciesUs.size() * 99 / 100];
-    state.SetItemsProcessed(static_cast<std::int64_t>(latenciesUs.size()));
+    std::unique_lock guard(run.lock);
+    if (!run.changed.wait_for(guard, std::chrono::seconds(60), [&] { return run.answers >= kMessages; })) return false;
+    run.timings.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return true;
 }
-BENCHMARK(BM_SendTextMessagesToCallback)
-    ->Arg(kMessages)
-    ->Arg(1)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+void BM_TextSend_KWBClient(benchmark::State& state) {
+    ClientCase run;
+    g_case = &run;
+    for (auto _ : state) {
+        fakeim::FakeImService fake;
+        fakeim::FakeLoginService logins;
+        const int port = fake.start();
+        logins.addAccount("clerk01", {"pass-word", "app-token", "pharmacy-app"});
+        logins.install(fake);
+        KWBCallbackInterface table{};
+        table.onConnect = onConnect;
+        table.onSendMessage = onSendMessage;
+        KWBClient::initialize(&table);
+        KWBClient::setServiceAddress("bench-1.0", "127.0.0.1", port, "127.0.0.1", 1);
+        bool loggedIn;
+        {
+            std::unique_lock guard(run.lock);
+            KWBClient::login(&run.loginNo, "clerk01", "pass-word", "pharmacy-app", 1, "bench-device", 1, 1, 3, nullptr);
+            loggedIn = run.changed.wait_for(guard, std::chrono::seconds(10), [&] { return run.loggedIn; });
+        }
+        if (!loggedIn) {
+            state.SkipWithError("login");
+        } else if (!sendAll(run, static_cast<int>(state.range(0)))) {
+            state.SkipWithError("not every message was sent and answered");
+        }
+        KWBClient::unInitialize();
+        fake.stop();
+    }
+    g_case = nullptr;
+    run.timings.report(state, false);
+}
+
+void inFlight(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(64)->Arg(kMessages)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_TextSend_Peer_TcpPingPong)->Apply(inFlight);
+BENCHMARK(BM_TextSend_KWBClient)->Apply(inFlight);
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "platform/camera/AVCaptureDevice.h"
 #include "platform/camera/CoreMedia.h"
-#include "platform/camera/DispatchQueue.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
 #include <atomic>

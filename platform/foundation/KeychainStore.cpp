@@ -70,6 +70,8 @@ bool KeychainStore::saveLocked(const std::map<Key, std::string>& items) {
 
 bool KeychainStore::set(const std::string& service, const std::string& account, const std::string& secret) {
     std::lock_guard lock(mutex_);
+    // The file already holds this secret.
+    if (auto it = items_.find({service, account}); it != items_.end() && it->second == secret) return true;
     auto items = items_;
     items[{service, account}] = secret;
     if (!saveLocked(items)) return false;

@@ -19,8 +19,9 @@ public:
     static KeychainStore& shared();
 
     // Stores the secret (any bytes) under the service and account, replacing
-    // an earlier one. False when it could not be written to the file; the
-    // secret is then not kept.
+    // an earlier one; the secret it already holds is not written again.
+    // False when it could not be written to the file; the secret is then
+    // not kept.
     bool set(const std::string& service, const std::string& account, const std::string& secret);
     std::optional<std::string> get(const std::string& service, const std::string& account) const;
     // False when there was nothing to remove or the file could not be written.

@@ -209,7 +209,10 @@ std::optional<PlistValue::Dictionary> NSUserDefaults::dictionaryForKey(const std
 
 void NSUserDefaults::setObject(PlistValue value, const std::string& key) {
     std::lock_guard lock(mutex_);
-    values_[key] = std::move(value);
+    auto [it, added] = values_.try_emplace(key, value);
+    // The file already holds a value that does not change.
+    if (!added && it->second == value && !dirty_) return;
+    it->second = std::move(value);
     saveLocked();
 }
 

@@ -4,7 +4,8 @@
 // JSON file, Library/Preferences/defaults.json in the data directory.
 //
 // Every change is written through to the file at once (atomically), so the
-// values survive a restart without an explicit synchronize(). Reads are
+// values survive a restart without an explicit synchronize(); setting the
+// value a key already holds writes nothing. Reads are
 // strictly typed: a value of another type reads as absent (an integer stored
 // as the text "3" gives integerForKey() == 0). Safe to use from any thread.
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +13,8 @@ namespace platform {
 
 namespace {
 
-void initialiseCurlOnce() {
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)result;
-}
-
 CURLM* multiOf(void* handle) { return static_cast<CURLM*>(handle); }
+CURL* easyOf(void* handle) { return static_cast<CURL*>(handle); }
 
 HTTPError::Kind kindOf(CURLcode code) {
     switch (code) {
@@ -89,6 +85,7 @@ std::optional<std::size_t> contentLength(const HTTPHeaders& headers) {
 }  // namespace
 
 struct CurlTransport::Transfer {
+    const CurlLibrary* curl = nullptr;
     std::shared_ptr<HTTPOperation> operation;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -99,8 +96,8 @@ struct CurlTransport::Transfer {
     std::string refusal;       // why the reply was refused, when it was
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headers) curl_slist_free_all(headers);
+        if (easy) curl->easy_cleanup(easy);  // unless released for reuse
+        if (headers) curl->slist_free_all(headers);
     }
 
     bool refuse(std::string reason) {
@@ -155,32 +152,48 @@ struct CurlTransport::Transfer {
 
 CurlTransport::CurlTransport(Finished finished, std::size_t maxRunning, std::size_t maxReplyBytes)
     : finished_(std::move(finished)), maxRunning_(std::max<std::size_t>(1, maxRunning)), maxReplyBytes_(maxReplyBytes) {
-    initialiseCurlOnce();
-    multi_ = curl_multi_init();
-    thread_ = std::thread([this] { run(); });
+    curl_ = CurlLibrary::load();
+    if (curl_) multi_ = curl_->multi_init();
+    if (multi_) thread_ = std::thread([this] { run(); });
 }
 
 CurlTransport::~CurlTransport() {
+    if (!multi_) return;
     {
         MutexLock lock(mutex_);
         stopping_ = true;
     }
-    curl_multi_wakeup(multiOf(multi_));
+    curl_->multi_wakeup(multiOf(multi_));
     thread_.join();
-    for (auto& transfer : running_) curl_multi_remove_handle(multiOf(multi_), transfer->easy);
+    for (auto& transfer : running_) curl_->multi_remove_handle(multiOf(multi_), transfer->easy);
     running_.clear();
-    curl_multi_cleanup(multiOf(multi_));
+    for (void* easy : idleHandles_) curl_->easy_cleanup(easyOf(easy));
+    curl_->multi_cleanup(multiOf(multi_));
 }
 
 void CurlTransport::add(std::shared_ptr<HTTPOperation> operation) {
+    if (!multi_) {
+        failUnavailable(operation);
+        return;
+    }
     {
         MutexLock lock(mutex_);
         incoming_.push_back(std::move(operation));
     }
-    curl_multi_wakeup(multiOf(multi_));
+    curl_->multi_wakeup(multiOf(multi_));
 }
 
-void CurlTransport::wake() { curl_multi_wakeup(multiOf(multi_)); }
+void CurlTransport::wake() {
+    if (multi_) curl_->multi_wakeup(multiOf(multi_));
+}
+
+void CurlTransport::failUnavailable(const std::shared_ptr<HTTPOperation>& operation) {
+    if (operation->isCancelled()) return;
+    HTTPError error;
+    error.kind = HTTPError::Kind::Connection;
+    error.description = "the HTTP library could not be loaded";
+    finished_(operation, std::move(error));
+}
 
 void CurlTransport::setCertificateAuthorityFile(std::filesystem::path file) {
     MutexLock lock(mutex_);
@@ -189,61 +202,68 @@ void CurlTransport::setCertificateAuthorityFile(std::filesystem::path file) {
 
 std::unique_ptr<CurlTransport::Transfer> CurlTransport::makeTransfer(std::shared_ptr<HTTPOperation> operation) {
     auto transfer = std::make_unique<Transfer>();
+    transfer->curl = curl_;
     transfer->operation = std::move(operation);
     transfer->maxReplyBytes = maxReplyBytes_;
     const HTTPRequest& request = transfer->operation->request();
-    CURL* easy = curl_easy_init();
+    CURL* easy = nullptr;
+    if (idleHandles_.empty()) {
+        easy = curl_->easy_init();
+    } else {
+        easy = easyOf(idleHandles_.back());
+        idleHandles_.pop_back();
+    }
     transfer->easy = easy;
 
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, kAcceptedEncodings);
+    curl_->easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    curl_->easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_->easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+    curl_->easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, kAcceptedEncodings);
     long timeoutMs = std::max(1L, std::lround(request.timeout * 1000));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_->easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
 
     switch (request.method) {
-    case HTTPMethod::GET: curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
+    case HTTPMethod::GET: curl_->easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
     case HTTPMethod::POST:
     case HTTPMethod::PUT:
     case HTTPMethod::DELETE:
         if (request.method != HTTPMethod::POST) {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, methodName(request.method).data());
+            curl_->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, methodName(request.method).data());
         }
         if (request.method != HTTPMethod::DELETE || !request.body.empty()) {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+            curl_->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_->easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
         }
         break;
     }
 
     for (const auto& [name, value] : request.headers) {
-        transfer->headers = curl_slist_append(transfer->headers, (name + ": " + value).c_str());
+        transfer->headers = curl_->slist_append(transfer->headers, (name + ": " + value).c_str());
     }
-    transfer->headers = curl_slist_append(transfer->headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+    transfer->headers = curl_->slist_append(transfer->headers, "Expect:");
+    curl_->easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
 
     // Verification of the server is never switched off.
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     {
         MutexLock lock(mutex_);
-        if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+        if (!caFile_.empty()) curl_->easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
     }
     if (request.clientCertificate) {
-        curl_easy_setopt(easy, CURLOPT_SSLCERTTYPE, "P12");
-        curl_easy_setopt(easy, CURLOPT_SSLCERT, request.clientCertificate->path.c_str());
-        curl_easy_setopt(easy, CURLOPT_KEYPASSWD, request.clientCertificate->password.c_str());
+        curl_->easy_setopt(easy, CURLOPT_SSLCERTTYPE, "P12");
+        curl_->easy_setopt(easy, CURLOPT_SSLCERT, request.clientCertificate->path.c_str());
+        curl_->easy_setopt(easy, CURLOPT_KEYPASSWD, request.clientCertificate->password.c_str());
     }
 
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    curl_->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_->easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_->easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
     return transfer;
 }
 
@@ -258,16 +278,16 @@ void CurlTransport::run() {
         dropCancelled();
         startWaiting();
         int stillRunning = 0;
-        curl_multi_perform(multiOf(multi_), &stillRunning);
+        curl_->multi_perform(multiOf(multi_), &stillRunning);
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multiOf(multi_), &queued)) {
+        while (CURLMsg* message = curl_->multi_info_read(multiOf(multi_), &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
             Transfer* transfer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            curl_->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             finish(transfer, message->data.result);
         }
         startWaiting();
-        curl_multi_poll(multiOf(multi_), nullptr, 0, 1000, nullptr);
+        curl_->multi_poll(multiOf(multi_), nullptr, 0, 1000, nullptr);
     }
 }
 
@@ -275,7 +295,7 @@ void CurlTransport::dropCancelled() {
     std::erase_if(waiting_, [](const auto& operation) { return operation->isCancelled(); });
     std::erase_if(running_, [this](const auto& transfer) {
         if (!transfer->operation->isCancelled()) return false;
-        curl_multi_remove_handle(multiOf(multi_), transfer->easy);
+        release(*transfer);
         return true;
     });
 }
@@ -286,8 +306,17 @@ void CurlTransport::startWaiting() {
         waiting_.pop_front();
         if (operation->isCancelled()) continue;
         auto transfer = makeTransfer(std::move(operation));
-        curl_multi_add_handle(multiOf(multi_), transfer->easy);
+        curl_->multi_add_handle(multiOf(multi_), transfer->easy);
         running_.push_back(std::move(transfer));
+    }
+}
+
+void CurlTransport::release(Transfer& transfer) {
+    curl_->multi_remove_handle(multiOf(multi_), transfer.easy);
+    if (idleHandles_.size() < maxRunning_) {
+        curl_->easy_reset(transfer.easy);
+        idleHandles_.push_back(transfer.easy);
+        transfer.easy = nullptr;
     }
 }
 
@@ -296,7 +325,9 @@ void CurlTransport::finish(Transfer* transfer, int curlCode) {
     if (it == running_.end()) return;
     std::unique_ptr<Transfer> done = std::move(*it);
     running_.erase(it);
-    curl_multi_remove_handle(multiOf(multi_), done->easy);
+    long status = 0;
+    curl_->easy_getinfo(done->easy, CURLINFO_RESPONSE_CODE, &status);
+    release(*done);
 
     auto code = static_cast<CURLcode>(curlCode);
     Outcome outcome;
@@ -308,11 +339,9 @@ void CurlTransport::finish(Transfer* transfer, int curlCode) {
     } else if (code != CURLE_OK) {
         HTTPError error;
         error.kind = kindOf(code);
-        error.description = done->errorBuffer[0] ? done->errorBuffer : curl_easy_strerror(code);
+        error.description = done->errorBuffer[0] ? done->errorBuffer : curl_->easy_strerror(code);
         outcome = std::move(error);
     } else {
-        long status = 0;
-        curl_easy_getinfo(done->easy, CURLINFO_RESPONSE_CODE, &status);
         done->response.statusCode = status;
         if (status >= 200 && status <= 299) {
             outcome = std::move(done->response);

@@ -68,7 +68,12 @@ HTTPClient::~HTTPClient() {
 }
 
 HTTPClient& HTTPClient::shared() {
-    static HTTPClient client(Reachability::shared(), kDefaultMaxConcurrentOperations, maxReplyBytesSetting());
+    static HTTPClient& client = []() -> HTTPClient& {
+        static HTTPClient made(Reachability::shared(), kDefaultMaxConcurrentOperations, maxReplyBytesSetting());
+        const std::string authority = Settings::shared().string("CERTIFICATE_AUTHORITY_FILE", "");
+        if (!authority.empty()) made.setCertificateAuthorityFile(authority);
+        return made;
+    }();
     return client;
 }
 

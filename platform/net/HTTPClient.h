@@ -13,8 +13,9 @@
 //
 // A reply whose headers and decoded body pass the client's bound, or that
 // comes in a content encoding the client did not ask for, fails with
-// BadReply. The shared client takes its bound from the setting
-// HTTP_MAX_REPLY_BYTES.
+// BadReply. The shared client, made at its first use, takes its bound from
+// the setting HTTP_MAX_REPLY_BYTES and the authority it checks servers
+// against from CERTIFICATE_AUTHORITY_FILE (the system's store when unset).
 
 #include "platform/foundation/ThreadAnnotations.h"
 #include "platform/net/HTTPOperation.h"

@@ -230,6 +230,8 @@ std::shared_ptr<ScreenDriver::Finger> ScreenDriver::fingerOn(const std::shared_p
             auto table = cell ? std::dynamic_pointer_cast<UITableView>(cell->superview()) : nullptr;
             if (table && table->indexPathForCell(*cell)) {
                 finger->kind = Finger::Kind::Row;
+                // A long-press recogniser of the table takes a held row.
+                finger->longPress = recognizerOf<UILongPressGestureRecognizer>(*table);
                 return finger;
             }
         }
@@ -321,6 +323,7 @@ void ScreenDriver::putDown(const std::shared_ptr<Finger>& finger) {
         finger->beganUntaken = finger->touch->reachedEndOfChain();
         [[fallthrough]];
     case Finger::Kind::Gesture:
+    case Finger::Kind::Row:
         if (finger->longPress) {
             std::weak_ptr<Finger> weak = finger;
             finger->longPressTimer = loop.postAfter(finger->longPress->minimumPressDuration, [weak] {
@@ -331,7 +334,6 @@ void ScreenDriver::putDown(const std::shared_ptr<Finger>& finger) {
             });
         }
         break;
-    case Finger::Kind::Row:
     case Finger::Kind::TextInput: break;
     }
     settle();
@@ -366,6 +368,10 @@ void ScreenDriver::release() {
         }
         break;
     case Finger::Kind::Row: {
+        if (finger->longPressBegan) {
+            finger->longPress->pressEnded();
+            break;
+        }
         auto cell = std::dynamic_pointer_cast<UITableViewCell>(finger->view);
         auto table = std::dynamic_pointer_cast<UITableView>(cell->superview());
         auto path = table ? table->indexPathForCell(*cell) : std::nullopt;

@@ -11,19 +11,30 @@
 
 namespace {
 
-platform::Mutex g_keyLock;
-std::string g_payloadKey GUARDED_BY(g_keyLock){kDefaultPayloadKey};
+struct PayloadKey {
+    platform::Mutex lock;
+    std::string value GUARDED_BY(lock){kDefaultPayloadKey};
+};
+
+// Never destroyed: threads that still run while the process exits (it may
+// end without unInitialize) can read the key after static destruction began.
+PayloadKey& payloadKey() {
+    static auto* key = new PayloadKey;
+    return *key;
+}
 
 }  // namespace
 
 void set_payload_key(std::string key) {
-    platform::MutexLock lock(g_keyLock);
-    g_payloadKey = std::move(key);
+    PayloadKey& payload = payloadKey();
+    platform::MutexLock lock(payload.lock);
+    payload.value = std::move(key);
 }
 
 std::string payload_key() {
-    platform::MutexLock lock(g_keyLock);
-    return g_payloadKey;
+    PayloadKey& payload = payloadKey();
+    platform::MutexLock lock(payload.lock);
+    return payload.value;
 }
 
 int dravik_core_encrypt(std::uint8_t* out, int outSize, const char* in, const char* key) {

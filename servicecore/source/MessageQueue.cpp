@@ -54,6 +54,24 @@ bool MessageQueue::take(ReqMessage& record) {
     return true;
 }
 
+std::size_t MessageQueue::takeFront(std::vector<ReqMessage>& out, std::size_t limit, std::size_t ordinaryRoom) {
+    platform::MutexLock lock(lock_);
+    std::size_t taken = 0;
+    while (taken < limit && !records_.empty()) {
+        ReqMessage& head = records_.front();
+        if (!head.urgent) {
+            if (ordinaryRoom == 0) break;
+            --ordinaryRoom;
+        }
+        bytes_ -= head.dataLength();
+        out.push_back(std::move(head));
+        records_.pop_front();
+        ++taken;
+    }
+    if (taken > 0) roomFreed_.notify_all();
+    return taken;
+}
+
 std::vector<ReqMessage> MessageQueue::takeAll() {
     platform::MutexLock lock(lock_);
     std::vector<ReqMessage> all(std::make_move_iterator(records_.begin()), std::make_move_iterator(records_.end()));

@@ -27,6 +27,10 @@ public:
     void closeWaiting();
     // The head, removed; false when the queue is empty.
     bool take(ReqMessage& record);
+    // Records from the head, removed and appended to out in order: at most
+    // limit records, of which at most ordinaryRoom not urgent ones; it stops
+    // at the first record beyond these. The number taken.
+    std::size_t takeFront(std::vector<ReqMessage>& out, std::size_t limit, std::size_t ordinaryRoom);
     // Every record, removed.
     std::vector<ReqMessage> takeAll();
     std::size_t length() const;

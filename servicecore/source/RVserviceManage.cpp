@@ -1,5 +1,6 @@
 #include "servicecore/source/RVserviceManage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -10,11 +11,10 @@
 #include "tcp/exosip/source/transport_qpr.h"
 
 namespace {
-constexpr std::int64_t kIdleResponseWaitMs = 86400LL * 1000;
 constexpr std::size_t kAnsweredLocallyLimit = 4096;
 constexpr int kSendTries = 2;
 
-// Waits on a worker's wake-up pipe; a failed wait backs off for 100 ms.
+// Waits on a worker's wake-up; a failed wait backs off for 100 ms.
 template <typename Wait>
 void waitFor(Wait wait, std::int64_t milliseconds) {
     if (milliseconds < 0) milliseconds = 0;
@@ -41,6 +41,16 @@ void RVserviceManage::SetPushHandler(std::uint32_t type, Handler handler) { push
 void RVserviceManage::SetQueueLimits(std::size_t records, std::size_t bytes) {
     reqQueue_.setLimits(records, bytes);
     resQueue_.setLimits(records, bytes);
+}
+
+void RVserviceManage::SetSendWindow(std::size_t requests) {
+    bool reopened;
+    {
+        platform::MutexLock lock(pendingLock_);
+        sendWindow_ = requests > 0 ? requests : 1;
+        reopened = windowReopened();
+    }
+    if (reopened) transport_.tool_wakeup();
 }
 
 void RVserviceManage::Start() {
@@ -131,7 +141,9 @@ int RVserviceManage::PutReqMessage(const ReqMessage& record) {
 }
 
 int RVserviceManage::PutReqMessageFront(const ReqMessage& record) {
-    reqQueue_.put(record, true, false);
+    ReqMessage urgent = record;
+    urgent.urgent = true;
+    reqQueue_.put(std::move(urgent), true, false);
     transport_.tool_wakeup();
     return 0;
 }
@@ -156,6 +168,7 @@ int RVserviceManage::AsynKeepAliveNOW() {
     ReqMessage record;
     record.clientNo = 0;
     record.type = kKeepAliveOrderType;
+    record.urgent = true;
     RV_TRACE("AsynKeepAliveNOW,clientno=0,type=%u", record.type);
     reqQueue_.put(record, false, false);
     transport_.tool_wakeup();
@@ -189,7 +202,8 @@ bool RVserviceManage::WaitUntilSent(std::uint32_t clientNo, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     const auto number = static_cast<std::int32_t>(clientNo);
     platform::UniqueLock lock(roundLock_);
-    while (handling_ == clientNo || reqQueue_.any([number](const ReqMessage& r) { return r.clientNo == number; })) {
+    while (std::find(handling_.begin(), handling_.end(), clientNo) != handling_.end() ||
+           reqQueue_.any([number](const ReqMessage& r) { return r.clientNo == number; })) {
         if (roundDone_.wait_until(lock.native(), deadline) == std::cv_status::timeout) return false;
     }
     return true;
@@ -237,6 +251,7 @@ void RVserviceManage::flushPending(std::uint32_t code) {
             }
         }
         pending_.clear();
+        sendOrder_.clear();
     }
     // The owner hears of them without the pending lock held.
     for (const std::string& callId : failedCalls) owner_.onCallEvent(kCallEventConnectorErr, callId);
@@ -250,41 +265,96 @@ void RVserviceManage::failRequest(const ReqMessage& record, std::uint32_t code) 
     }
 }
 
-bool RVserviceManage::takeRequest(ReqMessage& record) {
-    platform::MutexLock lock(roundLock_);
-    if (GetReqMessage(record) != 0) return false;
-    handling_ = static_cast<std::uint32_t>(record.clientNo);
+void RVserviceManage::addPending(std::uint32_t number, _RvTimeOutCheckInfo info) {
+    auto [it, added] = pending_.try_emplace(number);
+    if (!added) sendOrder_.erase({it->second.sendTimeMs, number});
+    sendOrder_.insert({info.sendTimeMs, number});
+    it->second = std::move(info);
+}
+
+void RVserviceManage::erasePending(std::map<std::uint32_t, _RvTimeOutCheckInfo>::iterator it) {
+    sendOrder_.erase({it->second.sendTimeMs, it->first});
+    pending_.erase(it);
+}
+
+bool RVserviceManage::windowReopened() {
+    if (!windowFull_ || pending_.size() >= sendWindow_) return false;
+    windowFull_ = false;
     return true;
 }
 
-void RVserviceManage::requestHandled() {
+bool RVserviceManage::takeRequests(std::vector<ReqMessage>& batch) {
+    std::size_t room;
+    {
+        platform::MutexLock lock(pendingLock_);
+        room = pending_.size() < sendWindow_ ? sendWindow_ - pending_.size() : 0;
+        // A reply or time-out that makes room wakes the thread.
+        windowFull_ = room == 0;
+    }
     platform::MutexLock lock(roundLock_);
-    handling_ = 0;
+    reqQueue_.takeFront(batch, kSendBatch, room);
+    for (const ReqMessage& record : batch) handling_.push_back(static_cast<std::uint32_t>(record.clientNo));
+    return !batch.empty();
+}
+
+void RVserviceManage::requestsHandled() {
+    platform::MutexLock lock(roundLock_);
+    handling_.clear();
     roundDone_.notify_all();
 }
 
 void RVserviceManage::ReqMessageProcess() {
-    ReqMessage record;
-    if (!takeRequest(record)) {
+    std::vector<ReqMessage> batch;
+    if (!takeRequests(batch)) {
         waitFor([this](long s, long us) { return transport_.tool_select(s, us); }, owner_.dravik_core_keep_alive(1));
         return;
     }
-    sendRequest(record);
-    requestHandled();
+    sendRequests(batch);
+    requestsHandled();
 }
 
-void RVserviceManage::sendRequest(const ReqMessage& record) {
-    RV_TRACE("prototype=%u,protoclientno=%d", record.type, record.clientNo);
-    if (record.type == kLoginType) {
-        putLocalReply(kLoginType, static_cast<std::uint32_t>(record.clientNo), rvcode::IN_PROGRESS);
-        flushPending(rvcode::CANCELLED_BY_LOGIN);
+// Requests taken together leave in one write; a login or a keep-alive order
+// among them ends the run before it, so everything leaves in queue order.
+void RVserviceManage::sendRequests(const std::vector<ReqMessage>& batch) {
+    std::vector<const ReqMessage*> run;
+    for (const ReqMessage& record : batch) {
+        RV_TRACE("prototype=%u,protoclientno=%d", record.type, record.clientNo);
+        if (record.type == kKeepAliveOrderType) {
+            writeRun(run);
+            keepAliveQueued_ = false;
+            owner_.dravik_core_keep_alive(0);
+        } else if (record.type == kLoginType) {
+            writeRun(run);
+            putLocalReply(kLoginType, static_cast<std::uint32_t>(record.clientNo), rvcode::IN_PROGRESS);
+            flushPending(rvcode::CANCELLED_BY_LOGIN);
+            run.push_back(&record);
+            writeRun(run);
+        } else {
+            run.push_back(&record);
+        }
     }
-    if (record.type == kKeepAliveOrderType) {
-        keepAliveQueued_ = false;
-        owner_.dravik_core_keep_alive(0);
-        return;
-    }
+    writeRun(run);
+}
 
+void RVserviceManage::trackPending(const std::vector<const ReqMessage*>& run) {
+    bool wakeResponse;
+    {
+        platform::MutexLock lock(pendingLock_);
+        const std::int64_t now = os_get_time_ms();
+        for (const ReqMessage* record : run) {
+            addPending(static_cast<std::uint32_t>(record->clientNo),
+                       {record->type, now, record->type == kCallType ? record->callId().substr(0, 64) : ""});
+        }
+        // The response thread's wait already ends before these time out
+        // unless the time-out was shortened meanwhile.
+        wakeResponse = now + replyTimeoutMs_.load() + 1 < responseWakeAtMs_;
+    }
+    if (wakeResponse) transport_.tool_1_wakeup();
+}
+
+void RVserviceManage::writeRun(std::vector<const ReqMessage*>& run) {
+    if (run.empty()) return;
+    const bool login = run.front()->type == kLoginType;
     std::string host;
     int port;
     {
@@ -292,32 +362,33 @@ void RVserviceManage::sendRequest(const ReqMessage& record) {
         host = host_;
         port = port_;
     }
-    const auto number = static_cast<std::uint32_t>(record.clientNo);
-    // The entry is made before the frame is written: the reply may arrive
-    // before the send returns.
-    {
-        platform::MutexLock lock(pendingLock_);
-        pending_[number] = {record.type, os_get_time_ms(),
-                            record.type == kCallType ? record.callId().substr(0, 64) : ""};
-    }
-    int mode = record.type == kLoginType ? kSendConnectIfNeeded : kSendExistingOnly;
+    // The entries are made before the frames are written: a reply may arrive
+    // before the write returns.
+    trackPending(run);
+    std::vector<OutFrame> frames;
+    frames.reserve(run.size());
+    for (const ReqMessage* record : run) frames.push_back({record->data(), record->dataLength()});
+    const int mode = login ? kSendConnectIfNeeded : kSendExistingOnly;
     int result = 1;
     for (int attempt = 0; attempt < kSendTries && result > 0; ++attempt) {
-        if (attempt > 0 && record.type == kLoginType) transport_.eXosip_close_all_qpr();
-        result = transport_.send_message_qpr(record.data(), record.dataLength(), host, port, mode);
+        if (attempt > 0 && login) transport_.eXosip_close_all_qpr();
+        result = transport_.send_messages_qpr(frames, host, port, mode);
         RV_TRACE("ReqMessageProcess(),send_message_qpr,ret=%d", result);
-        transport_._eXosip_wakeup();
     }
-    if (result == 0) {
-        transport_.tool_1_wakeup();  // the response thread recomputes its wait
-        return;
+    if (result != 0) {
+        {
+            platform::MutexLock lock(pendingLock_);
+            for (const ReqMessage* record : run) {
+                auto it = pending_.find(static_cast<std::uint32_t>(record->clientNo));
+                if (it != pending_.end()) erasePending(it);
+            }
+        }
+        for (const ReqMessage* record : run) {
+            failRequest(*record, result < 0 ? rvcode::SEND_FAILED : rvcode::CONNECTION_NOT_USABLE);
+        }
+        owner_.dravik_core_keep_alive(login ? 1 : 0);
     }
-    {
-        platform::MutexLock lock(pendingLock_);
-        pending_.erase(number);
-    }
-    failRequest(record, result < 0 ? rvcode::SEND_FAILED : rvcode::CONNECTION_NOT_USABLE);
-    owner_.dravik_core_keep_alive(record.type == kLoginType ? 1 : 0);
+    run.clear();
 }
 
 void RVserviceManage::OnReceiveFrame(const std::uint8_t* frame, std::size_t length) {
@@ -345,28 +416,38 @@ int RVserviceManage::GetResMessage(ReqMessage& record) {
 
 std::size_t RVserviceManage::ResQueueLength() const { return resQueue_.length(); }
 
+std::int64_t RVserviceManage::nextTimeOut(std::int64_t now) const {
+    const std::int64_t timeout = replyTimeoutMs_.load();
+    if (sendOrder_.empty()) return timeout + 1;
+    std::int64_t wait = sendOrder_.begin()->first + timeout - now + 1;
+    return wait < 1 ? 1 : wait;
+}
+
 std::int64_t RVserviceManage::NextTimeOut() const {
     platform::MutexLock lock(pendingLock_);
-    if (pending_.empty()) return kIdleResponseWaitMs;
-    std::int64_t oldest = pending_.begin()->second.sendTimeMs;
-    for (const auto& [number, info] : pending_) oldest = std::min(oldest, info.sendTimeMs);
-    std::int64_t wait = oldest + replyTimeoutMs_.load() - os_get_time_ms() + 1;
-    return wait < 1 ? 1 : wait;
+    return nextTimeOut(os_get_time_ms());
+}
+
+std::int64_t RVserviceManage::planResponseWait() {
+    platform::MutexLock lock(pendingLock_);
+    const std::int64_t now = os_get_time_ms();
+    const std::int64_t wait = nextTimeOut(now);
+    responseWakeAtMs_ = now + wait;
+    return wait;
 }
 
 void RVserviceManage::TimeOutCheck() {
     std::vector<std::string> expiredCalls;
     bool probe = false;
+    bool reopened;
     {
         platform::MutexLock lock(pendingLock_);
         std::int64_t now = os_get_time_ms();
         std::int64_t timeout = replyTimeoutMs_.load();
-        for (auto it = pending_.begin(); it != pending_.end();) {
+        // Oldest first: the scan ends at the first entry still in time.
+        while (!sendOrder_.empty() && now - sendOrder_.begin()->first > timeout) {
+            auto it = pending_.find(sendOrder_.begin()->second);
             const auto& [number, info] = *it;
-            if (now - info.sendTimeMs <= timeout) {
-                ++it;
-                continue;
-            }
             if (info.type == kCallType) {
                 expiredCalls.push_back(info.callId);
             } else {
@@ -374,9 +455,11 @@ void RVserviceManage::TimeOutCheck() {
                 rememberAnsweredLocally(number);
                 if (info.type != kLoginType) probe = true;
             }
-            it = pending_.erase(it);
+            erasePending(it);
         }
+        reopened = windowReopened();
     }
+    if (reopened) transport_.tool_wakeup();
     // The owner and the trace hear of them without the pending lock held.
     for (const std::string& callId : expiredCalls) owner_.onCallEvent(kCallEventConnectorExpired, callId);
     // However many time out together, the connection is probed with one
@@ -407,7 +490,7 @@ void RVserviceManage::dispatch(const std::map<std::uint32_t, Handler>& handlers,
 void RVserviceManage::ProcessResponse() {
     ReqMessage record;
     if (GetResMessage(record) != 0) {
-        waitFor([this](long s, long us) { return transport_.tool_1_select(s, us); }, NextTimeOut());
+        waitFor([this](long s, long us) { return transport_.tool_1_select(s, us); }, planResponseWait());
         TimeOutCheck();
         return;
     }
@@ -432,6 +515,7 @@ void RVserviceManage::ProcessResponse() {
                 owner_.dravik_core_reinit_network(0);
             }
             bool handle = true;
+            bool reopened;
             {
                 platform::MutexLock lock(pendingLock_);
                 auto it = pending_.find(number);
@@ -442,16 +526,18 @@ void RVserviceManage::ProcessResponse() {
                              rvcode::TYPE_MISMATCH, it->second.type, envelope.prototype(), number);
                     putLocalReply(it->second.type, number, rvcode::TYPE_MISMATCH);
                     rememberAnsweredLocally(number);
-                    pending_.erase(it);
+                    erasePending(it);
                     it = pending_.end();
                 }
                 if (code == rvcode::CONNECT_ACK) {
                     RV_TRACE("RV_SERVICE_MANAGE_CONNECT_ACK");
                     handle = false;
                 } else if (code != rvcode::IN_PROGRESS && !record.local && it != pending_.end()) {
-                    pending_.erase(it);
+                    erasePending(it);
                 }
+                reopened = windowReopened();
             }
+            if (reopened) transport_.tool_wakeup();
             if (handle && envelope.prototype() != kSpeedResultType) dispatch(replyHandlers_, envelope);
         }
     } else {

@@ -1,9 +1,11 @@
 #pragma once
 // The request and response pipeline of the service core: the queue of
 // request frames and the request thread that writes them to the connector
-// link, the table of requests waiting for their reply with its reply
-// time-out, the queue of received frames and the response thread that
-// dispatches them by type code to the reply and push handlers.
+// link (what is queued together leaves in one write, at most a send window of
+// requests waiting for their reply at a time), the table of requests waiting
+// for their reply with its reply time-out (ordered by send time, so the next
+// time-out is at its head), the queue of received frames and the response
+// thread that dispatches them by type code to the reply and push handlers.
 //
 // Every request that was queued gets exactly one result through its reply
 // handler: the service's reply, or a locally made one (time-out, failed send,
@@ -17,8 +19,11 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/MessageQueue.h"
@@ -66,6 +71,12 @@ public:
     // Records and bytes each queue holds at the most.
     static constexpr std::size_t kQueueRecordLimit = 65536;
     static constexpr std::size_t kQueueByteLimit = 32 * 1048576;
+    // Requests that may wait for their reply at once; the others wait in the
+    // request queue, in the order they were queued, and their time-out starts
+    // when they are sent.
+    static constexpr std::size_t kSendWindow = 256;
+    // Requests the request thread takes and writes together at the most.
+    static constexpr std::size_t kSendBatch = 64;
 
     RVserviceManage(RVserviceManageOwner& owner, TransportBlock& transport);
     ~RVserviceManage();  // stops and joins both threads first
@@ -76,6 +87,8 @@ public:
     void SetPushHandler(std::uint32_t type, Handler handler);
     // Limits of both queues (the defaults above).
     void SetQueueLimits(std::size_t records, std::size_t bytes);
+    // The send window (kSendWindow by default; at least 1).
+    void SetSendWindow(std::size_t requests) EXCLUDES(pendingLock_);
 
     // Starts the request and response threads.
     void Start();
@@ -99,7 +112,7 @@ public:
 
     // Requests. A put at the tail is refused with 171144 when the queue is
     // full; a put at the head (the core's own logins, confirmations and
-    // reports) always succeeds.
+    // reports) always succeeds and passes the send window.
     std::uint32_t GetClientNo();
     int PutReqMessage(const ReqMessage& record);
     int PutReqMessageFront(const ReqMessage& record);
@@ -130,8 +143,9 @@ public:
     std::size_t ResQueueLength() const;
     // Answers the pending requests that waited longer than the time-out.
     void TimeOutCheck();
-    // Milliseconds until the oldest pending request times out.
-    std::int64_t NextTimeOut() const;
+    // Milliseconds until the oldest pending request times out; the reply
+    // time-out when none is pending.
+    std::int64_t NextTimeOut() const EXCLUDES(pendingLock_);
 
     // One round of each thread; the threads run them in a loop.
     void ReqMessageProcess();
@@ -149,13 +163,28 @@ private:
     // Connector_Err) and forgets them.
     void flushPending(std::uint32_t code) EXCLUDES(pendingLock_);
     void failRequest(const ReqMessage& record, std::uint32_t code);
+    // The pending table and its order by send time, kept together.
+    void addPending(std::uint32_t number, _RvTimeOutCheckInfo info) REQUIRES(pendingLock_);
+    void erasePending(std::map<std::uint32_t, _RvTimeOutCheckInfo>::iterator it) REQUIRES(pendingLock_);
+    // True when the request thread waits for room in the send window and
+    // there is room now: the caller wakes it after releasing the lock.
+    bool windowReopened() REQUIRES(pendingLock_);
+    std::int64_t nextTimeOut(std::int64_t now) const REQUIRES(pendingLock_);
+    // NextTimeOut for the response thread's wait; it is kept, so that a
+    // request sent meanwhile wakes the thread only when it times out earlier.
+    std::int64_t planResponseWait() EXCLUDES(pendingLock_);
     void rememberAnsweredLocally(std::uint32_t clientNo) REQUIRES(pendingLock_);
     bool answeredLocally(std::uint32_t clientNo) const EXCLUDES(pendingLock_);
     void connectorErrorRule(const MsgLiteInner& envelope);
     void dispatch(const std::map<std::uint32_t, Handler>& handlers, const MsgLiteInner& envelope);
-    bool takeRequest(ReqMessage& record) EXCLUDES(roundLock_);
-    void requestHandled() EXCLUDES(roundLock_);
-    void sendRequest(const ReqMessage& record);
+    bool takeRequests(std::vector<ReqMessage>& batch) EXCLUDES(roundLock_, pendingLock_);
+    void requestsHandled() EXCLUDES(roundLock_);
+    void sendRequests(const std::vector<ReqMessage>& batch);
+    // Writes the requests together (a login alone); those that cannot be
+    // written are answered locally. Empties the run.
+    void writeRun(std::vector<const ReqMessage*>& run);
+    // Pending entries of the requests about to be written.
+    void trackPending(const std::vector<const ReqMessage*>& run) EXCLUDES(pendingLock_);
 
     RVserviceManageOwner& owner_;
     TransportBlock& transport_;
@@ -166,6 +195,13 @@ private:
 
     mutable platform::Mutex pendingLock_;
     std::map<std::uint32_t, _RvTimeOutCheckInfo> pending_ GUARDED_BY(pendingLock_);
+    // (send time, number) of every pending entry, oldest first.
+    std::set<std::pair<std::int64_t, std::uint32_t>> sendOrder_ GUARDED_BY(pendingLock_);
+    std::size_t sendWindow_ GUARDED_BY(pendingLock_) = kSendWindow;
+    // The request thread found the window full and waits for room.
+    bool windowFull_ GUARDED_BY(pendingLock_) = false;
+    // When the response thread's current wait ends (os_get_time_ms).
+    std::int64_t responseWakeAtMs_ GUARDED_BY(pendingLock_) = 0;
     // Numbers answered locally whose late replies are dropped; bounded,
     // oldest forgotten first.
     std::deque<std::uint32_t> answeredOrder_ GUARDED_BY(pendingLock_);
@@ -176,11 +212,10 @@ private:
     std::string host_ GUARDED_BY(addressLock_);
     int port_ GUARDED_BY(addressLock_) = 0;
 
-    // The request the request thread is working on (0 for none), for
-    // WaitUntilSent.
+    // The requests the request thread is working on, for WaitUntilSent.
     platform::Mutex roundLock_;
     std::condition_variable roundDone_;
-    std::uint32_t handling_ GUARDED_BY(roundLock_) = 0;
+    std::vector<std::uint32_t> handling_ GUARDED_BY(roundLock_);
 
     std::atomic<std::uint32_t> clientNoCounter_{0};
     std::atomic<std::int64_t> replyTimeoutMs_{30000};

@@ -32,6 +32,10 @@ public:
     // Set on replies the core made itself (time-out, send failure, login
     // start); they are never mistaken for a late reply of the service.
     bool local = false;
+    // Set on requests put at the head of the queue (logins, confirmations,
+    // reports) and on keep-alive orders: they leave even while the send
+    // window is full.
+    bool urgent = false;
 
 private:
     std::vector<std::uint8_t> data_;

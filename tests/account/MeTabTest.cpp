@@ -84,8 +84,8 @@ TEST_F(MeTabTest, RowsOpenOnlyForAnAuditedStaffMember) {
         EXPECT_EQ(top(), screen);
     }
     const std::pair<std::string, std::string> rows[] = {
-        {"排名", "排名"},     {"考试记录", "考试记录"}, {"任务", "任务"},
-        {"积分", "会员积分"}, {"收入", "收入"},         {"核销记录", "核销记录"},  // one points screen for both
+        {"排名", "排名"}, {"考试记录", "考试记录"}, {"任务", "任务"},
+        {"积分", "积分"}, {"收入", "收入"},         {"核销记录", "核销记录"},
     };
     for (int status : {3, 4}) {
         signIn(status);
@@ -95,8 +95,8 @@ TEST_F(MeTabTest, RowsOpenOnlyForAnAuditedStaffMember) {
             show(screen);
             driver.tap(row);
             driver.wait(1);
-            auto opened = std::dynamic_pointer_cast<PlaceholderVC>(top());
-            ASSERT_TRUE(opened);
+            auto opened = top();
+            ASSERT_NE(opened, screen);
             EXPECT_EQ(opened->title(), title);
         }
     }

@@ -10,7 +10,7 @@
 #include "app/screens/AppDelegate.h"
 #include "app/services/RecordingCommunityService.h"
 #include "app/services/RecordingCustomerServiceChat.h"
-#include "clientlib/RecordingRVDevice.h"
+#include "tests/support/app/RecordingRVDevice.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UIWindow.h"

@@ -74,8 +74,13 @@ TEST(RunScriptTest, SignsInWithTheDemonstrationAccountAndSwitchesTabs) {
                            "tap \"我\"\n"
                            "tap \"首页\"\n"
                            "expect \"注销\"\n"
+                           "wait 2\n"
                            "quit\n");
     EXPECT_EQ(first.status, 0) << first.output;
+    // The staff member signed in to the sandbox's IM service through the facade
+    // (the next run writes the sandbox's log anew).
+    const std::string sandboxLog = contents(dataDir / "sandbox.log");
+    EXPECT_NE(sandboxLog.find("im: login 810001 (auth type 1)"), std::string::npos) << sandboxLog;
 
     auto second = runScript(dataDir, "second",
                             "expect \"体验一下\"\n"
@@ -106,6 +111,44 @@ TEST(RunScriptTest, TheDevicesWalkMeasuresAndBindsAMeterByScanning) {
                                 "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/devices.txt'");
     EXPECT_EQ(walk.status, 0) << walk.output;
     EXPECT_NE(walk.output.find("label 10.0"), std::string::npos) << "the reading was shown";
+}
+
+// The service records' walk (scripts/walks/records.txt) on a new data directory.
+TEST(RunScriptTest, TheRecordsWalkAddsAndChangesARecordAndSwitchesATag) {
+    foundation_test::TemporaryDirectory home;
+    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
+                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/records.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("label 复查血压，建议低盐饮食，一周后再测"), std::string::npos) << "the changed record";
+}
+
+// The measurement history's walk (scripts/walks/health-history.txt) on a new data directory.
+TEST(RunScriptTest, TheHealthHistoryWalkAddsAndDeletesAValue) {
+    foundation_test::TemporaryDirectory home;
+    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
+                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/health-history.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("6.5mmol/L"), std::string::npos) << "the added value was shown";
+}
+
+// The income walk (scripts/walks/income.txt) on a new data directory.
+TEST(RunScriptTest, TheIncomeWalkChoosesAPhoneAsTheMethodInUseAndOpensTheRankings) {
+    foundation_test::TemporaryDirectory home;
+    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
+                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/income.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("label 35000.5"), std::string::npos) << "the income was shown";
+}
+
+// The coupons' walk (scripts/walks/coupons.txt) on a new data directory, from the repository root.
+TEST(RunScriptTest, TheCouponsWalkHandsOverACouponVerifiesItAndFindsItInTheHistory) {
+    foundation_test::TemporaryDirectory home;
+    auto walk =
+        runCommand("cd '" VELTRONA_SOURCE_DIR "' && VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
+                   "' scripts/run --data-dir '" +
+                   (home.path() / "data").string() + "' --script scripts/walks/coupons.txt 2>&1");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    EXPECT_NE(walk.output.find("[已使用] (disabled)"), std::string::npos) << "the coupon was used";
 }
 
 TEST(RunScriptTest, AFailedSignInShowsItsErrorAndTheLoginButtonSignsIn) {

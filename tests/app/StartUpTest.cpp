@@ -212,6 +212,8 @@ TEST_F(StartUpTest, TheMainScreensTabsAndSignOut) {
     server().route("GET", apiPath("/articles/system"),
                    json(R"({"success":true,"pushMessageList":[],"page":{"currentPage":1}})"));
     server().route("GET", apiPath("/friends/bigV"), json(R"({"success":true,"bigVList":[]})"));
+    // The knowledge tab asks for its classes (none here).
+    server().route("GET", apiPath("/articles/knowledge/firstClass"), json(R"({"success":true,"firstClassList":[]})"));
     launchAgain();
     driver.tap("体验一下");
     letRequestsFinish(2);

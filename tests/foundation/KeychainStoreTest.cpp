@@ -52,6 +52,16 @@ TEST_F(KeychainStoreTest, ItemsAreKeptByServiceAndAccountAcrossARestart) {
     EXPECT_FALSE(store.get("missing", "password").has_value());
 }
 
+TEST_F(KeychainStoreTest, SettingTheSecretAnItemHoldsWritesNothing) {
+    ASSERT_TRUE(store.set("s", "a", "1"));
+    struct stat before {};
+    ASSERT_EQ(::stat(store.filePath().c_str(), &before), 0);
+    EXPECT_TRUE(store.set("s", "a", "1"));
+    struct stat after {};
+    ASSERT_EQ(::stat(store.filePath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+}
+
 TEST_F(KeychainStoreTest, RemoveDeletesOnlyThatItem) {
     store.set("s", "a", "1");
     store.set("s", "b", "2");

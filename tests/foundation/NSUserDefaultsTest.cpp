@@ -170,6 +170,24 @@ TEST_F(NSUserDefaultsTest, WritesReplaceTheFileAndNeverChangeItInPlace) {
     EXPECT_NE(after->find("new value"), std::string::npos);
 }
 
+TEST_F(NSUserDefaultsTest, SettingTheValueAKeyHoldsWritesNothing) {
+    defaults.setString("same", "k");
+    defaults.setInteger(7, "n");
+    struct stat before {};
+    ASSERT_EQ(::stat(defaults.filePath().c_str(), &before), 0);
+    defaults.setString("same", "k");
+    defaults.setInteger(7, "n");
+    struct stat after {};
+    ASSERT_EQ(::stat(defaults.filePath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+
+    defaults.setInteger(8, "n");
+    ASSERT_EQ(::stat(defaults.filePath().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    defaults.reload();
+    EXPECT_EQ(defaults.integerForKey("n"), 8);
+}
+
 TEST_F(NSUserDefaultsTest, TemporaryFilesLeftByACrashDoNotBlockWrites) {
     // A restarted process may get the pid of the one that crashed mid-write.
     std::filesystem::create_directories(defaults.filePath().parent_path());

@@ -207,6 +207,66 @@ TEST_F(HTTPClientTest, SequentialRequestsShareOneConnection) {
     for (const auto& ping : pings) EXPECT_EQ(ping.remotePort, pings[0].remotePort);
 }
 
+// The client keeps its easy handles between requests; each request starts
+// from a clean one. The first request times out, so the others reconnect
+// (resuming the TLS session) and must still present the certificate.
+TEST_F(HTTPClientTest, ARequestCarriesNothingOfTheOneBefore) {
+    server.route("GET", "/late", CannedReply(200, "late").delayedBy(5));
+    HTTPRequest late = request(HTTPMethod::GET, "/late");
+    late.timeout = 0.3;
+    Outcome timedOut;
+    send(late, timedOut);
+    finish(timedOut);
+    ASSERT_EQ(timedOut.errors.size(), 1u);
+    server.clearRequests();
+
+    server.route("POST", "/echo", CannedReply(200, "posted"));
+    server.route("GET", "/echo", CannedReply(200, "got"));
+    server.route("DELETE", "/echo", CannedReply(200, "deleted"));
+    HTTPRequest post = request(HTTPMethod::POST, "/echo");
+    post.setFormBody({{"note", "first"}});
+    post.headers.emplace_back("X-Only-Once", "yes");
+    const HTTPRequest sequence[] = {post, request(HTTPMethod::GET, "/echo"), request(HTTPMethod::DELETE, "/echo"),
+                                    request(HTTPMethod::GET, "/echo")};
+    for (const auto& r : sequence) {
+        Outcome outcome;
+        send(r, outcome);
+        finish(outcome);
+        ASSERT_EQ(outcome.responses.size(), 1u);
+    }
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 4u);
+    const char* methods[] = {"POST", "GET", "DELETE", "GET"};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].method, methods[i]);
+        EXPECT_EQ(seen[i].header("X-Only-Once"), i == 0 ? "yes" : "");
+        EXPECT_EQ(seen[i].body, i == 0 ? "note=first" : "");
+        EXPECT_TRUE(seen[i].clientCertificatePresented);
+    }
+}
+
+// Like real servers, the fixture server leaves short bodies uncompressed;
+// longer ones come gzip-compressed and reach the handler decoded.
+TEST_F(HTTPClientTest, OnlyRepliesOfAKibibyteOrMoreComeCompressed) {
+    for (std::size_t size : {16u, 1023u, 1024u, 64u * 1024}) {
+        SCOPED_TRACE(size);
+        const std::string json = R"({"text":")" + std::string(size - 11, 'x') + R"("})";
+        ASSERT_EQ(json.size(), size);
+        server.route("GET", "/json", CannedReply(200, json, {{"Content-Type", "application/json"}}));
+        Outcome outcome;
+        send(request(HTTPMethod::GET, "/json"), outcome);
+        finish(outcome);
+        ASSERT_EQ(outcome.responses.size(), 1u);
+        EXPECT_EQ(outcome.responses[0].body, json);
+        std::string encoding;
+        for (const auto& [name, value] : outcome.responses[0].headers) {
+            if (name == "Content-Encoding") encoding = value;
+        }
+        EXPECT_EQ(encoding, size < 1024 ? "" : "gzip");
+    }
+}
+
 TEST_F(HTTPClientTest, RefusesConnectionsThatDoNotVerify) {
     struct Case {
         const char* name;

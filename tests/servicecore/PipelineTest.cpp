@@ -165,6 +165,93 @@ TEST(Pipeline, TimeOutsTogetherProbeWithOneKeepAlive) {
     EXPECT_TRUE(h.reports.empty());
 }
 
+// Pending requests are kept in the order they were sent: the next time-out
+// is the oldest one's, a reply takes its request out of that order, and the
+// time-outs come one by one as each request's time runs out.
+TEST(Pipeline, TimeOutsFollowTheSendOrder) {
+    ServiceHarness h;
+    h.transport.eXosip_set_keep_alive_interval_qpr(3600000);  // no periodic pass meanwhile
+    h.useManualClock(os_get_time_ms());
+    ASSERT_TRUE(h.login());
+    const std::int64_t timeout = h.manage->ReplyTimeoutMs();
+    h.fake.script(29, {held(200)});
+    h.fake.script(23, {});
+    const std::uint32_t answered = h.send(29);
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 1; }));
+    h.advanceClock(5000);
+    const std::uint32_t middle = h.send(23);
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 2; }));
+    h.advanceClock(5000);
+    const std::uint32_t youngest = h.send(23);
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 3; }));
+    EXPECT_EQ(h.manage->NextTimeOut(), timeout - 10000 + 1);
+
+    // Pending means written; the fake holds the reply only once it has read it.
+    ASSERT_TRUE(h.fake.waitForRequests(4, 5000));
+    h.fake.releaseHeld();
+    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, answered).empty(); }));
+    EXPECT_EQ(h.manage->NextTimeOut(), timeout - 5000 + 1) << "the answered request no longer counts";
+
+    h.advanceClock(timeout - 5000 + 1);
+    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, middle).empty(); }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), middle), std::vector<std::uint32_t>{rvcode::TIME_OUT_RESPONSE});
+    EXPECT_TRUE(codesFor(h.callsSnapshot(), youngest).empty());
+    EXPECT_EQ(h.pending(), 1u);
+    EXPECT_EQ(h.manage->NextTimeOut(), 5000);
+
+    h.advanceClock(5000);
+    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, youngest).empty(); }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), youngest), std::vector<std::uint32_t>{rvcode::TIME_OUT_RESPONSE});
+    EXPECT_EQ(codesFor(h.callsSnapshot(), answered), std::vector<std::uint32_t>{200});
+    EXPECT_EQ(h.pending(), 0u);
+}
+
+// A burst beyond the send window waits in the request queue, in the order it
+// was queued, and leaves as replies make room; the core's own requests at the
+// head pass a full window.
+TEST(Pipeline, ASendWindowHoldsABurstInItsOrder) {
+    ServiceHarness h;
+    ASSERT_TRUE(h.login());
+    h.manage->SetSendWindow(2);
+    h.fake.script(23, {held(200)});
+    std::vector<std::uint32_t> burst;
+    for (int i = 0; i < 5; ++i) burst.push_back(h.send(23));
+    ASSERT_TRUE(h.fake.waitForRequests(3, 5000));
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 2; }));
+
+    std::uint32_t urgent = 0;
+    const std::string payload("\x02\x08\x01", 3);
+    EnvelopeOptions atHead;
+    atHead.atHead = true;
+    ASSERT_EQ(h.manage->AsynSendProtoData(urgent, 27, reinterpret_cast<const std::uint8_t*>(payload.data()),
+                                          payload.size(), atHead),
+              0);
+    ASSERT_TRUE(h.fake.waitForRequests(4, 5000));
+    EXPECT_EQ(h.fake.requests()[3].envelope.protoclientno(), urgent);
+    EXPECT_EQ(h.manage->ReqQueueLength(), 3u) << "the rest of the burst waits for room";
+
+    // Each release answers what is out; the next two leave.
+    for (std::size_t seen : {6u, 7u}) {
+        h.fake.releaseHeld();
+        ASSERT_TRUE(h.fake.waitForRequests(seen, 5000)) << seen;
+    }
+    h.fake.releaseHeld();
+    ASSERT_TRUE(h.waitFor([&] {
+        for (std::uint32_t number : burst) {
+            if (codesFor(h.calls, number).empty()) return false;
+        }
+        return true;
+    }));
+    std::vector<std::uint32_t> sentOrder;
+    for (const auto& request : h.fake.requests()) {
+        if (request.envelope.prototype() == 23) sentOrder.push_back(request.envelope.protoclientno());
+    }
+    EXPECT_EQ(sentOrder, burst);
+    auto calls = h.callsSnapshot();
+    for (std::uint32_t number : burst) EXPECT_EQ(codesFor(calls, number), std::vector<std::uint32_t>{200}) << number;
+    EXPECT_EQ(codesFor(calls, urgent), std::vector<std::uint32_t>{200});
+}
+
 TEST(Pipeline, ShortenedReplyTimeOut) {
     ServiceHarness h;
     ASSERT_TRUE(h.login());

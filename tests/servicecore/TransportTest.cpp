@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "servicecore/source/RVErrorCode.h"
@@ -130,6 +131,29 @@ TEST_F(TransportTest, SendModes) {
     EXPECT_EQ(reportsSnapshot().size(), reportCount);
 }
 
+TEST_F(TransportTest, ABatchOfFramesArrivesWholeAndInOrder) {
+    std::vector<std::string> frames;
+    for (std::uint32_t n = 1; n <= 100; ++n) {
+        MsgLiteInner envelope;
+        envelope.set_prototype(29);
+        envelope.set_protoclientno(n);
+        envelope.set_protodata(std::string(n * 7, 'p'));
+        frames.push_back(fakeim::FakeImService::frame(envelope));
+    }
+    std::vector<OutFrame> batch;
+    for (const std::string& frame : frames) {
+        batch.push_back({reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()});
+    }
+    ASSERT_EQ(transport.send_messages_qpr(batch, "127.0.0.1", port, kSendConnectIfNeeded), 0);
+    ASSERT_TRUE(fake.waitForRequests(frames.size(), 5000));
+    auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), frames.size());
+    for (std::uint32_t n = 1; n <= frames.size(); ++n) {
+        EXPECT_EQ(requests[n - 1].envelope.protoclientno(), n);
+        EXPECT_EQ(requests[n - 1].envelope.protodata().size(), n * 7);
+    }
+}
+
 TEST_F(TransportTest, UnansweredKeepAlivesCloseTheConnection) {
     ASSERT_EQ(sendFrame(kSendConnectIfNeeded), 0);
     roundTrip();
@@ -209,6 +233,12 @@ TEST_F(TransportTest, WakeUpsCollapseIntoOneWait) {
     transport.tool_call_wakeup();
     EXPECT_GT(transport.tool_call_select(5, 0), 0);
     EXPECT_EQ(transport.tool_call_select(0, 0), 0);
+
+    // A wake-up from another thread ends a wait without limit.
+    std::thread waker([&] { transport.tool_1_wakeup(); });
+    EXPECT_EQ(transport.tool_1_select(-1, -1), 1);
+    waker.join();
+    EXPECT_EQ(transport.tool_1_select(0, 20000), 0);
 }
 
 TEST_F(TransportTest, PeerClosingTheConnectionIsReported) {

@@ -88,7 +88,7 @@ HTTPSFixtureServer::HTTPSFixtureServer(Options options) {
         for (const auto& [name, value] : reply.headers) {
             if (lowercase(name) == "content-type") type = value;
         }
-        res.set_content(reply.body, type.c_str());
+        localhttps::setBody(res, reply.body, type);
         {
             std::lock_guard lock(mutex_);
             ++answered_;

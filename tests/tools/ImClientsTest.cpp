@@ -102,12 +102,15 @@ TEST_F(ImClientsTest, AnAccountSigningInLaterSyncsWhatWasSentMeanwhile) {
     EXPECT_EQ(textsFrom(*b, kStaffA), texts);
     EXPECT_EQ(b->duplicates(), 0u);
 
-    // Signing in again later brings nothing twice.
+    // Signing in again later (a new client, so from the oldest kept message)
+    // brings the history and the new message, nothing twice. The history may
+    // arrive in several batches: wait for all of it.
     b.reset();
     sendAll(*a, kStaffB, {"one more"});
     b = signedInClient(kStaffB);
-    ASSERT_TRUE(b->waitForReceived(1));
+    ASSERT_TRUE(b->waitForReceived(texts.size() + 1));
     EXPECT_EQ(textsFrom(*b, kStaffA).back(), "one more");
+    EXPECT_EQ(b->duplicates(), 0u);
 }
 
 // The service drops B's connection in the middle of a stream: B's core signs

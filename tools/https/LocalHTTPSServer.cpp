@@ -7,7 +7,9 @@
 #include <openssl/x509.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
+#include <memory>
 #include <stdexcept>
 
 namespace localhttps {
@@ -63,6 +65,10 @@ std::unique_ptr<httplib::SSLServer> makeServer(const std::filesystem::path& cert
         SSL_CTX_set_client_CA_list(&ctx, SSL_load_client_CA_file(authority.c_str()));
         int mode = SSL_VERIFY_PEER | (requireClientCertificate ? SSL_VERIFY_FAIL_IF_NO_PEER_CERT : 0);
         SSL_CTX_set_verify(&ctx, mode, nullptr);
+        // A server that verifies clients names its sessions, so that a client
+        // reconnecting may resume its session instead of being refused.
+        static const unsigned char kSessionContext[] = "veltrona-local-https";
+        if (SSL_CTX_set_session_id_context(&ctx, kSessionContext, sizeof kSessionContext - 1) != 1) return false;
         return true;
     });
     if (!server->is_valid()) {
@@ -87,6 +93,21 @@ void limitRequests(httplib::SSLServer& server, const RequestLimits& limits) {
         return *length > maxBody ? refuse(response, 413) : Handled::Unhandled;
     });
     server.set_logger(endRefusedConnection);
+}
+
+void setBody(httplib::Response& response, std::string body, const std::string& contentType) {
+    if (body.empty() || body.size() >= kSmallestCompressedBody) {
+        response.set_content(std::move(body), contentType);
+        return;
+    }
+    // The library compresses every body it holds; a body of known length
+    // handed out by a provider is sent as it is.
+    const std::size_t length = body.size();
+    auto shared = std::make_shared<const std::string>(std::move(body));
+    response.set_content_provider(
+        length, contentType, [shared](std::size_t offset, std::size_t size, httplib::DataSink& sink) {
+            return sink.write(shared->data() + offset, std::min(size, shared->size() - offset));
+        });
 }
 
 int bindLocal(httplib::SSLServer& server, int port) {

@@ -13,7 +13,8 @@
 
 namespace httplib {
 class SSLServer;
-}
+struct Response;
+}  // namespace httplib
 struct ssl_st;
 
 namespace localhttps {
@@ -42,6 +43,14 @@ struct RequestLimits {
 
 // Applies the limits to the server (before it listens).
 void limitRequests(httplib::SSLServer& server, const RequestLimits& limits);
+
+// Bodies shorter than this go out as they are, whatever the client accepts:
+// compressing them costs more than it saves, and real servers leave them alone.
+constexpr std::size_t kSmallestCompressedBody = 1024;
+
+// Sets the reply's body and content type. A body of kSmallestCompressedBody
+// bytes or more is compressed when its type and the client allow it.
+void setBody(httplib::Response& response, std::string body, const std::string& contentType);
 
 // Binds the server to 127.0.0.1 and the port (0: a free one) and listens
 // with a backlog that takes bursts of connections; another server on the

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
+#include "tools/https/LocalHTTPSServer.h"
 
 #include <httplib.h>
 
@@ -25,7 +26,7 @@ bool isImageName(const std::string& name) {
 
 void answer(httplib::Response& res, int status, const std::string& message) {
     res.status = status;
-    res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
+    localhttps::setBody(res, nlohmann::json{{"error", message}}.dump(), "application/json");
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ void addImageStorage(httplib::SSLServer& server, SandboxDatabase& database) {
         });
         platform::Log::info("sandbox storage: stored " + key);
         res.status = 200;
-        res.set_content(nlohmann::json{{"key", key}}.dump(), "application/json");
+        localhttps::setBody(res, nlohmann::json{{"key", key}}.dump(), "application/json");
     });
 
     server.Get("/pictures/(.*)", [&database](const httplib::Request& req, httplib::Response& res) {
@@ -76,7 +77,7 @@ void addImageStorage(httplib::SSLServer& server, SandboxDatabase& database) {
         auto bytes = rows.empty() ? std::nullopt : platform::base64Decode(rows[0].text("data"));
         if (!bytes) return answer(res, 404, "no such picture");
         res.status = 200;
-        res.set_content(*bytes, name.ends_with(".png") ? "image/png" : "image/jpeg");
+        localhttps::setBody(res, *bytes, name.ends_with(".png") ? "image/png" : "image/jpeg");
     });
 }
 

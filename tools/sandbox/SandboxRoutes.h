@@ -40,7 +40,10 @@ struct RouteContext {
     std::string imageBaseURL;  // where uploaded pictures are said to be found
     SandboxClock now;
     // When set, every verification code issued is this one (for scripted walks).
-    std::string fixedVerificationCode;
+    std::string fixedVerificationCode = {};
+    // "https://127.0.0.1:PORT/sandbox-pages": the outside server's address of
+    // the small web pages features serve (articles, results).
+    std::string pageBaseURL = {};
 };
 
 // A reply of the outside platform's server: any body with its type.
@@ -54,8 +57,9 @@ class SandboxRoutes {
 public:
     // Returns the reply envelope or throws ReplyError.
     using Handler = std::function<nlohmann::json(const SandboxRequest&, RouteContext&)>;
-    // A GET path of the outside platform (the messaging platform's QR images),
-    // served without the base path and without the client certificate.
+    // A GET path of the outside world (the messaging platform's QR images,
+    // web pages below "/sandbox-pages"), served without the base path, the
+    // common parameters and the client certificate.
     using OutsideHandler = std::function<OutsideReply(const SandboxRequest&, RouteContext&)>;
 
     // Throws std::logic_error when the method and path have a route already

@@ -81,7 +81,7 @@ SandboxServer::SandboxServer(Options options)
         if (!handler) {
             platform::Log::info("sandbox: " + req.method + " " + req.path + " -> no such path");
             res.status = 404;
-            res.set_content(errorReply(ErrorCode::notFound, "no such path").dump(), kJsonType);
+            localhttps::setBody(res, errorReply(ErrorCode::notFound, "no such path").dump(), kJsonType);
             return;
         }
         const SandboxRequest request = readRequest(req, path);
@@ -99,7 +99,7 @@ SandboxServer::SandboxServer(Options options)
         }
         platform::Log::info("sandbox: " + request.method + " " + path + " -> " +
                             std::to_string(reply.value("error", 0)));
-        res.set_content(reply.dump(), kJsonType);
+        localhttps::setBody(res, reply.dump(), kJsonType);
     };
     const std::string anyPath = ".*";
     server_->Get(anyPath, handle).Post(anyPath, handle).Put(anyPath, handle).Delete(anyPath, handle);
@@ -121,7 +121,7 @@ SandboxServer::SandboxServer(Options options)
         try {
             OutsideReply reply = (*handler)(readRequest(req, req.path), context_);
             res.status = reply.status;
-            res.set_content(reply.body, reply.contentType);
+            localhttps::setBody(res, reply.body, reply.contentType);
         } catch (const std::exception& error) {
             platform::Log::error("sandbox: outside " + req.path + ": " + error.what());
             res.status = 500;
@@ -131,6 +131,7 @@ SandboxServer::SandboxServer(Options options)
     outsidePort_ = localhttps::bindLocal(*outside_, 0);
     if (outsidePort_ <= 0) throw std::runtime_error("sandbox: cannot listen for the outside platform");
     context_.imageBaseURL = imageStorageBaseURL(outsideURL());
+    context_.pageBaseURL = outsideURL() + "/sandbox-pages";
     outsideThread_ = startListening(*outside_);
 }
 

@@ -40,6 +40,11 @@ struct SettlementMethodModel {
     std::optional<int64_t> type;  // 1 phone top-up, 2 bank card, 3 Alipay
     std::optional<int64_t> isInUse;
 
+    // The text of the row that adds a method of this record's type
+    // ("添加手机号", "增加银行卡", "增加支付宝账户"); empty for any other type
+    // or none. It does not look at the account.
+    std::string getAccount() const;
+
     bool operator==(const SettlementMethodModel&) const = default;
 };
 

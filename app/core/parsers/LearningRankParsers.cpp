@@ -1,4 +1,5 @@
-// Exam records, knowledge class names and the store and staff rankings.
+// Exam records, knowledge classes, lessons and sections, and the store and
+// staff rankings.
 
 #include "app/core/parsers/ListWalk.h"
 #include "app/core/parsers/ResponseParser.h"
@@ -32,6 +33,38 @@ std::vector<std::string> ResponseParser::parseFirstClassList(const JsonValue& re
     }
     platform::Log::info("firstClassList: " + list.dump());
     return names;
+}
+
+namespace {
+
+// The lesson and section lists are read only when they are arrays.
+JsonValue arrayOnly(const JsonValue& value) { return value.kind() == JsonValue::Kind::Array ? value : JsonValue(); }
+
+ModelList<LessonModel> parseLessons(const JsonValue& list) {
+    return walkList<LessonModel>(arrayOnly(list), [](LessonModel& lesson, const JsonValue& item) {
+        lesson.id = item["id"].stringValue();
+        lesson.firstClass = item["firstClass"].stringValue();
+        lesson.lessonName = item["lessonName"].stringValue();
+        lesson.imgUrl = item["imgUrl"].stringValue();
+        lesson.isBanner = item["isBanner"].integerValue();
+        lesson.count = item["count"].integerValue();
+    });
+}
+
+}  // namespace
+
+LessonListReply ResponseParser::parseLessonList(const JsonValue& reply) {
+    return {parseLessons(reply["lessonList"]), parseLessons(reply["recommendList"]), getPage(reply)};
+}
+
+ModelList<SectionModel> ResponseParser::parseSectionList(const JsonValue& reply) {
+    return walkList<SectionModel>(arrayOnly(reply["sectionList"]), [](SectionModel& section, const JsonValue& item) {
+        section.id = item["id"].stringValue();
+        section.title = item["title"].stringValue();
+        section.imgUrl = item["imgUrl"].stringValue();
+        section.linkUrl = item["linkUrl"].stringValue();
+        section.readerNum = item["readerNum"].integerValue();
+    });
 }
 
 ModelList<StoreRankModel> ResponseParser::parseStoreRankList(const JsonValue& reply) {

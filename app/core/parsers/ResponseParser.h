@@ -77,6 +77,10 @@ public:
     static PagedList<ExamResultModel> parseExamResultList(const JsonValue& reply);
     // The knowledge class names; empty unless "firstClassList" is an array of strings.
     static std::vector<std::string> parseFirstClassList(const JsonValue& reply);
+    // "lessonList" and "recommendList" (each empty unless an array) and the page.
+    static LessonListReply parseLessonList(const JsonValue& reply);
+    // "sectionList" (empty unless an array).
+    static ModelList<SectionModel> parseSectionList(const JsonValue& reply);
     static ModelList<StoreRankModel> parseStoreRankList(const JsonValue& reply);
     static ModelList<EmployeeRankModel> parseEmployeeRankList(const JsonValue& reply);
 };

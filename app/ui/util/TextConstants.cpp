@@ -106,6 +106,9 @@ TEXT_CONSTANT(latestNotice, "最新通知")
 TEXT_CONSTANT(allMembers, "所有会员")
 TEXT_CONSTANT(addNewRecord, "添加新记录")
 TEXT_CONSTANT(unitPiece, "个")
+TEXT_CONSTANT(enterServiceContent, "请输入服务内容")
+TEXT_CONSTANT(serviceContent, "服务内容")
+LIST_CONSTANT(weekdayNames, "周日", "周一", "周二", "周三", "周四", "周五", "周六")
 TEXT_CONSTANT(enterMemberPhone, "请输入会员手机号")
 TEXT_CONSTANT(memberNotLoaded, "会员信息未加载，请返回后重新进入")
 TEXT_CONSTANT(qrCardHint, "帮助顾客通过扫一扫成为他的健康专员哦")
@@ -270,6 +273,7 @@ TEXT_CONSTANT(settlementMethodRule, "收入将于次月6日结算，打款至以
 // Knowledge and exams.
 TEXT_CONSTANT(unitQuestion, "题")
 TEXT_CONSTANT(examHistory, "考试记录")
+TEXT_CONSTANT(noExamRecords, "暂无考试记录")
 TEXT_CONSTANT(unitLecture, "讲")
 
 // Choice lists of the health profile.

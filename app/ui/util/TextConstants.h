@@ -96,6 +96,10 @@ public:
     static const std::string& allMembers();
     static const std::string& addNewRecord();
     static const std::string& unitPiece();
+    static const std::string& enterServiceContent();
+    static const std::string& serviceContent();
+    // Sunday first.
+    static const std::vector<std::string>& weekdayNames();
     static const std::string& enterMemberPhone();
     // Said by the member home's functions until the member has loaded.
     static const std::string& memberNotLoaded();
@@ -257,6 +261,7 @@ public:
     // Knowledge and exams.
     static const std::string& unitQuestion();
     static const std::string& examHistory();
+    static const std::string& noExamRecords();
     static const std::string& unitLecture();
 
     // Choice lists of the health profile.

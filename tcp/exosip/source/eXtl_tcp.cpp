@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
@@ -113,17 +114,65 @@ void eXtl_tcp::close(Table::iterator it, int reason, std::vector<Report>& report
     table_.erase(it);
 }
 
-// Queues the bytes behind what is already queued and writes what the socket
-// takes now. False on a socket error, or when the bytes would raise what the
-// connection holds unsent above its limit.
-bool eXtl_tcp::write(Connection& connection, const std::uint8_t* data, std::size_t length) {
-    if (length > kUnsentLimit - connection.unsent.size()) {
+namespace {
+// Frames handed to one sendmsg at the most.
+constexpr std::size_t kFramesPerCall = 64;
+
+// Writes the frames from byte `from` on (counted over all of them) without
+// waiting: the bytes written, or -1 on a socket error.
+ssize_t sendFrames(int fd, std::span<const OutFrame> frames, std::size_t from) {
+    iovec parts[kFramesPerCall];
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (const OutFrame& frame : frames) {
+        if (count == kFramesPerCall) break;
+        if (at + frame.length > from) {
+            const std::size_t skip = from > at ? from - at : 0;
+            parts[count++] = {const_cast<std::uint8_t*>(frame.data) + skip, frame.length - skip};
+        }
+        at += frame.length;
+    }
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = count;
+    ssize_t n;
+    do {
+        n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return n;
+}
+}  // namespace
+
+// Writes the frames behind what is already queued: straight from the frames
+// when nothing waits, and what the socket does not take is queued. False on a
+// socket error, or when the frames would raise what the connection holds
+// unsent above its limit.
+bool eXtl_tcp::write(Connection& connection, std::span<const OutFrame> frames) {
+    std::size_t total = 0;
+    for (const OutFrame& frame : frames) total += frame.length;
+    if (total > kUnsentLimit - connection.unsent.size()) {
         TL_LOG("eXtl_tcp: %zu bytes unsent on %s:%d, frame refused\n", connection.unsent.size(),
                connection.host.c_str(), connection.port);
         return false;
     }
-    connection.unsent.insert(connection.unsent.end(), data, data + length);
-    return flush(connection);
+    const bool queueWasEmpty = connection.unsent.empty();
+    std::size_t written = 0;
+    while (queueWasEmpty && written < total) {
+        ssize_t n = sendFrames(connection.fd, frames, written);
+        if (n < 0) return false;
+        if (n == 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    std::size_t at = 0;
+    for (const OutFrame& frame : frames) {
+        if (at + frame.length > written) {
+            const std::size_t skip = written > at ? written - at : 0;
+            connection.unsent.insert(connection.unsent.end(), frame.data + skip, frame.data + frame.length);
+        }
+        at += frame.length;
+    }
+    return queueWasEmpty || flush(connection);
 }
 
 bool eXtl_tcp::flush(Connection& connection) {
@@ -198,6 +247,11 @@ int eXtl_tcp::connect(const std::string& host, int port) {
 
 int eXtl_tcp::tl_send_message(const std::uint8_t* data, std::size_t length, const std::string& host, int port,
                               int mode) {
+    const OutFrame frame{data, length};
+    return tl_send_messages({&frame, 1}, host, port, mode);
+}
+
+int eXtl_tcp::tl_send_messages(std::span<const OutFrame> frames, const std::string& host, int port, int mode) {
     std::vector<Report> reports;
     std::vector<Received> none;
     bool known;
@@ -216,22 +270,28 @@ int eXtl_tcp::tl_send_message(const std::uint8_t* data, std::size_t length, cons
         if (rc != 0) return rc;
     }
     int result = 0;
+    bool queued = false;
     {
         platform::MutexLock lock(lock_);
         Connection* connection = find(host, port);
         if (!connection) {
             result = -1;  // closed by the receive thread in between
-        } else if (!write(*connection, data, length)) {
+        } else if (!write(*connection, frames)) {
             close(table_.find(connection->id), static_cast<int>(rvcode::TCP_SEND_FAILED), reports);
             result = -1;
+        } else {
+            queued = !connection->unsent.empty();
         }
     }
-    deliver(reports, none, !reports.empty());
+    // The receive thread writes queued bytes when the socket takes them: it
+    // is woken to wait for that, or to forget a closed connection.
+    deliver(reports, none, queued || !reports.empty());
     return result;
 }
 
 int eXtl_tcp::tl_keepalive() {
     static const std::uint8_t beat[2] = {0, 0};
+    const OutFrame beatFrame{beat, sizeof beat};
     std::vector<Report> reports;
     std::vector<Received> none;
     int closed = 0;
@@ -249,7 +309,7 @@ int eXtl_tcp::tl_keepalive() {
                 reason = static_cast<int>(rvcode::TCP_UNSENT_AFTER_KEEPALIVE);
             } else if (connection.unansweredBeats > 3) {
                 reason = static_cast<int>(rvcode::TCP_KEEPALIVE_UNANSWERED);
-            } else if (!write(connection, beat, sizeof beat)) {
+            } else if (!write(connection, {&beatFrame, 1})) {
                 reason = static_cast<int>(rvcode::TCP_KEEPALIVE_SEND_FAILED);
             }
             if (reason != 0) {
@@ -335,6 +395,8 @@ int eXtl_tcp::readAvailable(Connection& connection, std::vector<Received>& recei
         } else if (!connection.splitter.feed(buffer, static_cast<std::size_t>(n), collector)) {
             TL_LOG("eXtl_tcp: frame length out of range\n");
             reason = static_cast<int>(rvcode::TCP_FRAME_TOO_LONG);
+        } else if (static_cast<std::size_t>(n) < sizeof buffer) {
+            break;  // all there was; the next wait reports what comes later
         }
     }
     if (beats > 0) connection.unansweredBeats = 0;

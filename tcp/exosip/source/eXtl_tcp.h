@@ -2,7 +2,8 @@
 // The TCP layer of the connector link over POSIX sockets: a table of
 // connections keyed by host and port, connecting with a time-out (the name
 // lookup included), writing frames (queuing what the socket does not take at
-// once, up to a bound), splitting received bytes into frames, the 2-byte
+// once, up to a bound; a batch of frames in one system call), splitting
+// received bytes into frames, the 2-byte
 // keep-alive with its count of unanswered beats, and the report of every lost
 // connection with a 1713xx reason.
 //
@@ -16,11 +17,18 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/RVprotobuf/FrameSplitter.h"
+
+// One frame of a batch that is written together.
+struct OutFrame {
+    const std::uint8_t* data = nullptr;
+    std::size_t length = 0;
+};
 
 // Send modes.
 inline constexpr int kSendConnectIfNeeded = -2;  // connect when there is no connection to the address
@@ -55,6 +63,9 @@ public:
     // connection did not become usable within the connect time-out, below 0
     // on failure.
     int tl_send_message(const std::uint8_t* data, std::size_t length, const std::string& host, int port, int mode);
+    // The frames in order, as one write: what the socket does not take at
+    // once is queued behind them. The result is that of tl_send_message.
+    int tl_send_messages(std::span<const OutFrame> frames, const std::string& host, int port, int mode);
     // Sends a keep-alive on every connection; returns how many it closed.
     int tl_keepalive();
     void tl_close_address(const std::string& host, int port);
@@ -88,7 +99,7 @@ private:
 
     Connection* find(const std::string& host, int port) REQUIRES(lock_);
     void close(Table::iterator it, int reason, std::vector<Report>& reports) REQUIRES(lock_);
-    bool write(Connection& connection, const std::uint8_t* data, std::size_t length) REQUIRES(lock_);
+    bool write(Connection& connection, std::span<const OutFrame> frames) REQUIRES(lock_);
     bool flush(Connection& connection) REQUIRES(lock_);
     int readAvailable(Connection& connection, std::vector<Received>& received) REQUIRES(lock_);
     int connect(const std::string& host, int port);

@@ -9,13 +9,13 @@
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"
 
-// Waits on the transport pipe and the connections, then reads what is ready.
+// Waits on the transport's wake-up and the connections, then reads what is ready.
 // Returns 0, or -2000 when the wait failed.
 int TransportBlock::selectLoop(int passes, long seconds, long microseconds) {
     while (passes > 0 && stopFlag_.load() == 0) {
-        std::shared_ptr<WakePipe> wakeUp = pipe(kTransportPipe);
+        std::shared_ptr<WakeEvent> wakeUp = transportWake();
         if (!wakeUp) return 0;
-        std::vector<pollfd> fds{{wakeUp->readEnd(), POLLIN, 0}};
+        std::vector<pollfd> fds{{wakeUp->fd(), POLLIN, 0}};
         std::vector<pollfd> sockets;
         std::vector<std::uint64_t> ids;
         tcp_.tl_set_fdset(sockets, ids);
@@ -38,15 +38,17 @@ int TransportBlock::selectLoop(int passes, long seconds, long microseconds) {
     return 0;
 }
 
-int TransportBlock::waitOn(PipeIndex index, long seconds, long microseconds, const char* name) {
-    std::shared_ptr<WakePipe> wakeUp = pipe(index);
-    if (!wakeUp) return -2;
-    return wakeUp->wait(seconds, microseconds, name);
+int TransportBlock::waitOn(Worker worker, long seconds, long microseconds, const char* name) {
+    if (stopFlag_.load() == -1) return -2;
+    TL_LOG("%s  sec=%ld,usec=%ld\n", name, seconds, microseconds);
+    int result = signals_[worker].wait(pollTimeoutMs(seconds, microseconds));
+    TL_LOG("%s  ret=%d \n", name, result);
+    return result;
 }
 
-void TransportBlock::wake(PipeIndex index, const char* line) {
+void TransportBlock::wake(Worker worker, const char* line) {
     TL_LOG("%s", line);
-    if (std::shared_ptr<WakePipe> wakeUp = pipe(index)) wakeUp->wake();
+    if (stopFlag_.load() != -1) signals_[worker].wake();
 }
 
 void TransportBlock::receiveLoop() {
@@ -88,17 +90,20 @@ int TransportBlock::eXosip_keep_alive(int kind) {
     return static_cast<int>(interval);
 }
 
-void TransportBlock::_eXosip_wakeup() { wake(kTransportPipe, "_eXosip_wakeup \n"); }
+void TransportBlock::_eXosip_wakeup() {
+    TL_LOG("_eXosip_wakeup \n");
+    if (std::shared_ptr<WakeEvent> wakeUp = transportWake()) wakeUp->wake();
+}
 
 int TransportBlock::tool_select(long seconds, long microseconds) {
-    return waitOn(kRequestPipe, seconds, microseconds, "tool_select");
+    return waitOn(kRequestWorker, seconds, microseconds, "tool_select");
 }
-void TransportBlock::tool_wakeup() { wake(kRequestPipe, "tool_wakeup \n"); }
+void TransportBlock::tool_wakeup() { wake(kRequestWorker, "tool_wakeup \n"); }
 int TransportBlock::tool_1_select(long seconds, long microseconds) {
-    return waitOn(kResponsePipe, seconds, microseconds, "tool_1_select");
+    return waitOn(kResponseWorker, seconds, microseconds, "tool_1_select");
 }
-void TransportBlock::tool_1_wakeup() { wake(kResponsePipe, "tool_1_wakeup \n"); }
+void TransportBlock::tool_1_wakeup() { wake(kResponseWorker, "tool_1_wakeup \n"); }
 int TransportBlock::tool_call_select(long seconds, long microseconds) {
-    return waitOn(kCallPipe, seconds, microseconds, "tool_call_select");
+    return waitOn(kCallWorker, seconds, microseconds, "tool_call_select");
 }
-void TransportBlock::tool_call_wakeup() { wake(kCallPipe, "tool_call_wakeup \n"); }
+void TransportBlock::tool_call_wakeup() { wake(kCallWorker, "tool_call_wakeup \n"); }

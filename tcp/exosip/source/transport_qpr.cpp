@@ -31,9 +31,9 @@ void TransportBlock::releaseStack() {
     stack_ = nullptr;
 }
 
-std::shared_ptr<WakePipe> TransportBlock::pipe(PipeIndex index) const {
+std::shared_ptr<WakeEvent> TransportBlock::transportWake() const {
     platform::MutexLock lock(lock_);
-    return pipes_[index];
+    return transportWake_;
 }
 
 bool TransportBlock::eXosip_running_qpr() const { return stopFlag_.load() == 0; }
@@ -62,13 +62,10 @@ int TransportBlock::eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
             return rc;
         }
         osip_set_application_context(stack_, this);
-        for (auto& made : pipes_) {
-            made = WakePipe::create();
-            if (!made) {
-                for (auto& each : pipes_) each.reset();
-                releaseStack();
-                return -1;
-            }
+        transportWake_ = WakeEvent::create();
+        if (!transportWake_) {
+            releaseStack();
+            return -1;
         }
         callbacks_ = callbacks;
     }
@@ -84,7 +81,7 @@ int TransportBlock::eXosip_init_qpr(eXosip_callbacks_qpr callbacks) {
         stopFlag_ = -1;
         tcp_.tl_free();
         platform::MutexLock lock(lock_);
-        for (auto& made : pipes_) made.reset();
+        transportWake_.reset();
         releaseStack();
         callbacks_ = {};
         return -1;
@@ -105,8 +102,8 @@ void TransportBlock::eXosip_quit_qpr() {
     tcp_.tl_free();
     {
         platform::MutexLock lock(lock_);
-        // Waits still running keep their pipe until they return.
-        for (auto& made : pipes_) made.reset();
+        // A pass still running keeps its wake-up until it returns.
+        transportWake_.reset();
         releaseStack();
         callbacks_ = {};
     }
@@ -117,6 +114,10 @@ void TransportBlock::eXosip_quit_qpr() {
 int TransportBlock::send_message_qpr(const std::uint8_t* data, std::size_t length, const std::string& host, int port,
                                      int mode) {
     return tcp_.tl_send_message(data, length, host, port, mode);
+}
+
+int TransportBlock::send_messages_qpr(std::span<const OutFrame> frames, const std::string& host, int port, int mode) {
+    return tcp_.tl_send_messages(frames, host, port, mode);
 }
 
 void TransportBlock::eXosip_set_keep_alive_interval_qpr(int milliseconds) {

@@ -3,7 +3,7 @@
 // waits on the connections and hands each received frame to the core, the
 // keep-alive pass, the send path of the request thread, and the wait-and-wake
 // pairs of the core's worker threads (request, response, call events), each
-// sleeping on a wake-up pipe of its own.
+// sleeping on a wake-up signal of its own (WakeEvent.h).
 //
 // The core owns one TransportBlock; its start and stop run on the owner's
 // thread, everything else on any thread. Destroying a running block stops it,
@@ -15,10 +15,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/foundation/ThreadAnnotations.h"
-#include "tcp/exosip/source/WakePipe.h"
+#include "tcp/exosip/source/WakeEvent.h"
 #include "tcp/exosip/source/eXtl_tcp.h"
 #include "tcp/exosip/source/os_thread.h"
 #include "tcp/exosip/source/transport_log.h"
@@ -44,8 +45,8 @@ public:
     TransportBlock& operator=(const TransportBlock&) = delete;
 
     // 0; -4 when the stack's mutex or condition cannot be made; the SIP
-    // stack's code when it cannot start; -1 when a pipe or the receive thread
-    // cannot be made, or when the transport is already running.
+    // stack's code when it cannot start; -1 when the receive thread's wake-up
+    // or the thread cannot be made, or when the transport is already running.
     int eXosip_init_qpr(eXosip_callbacks_qpr callbacks);
     // Stops what the start made: wakes and joins the receive thread. A second
     // stop only logs.
@@ -55,6 +56,9 @@ public:
 
     // 0 written, above 0 not yet usable, below 0 failed.
     int send_message_qpr(const std::uint8_t* data, std::size_t length, const std::string& host, int port, int mode);
+    // The frames in order, written together (one system call when the socket
+    // takes them all); the result is that of send_message_qpr for all of them.
+    int send_messages_qpr(std::span<const OutFrame> frames, const std::string& host, int port, int mode);
 
     void eXosip_set_keep_alive_interval_qpr(int milliseconds);
     int eXosip_keep_alive_interval_qpr() const;
@@ -71,9 +75,9 @@ public:
     int eXosip_read_message();
     void _eXosip_wakeup();
 
-    // Worker waits: the select result (0 time ran out, above 0 woken, -1
-    // error), -2 when the transport is not running. Seconds or microseconds of
-    // -1 wait until woken. Several wake-ups before a wait end one wait only.
+    // Worker waits: 0 when the time ran out, 1 when woken, -2 when the
+    // transport is not running. Seconds or microseconds of -1 wait until
+    // woken. Several wake-ups before a wait end one wait only.
     int tool_select(long seconds, long microseconds);
     void tool_wakeup();
     int tool_1_select(long seconds, long microseconds);
@@ -82,19 +86,21 @@ public:
     void tool_call_wakeup();
 
 private:
-    enum PipeIndex { kTransportPipe = 0, kRequestPipe, kResponsePipe, kCallPipe, kPipeCount };
+    enum Worker { kRequestWorker = 0, kResponseWorker, kCallWorker, kWorkerCount };
 
     void receiveLoop();
     int selectLoop(int passes, long seconds, long microseconds);
-    std::shared_ptr<WakePipe> pipe(PipeIndex index) const EXCLUDES(lock_);
-    int waitOn(PipeIndex index, long seconds, long microseconds, const char* name);
-    void wake(PipeIndex index, const char* line);
+    std::shared_ptr<WakeEvent> transportWake() const EXCLUDES(lock_);
+    int waitOn(Worker worker, long seconds, long microseconds, const char* name);
+    void wake(Worker worker, const char* line);
     void releaseStack() REQUIRES(lock_);
 
-    mutable platform::Mutex lock_;   // pipes, callbacks and the stack
+    mutable platform::Mutex lock_;   // wake-ups, callbacks and the stack
     std::atomic<int> stopFlag_{-1};  // 0 running, 1 stopping, -1 stopped
     RVThread receiveThread_;         // started and joined on the owner's thread
-    std::shared_ptr<WakePipe> pipes_[kPipeCount] GUARDED_BY(lock_);
+    std::shared_ptr<WakeEvent> transportWake_ GUARDED_BY(lock_);
+    // Made once, so that waits and wake-ups take no lock of the block.
+    WakeSignal signals_[kWorkerCount];
     std::atomic<int> keepAliveIntervalMs_{15000};
     std::atomic<std::int64_t> lastKeepAliveMs_{0};
     eXosip_callbacks_qpr callbacks_ GUARDED_BY(lock_);

@@ -6,7 +6,7 @@
 #include "app/services/RecordingCommunityService.h"
 #include "app/services/RecordingCustomerServiceChat.h"
 #include "app/ui/LoadingView.h"
-#include "clientlib/RecordingRVDevice.h"
+#include "tests/support/app/RecordingRVDevice.h"
 #include "platform/foundation/KeychainStore.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"

@@ -21,11 +21,13 @@ struct FakeImService::Client : FrameSplitter::Sink {
     FakeImService* owner = nullptr;
     int fd = -1;
     FrameSplitter splitter;
+    // The answers to what one read brought, written together after it.
+    std::string answers;
 
     void onFrame(const std::uint8_t* frame, std::size_t length) override { owner->handleFrame(*this, frame, length); }
     void onBeat() override {
         ++owner->beats_;
-        if (owner->answerBeats_.load() && !owner->silent_.load()) owner->sendTo(*this, std::string(1, '\0'));
+        if (owner->answerBeats_.load() && !owner->silent_.load()) answers.push_back('\0');
         owner->changed_.notify_all();
     }
 };
@@ -131,6 +133,8 @@ void FakeImService::readClient(Client& client) {
         ::close(client.fd);
         client.fd = -1;
     }
+    sendTo(client, client.answers);
+    client.answers.clear();
 }
 
 void FakeImService::closeClient(std::size_t index) {
@@ -183,7 +187,7 @@ void FakeImService::answer(Client& client, const Received& received) {
         if (reply.kind == Reply::Kind::Hold) {
             held_.push_back(bytes);
         } else {
-            sendTo(client, bytes);
+            client.answers += bytes;
         }
     }
 }

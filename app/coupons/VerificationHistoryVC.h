@@ -1,0 +1,56 @@
+#pragma once
+// The coupons the signed-in staff member has verified, ten to a page, under
+// a header with the total count ("核销次数"); a tap opens the verification.
+// Paging as in the coupon list: one page request at a time, the counter
+// moves only when a page arrives, a pull-down replaces the rows when page 1
+// arrives (a failure keeps them).
+
+#include "app/coupons/VerificationBL.h"
+#include "app/screens/BaseViewController.h"
+#include "app/ui/controls/HMButton.h"
+#include "app/ui/controls/HMLabel.h"
+#include "platform/ui/UITableView.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace coupons {
+
+class VerificationHistoryVC : public BaseViewController,
+                              public VerificationBLDelegate,
+                              public platform::UITableViewDataSource,
+                              public platform::UITableViewDelegate {
+public:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    int numberOfRowsInSection(platform::UITableView& tableView, int section) override;
+    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& tableView,
+                                                                     platform::NSIndexPath indexPath) override;
+    std::optional<platform::CGFloat> heightForRowAtIndexPath(platform::UITableView&, platform::NSIndexPath) override;
+    void didSelectRowAtIndexPath(platform::UITableView& tableView, platform::NSIndexPath indexPath) override;
+
+    void listVerificationFinished(const ModelList<VerificationModel>& list, const Page& page) override;
+    void requestFailed(const ReplyFailure& failure) override;
+
+    std::shared_ptr<platform::UITableView> tableView;
+    std::shared_ptr<platform::UIView> topBox;
+    std::shared_ptr<HMButton> buttonQuestion;
+    std::shared_ptr<HMLabel> labelTotalCount;
+    ModelList<VerificationModel> dataVerification;
+    std::shared_ptr<VerificationBL> verificationBL;
+    std::int64_t currentPage = 1;
+    std::int64_t size = 10;
+
+private:
+    void initView();
+    void initTopBox();
+    void initTableView();
+    void setupRefresh();
+    void requestPage(std::int64_t page);
+
+    bool pageRequested_ = false;
+    bool replaceOnPage1_ = false;
+};
+
+}  // namespace coupons

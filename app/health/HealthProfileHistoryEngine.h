@@ -1,0 +1,41 @@
+#pragma once
+// The REST engine of the measurement history of the current member's patient
+// (MemberInfo): list the entries of one type (GET
+// /profiles/healthHistorys?patientId=&type=), add one (POST with
+// "patientId", "employeeUserId" when stored, "value", "type" and
+// "createDate", 14 digits of local time) and delete one (DELETE
+// /profiles/healthHistorys?id=). An add and a delete carry the entry they
+// are about, and their reply names it, so a reply reaches the entry it
+// belongs to however the list has moved. Nothing is sent without a current
+// patient id or for an entry without an id; the operations answer whether
+// they sent.
+
+#include "app/core/DelegatingEngine.h"
+#include "app/core/models/HealthModels.h"
+#include "app/core/models/ModelList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+using HealthHistoryEntry = std::shared_ptr<HealthProfileHistoryModel>;
+
+class HealthProfileHistoryEngineDelegate : public EngineDelegate {
+public:
+    virtual void listHealthProfileHistoryModelFinished(const ModelList<HealthProfileHistoryModel>& list) = 0;
+    // The new entry's id (empty when the reply has none) and the entry saved.
+    virtual void saveHealthProfileHistoryFinished(const std::string& id, const HealthHistoryEntry& entry) = 0;
+    virtual void deleteHealthProfileHistoryFinished(const HealthHistoryEntry& entry) = 0;
+};
+
+class HealthProfileHistoryEngine : public DelegatingEngine<HealthProfileHistoryEngineDelegate> {
+public:
+    using DelegatingEngine::DelegatingEngine;
+
+    static const std::shared_ptr<HealthProfileHistoryEngine>& sharedInstance();
+
+    bool listHealthProfileHistoryModel(std::int64_t type);
+    // Saves the entry's value under the type.
+    bool saveHealthProfileHistory(std::int64_t type, const HealthHistoryEntry& entry);
+    bool deleteHealthProfileHistory(const HealthHistoryEntry& entry);
+};

@@ -1,0 +1,188 @@
+#include "app/income/SettlementMethodVC.h"
+#include "app/income/ImageSize.h"
+
+#include "app/income/AddSettlementMethodVC.h"
+#include "app/income/IncomeTexts.h"
+#include "app/ui/ColorConstants.h"
+#include "app/ui/Constants.h"
+#include "app/ui/FontConstants.h"
+#include "app/ui/StringTextSize.h"
+#include "app/ui/util/TextConstants.h"
+#include "platform/ui/UINavigationController.h"
+
+using namespace platform;
+
+namespace {
+
+const char* iconName(std::int64_t type) {
+    switch (type) {
+    case 1: return "IcTel";
+    case 2: return "IcBank";
+    default: return "IcAlipay";
+    }
+}
+
+constexpr double kSavedHeight = 75;
+constexpr double kAddHeight = 50;
+
+}  // namespace
+
+void SettlementMethodVC::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setNavTitle(TextConstants::withdrawMethod());
+    const double width = Constants::SCREEN_WIDTH();
+    labelIllustration = std::make_shared<HMLabel>(FontConstants::font13(), ColorConstants::color4());
+    labelIllustration->setText(TextConstants::settlementMethodRule());
+    labelIllustration->setNumberOfLines(0);
+    labelIllustration->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
+    const CGSize size = String::textSize(TextConstants::settlementMethodRule(), *labelIllustration->font(),
+                                         CGSizeMake(width - 30, 1000));
+    labelIllustration->setFrame(CGRectMake(15, 15, width - 30, size.height));
+    view()->addSubview(labelIllustration);
+    iconInUse = std::make_shared<UIImageView>(UIImage::imageNamed("IcInUse"));
+    settlementMethodBL_ = SettlementMethodBL::make();
+    settlementMethodBL_->setDelegate(selfAs<SettlementMethodVC>());
+}
+
+void SettlementMethodVC::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    settlementMethodBL_->listAllSettlementMethod(userInfo().userId().value_or(""));
+}
+
+void SettlementMethodVC::reloadButtons() {
+    for (auto& [type, button] : buttons) button->removeFromSuperview();
+    buttons.clear();
+    shownMethods.clear();
+    iconInUse->removeFromSuperview();
+}
+
+std::shared_ptr<HMButton> SettlementMethodVC::addRow(std::int64_t type, double top, double height) {
+    auto row = HMButton::initWithNormalColor(ColorConstants::color2(), ColorConstants::color7());
+    row->setFrame(CGRectMake(0, top, Constants::SCREEN_WIDTH(), height));
+    std::weak_ptr<SettlementMethodVC> weakSelf = selfAs<SettlementMethodVC>();
+    row->addTarget(UIControlEvents::TouchUpInside, [weakSelf, type] {
+        if (auto self = weakSelf.lock()) self->buttonClickAction(type);
+    });
+    view()->addSubview(row);
+    buttons[type] = row;
+    return row;
+}
+
+void SettlementMethodVC::listAllSettlementMethodFinished(const ModelList<SettlementMethodModel>& methods) {
+    reloadButtons();
+    settlementMethodModelList = methods;
+    // One saved row per type: the method in use, else the first of the type.
+    for (const auto& method : methods) {
+        if (!method->account) continue;
+        const std::int64_t type = method->type.value_or(0);
+        auto shown = shownMethods.find(type);
+        if (shown == shownMethods.end() || (method->isInUse == 1 && shown->second->isInUse != 1)) {
+            shownMethods[type] = method;
+        }
+    }
+    double top = labelIllustration->frame().maxY() + 15;
+    std::shared_ptr<HMButton> last;
+    for (const auto& [type, method] : shownMethods) {
+        if (last) last->addLine();
+        last = addRow(type, top, kSavedHeight);
+        addSavedContent(*last, *method);
+        top += kSavedHeight;
+    }
+    top += 15;
+    last.reset();
+    for (const auto& method : methods) {
+        const std::int64_t type = method->type.value_or(0);
+        if (method->account || buttons.contains(type)) continue;
+        if (last) last->addLine();
+        last = addRow(type, top, kAddHeight);
+        addAddContent(*last, *method);
+        top += kAddHeight;
+    }
+    if (inUseTypeTemp != 0 && buttons.contains(inUseTypeTemp) && shownMethods.contains(inUseTypeTemp)) {
+        addIconInUse(*buttons[inUseTypeTemp]);
+    }
+}
+
+void SettlementMethodVC::addSavedContent(HMButton& row, const SettlementMethodModel& method) {
+    const std::int64_t type = method.type.value_or(0);
+    auto image = UIImage::imageNamed(iconName(type));
+    auto icon = std::make_shared<UIImageView>(image);
+    const CGSize size = income::imageSize(image, {30, 30});
+    icon->setFrame(CGRectMake(15, (kSavedHeight - size.height) / 2, size.width, size.height));
+    row.addSubview(icon);
+    const double left = 15 + size.width + 10;
+    auto name = std::make_shared<HMLabel>(FontConstants::font14(), ColorConstants::color3());
+    name->setText(income::payoutTypeName(type));
+    name->setFrame(CGRectMake(left, 10, Constants::SCREEN_WIDTH() - left - 60, 32.5));
+    row.addSubview(name);
+    auto account = std::make_shared<HMLabel>(FontConstants::font13(), ColorConstants::color4());
+    account->setText(method.account.value_or(""));
+    account->setFrame(CGRectMake(left, kSavedHeight - 10 - 32.5, Constants::SCREEN_WIDTH() - left - 60, 32.5));
+    row.addSubview(account);
+    if (method.isInUse == 1) {
+        inUseType = type;
+        addIconInUse(row);
+    }
+}
+
+void SettlementMethodVC::addAddContent(HMButton& row, const SettlementMethodModel& method) {
+    auto image = UIImage::imageNamed("IcAdd");
+    auto icon = std::make_shared<UIImageView>(image);
+    const CGSize size = income::imageSize(image, {20, 20});
+    icon->setFrame(CGRectMake(15, (kAddHeight - size.height) / 2, size.width, size.height));
+    row.addSubview(icon);
+    const double left = 15 + size.width + 10;
+    auto text = std::make_shared<HMLabel>(FontConstants::font14(), ColorConstants::color4());
+    text->setText(method.getAccount());
+    text->setFrame(CGRectMake(left, 0, Constants::SCREEN_WIDTH() - left - 15, kAddHeight));
+    row.addSubview(text);
+}
+
+void SettlementMethodVC::addIconInUse(HMButton& row) {
+    iconInUse->removeFromSuperview();
+    const CGSize size = income::imageSize(iconInUse->image(), {18, 18});
+    iconInUse->setFrame(CGRectMake(Constants::SCREEN_WIDTH() - 15 - size.width, (kSavedHeight - size.height) / 2,
+                                   size.width, size.height));
+    row.addSubview(iconInUse);
+}
+
+void SettlementMethodVC::buttonClickAction(std::int64_t type) {
+    auto row = buttons.find(type);
+    if (row == buttons.end()) return;
+    if (shownMethods.contains(type)) {
+        addIconInUse(*row->second);
+        inUseTypeTemp = type;
+        return;
+    }
+    auto navigation = navigationController();
+    if (!navigation) return;
+    std::shared_ptr<UIViewController> add;
+    switch (type) {
+    case 1: add = std::make_shared<AddTelVC>(); break;
+    case 2: add = std::make_shared<AddBankCardVC>(); break;
+    case 3: add = std::make_shared<AddAlipayVC>(); break;
+    default: return;
+    }
+    navigation->pushViewController(add, true);
+}
+
+void SettlementMethodVC::back() {
+    if (inUseTypeTemp == 0 || inUseTypeTemp == inUseType) {
+        BaseViewController::back();
+        return;
+    }
+    auto chosen = shownMethods.find(inUseTypeTemp);
+    if (chosen == shownMethods.end() || updating_) return;
+    updating_ = true;
+    settlementMethodBL_->updateInUseMethod(userInfo().userId().value_or(""), chosen->second->id.value_or(""));
+}
+
+void SettlementMethodVC::updateInUseMethodFinished(const std::shared_ptr<PublicResponseParams>& result) {
+    updating_ = false;
+    if (!result || result->success != true) return;
+    inUseType = inUseTypeTemp;
+    if (auto delegate = changeSettlementMehtodDelegate.lock()) delegate->settlementMethodDidChange(*this, inUseType);
+    BaseViewController::back();
+}
+
+void SettlementMethodVC::requestFailed(const ReplyFailure&) { updating_ = false; }

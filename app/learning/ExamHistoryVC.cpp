@@ -1,0 +1,125 @@
+#include "app/learning/ExamHistoryVC.h"
+
+#include "app/learning/ExamResultCell.h"
+#include "app/screens/WebVC.h"
+#include "app/ui/ColorConstants.h"
+#include "app/ui/Constants.h"
+#include "app/ui/FontConstants.h"
+#include "app/ui/LoadingView.h"
+#include "app/ui/refresh/ScrollViewRefresh.h"
+#include "app/ui/util/TextConstants.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/ui/UITabBar.h"
+#include "platform/ui/UITabBarController.h"
+
+using namespace platform;
+
+ExamHistoryVC::ExamHistoryVC() = default;
+
+void ExamHistoryVC::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setNavTitle(TextConstants::examHistory());
+    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    initTableView();
+    initViewEmpty();
+    examResultBL_ = ExamResultBL::make();
+    examResultBL_->setDelegate(selfAs<ExamHistoryVC>());
+    examResultBL_->listExamResult(currentPage_, size_);
+    LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
+}
+
+void ExamHistoryVC::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    tableView_->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT() + 44));
+}
+
+void ExamHistoryVC::initTableView() {
+    tableView_ = std::make_shared<UITableView>(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT()),
+                                               UITableViewStyle::Plain);
+    std::weak_ptr<ExamHistoryVC> weakSelf = selfAs<ExamHistoryVC>();
+    refresh::addHeaderWithCallback(tableView_, [weakSelf] {
+        if (auto self = weakSelf.lock()) self->refresh();
+    });
+    refresh::addFooterWithCallback(tableView_, [weakSelf] {
+        if (auto self = weakSelf.lock()) self->loadMore();
+    });
+    refresh::setFooterHidden(*tableView_, true);
+    tableView_->setDataSource(selfAs<ExamHistoryVC>());
+    tableView_->setTableDelegate(selfAs<ExamHistoryVC>());
+    tableView_->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    tableView_->registerClass(ExamResultCell::kReuseIdentifier,
+                              [](const std::string& identifier) { return ExamResultCell::make(identifier); });
+    tableView_->setBackgroundColor(ColorConstants::colorBg());
+    view()->addSubview(tableView_);
+}
+
+void ExamHistoryVC::initViewEmpty() {
+    viewEmpty_ = std::make_shared<UILabel>(CGRectMake(0, 100, Constants::SCREEN_WIDTH(), 20));
+    viewEmpty_->setFont(FontConstants::font14());
+    viewEmpty_->setTextColor(ColorConstants::color4());
+    viewEmpty_->setTextAlignment(NSTextAlignment::Center);
+    viewEmpty_->setText(TextConstants::noExamRecords());
+    viewEmpty_->setHidden(true);
+    tableView_->addSubview(viewEmpty_);
+}
+
+void ExamHistoryVC::listExamResultFinished(const ModelList<ExamResultModel>& exams, const Page& page) {
+    if (page.currentPage <= 1) dataExamResult_.clear();
+    dataExamResult_.insert(dataExamResult_.end(), exams.begin(), exams.end());
+    currentPage_ = page.currentPage;
+    refresh::setFooterHidden(*tableView_, !page.hasNextPage);
+    showRecords();
+    LoadingView::shareInstance()->hideView();
+}
+
+void ExamHistoryVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
+
+void ExamHistoryVC::showRecords() {
+    tableView_->reloadData();
+    viewEmpty_->setHidden(!dataExamResult_.empty());
+}
+
+void ExamHistoryVC::refresh() {
+    examResultBL_->listExamResult(1, size_);
+    std::weak_ptr<ExamHistoryVC> weakSelf = selfAs<ExamHistoryVC>();
+    MainLoop::shared().postAfter(1, [weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            self->showRecords();
+            refresh::headerEndRefreshing(*self->tableView_);
+        }
+    });
+}
+
+void ExamHistoryVC::loadMore() {
+    examResultBL_->listExamResult(currentPage_ + 1, size_);
+    std::weak_ptr<ExamHistoryVC> weakSelf = selfAs<ExamHistoryVC>();
+    MainLoop::shared().postAfter(1, [weakSelf] {
+        if (auto self = weakSelf.lock()) refresh::footerEndRefreshing(*self->tableView_);
+    });
+}
+
+int ExamHistoryVC::numberOfRowsInSection(UITableView&, int) { return static_cast<int>(dataExamResult_.size()); }
+
+std::shared_ptr<UITableViewCell> ExamHistoryVC::cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<ExamResultCell>(
+        tableView.dequeueReusableCellWithIdentifier(ExamResultCell::kReuseIdentifier, indexPath));
+    if (!cell) cell = ExamResultCell::make();
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row < dataExamResult_.size()) cell->setExamResult(dataExamResult_[row]);
+    return cell;
+}
+
+std::optional<CGFloat> ExamHistoryVC::heightForRowAtIndexPath(UITableView&, NSIndexPath) {
+    return ExamResultCell::kHeight;
+}
+
+void ExamHistoryVC::didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, false);
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= dataExamResult_.size()) return;
+    const std::string url = dataExamResult_[row]->url.value_or("");
+    if (url.empty()) return;
+    auto web = std::make_shared<WebVC>();
+    web->url = url;
+    pushTo(web);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The business logic of the service records: it passes the screen's three
+// requests to the shared engine, making itself the engine's delegate first,
+// and hands the results on to its own delegate unchanged.
+
+#include "app/core/BaseBL.h"
+#include "app/records/ServiceRecordEngine.h"
+
+#include <memory>
+#include <string>
+
+namespace records {
+
+class ServiceRecordBLDelegate : public EngineDelegate {
+public:
+    virtual void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services,
+                                          const ServiceWindow& window) = 0;
+    virtual void getServicesModelFailed(const ReplyFailure& failure, const ServiceWindow& window) = 0;
+    virtual void saveServiceModelFinished() = 0;
+    virtual void updateServiceModelFinished() = 0;
+};
+
+class ServiceRecordBL : public BaseBL,
+                        public ServiceRecordEngineDelegate,
+                        public std::enable_shared_from_this<ServiceRecordBL> {
+public:
+    static std::shared_ptr<ServiceRecordBL> make() { return std::shared_ptr<ServiceRecordBL>(new ServiceRecordBL()); }
+
+    std::shared_ptr<ServiceRecordBLDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<ServiceRecordBLDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    void getServicesModel(const std::string& patientId, const std::string& userId, const ServiceWindow& window);
+    void saveServiceModel(const std::string& patientId, const std::string& userId, const std::string& content,
+                          const std::string& createDate);
+    void updateServiceModel(const std::string& id, const std::string& content);
+
+    void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services, const ServiceWindow& window) override;
+    void getServicesModelFailed(const ReplyFailure& failure, const ServiceWindow& window) override;
+    void saveServiceModelFinished() override;
+    void updateServiceModelFinished() override;
+    void requestFailed(const ReplyFailure& failure) override;
+
+private:
+    ServiceRecordBL() = default;
+    std::shared_ptr<ServiceRecordEngine> engine();
+    std::weak_ptr<ServiceRecordBLDelegate> delegate_;
+};
+
+}  // namespace records

@@ -1,0 +1,152 @@
+#include "clientlib/CallbackBridge.h"
+
+#include "platform/foundation/ThreadAnnotations.h"
+
+namespace {
+
+// The attached facade; never destroyed, so that the core's threads and a
+// facade going away during the process's exit still find it.
+struct Attached {
+    platform::Mutex mutex;
+    std::weak_ptr<FacadeContext> context GUARDED_BY(mutex);
+};
+Attached& g_attached = *new Attached;
+
+std::shared_ptr<FacadeContext> attached() {
+    platform::MutexLock lock(g_attached.mutex);
+    return g_attached.context.lock();
+}
+
+std::string copied(const char* text) { return text ? std::string(text) : std::string(); }
+
+// Runs the work on the attached facade's queue, holding the facade weakly.
+void onQueue(std::function<void(FacadeContext&)> work) {
+    std::shared_ptr<FacadeContext> context = attached();
+    if (!context) return;
+    context->queue().async([weak = std::weak_ptr<FacadeContext>(context), work = std::move(work)] {
+        if (auto context = weak.lock()) work(*context);
+    });
+}
+
+void onPush(std::function<void(PushReceiver&)> work) {
+    onQueue([work = std::move(work)](FacadeContext& context) {
+        if (auto receiver = context.pushReceiver()) work(*receiver);
+    });
+}
+
+void result(std::uint32_t clientNo, SlotResult slot) {
+    onQueue([clientNo, slot = std::move(slot)](FacadeContext& context) { context.complete(clientNo, slot); });
+}
+
+void reasonOnly(std::uint32_t clientNo, std::uint32_t reason) { result(clientNo, {reason, {}, 0}); }
+void withText(std::uint32_t clientNo, std::uint32_t reason, const char* text) {
+    result(clientNo, {reason, copied(text), 0});
+}
+void withNumber(std::uint32_t clientNo, std::uint32_t reason, std::uint32_t number) {
+    result(clientNo, {reason, {}, number});
+}
+
+void onConnect(std::uint32_t clientNo, std::uint32_t reason, const char* text) {
+    onPush([clientNo, reason, text = copied(text)](PushReceiver& receiver) {
+        receiver.onConnect(clientNo, reason, text);
+    });
+}
+
+void onSetPersonInfo(std::uint32_t clientNo, std::uint32_t reason, std::uint64_t version) {
+    result(clientNo, {reason, {}, version});
+}
+
+void onReceiveMessage(std::uint64_t version, const char* text) {
+    onPush([version, text = copied(text)](PushReceiver& receiver) { receiver.onMessage(version, text); });
+}
+
+void onReceiveMessageVersion(std::uint64_t version) {
+    onPush([version](PushReceiver& receiver) { receiver.onMessageVersion(version); });
+}
+
+// Asked on the response thread while it confirms versions: the newest
+// version delivered.
+void onGetMessageVersion(std::uint64_t* version) {
+    if (!version) return;
+    if (auto context = attached()) *version = context->messageVersion.load();
+}
+
+void onReceiveZkqMessage(std::uint64_t version, const char* text) {
+    onPush([version, text = copied(text)](PushReceiver& receiver) { receiver.onDeskMessage(version, text); });
+}
+
+void onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) {
+    onPush([clientNo, done, total](PushReceiver& receiver) { receiver.onFileProgress(clientNo, done, total); });
+}
+
+void onMeetingNotice(std::uint32_t kind, const char* text) {
+    onPush([kind, text = copied(text)](PushReceiver& receiver) { receiver.onMeetingNotice(kind, text); });
+}
+
+KWBCallbackInterface makeTable() {
+    KWBCallbackInterface table{};
+    table.onConnect = onConnect;
+    table.onLogOut = reasonOnly;
+    table.onReportDevice = reasonOnly;
+    table.onSetPersonInfo = onSetPersonInfo;
+    table.onGetPersonInfo = withText;
+    table.onSendMessage = reasonOnly;
+    table.onReceiveMessage = onReceiveMessage;
+    table.onReceiveMessageVersion = onReceiveMessageVersion;
+    table.onGetMessageVersion = onGetMessageVersion;
+    table.onSyncMessage = withText;
+    table.onUploadFile = withNumber;
+    table.onDownloadFile = withNumber;
+    table.onFileProgress = onFileProgress;
+    table.onCreateGroup = withText;
+    table.onDismissGroup = reasonOnly;
+    table.onQuitGroup = reasonOnly;
+    table.onJoinGroup = reasonOnly;
+    table.onReplyRequestJoinGroup = reasonOnly;
+    table.onInviteJoinGroup = reasonOnly;
+    table.onReplyInviteJoinGroup = reasonOnly;
+    table.onQueryOwnGroup = withText;
+    table.onQueryGroupDetail = withText;
+    table.onModifyGroup = reasonOnly;
+    table.onSearchPublicGroup = withText;
+    table.onQueryGroupMember = withText;
+    table.onDeleteGroupMember = reasonOnly;
+    table.onQueryGroupMemberCard = withText;
+    table.onModifyGroupMemberCard = reasonOnly;
+    table.onForbidMemberSpeakGroup = reasonOnly;
+    table.onSetGroupMessageRule = reasonOnly;
+    table.onSendZkqMessage = reasonOnly;
+    table.onReceiveZkqMessage = onReceiveZkqMessage;
+    table.onMakeCallBack = reasonOnly;
+    table.onReceiveMultimediaMeetingMessage = onMeetingNotice;
+    table.onCreateMultimediaMeeting = withText;
+    table.onQueryMeetingMembers = withText;
+    table.onDismissMultiMediaMeeting = reasonOnly;
+    table.onQueryMultiMediaMeetings = withText;
+    table.onDeleteMemberMultiMediaMeeting = reasonOnly;
+    table.onInviteJoinVoiceMultiMediaMeeting = reasonOnly;
+    table.onCreateInterphoneMeeting = withText;
+    table.onControlInterphoneMic = withText;
+    return table;
+}
+
+}  // namespace
+
+namespace CallbackBridge {
+
+const KWBCallbackInterface& table() {
+    static const KWBCallbackInterface callbacks = makeTable();
+    return callbacks;
+}
+
+void attach(const std::shared_ptr<FacadeContext>& context) {
+    platform::MutexLock lock(g_attached.mutex);
+    g_attached.context = context;
+}
+
+void detach() {
+    platform::MutexLock lock(g_attached.mutex);
+    g_attached.context.reset();
+}
+
+}  // namespace CallbackBridge

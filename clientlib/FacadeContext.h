@@ -1,0 +1,96 @@
+#pragma once
+// What the facade's device and managers share: the one serial queue on which
+// the facade calls the flat interface and the callback bridge reads the
+// core's results, and the completions kept there by client number. The
+// table of kept completions belongs to the queue; nothing else touches it.
+
+#include "clientlib/RVError.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/ThreadAnnotations.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class RVDeviceDelegate;
+
+// What a result slot of the callback table brought.
+struct SlotResult {
+    std::uint32_t reason = 0;
+    std::string text;
+    std::uint64_t number = 0;  // a profile version, a transfer offset
+};
+
+// The events that are not results of a kept request; called on the queue.
+class PushReceiver {
+public:
+    virtual ~PushReceiver() = default;
+    virtual void onConnect(std::uint32_t clientNo, std::uint32_t reason, const std::string& text) = 0;
+    virtual void onMessage(std::uint64_t version, const std::string& text) = 0;
+    virtual void onMessageVersion(std::uint64_t version) = 0;
+    virtual void onDeskMessage(std::uint64_t version, const std::string& text) = 0;
+    virtual void onMeetingNotice(std::uint32_t kind, const std::string& text) = 0;
+    virtual void onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) = 0;
+};
+
+class FacadeContext {
+public:
+    // Runs on the queue with the request's result.
+    using ResultHandler = std::function<void(const SlotResult&)>;
+    // Sends one request through the flat interface; 0 or a refusal code.
+    using Send = std::function<int(std::uint32_t* clientNo)>;
+
+    FacadeContext();
+
+    platform::DispatchQueue& queue() { return *queue_; }
+    void setPushReceiver(std::weak_ptr<PushReceiver> receiver) { receiver_ = std::move(receiver); }
+    std::shared_ptr<PushReceiver> pushReceiver() const { return receiver_.lock(); }
+
+    // On the queue: sends; a refusal goes to refused at once, otherwise the
+    // handler is kept under the request's client number.
+    void request(const Send& send, ResultHandler onResult, const std::function<void(int code)>& refused);
+    // On the queue: hands the result to the handler kept under the number
+    // and forgets it; false when none is kept.
+    bool complete(std::uint32_t clientNo, const SlotResult& result);
+    // On the queue: answers every kept handler but the one under except with
+    // the result and forgets them.
+    void answerAll(const SlotResult& result, std::uint32_t except = 0);
+    std::size_t keptCount() const { return pending_.size(); }
+
+    // The account signed in (or signing in); empty when none.
+    std::string account() const;
+    void setAccount(const std::string& account);
+    std::atomic<bool> loggedIn{false};
+    // The facade's delegate; main thread only.
+    std::weak_ptr<RVDeviceDelegate> delegate;
+    // The newest message version the facade has delivered; read by the
+    // core's response thread when it confirms versions.
+    std::atomic<std::uint64_t> messageVersion{0};
+
+private:
+    std::shared_ptr<platform::DispatchQueue> queue_;
+    std::weak_ptr<PushReceiver> receiver_;
+    std::map<std::uint32_t, ResultHandler> pending_;
+    mutable platform::Mutex accountMutex_;
+    std::string account_ GUARDED_BY(accountMutex_);
+};
+
+// One request from the main thread: sent on the context's queue; its result
+// (a transfer's 0 counts as 200) or the core's refusal reaches done on the
+// main loop, exactly once, while the context lives.
+using RequestDone = std::function<void(const RVError&, const std::string& text)>;
+void callOnQueue(const std::shared_ptr<FacadeContext>& context, FacadeContext::Send send, RequestDone done);
+
+// Completions reach the caller on the main loop: at once, or, for a
+// refusal before any request, about half a second later.
+void onMain(std::function<void()> task);
+void refuseSoon(std::function<void()> task);
+// Calls the delegate of the facade on the main loop, when there still is one.
+void tellDelegate(const std::weak_ptr<FacadeContext>& context, std::function<void(RVDeviceDelegate&)> call);
+
+// The error of a result code: the code, with its text from
+// "ErrorDescription.plist" unless a text is given.
+RVError errorFor(std::int64_t code, std::string description = {});

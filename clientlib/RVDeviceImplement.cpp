@@ -1,0 +1,346 @@
+#include "clientlib/RVDeviceImplement.h"
+
+#include "clientlib/CallbackBridge.h"
+#include "clientlib/RVMeetingManager.h"
+#include "clientlib/RVMessageManagerImplement.h"
+#include "clientlib/ReplyModels.h"
+#include "platform/audio/StandInAudioDevice.h"
+#include "platform/foundation/KeychainStore.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Settings.h"
+#include "servicecore/source/KWBClient.h"
+#include "servicecore/source/NetworkTypes.h"
+#include "servicecore/source/RVErrorCode.h"
+
+#include <cJSON.h>
+
+#include <random>
+
+namespace {
+
+constexpr const char* kSdkVersion = "3.0.5";
+constexpr const char* kKeychainService = "RVDevice";
+constexpr const char* kKeychainAccount = "deviceIdentifier";
+
+std::string secretOf(const RVLoginInfo& info) {
+    if (info.authType == 3) return *info.userPassword;
+    if (info.authType == 4) return *info.MD5Token;
+    return *info.appToken;
+}
+
+std::string textIn(const std::string& json, const char* key) {
+    cJSON* root = cJSON_Parse(json.c_str());
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(root, key);
+    std::string text = cJSON_IsString(item) ? item->valuestring : "";
+    cJSON_Delete(root);
+    return text;
+}
+
+}  // namespace
+
+std::optional<RVError> loginRefusal(const RVLoginInfo& info) {
+    auto blank = [](const std::optional<std::string>& text) { return !text || text->empty(); };
+    bool missing = blank(info.username) || blank(info.appKey);
+    switch (info.authType) {
+    case 1: missing = missing || blank(info.appToken); break;
+    case 3: missing = missing || blank(info.userPassword); break;
+    case 4: missing = missing || blank(info.timestamp) || blank(info.MD5Token); break;
+    default: return RVError{rvfacade::kNotSupported, "不支持该登陆类型，具体参考LoginAuthType"};
+    }
+    if (missing) return RVError{rvfacade::kBadArgument, "请检查参数"};
+    if (info.username->starts_with('g')) return RVError{rvfacade::kNotSupported, "用户名不支持关键字‘g’"};
+    return std::nullopt;
+}
+
+std::string deviceTokenText(const std::vector<std::uint8_t>& token) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t byte : token) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0xf];
+    }
+    return hex;
+}
+
+RVDeviceImplement::Configuration RVDeviceImplement::Configuration::fromSettings() {
+    const platform::Settings& settings = platform::Settings::shared();
+    Configuration configuration;
+    configuration.serverAddrFile = settings.string("SERVER_ADDR_FILE", "");
+    const std::string connector = settings.string("IM_CONNECTOR", "");
+    if (auto colon = connector.rfind(':'); colon != std::string::npos) {
+        configuration.connectorHost = connector.substr(0, colon);
+        configuration.connectorPort = std::atoi(connector.c_str() + colon + 1);
+    }
+    auto audio = std::make_shared<platform::StandInAudioDevice>(platform::StandInAudioDevice::Pace::RealTime);
+    const std::string microphone = settings.string("VOICE_NOTE_MICROPHONE", "");
+    std::optional<platform::WavData> recording = microphone.empty() ? std::nullopt : platform::readWav(microphone);
+    if (recording) {
+        audio->setMicrophone(std::make_shared<platform::SampleSource>(std::move(*recording), true));
+    } else {
+        audio->setMicrophone(std::make_shared<platform::ToneSource>(440.0, 0.3));
+    }
+    configuration.audioDevice = audio;
+    return configuration;
+}
+
+std::shared_ptr<RVDeviceImplement> RVDeviceImplement::make(Configuration configuration) {
+    std::shared_ptr<RVDeviceImplement> device(new RVDeviceImplement(std::move(configuration)));
+    if (!device->start()) return nullptr;
+    return device;
+}
+
+RVDeviceImplement::RVDeviceImplement(Configuration configuration)
+    : configuration_(std::move(configuration)), context_(std::make_shared<FacadeContext>()) {}
+
+bool RVDeviceImplement::start() {
+    context_->setPushReceiver(weak_from_this());
+    messageManager_ = std::make_shared<RVMessageManagerImplement>(context_, configuration_.audioDevice);
+    meetingManager_ = std::make_shared<RVMeetingManager>(context_);
+    CallbackBridge::attach(context_);
+    KWBClient::setNetworkType(NETWORK_WIFI, 0, nullptr, nullptr, 0);
+    const int result = KWBClient::initialize(&CallbackBridge::table());
+    if (result != 0) {
+        platform::Log::error("the IM library cannot be initialised: " + std::to_string(result));
+        CallbackBridge::detach();
+        return false;
+    }
+    initialised_ = true;
+    if (!configuration_.serverAddrFile.empty()) {
+        KWBClient::setServerAddrFile(configuration_.serverAddrFile.c_str(), kSdkVersion);
+    } else {
+        KWBClient::setServiceAddress(kSdkVersion, configuration_.connectorHost.c_str(), configuration_.connectorPort,
+                                     configuration_.fileHost.c_str(), configuration_.filePort);
+    }
+    return true;
+}
+
+RVDeviceImplement::~RVDeviceImplement() {
+    CallbackBridge::detach();
+    if (messageManager_) messageManager_->stopVoice();
+    if (initialised_) KWBClient::unInitialize();
+    // What the queue still holds runs against a context that no longer hands
+    // anything on: every block holds the facade weakly.
+}
+
+std::string RVDeviceImplement::deviceIdentifier() {
+    platform::KeychainStore& keychain = platform::KeychainStore::shared();
+    if (auto kept = keychain.get(kKeychainService, kKeychainAccount)) return *kept;
+    std::random_device random;
+    std::vector<std::uint8_t> bytes(16);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    const std::string identifier = deviceTokenText(bytes);
+    keychain.set(kKeychainService, kKeychainAccount, identifier);
+    return identifier;
+}
+
+void RVDeviceImplement::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& token) {
+    if (token.empty()) return;
+    const std::string text = deviceTokenText(token);
+    platform::NSUserDefaults::standardUserDefaults().setString(text, kDeviceTokenKey);
+    if (!context_->loggedIn) return;  // reported at the next sign-in
+    context_->queue().async([weak = std::weak_ptr<FacadeContext>(context_), text] {
+        auto context = weak.lock();
+        if (!context) return;
+        context->request(
+            [&text](std::uint32_t* clientNo) { return KWBClient::reportDeviceToken(clientNo, text.c_str()); },
+            [](const SlotResult&) {}, [](int) {});
+    });
+}
+
+void RVDeviceImplement::setDelegate(std::weak_ptr<RVDeviceDelegate> delegate) {
+    context_->delegate = std::move(delegate);
+}
+
+void RVDeviceImplement::login(const RVLoginInfo& given, Completion completion) {
+    if (auto refusal = loginRefusal(given)) {
+        onMain([completion, error = *refusal] {
+            if (completion) completion(error);
+        });
+        return;
+    }
+    RVLoginInfo info = given;
+    if (info.mode != 2) info.mode = 1;
+    context_->setAccount(*info.username);
+    context_->queue().async([weak = weak_from_this(), info, completion, deviceId = deviceIdentifier()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->versions_.open(*info.username);
+        self->context_->messageVersion = self->versions_.currentVersion();
+        std::uint32_t clientNo = 0;
+        const std::string secret = secretOf(info);
+        const std::string timestamp = info.timestamp.value_or("");
+        const int code =
+            KWBClient::login(&clientNo, info.username->c_str(), secret.c_str(), info.appKey->c_str(), kDeviceKind,
+                             deviceIdentifier().c_str(), NETWORK_WIFI, static_cast<int>(info.mode),
+                             static_cast<int>(info.authType), timestamp.c_str());
+        if (code != 0) {
+            onMain([completion, code] {
+                if (completion) completion(RVError{code, "请检查参数"});
+            });
+            return;
+        }
+        if (self->waitingLogin_ && self->waitingLogin_->completion) {
+            onMain([earlier = self->waitingLogin_->completion] { earlier(errorFor(rvcode::CANCELLED_BY_LOGIN)); });
+        }
+        self->waitingLogin_ = WaitingLogin{clientNo, completion};
+    });
+}
+
+void RVDeviceImplement::logout(Completion completion) {
+    context_->queue().async([weak = weak_from_this(), completion] {
+        auto self = weak.lock();
+        if (!self) return;
+        FacadeContext& context = *self->context_;
+        std::uint32_t logoutNo = 0;
+        context.request(
+            [&logoutNo](std::uint32_t* clientNo) {
+                const int code = KWBClient::logout(clientNo);
+                logoutNo = *clientNo;
+                return code;
+            },
+            [weak, completion](const SlotResult& result) {
+                auto self = weak.lock();
+                if (self && result.reason == rvfacade::kOK) {
+                    self->context_->loggedIn = false;
+                    self->context_->setAccount({});
+                    self->versions_.close();
+                }
+                onMain([completion, error = errorFor(result.reason)] {
+                    if (completion) completion(error);
+                });
+            },
+            [completion](int code) {
+                onMain([completion, code] {
+                    if (completion) completion(errorFor(code));
+                });
+            });
+        // What waited for the signed-out account is answered now and forgotten.
+        const SlotResult signedOut{static_cast<std::uint32_t>(rvfacade::kNotLoggedIn), "未登录到云平台", 0};
+        context.answerAll(signedOut, logoutNo);
+        if (self->waitingLogin_) {
+            onMain([earlier = self->waitingLogin_->completion] {
+                if (earlier) earlier(errorFor(rvfacade::kNotLoggedIn, "未登录到云平台"));
+            });
+            self->waitingLogin_.reset();
+        }
+    });
+}
+
+void RVDeviceImplement::setPersonInfo(const RVPersonInfo& info, PersonInfoCompletion completion) {
+    context_->queue().async([weak = std::weak_ptr<FacadeContext>(context_), info, completion] {
+        auto context = weak.lock();
+        if (!context) return;
+        auto finish = [completion, info](RVError error, std::int64_t version) {
+            RVPersonInfo answered = info;
+            if (error.succeeded()) answered.version = version;
+            onMain([completion, answered, error] {
+                if (completion) completion(error, answered);
+            });
+        };
+        context->request(
+            [&info](std::uint32_t* clientNo) {
+                return KWBClient::setPersonInfo(clientNo, info.nickName.c_str(), static_cast<int>(info.sex),
+                                                info.birth.c_str(), info.sign.c_str());
+            },
+            [finish](const SlotResult& result) {
+                finish(errorFor(result.reason), static_cast<std::int64_t>(result.number));
+            },
+            [finish](int code) { finish(errorFor(code), 0); });
+    });
+}
+
+void RVDeviceImplement::onConnect(std::uint32_t clientNo, std::uint32_t reason, const std::string& text) {
+    if (reason == rvfacade::kOK) {
+        context_->loggedIn = true;
+        const auto token = platform::NSUserDefaults::standardUserDefaults().stringForKey(kDeviceTokenKey);
+        if (token && waitingLogin_) {
+            context_->request(
+                [&token](std::uint32_t* number) { return KWBClient::reportDeviceToken(number, token->c_str()); },
+                [](const SlotResult&) {}, [](int) {});
+        }
+        if (const std::uint64_t newest = replymodels::version(text)) syncUpTo(newest);
+    } else if (reason != rvfacade::kConnecting) {
+        context_->loggedIn = false;
+    }
+    const RVError error = errorFor(reason, textIn(text, "kickoffText"));
+    tellDelegate(context_, [error](RVDeviceDelegate& delegate) { delegate.onConnectState(error); });
+    if (waitingLogin_ && reason != rvfacade::kConnecting && (clientNo == waitingLogin_->clientNo || clientNo == 0)) {
+        onMain([completion = waitingLogin_->completion, error] {
+            if (completion) completion(error);
+        });
+        waitingLogin_.reset();
+    }
+}
+
+void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
+    if (!versions_.isOpen() || syncing_) return;
+    if (versions_.currentVersion() == 0) {
+        // A new installation starts at the service's newest message.
+        versions_.raiseCurrentVersion(newest);
+        context_->messageVersion = newest;
+        return;
+    }
+    const std::vector<std::uint64_t> wanted = versions_.missing(newest, kSyncBatch);
+    if (wanted.empty()) {
+        versions_.raiseCurrentVersion(newest);
+        context_->messageVersion = versions_.currentVersion();
+        return;
+    }
+    std::string list;
+    for (std::uint64_t version : wanted) list += (list.empty() ? "" : ",") + std::to_string(version);
+    syncing_ = true;
+    tellDelegate(context_, [](RVDeviceDelegate& delegate) { delegate.onHistoryMessageStart(); });
+    context_->request([&list](std::uint32_t* clientNo) { return KWBClient::syncMessage(clientNo, list.c_str()); },
+                      [weak = weak_from_this(), newest, last = wanted.back()](const SlotResult& result) {
+                          auto self = weak.lock();
+                          if (!self) return;
+                          self->syncing_ = false;
+                          for (const std::string& entry : replymodels::syncEntries(result.text)) {
+                              self->onMessage(replymodels::version(entry), entry);
+                          }
+                          tellDelegate(self->context_,
+                                       [](RVDeviceDelegate& delegate) { delegate.onHistoryMessageCompletion(); });
+                          if (result.reason != rvfacade::kOK) return;
+                          // Versions the service no longer holds are passed over.
+                          self->versions_.raiseCurrentVersion(last);
+                          if (last < newest) self->syncUpTo(newest);
+                      },
+                      [this](int) { syncing_ = false; });
+}
+
+void RVDeviceImplement::onMessage(std::uint64_t version, const std::string& text) {
+    if (versions_.isOpen() && version != 0 && !versions_.keep(version)) return;  // delivered already
+    if (version > context_->messageVersion) context_->messageVersion = version;
+    versions_.raiseCurrentVersion(version);
+    if (replymodels::messageKind(text) == 9) {
+        if (auto notice = replymodels::groupNotice(text)) {
+            tellDelegate(context_,
+                         [notice](RVDeviceDelegate& delegate) { delegate.onReceiveGroupNoticeMessage(notice); });
+        }
+        return;
+    }
+    if (auto message = replymodels::message(text, context_->account())) {
+        deliver(message);
+    } else {
+        platform::Log::warning("a received message of an unknown kind is dropped");
+    }
+}
+
+void RVDeviceImplement::onMessageVersion(std::uint64_t version) { syncUpTo(version); }
+
+void RVDeviceImplement::onDeskMessage(std::uint64_t, const std::string& text) {
+    if (auto message = replymodels::message(text, context_->account())) deliver(message);
+}
+
+void RVDeviceImplement::deliver(const std::shared_ptr<RVMessage>& message) {
+    tellDelegate(context_, [message](RVDeviceDelegate& delegate) { delegate.onReceiveMessage(message); });
+}
+
+void RVDeviceImplement::onMeetingNotice(std::uint32_t kind, const std::string& text) {
+    meetingManager_->onNotice(kind, text);
+}
+
+void RVDeviceImplement::onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) {
+    messageManager_->onFileProgress(clientNo, done, total);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The facade of the IM/VoIP client library over the flat interface: one
+// per process, as the flat interface allows one library. Making it
+// initialises the library with the callback bridge's table and points it at
+// the service; destroying it detaches the bridge first (kept completions are
+// dropped, nothing calls back into it) and then uninitialises the library.
+//
+// Calls are made on the main thread; they check their arguments there and
+// reach the flat interface on the facade's serial queue.
+
+#include "clientlib/FacadeContext.h"
+#include "clientlib/MessageVersionStore.h"
+#include "clientlib/RVDevice.h"
+#include "platform/audio/AudioDevice.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class RVDeviceImplement : public RVDevice, public PushReceiver, public std::enable_shared_from_this<RVDeviceImplement> {
+public:
+    struct Configuration {
+        // The connector and the file server; used when no address list is given.
+        std::string connectorHost = "127.0.0.1";
+        int connectorPort = 0;
+        std::string fileHost;
+        int filePort = 0;
+        // The server address list "ServerAddr.xml"; takes precedence when set.
+        std::string serverAddrFile;
+        // The microphone and speaker of voice notes.
+        std::shared_ptr<platform::AudioDevice> audioDevice;
+
+        // IM_CONNECTOR ("host:port"), SERVER_ADDR_FILE, and the stand-in audio
+        // device of VOICE_NOTE_MICROPHONE (a WAV file; a tone without it).
+        static Configuration fromSettings();
+    };
+
+    // Null when the library cannot be initialised (one is running already).
+    static std::shared_ptr<RVDeviceImplement> make(Configuration configuration);
+    ~RVDeviceImplement() override;
+
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& token) override;
+    void setDelegate(std::weak_ptr<RVDeviceDelegate> delegate) override;
+    void login(const RVLoginInfo& info, Completion completion) override;
+    void logout(Completion completion) override;
+    void setPersonInfo(const RVPersonInfo& info, PersonInfoCompletion completion) override;
+    std::shared_ptr<RVMessageManagerImplement> messageManager() override { return messageManager_; }
+    std::shared_ptr<RVMeetingManager> meetingManager() override { return meetingManager_; }
+
+    // The identifier of this installation, made once and kept in the secure store.
+    static std::string deviceIdentifier();
+    static constexpr int kDeviceKind = 1;
+    // How many versions one sync request asks for.
+    static constexpr std::size_t kSyncBatch = 50;
+
+    // PushReceiver, on the queue.
+    void onConnect(std::uint32_t clientNo, std::uint32_t reason, const std::string& text) override;
+    void onMessage(std::uint64_t version, const std::string& text) override;
+    void onMessageVersion(std::uint64_t version) override;
+    void onDeskMessage(std::uint64_t version, const std::string& text) override;
+    void onMeetingNotice(std::uint32_t kind, const std::string& text) override;
+    void onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) override;
+
+private:
+    explicit RVDeviceImplement(Configuration configuration);
+    bool start();
+    // On the queue: fetches what is missing up to the newest version.
+    void syncUpTo(std::uint64_t newest);
+    void deliver(const std::shared_ptr<RVMessage>& message);
+
+    Configuration configuration_;
+    std::shared_ptr<FacadeContext> context_;
+    std::shared_ptr<RVMessageManagerImplement> messageManager_;
+    std::shared_ptr<RVMeetingManager> meetingManager_;
+    bool initialised_ = false;
+
+    // The queue's own.
+    MessageVersionStore versions_;
+    struct WaitingLogin {
+        std::uint32_t clientNo = 0;
+        Completion completion;
+    };
+    std::optional<WaitingLogin> waitingLogin_;
+    bool syncing_ = false;
+};

@@ -1,0 +1,223 @@
+// The member's coupons over HTTPS to the sandbox: the empty pocket, the offer
+// pop-up cycling through three offers and handing one over (once, even when
+// fetching the new coupon failed), no offer, the rows' stamps and grey
+// pictures, taps on rows, the detail's web rows, and replies that reach the
+// business logic that asked.
+
+#include "app/coupons/CouponCell.h"
+#include "app/coupons/CouponDetailVC.h"
+#include "app/coupons/CouponListVC.h"
+#include "app/coupons/CouponVerificationVC.h"
+#include "app/screens/WebVC.h"
+#include "app/ui/ColorConstants.h"
+#include "app/ui/refresh/ScrollViewRefresh.h"
+#include "platform/net/HTTPClient.h"
+#include "tests/coupons/CouponsStage.h"
+
+namespace couponstest {
+
+namespace {
+
+using coupons::CouponCell;
+using coupons::CouponDetailVC;
+using coupons::CouponListVC;
+
+class CouponScreensTest : public CouponsStage {
+protected:
+    std::shared_ptr<CouponListVC> openList() {
+        auto list = openByKey<CouponListVC>("CouponListVC");
+        EXPECT_TRUE(list);
+        EXPECT_TRUE(waitForReplies());
+        return list;
+    }
+    std::string offered(const std::shared_ptr<CouponListVC>& list) {
+        return list->couponView ? list->couponView->labelCouponName->text() : "";
+    }
+    std::int64_t couponsInSandbox() {
+        return sandboxRows("SELECT COUNT(*) AS n FROM member_coupons WHERE user_id = 20001").at(0).integer("n");
+    }
+};
+
+TEST_F(CouponScreensTest, FromTheEmptyPocketAnOfferIsHandedOverAndListedFirst) {
+    sandboxRows("DELETE FROM member_coupons WHERE user_id = 20001");
+    auto list = openList();
+    EXPECT_TRUE(driver.isShowing("口袋空空"));
+    EXPECT_TRUE(driver.isShowing("以后有活动第一个想到你"));
+    EXPECT_FALSE(list->tableView);
+
+    driver.tap("发现");
+    ASSERT_TRUE(waitForReplies());
+    std::vector<std::string> names{offered(list)};
+    for (int tap = 0; tap < 3; ++tap) {
+        driver.tap("换一个");
+        ASSERT_TRUE(waitForReplies());
+        names.push_back(offered(list));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"维生素满100减20", "口罩8折券", "血糖仪立减50", "维生素满100减20"}));
+    EXPECT_TRUE(driver.isShowing("购买维生素类产品满100元可用"));
+
+    driver.tap("立即领取");
+    ASSERT_TRUE(waitForReplies());
+    auto detail = std::dynamic_pointer_cast<CouponDetailVC>(topScreen());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->couponDetail->couponName, "维生素满100减20");
+    EXPECT_TRUE(driver.isShowing("维生素满100减20"));
+    EXPECT_EQ(couponsInSandbox(), 1);
+    EXPECT_TRUE(list->couponView->mask->isHidden());
+
+    driver.back();
+    ASSERT_TRUE(list->tableView);
+    EXPECT_FALSE(driver.isShowing("口袋空空"));
+    auto rows = rowTexts(*list->tableView);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rfind("维生素满100减20 有效期：", 0), 0u) << rows[0];
+    // A pull-down brings the same coupon from the server: it is listed once.
+    pullDown(list->tableView);
+    EXPECT_EQ(rowTexts(*list->tableView).size(), 1u);
+}
+
+TEST_F(CouponScreensTest, ASavedCouponIsNeverSavedTwiceWhenFetchingItFailed) {
+    auto list = openList();
+    driver.tap("发现");
+    ASSERT_TRUE(waitForReplies());
+    const std::int64_t before = couponsInSandbox();
+    // The server forgets every coupon it issues: fetching the new one fails.
+    sandboxRows(
+        "CREATE TRIGGER forget AFTER INSERT ON member_coupons BEGIN"
+        " UPDATE member_coupons SET coupon_lib_id = 'gone' WHERE id = NEW.id; END");
+    driver.tap("立即领取");
+    list->couponView->buttonSaveClickAction();  // while the save runs: nothing
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(couponsInSandbox(), before + 1);
+    EXPECT_TRUE(driver.isShowing("资源不存在"));
+    EXPECT_TRUE(driver.isShowing("立即领取"));
+    driver.wait(2);
+
+    driver.tap("立即领取");  // asks for the coupon again, saves nothing
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(couponsInSandbox(), before + 1);
+    EXPECT_EQ(topScreen(), list);
+
+    // Closing reloads the list from the server, which now lists the new coupon.
+    sandboxRows("DROP TRIGGER forget");
+    sandboxRows("UPDATE member_coupons SET coupon_lib_id = 'L1001' WHERE coupon_lib_id = 'gone'");
+    driver.tap(list->couponView->buttonClose);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(rowTexts(*list->tableView).size(), static_cast<std::size_t>(before + 1));
+    EXPECT_FALSE(list->couponView->superview());
+}
+
+TEST_F(CouponScreensTest, NoOfferShowsTheAlertAndAFailedFirstRequestLeavesNothingOverTheList) {
+    setMember("20002");
+    auto list = openList();
+    EXPECT_TRUE(driver.isShowing("口袋空空"));
+    driver.tap("发现");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing("未发现合适的优惠劵"));
+    driver.chooseAlertButton("知道了");
+    EXPECT_FALSE(list->couponView->superview());
+    EXPECT_TRUE(list->couponView->mask->isHidden());
+
+    // A member of another store: the offer is refused.
+    setMember("20003");
+    driver.tap("发现");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing("禁止访问"));
+    EXPECT_FALSE(list->couponView->superview());
+    driver.wait(2);
+    driver.tap("发现");  // the list still takes taps
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing("禁止访问"));
+}
+
+TEST_F(CouponScreensTest, RowsShowTheirStateAndOnlyUsableOnesOpen) {
+    auto list = openList();
+    ASSERT_TRUE(list->tableView);
+    ASSERT_EQ(list->dataCoupon.size(), 4u);
+    ASSERT_TRUE(waitFor([&] { return platform::HTTPClient::shared().operationCount() == 0; }));
+    struct Row {
+        std::string stamp;
+        bool grey;
+    };
+    // Newest first: not yet valid, expired, used, usable.
+    const Row expected[] = {{"", true}, {"IcCouponExpired", true}, {"IcCouponUsed", true}, {"", false}};
+    for (int row = 0; row < 4; ++row) {
+        auto cell = std::dynamic_pointer_cast<CouponCell>(list->tableView->dataSource()->cellForRowAtIndexPath(
+            *list->tableView, platform::NSIndexPath::indexPathForRow(row, 0)));
+        ASSERT_TRUE(waitFor([&] { return cell->imageCoupon->image() && cell->imageCoupon->image()->bitmap(); }));
+        waitForReplies();
+        auto stamp = cell->imageState->image();
+        EXPECT_EQ(stamp ? stamp->name() : "", expected[row].stamp) << row;
+        const auto& pixels = cell->imageCoupon->image()->bitmap()->rgba;
+        const bool grey = pixels[0] == pixels[1] && pixels[1] == pixels[2];
+        EXPECT_EQ(grey, expected[row].grey) << row;
+        // A coupon not yet valid keeps a black name and no stamp.
+        if (row == 0) EXPECT_EQ(*cell->labelCouponName->textColor(), *ColorConstants::color3());
+        if (row == 1) EXPECT_EQ(*cell->labelCouponName->textColor(), *ColorConstants::color4());
+    }
+    for (int row = 0; row < 3; ++row) {
+        driver.selectRow(list->tableView, platform::NSIndexPath::indexPathForRow(row, 0));
+        EXPECT_EQ(topScreen(), list) << row;
+    }
+    driver.selectRow(list->tableView, platform::NSIndexPath::indexPathForRow(3, 0));
+    auto detail = std::dynamic_pointer_cast<CouponDetailVC>(topScreen());
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(driver.isShowing("有效期：2016-1-1-2099-12-31"));
+
+    driver.tap("优惠详情");
+    auto web = std::dynamic_pointer_cast<WebVC>(topScreen());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->barTitle, "优惠详情");
+    EXPECT_EQ(web->url, "https://127.0.0.1/coupons/L1001/terms");
+    driver.back();
+    driver.tap("产品介绍");
+    web = std::dynamic_pointer_cast<WebVC>(topScreen());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->barTitle, "产品介绍");
+    EXPECT_EQ(web->url, "https://127.0.0.1/coupons/L1001/products");
+    driver.back();
+
+    driver.tap("立即使用");
+    auto verification = std::dynamic_pointer_cast<coupons::CouponVerificationVC>(topScreen());
+    ASSERT_TRUE(verification);
+    EXPECT_EQ(verification->couponDetail, detail->couponDetail);
+    EXPECT_TRUE(driver.isShowing("60010000000001"));
+    EXPECT_TRUE(driver.isShowing("请在购买时向店员出示该码"));
+}
+
+TEST_F(CouponScreensTest, PagingAsksTheSamePageAfterAFailureAndRepliesReachTheirAsker) {
+    // 25 coupons: three pages.
+    for (int n = 0; n < 21; ++n)
+        sandboxRows(
+            "INSERT INTO member_coupons (coupon_id, coupon_lib_id, user_id, branch_store_id, state,"
+            " validity_from, validity_to) VALUES ('7" +
+            std::to_string(1000 + n) + "', 'L1002', 20001, '1001', 2, '2016-01-01', '2016-02-01')");
+    auto list = openList();
+    ASSERT_EQ(list->dataCoupon.size(), 10u);
+    // The member moves to another store for a moment: the pull-up and the pull-down are refused.
+    sandboxRows("UPDATE members SET branch_store_id = '1002' WHERE user_id = 20001");
+    pullUp(list->tableView);
+    EXPECT_EQ(list->currentPage, 1);
+    pullDown(list->tableView);
+    EXPECT_EQ(list->dataCoupon.size(), 10u);  // a failed refresh keeps the rows
+    EXPECT_EQ(rowTexts(*list->tableView).size(), 10u);
+    sandboxRows("UPDATE members SET branch_store_id = '1001' WHERE user_id = 20001");
+
+    // The pop-up's offer and the list's page asked at once: each reaches its asker.
+    driver.tap("发现");
+    refresh::footerBeginRefreshing(*list->tableView);
+    refresh::footerBeginRefreshing(*list->tableView);  // one page request at a time
+    ASSERT_TRUE(waitForReplies());
+    driver.wait(1);
+    EXPECT_EQ(list->currentPage, 2);
+    EXPECT_EQ(list->dataCoupon.size(), 20u);
+    EXPECT_EQ(offered(list), "维生素满100减20");
+    driver.tap(list->couponView->buttonClose);
+    pullUp(list->tableView);
+    EXPECT_EQ(list->dataCoupon.size(), 25u);
+    EXPECT_EQ(list->currentPage, 3);
+}
+
+}  // namespace
+
+}  // namespace couponstest

@@ -1,0 +1,250 @@
+// The ranking logic with answers in any order, a failed one and late answers
+// of an earlier listing; the short ranking's window; the shaped payout method
+// list; the texts of amounts, point rows and tasks; the digits-only rule.
+
+#include "app/income/AddSettlementMethodVC.h"
+#include "app/income/IncomeTexts.h"
+#include "app/income/RankBL.h"
+#include "app/income/RankRows.h"
+#include "app/income/SettlementMethodBL.h"
+#include "tests/income/IncomeAppTest.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingRankDelegate : public RankBLDelegate {
+public:
+    struct Call {
+        RankKind kind;
+        RankResult dict;
+        std::string dateMethod;
+    };
+    void listStoreRankFinished(const RankResult& dict, const std::string& dateMethod) override {
+        calls.push_back({RankKind::Store, dict, dateMethod});
+    }
+    void listEmployeeRankFinished(const RankResult& dict, const std::string& dateMethod) override {
+        calls.push_back({RankKind::Employee, dict, dateMethod});
+    }
+    void requestFailed(const ReplyFailure&) override { ++failures; }
+
+    std::vector<Call> calls;
+    int failures = 0;
+};
+
+ModelList<StoreRankModel> stores(int count) {
+    ModelList<StoreRankModel> list;
+    for (int i = 1; i <= count; ++i) {
+        auto store = std::make_shared<StoreRankModel>();
+        store->branchStoreId = std::to_string(1000 + i);
+        store->rank = i;
+        list.push_back(store);
+    }
+    return list;
+}
+
+ModelList<EmployeeRankModel> staff(int count) {
+    ModelList<EmployeeRankModel> list;
+    for (int i = 1; i <= count; ++i) {
+        auto employee = std::make_shared<EmployeeRankModel>();
+        employee->rank = i;
+        list.push_back(employee);
+    }
+    return list;
+}
+
+// On the application's stage, so that the shared engine is made for the
+// sandbox's address (engines keep the host they were made with).
+class RankBLTest : public incometest::IncomeAppTest {
+protected:
+    void SetUp() override {
+        IncomeAppTest::SetUp();
+        delegate = std::make_shared<RecordingRankDelegate>();
+        bl = RankBL::make();
+        bl->setDelegate(delegate);
+    }
+    // The listing that receives the answers of the requests just sent.
+    std::shared_ptr<RankEngineDelegate> listing() { return RankEngine::sharedInstance()->delegate(); }
+
+    std::shared_ptr<RecordingRankDelegate> delegate;
+    std::shared_ptr<RankBL> bl;
+};
+
+TEST_F(RankBLTest, AStoreListingIsHandedOnOnceAfterItsLastAnswerInAnyOrder) {
+    bl->listStoreRank("week");
+    auto answers = listing();
+    answers->listStoreBsUserCountRankFinished(stores(3), 3);
+    answers->listStoreNewUserCountRankFinished(stores(5), 1);
+    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_EQ(bl->requestCount(), 2);
+    answers->listStoreBpUserCountRankFinished(stores(4), 0);
+    ASSERT_EQ(delegate->calls.size(), 1u);
+    const auto& call = delegate->calls.front();
+    EXPECT_EQ(call.kind, RankKind::Store);
+    EXPECT_EQ(call.dateMethod, "week");
+    EXPECT_EQ(call.dict.lists.size(), 3u);
+    EXPECT_EQ(call.dict.places.at("newUserCountRank"), 1);
+    EXPECT_EQ(call.dict.places.at("bpUserCountRank"), 0);
+    EXPECT_EQ(call.dict.places.at("bsUserCountRank"), 3);
+    EXPECT_EQ(std::get<ModelList<StoreRankModel>>(call.dict.lists.at("newUserCount")).size(), 5u);
+}
+
+TEST_F(RankBLTest, AStaffListingWaitsForItsFourAnswers) {
+    bl->listEmployeeRank("day");
+    auto answers = listing();
+    answers->listEmployeePointRankFinished(staff(2), 2);
+    answers->listEmployeeBsUserCountRankFinished(staff(2), 1);
+    answers->listEmployeeNewUserCountRankFinished(staff(2), 1);
+    EXPECT_TRUE(delegate->calls.empty());
+    answers->listEmployeeBpUserCountRankFinished(staff(2), 2);
+    ASSERT_EQ(delegate->calls.size(), 1u);
+    EXPECT_EQ(delegate->calls.front().kind, RankKind::Employee);
+    EXPECT_EQ(delegate->calls.front().dict.lists.size(), 4u);
+    EXPECT_EQ(delegate->calls.front().dict.places.at("pointRank"), 2);
+}
+
+TEST_F(RankBLTest, AFailedRequestEndsItsListingWithoutAResult) {
+    bl->listStoreRank("month");
+    auto answers = listing();
+    answers->listStoreNewUserCountRankFinished(stores(2), 1);
+    answers->requestFailed({ReplyFailure::Kind::Network, "/stat/branchStore", 0, "down"});
+    answers->listStoreBpUserCountRankFinished(stores(2), 1);
+    answers->listStoreBsUserCountRankFinished(stores(2), 1);
+    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_EQ(delegate->failures, 1);
+}
+
+TEST_F(RankBLTest, LateAnswersOfAnEarlierListingAreNeverCountedIntoTheNextOne) {
+    bl->listStoreRank("month");
+    auto earlier = listing();
+    earlier->listStoreNewUserCountRankFinished(stores(2), 1);
+    bl->listEmployeeRank("month");
+    auto current = listing();
+    ASSERT_NE(earlier, current);
+    // The store answers of the month arrive after the switch.
+    earlier->listStoreBpUserCountRankFinished(stores(2), 1);
+    earlier->listStoreBsUserCountRankFinished(stores(2), 1);
+    EXPECT_EQ(bl->requestCount(), 0);
+    current->listEmployeeNewUserCountRankFinished(staff(3), 3);
+    current->listEmployeeBpUserCountRankFinished(staff(3), 3);
+    current->listEmployeeBsUserCountRankFinished(staff(3), 3);
+    EXPECT_TRUE(delegate->calls.empty()) << "three answers of four, whatever came late";
+    current->listEmployeePointRankFinished(staff(3), 2);
+    ASSERT_EQ(delegate->calls.size(), 1u);
+    EXPECT_EQ(delegate->calls.front().kind, RankKind::Employee);
+    EXPECT_TRUE(
+        std::holds_alternative<ModelList<EmployeeRankModel>>(delegate->calls.front().dict.lists.at("bpUserCount")));
+}
+
+std::vector<RankRow> numberedRows(int count) {
+    std::vector<RankRow> rows;
+    for (int i = 1; i <= count; ++i) rows.push_back({i, "row" + std::to_string(i), 0, false});
+    return rows;
+}
+
+TEST(ShortRankingTest, ShowsAtMostFourRowsAroundTheOwnPlaceAndNeverRowsOutsideTheList) {
+    struct Case {
+        int rows;
+        std::int64_t place;
+        std::int64_t first;
+        std::int64_t last;
+    };
+    const Case cases[] = {
+        {3, 1, 1, 3},  {3, 4, 1, 3},   {3, 0, 1, 3},    {4, 4, 1, 4},  {4, 11, 1, 4},  {10, 1, 1, 4},  {10, 4, 3, 6},
+        {10, 5, 4, 7}, {10, 9, 7, 10}, {10, 10, 7, 10}, {10, 0, 1, 4}, {10, -2, 1, 4}, {10, 11, 1, 4},
+    };
+    for (const Case& c : cases) {
+        auto shown = selectShowRankList(numberedRows(c.rows), c.place);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front().rank, c.first) << c.rows << " rows, place " << c.place;
+        EXPECT_EQ(shown.back().rank, c.last) << c.rows << " rows, place " << c.place;
+        EXPECT_EQ(shown.size(), static_cast<std::size_t>(c.last - c.first + 1));
+    }
+}
+
+std::shared_ptr<SettlementMethodModel> method(std::optional<std::string> id, std::int64_t type,
+                                              std::int64_t inUse = 0) {
+    auto model = std::make_shared<SettlementMethodModel>();
+    model->id = id;
+    model->account = id ? "account" + *id : std::optional<std::string>();
+    model->type = type;
+    model->isInUse = inUse;
+    return model;
+}
+
+TEST(SettlementMethodListTest, GroupsByTypeWithPlaceholdersAndDropsOtherTypes) {
+    auto empty = SettlementMethodBL::shapeMethodList({});
+    ASSERT_EQ(empty.size(), 3u);
+    for (std::int64_t type = 1; type <= 3; ++type) {
+        const auto& placeholder = *empty[static_cast<std::size_t>(type - 1)];
+        EXPECT_EQ(placeholder.type, type);
+        EXPECT_FALSE(placeholder.id || placeholder.account || placeholder.isInUse);
+    }
+    auto shaped = SettlementMethodBL::shapeMethodList({method("a", 3), method("b", 2), method("x", 4), method("c", 2)});
+    ASSERT_EQ(shaped.size(), 4u);
+    EXPECT_FALSE(shaped[0]->id);
+    EXPECT_EQ(shaped[0]->type, 1);
+    EXPECT_EQ(shaped[1]->id, "b");
+    EXPECT_EQ(shaped[2]->id, "c");
+    EXPECT_EQ(shaped[3]->id, "a");
+}
+
+TEST(SettlementMethodListTest, GetAccountGivesTheAddTextOfTheType) {
+    const std::pair<std::optional<std::int64_t>, std::string> cases[] = {
+        {1, "添加手机号"}, {2, "增加银行卡"}, {3, "增加支付宝账户"}, {4, ""}, {std::nullopt, ""}};
+    for (const auto& [type, text] : cases) {
+        SettlementMethodModel model;
+        model.type = type;
+        model.account = "6222";
+        EXPECT_EQ(model.getAccount(), text);
+    }
+}
+
+TEST(IncomeTextsTest, AmountsPointFiguresAndProgress) {
+    EXPECT_EQ(income::amountText(120), "120.0");
+    EXPECT_EQ(income::amountText(0), "0.0");
+    EXPECT_EQ(income::amountText(35000.5), "35000.5");
+    EXPECT_EQ(income::amountText(88.8), "88.8");
+    EXPECT_EQ(income::amountText(1200), "1200.0");
+
+    PointModel gain;
+    gain.status = 1;
+    gain.point = 20;
+    EXPECT_EQ(income::pointFigure(gain), "+20积分");
+    PointModel deduction;
+    deduction.status = 2;
+    deduction.point = 5;
+    EXPECT_EQ(income::pointFigure(deduction), "-5积分");
+    deduction.status = 0;
+    EXPECT_EQ(income::pointFigure(deduction), "-5积分");
+
+    MissionModel mission;
+    mission.targetNum = 5;
+    mission.currentNum = 7;
+    EXPECT_EQ(income::missionProgress(mission), "5/5");
+    mission.currentNum = 2;
+    EXPECT_EQ(income::missionProgress(mission), "2/5");
+    EXPECT_EQ(income::payoutTypeName(2), "银行卡");
+    EXPECT_EQ(income::payoutTypeName(0), "选择提现方式");
+}
+
+TEST(AddMethodInputTest, DigitsOnlyUpToNineteenAndDeletingAlways) {
+    const std::string eighteen(18, '1');
+    const std::string nineteen(19, '1');
+    EXPECT_TRUE(AddSettlementMethodVC::acceptsDigits("", {0, 0}, "7"));
+    EXPECT_FALSE(AddSettlementMethodVC::acceptsDigits("", {0, 0}, "a"));
+    EXPECT_FALSE(AddSettlementMethodVC::acceptsDigits("12", {2, 0}, "3a"));
+    EXPECT_TRUE(AddSettlementMethodVC::acceptsDigits("12", {2, 0}, "345"));
+    EXPECT_TRUE(AddSettlementMethodVC::acceptsDigits(eighteen, {18, 0}, "9"));
+    EXPECT_FALSE(AddSettlementMethodVC::acceptsDigits(nineteen, {19, 0}, "9"));
+    EXPECT_FALSE(AddSettlementMethodVC::acceptsDigits(eighteen, {18, 0}, "12"));
+    EXPECT_TRUE(AddSettlementMethodVC::acceptsDigits(nineteen, {18, 1}, ""));
+    EXPECT_TRUE(AddSettlementMethodVC::acceptsDigits(nineteen, {18, 1}, "5"));
+}
+
+}  // namespace

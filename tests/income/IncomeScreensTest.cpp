@@ -1,0 +1,289 @@
+// The points, missions, rankings, income, payout methods and add screens over
+// HTTPS to the sandbox, as a staff member uses them.
+
+#include "tests/income/IncomeAppTest.h"
+
+#include "app/income/AddSettlementMethodVC.h"
+#include "app/income/MissionVC.h"
+#include "app/income/PointVC.h"
+#include "app/income/RankAllVC.h"
+#include "app/income/RankVC.h"
+#include "app/income/RankView.h"
+#include "app/income/SettlementMethodVC.h"
+#include "app/income/SettlementVC.h"
+#include "app/screens/NavigationRegistry.h"
+#include "app/ui/ColorConstants.h"
+#include "app/ui/Constants.h"
+#include "app/ui/refresh/ScrollViewRefresh.h"
+#include "platform/net/HTTPClient.h"
+
+namespace incometest {
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> top(const std::shared_ptr<platform::UINavigationController>& navigation) {
+    return std::dynamic_pointer_cast<T>(navigation->topViewController());
+}
+
+}  // namespace
+
+class PointScreenTest : public IncomeAppTest {
+protected:
+    std::shared_ptr<PointVC> openPoints(const std::string& userId, std::int64_t roleType) {
+        auto screen = NavigationRegistry::shared().makeAs<PointVC>(
+            "PointVC", {{"userId", platform::PlistValue(userId)}, {"roleType", platform::PlistValue(roleType)}});
+        open(screen);
+        return screen;
+    }
+};
+
+TEST_F(PointScreenTest, TheStaffMemberPagesThroughTwentyThreeEntriesAndCashesOutToTheIncomeScreen) {
+    auto screen = openPoints("10001", PointVC::kStaff);
+    ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 10 && !screen->lableTotalPoint->text().empty(); }));
+    EXPECT_EQ(screen->lableTotalPoint->text(), "120");
+    EXPECT_TRUE(driver.isShowing("当前积分"));
+    EXPECT_EQ(screen->currentPage, 1);
+
+    refresh::footerBeginRefreshing(*screen->pointTable);
+    ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 20; }));
+    driver.wait(1.5);  // the footer's spinner ends a second after the pull
+    refresh::footerBeginRefreshing(*screen->pointTable);
+    ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 23; }));
+    EXPECT_EQ(screen->currentPage, 3);
+    driver.wait(1.5);
+
+    // A pull-down replaces the rows with page 1 when it arrives.
+    refresh::headerBeginRefreshing(*screen->pointTable);
+    ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 10; }));
+    EXPECT_EQ(screen->currentPage, 1);
+
+    ASSERT_TRUE(screen->buttonGetMoney->isEnabled()) << "canSettle 1";
+    driver.tap("积分提现");
+    ASSERT_TRUE(waitFor([&] { return top<SettlementVC>(navigation) != nullptr; }));
+}
+
+TEST_F(PointScreenTest, AMembersPointsNeverEnableCashOut) {
+    auto screen = openPoints("20001", PointVC::kMember);
+    ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 6 && !screen->lableTotalPoint->text().empty(); }));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_FALSE(screen->buttonGetMoney->isEnabled());
+    EXPECT_TRUE(driver.isShowing("积分提现"));
+}
+
+TEST_F(PointScreenTest, AFailedPullUpAsksForTheSamePageAgain) {
+    auto screen = openPoints("10001", PointVC::kStaff);
+    ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 10; }));
+    ASSERT_TRUE(waitForReplies());
+    // Page 2 fails: the staff member's sign-in has ended in the meantime.
+    sandboxRows("DELETE FROM sign_ins");
+    refresh::footerBeginRefreshing(*screen->pointTable);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(screen->currentPage, 1);
+    EXPECT_EQ(screen->pointData.size(), 10u);
+}
+
+TEST_F(IncomeAppTest, TheMissionsShowProgressAndRewardRowByRow) {
+    auto screen = std::make_shared<MissionVC>();
+    open(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->rows.size() == 3; }));
+    EXPECT_EQ(screen->rows[0]->frame().origin.y, 43);
+    EXPECT_EQ(screen->rows[1]->frame().origin.y, 93);
+    EXPECT_EQ(screen->rows[2]->frame().origin.y, 143);
+    EXPECT_TRUE(driver.isShowing("当月任务"));
+    EXPECT_TRUE(driver.isShowing("5/5")) << "seven of five";
+    EXPECT_TRUE(driver.isShowing("+20积分"));
+    EXPECT_TRUE(driver.isShowing("0/8"));
+}
+
+class RankScreenTest : public IncomeAppTest {
+protected:
+    std::shared_ptr<RankVC> openRanks() {
+        auto screen = std::make_shared<RankVC>();
+        open(screen);
+        EXPECT_TRUE(waitFor([&] { return screen->dictCurrent.has_value() && !screen->bottomRows.empty(); }));
+        EXPECT_TRUE(waitForReplies());
+        return screen;
+    }
+};
+
+TEST_F(RankScreenTest, StoresAndStaffByPeriodWithTheOwnPlaceAndTheShortRanking) {
+    auto screen = openRanks();
+    EXPECT_EQ(screen->pageControl->numberOfPages, 3);
+    EXPECT_TRUE(driver.isShowing("新增用户"));
+    EXPECT_TRUE(driver.isShowing("全部排名"));
+    EXPECT_EQ(screen->showRankList.size(), 4u);
+    const auto monthStores = screen->showRankList;
+
+    // Swiping to the next statistic changes the short ranking.
+    screen->scrollViewMiddle->setContentOffset({Constants::SCREEN_WIDTH(), 0});
+    driver.settle();
+    EXPECT_EQ(screen->pageControl->currentPage, 1);
+
+    screen->buttonStoreOrEmployeeClickAction(2);
+    ASSERT_TRUE(
+        waitFor([&] { return screen->dictTotal.contains("2month") && screen->pageControl->numberOfPages == 4; }));
+    bool ownRow = false;
+    for (const auto& row : screen->showRankList) ownRow = ownRow || row.own;
+    EXPECT_TRUE(ownRow) << "the staff member's own row is in the short ranking";
+
+    screen->buttonDateClickAction(2);
+    ASSERT_TRUE(waitFor([&] { return screen->dictTotal.contains("2week"); }));
+    screen->buttonDateClickAction(3);
+    ASSERT_TRUE(waitFor([&] { return screen->dictTotal.contains("2day"); }));
+    ASSERT_TRUE(waitForReplies());
+
+    // Back to the store month: from the cache, without a request.
+    screen->buttonDateClickAction(1);
+    screen->buttonStoreOrEmployeeClickAction(1);
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
+    ASSERT_EQ(screen->showRankList.size(), monthStores.size());
+    for (std::size_t i = 0; i < monthStores.size(); ++i) EXPECT_EQ(screen->showRankList[i].name, monthStores[i].name);
+
+    // The whole list: every row, the own store grey.
+    screen->bottomBoxClickAction();
+    auto all = top<RankAllVC>(navigation);
+    ASSERT_NE(all, nullptr);
+    driver.settle();
+    EXPECT_EQ(all->title, "本月新增用户排名");
+    ASSERT_EQ(all->rows.size(), 12u);
+    int grey = 0;
+    for (std::size_t i = 0; i < all->rows.size(); ++i) {
+        if (all->showRankList[i].own) {
+            ++grey;
+            EXPECT_EQ(all->rows[i]->backgroundColor(), ColorConstants::colorBg());
+        }
+    }
+    EXPECT_EQ(grey, 1);
+}
+
+TEST_F(RankScreenTest, ALateAnswerAfterASwitchIsNotShownUnderTheNewSelection) {
+    auto screen = openRanks();
+    const auto monthPlaces = screen->dictCurrent->places;
+    screen->buttonDateClickAction(3);  // the day's requests go out
+    screen->buttonDateClickAction(1);  // back to the month at once, from the cache
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(screen->dateMethod, "month");
+    EXPECT_EQ(screen->dictCurrent->places, monthPlaces);
+    if (screen->dictTotal.contains("1day")) {
+        EXPECT_NE(screen->dictTotal.at("1day").places, screen->dictTotal.at("1month").places)
+            << "the day's answers were filed under the day";
+    }
+}
+
+TEST_F(IncomeAppTest, TheIncomeScreenShowsTheAmountsAndTheMethodInUse) {
+    auto screen = std::make_shared<SettlementVC>();
+    open(screen);
+    ASSERT_TRUE(waitFor([&] { return !screen->labelMethod->text().empty(); }));
+    EXPECT_EQ(screen->labelPendingIncome->text(), "1200.0");
+    EXPECT_EQ(screen->labelTotalIncome->text(), "35000.5");
+    EXPECT_EQ(screen->labelMethod->text(), "银行卡");
+    EXPECT_TRUE(driver.isShowing("平台每月6日进行全额结算，1-3天可到账"));
+}
+
+class PayoutMethodTest : public IncomeAppTest {
+protected:
+    void SetUp() override {
+        IncomeAppTest::SetUp();
+        income = std::make_shared<SettlementVC>();
+        open(income);
+        ASSERT_TRUE(waitFor([&] { return income->labelMethod->text() == "银行卡"; }));
+        income->toSettlementMethodVC();
+        methods = top<SettlementMethodVC>(navigation);
+        ASSERT_NE(methods, nullptr);
+        ASSERT_TRUE(waitFor([&] { return methods->buttons.size() == 3; }));
+    }
+
+    std::shared_ptr<SettlementVC> income;
+    std::shared_ptr<SettlementMethodVC> methods;
+};
+
+TEST_F(PayoutMethodTest, AnAddedPhoneBecomesTheMethodInUseAndTheIncomeScreenChangesAfterTheServerAccepted) {
+    EXPECT_EQ(methods->buttons.at(2)->frame().height(), 75);
+    EXPECT_EQ(methods->buttons.at(1)->frame().height(), 50);
+    EXPECT_EQ(methods->buttons.at(3)->frame().height(), 50);
+    EXPECT_LT(methods->buttons.at(1)->frame().origin.y, methods->buttons.at(3)->frame().origin.y);
+    EXPECT_TRUE(driver.isShowing("添加手机号"));
+    EXPECT_TRUE(driver.isShowing("增加支付宝账户"));
+    EXPECT_EQ(methods->inUseType, 2);
+
+    methods->buttonClickAction(1);
+    auto add = top<AddTelVC>(navigation);
+    ASSERT_NE(add, nullptr);
+    driver.settle();
+    driver.typeText(add->textFields[0], "1391234a5678");
+    EXPECT_EQ(add->textFields[0]->text(), "13912345678");
+    add->rightBarButtonItemClickAction();
+    add->rightBarButtonItemClickAction();  // a second tap while saving
+    ASSERT_TRUE(waitFor([&] { return top<SettlementMethodVC>(navigation) == methods; }));
+    ASSERT_TRUE(waitFor([&] { return methods->buttons.at(1)->frame().height() == 75; }));
+    EXPECT_EQ(sandboxRows("SELECT id FROM settlement_methods WHERE type = 1").size(), 1u);
+
+    // Moving the mark sends nothing; the income screen waits for the server.
+    methods->buttonClickAction(1);
+    EXPECT_EQ(methods->inUseTypeTemp, 1);
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
+
+    // A refused change keeps the screen, the mark and the income screen.
+    sandboxRows("UPDATE settlement_methods SET user_id = '10005' WHERE type = 1");
+    methods->back();
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(top<SettlementMethodVC>(navigation), methods);
+    EXPECT_EQ(income->labelMethod->text(), "银行卡");
+    EXPECT_EQ(methods->inUseTypeTemp, 1);
+
+    sandboxRows("UPDATE settlement_methods SET user_id = '10001' WHERE type = 1");
+    methods->back();
+    ASSERT_TRUE(waitFor([&] { return top<SettlementVC>(navigation) == income; }));
+    EXPECT_EQ(income->labelMethod->text(), "话费充值");
+    auto inUse = sandboxRows("SELECT type FROM settlement_methods WHERE user_id = '10001' AND is_in_use = 1");
+    ASSERT_EQ(inUse.size(), 1u);
+    EXPECT_EQ(inUse.front().integer("type"), 1);
+}
+
+TEST_F(PayoutMethodTest, BackWithoutAChangeClosesWithoutARequest) {
+    methods->buttonClickAction(2);  // the method already in use
+    methods->back();
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
+    EXPECT_EQ(top<SettlementVC>(navigation), income);
+}
+
+TEST_F(PayoutMethodTest, TheBankCardScreenChecksItsRowsInOrderAndJoinsTheAccount) {
+    methods->buttonClickAction(2);  // a saved card: only the mark moves
+    EXPECT_EQ(top<SettlementMethodVC>(navigation), methods);
+    auto add = std::make_shared<AddBankCardVC>();
+    open(add);
+    auto& number = add->textFields[0];
+    driver.typeText(number, "62x22");
+    EXPECT_EQ(number->text(), "6222");
+    number->deleteBackward();
+    EXPECT_EQ(number->text(), "622") << "deleting is allowed";
+    driver.typeText(number, std::string(20, '1'));
+    EXPECT_EQ(number->text().size(), 19u) << "the twentieth digit is refused";
+    add->rightBarButtonItemClickAction();
+    EXPECT_TRUE(driver.isShowing("请输入发卡银行"));
+    driver.typeText(add->textFields[1], "工商银行");
+    driver.typeText(add->textFields[2], "王 演示");
+    add->rightBarButtonItemClickAction();
+    EXPECT_TRUE(driver.isShowing("请输入开户城市及支行信息"));
+    driver.typeText(add->textFields[3], "杭州,滨江支行");
+    add->rightBarButtonItemClickAction();
+    ASSERT_TRUE(waitFor([&] { return top<AddBankCardVC>(navigation) == nullptr; }));
+    auto saved = sandboxRows("SELECT account FROM settlement_methods WHERE type = 2 ORDER BY id DESC LIMIT 1");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front().text("account"), number->text() + ",工商银行,王 演示,杭州,滨江支行");
+}
+
+TEST_F(PayoutMethodTest, TheAlipayScreenTakesAnyCharacter) {
+    auto add = std::make_shared<AddAlipayVC>();
+    open(add);
+    add->rightBarButtonItemClickAction();
+    EXPECT_TRUE(driver.isShowing("请输入支付宝账号/手机号"));
+    driver.typeText(add->textFields[0], "wang.demo@example.com");
+    EXPECT_EQ(add->textFields[0]->text(), "wang.demo@example.com");
+    add->rightBarButtonItemClickAction();
+    ASSERT_TRUE(waitFor([&] { return top<AddAlipayVC>(navigation) == nullptr; }));
+    EXPECT_EQ(sandboxRows("SELECT id FROM settlement_methods WHERE type = 3").size(), 1u);
+}
+
+}  // namespace incometest

@@ -1,0 +1,105 @@
+// The exam history that the "me" tab opens: paging, the empty history, and
+// the result pages, over HTTPS to the sandbox on the virtual clock.
+
+#include "app/learning/ExamHistoryVC.h"
+#include "app/learning/ExamResultCell.h"
+#include "app/screens/NavigationRegistry.h"
+#include "app/screens/WebVC.h"
+#include "app/ui/refresh/RefreshFooterView.h"
+#include "app/ui/refresh/ScrollViewRefresh.h"
+#include "platform/ui/UINavigationController.h"
+#include "tests/learning/LearningTestSupport.h"
+
+#include <gmock/gmock.h>
+
+using namespace learningtest;
+using namespace platform;
+
+namespace {
+
+constexpr std::size_t kMeTab = 4;
+
+class ExamHistoryTest : public LearningTest {
+protected:
+    std::shared_ptr<ExamHistoryVC> openHistory(const std::string& phone) {
+        signIn(phone);
+        showMainScreen();
+        tabs()->tapTab(kMeTab);
+        auto history = NavigationRegistry::shared().makeAs<ExamHistoryVC>("ExamHistoryVC");
+        std::dynamic_pointer_cast<UINavigationController>(tabs()->selectedViewController())
+            ->pushViewController(history, true);
+        settleRequests();
+        return history;
+    }
+    static bool footerHidden(const std::shared_ptr<ExamHistoryVC>& history) {
+        for (const auto& view : history->tableView()->subviews()) {
+            if (auto footer = std::dynamic_pointer_cast<RefreshFooterView>(view)) return footer->isHidden();
+        }
+        return true;
+    }
+};
+
+TEST_F(ExamHistoryTest, RecordsComeTenToAPageAndARowOpensItsResultPage) {
+    auto history = openHistory(kDemoPhone);
+    EXPECT_EQ(history->navigationItem().title, "考试记录");
+    ASSERT_EQ(history->dataExamResult().size(), 10u);
+    EXPECT_EQ(history->tableView()->numberOfRowsInSection(0), 10);
+    EXPECT_EQ(history->tableView()->rectForRowAtIndexPath({0, 0}).height(), 50);
+    EXPECT_TRUE(history->viewEmpty()->isHidden());
+    EXPECT_FALSE(footerHidden(history));
+    auto cell = std::dynamic_pointer_cast<ExamResultCell>(history->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->labelExamName()->text(), "药学知识测验 第13期");
+    EXPECT_EQ(cell->labelDesc()->text(), "2026-11-27 09:30  共20题 13");
+
+    refresh::footerBeginRefreshing(*history->tableView());
+    settleRequests();
+    EXPECT_EQ(history->dataExamResult().size(), 13u);
+    EXPECT_EQ(history->currentPage(), 2);
+    EXPECT_TRUE(footerHidden(history));
+
+    // The fifth record has no result page: its row opens nothing.
+    history->tableView()->tapRowAtIndexPath({0, 4});
+    driver.settle();
+    EXPECT_EQ(topOfSelectedTab(), history);
+    EXPECT_FALSE(history->tableView()->indexPathForSelectedRow());
+
+    history->tableView()->tapRowAtIndexPath({0, 0});
+    driver.settle();
+    auto web = std::dynamic_pointer_cast<WebVC>(topOfSelectedTab());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->barTitle, "");
+    EXPECT_EQ(web->url, history->dataExamResult()[0]->url);
+    EXPECT_NE(web->url->find("/sandbox-pages/exams?id="), std::string::npos);
+}
+
+TEST_F(ExamHistoryTest, APullDownKeepsTheRowsUntilPageOneArrives) {
+    auto history = openHistory(kDemoPhone);
+    refresh::footerBeginRefreshing(*history->tableView());
+    settleRequests();
+    driver.wait(1);
+    ASSERT_EQ(history->dataExamResult().size(), 13u);
+    driver.scroll(history->tableView(), 0, -120);
+    EXPECT_EQ(history->dataExamResult().size(), 13u);  // the reply has not been handled yet
+    settleRequests();
+    EXPECT_EQ(history->dataExamResult().size(), 10u);
+    EXPECT_FALSE(footerHidden(history));
+}
+
+TEST_F(ExamHistoryTest, AnEmptyHistorySaysSoAndCanBeRefreshed) {
+    auto history = openHistory(kNoExamsPhone);
+    ASSERT_TRUE(history->tableView());
+    EXPECT_TRUE(history->dataExamResult().empty());
+    EXPECT_FALSE(history->viewEmpty()->isHidden());
+    EXPECT_EQ(history->viewEmpty()->text(), "暂无考试记录");
+    EXPECT_NO_THROW(driver.find("暂无考试记录"));
+
+    const std::size_t asked = requestsTo("/exam/user/operateData");
+    driver.scroll(history->tableView(), 0, -120);
+    settleRequests();
+    EXPECT_GT(requestsTo("/exam/user/operateData"), asked);
+    driver.wait(1);
+    EXPECT_FALSE(history->viewEmpty()->isHidden());
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "tests/learning/LearningTestSupport.h"
+
+#include "tests/support/app/SettleUntil.h"
+
+#include <gtest/gtest.h>
+
+#include "app/ApplicationScreens.h"
+#include "app/core/UserInfo.h"
+#include "app/screens/LoginManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/ui/UINavigationController.h"
+#include "tests/support/HTTPSFixtureServer.h"
+#include "tests/support/app/ApplicationReset.h"
+#include "tools/sandbox/SignedInStaff.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+namespace learningtest {
+
+namespace {
+
+// One sandbox for the whole test program: the shared engines keep the server
+// address they were made with.
+struct SharedSandbox {
+    sandboxtest::TemporaryDirectory directory;
+    sandbox::SandboxServer server{sandboxtest::sandboxOptions(directory.path())};
+};
+
+// Stops the shared sandbox when the tests have ended, before the program's
+// static objects go: a connection still being served at exit must not find
+// the HTTP library's statics destroyed.
+class SharedSandboxEnd : public ::testing::Environment {
+public:
+    explicit SharedSandboxEnd(std::unique_ptr<SharedSandbox>& sandbox) : sandbox_(sandbox) {}
+    void TearDown() override { sandbox_.reset(); }
+
+private:
+    std::unique_ptr<SharedSandbox>& sandbox_;
+};
+
+SharedSandbox& sharedSandbox() {
+    static std::unique_ptr<SharedSandbox> sandbox;
+    if (!sandbox) {
+        sandbox = std::make_unique<SharedSandbox>();
+        ::testing::AddGlobalTestEnvironment(new SharedSandboxEnd(sandbox));
+    }
+    return *sandbox;
+}
+
+}  // namespace
+
+sandbox::SandboxServer& LearningTest::server() { return sharedSandbox().server; }
+
+void LearningTest::setSignedIn(const std::string& phone, bool signedIn) {
+    sandbox::SandboxDatabase database(sharedSandbox().directory.path() / "sandbox.sqlite");
+    auto rows = database.query("SELECT user_id FROM employees WHERE user_name = ?1", {phone});
+    ASSERT_EQ(rows.size(), 1u) << phone;
+    sandbox::RouteContext context{database, {}, {}, [] { return static_cast<std::int64_t>(std::time(nullptr)); }};
+    if (signedIn) {
+        sandbox::recordSignIn(context, rows[0].integer("user_id"), sandbox::SignInKind::Password);
+    } else {
+        sandbox::endSignIn(context, rows[0].integer("user_id"));
+    }
+}
+
+void LearningTest::SetUp() {
+    std::ofstream(dataDirectory.path() / "settings.json")
+        << R"({"HOST_RELEASE": "127.0.0.1:)" << server().port() << R"("})";
+    testsupport::resetApplication(testsupport::Clock::Virtual);
+    platform::Log::setSink([this](platform::LogLevel, std::string_view line) {
+        std::lock_guard lock(logMutex_);
+        logLines_.emplace_back(line);
+    });
+    platform::HTTPClient::shared().setCertificateAuthorityFile(testsupport::HTTPSFixtureServer::authorityFile());
+    registerApplicationScreens();
+}
+
+void LearningTest::TearDown() {
+    if (HasFailure()) {
+        std::lock_guard lock(logMutex_);
+        for (const std::string& line : logLines_) std::cerr << line << "\n";
+    }
+    testsupport::resetApplication(testsupport::Clock::Virtual);
+}
+
+void LearningTest::signIn(const std::string& phone, int auditStatus) {
+    setSignedIn(phone, true);
+    sandbox::SandboxDatabase database(sharedSandbox().directory.path() / "sandbox.sqlite");
+    auto rows = database.query("SELECT user_id, branch_store_id FROM employees WHERE user_name = ?1", {phone});
+    ASSERT_EQ(rows.size(), 1u) << phone;
+    UserInfo& user = UserInfo::sharedInstance();
+    user.setUserName(phone);
+    user.setUserId(rows[0].text("user_id"));
+    user.setBranchStoreId(rows[0].text("branch_store_id"));
+    user.setAuditStatus(auditStatus);
+}
+
+void LearningTest::showMainScreen() {
+    window = std::make_shared<platform::UIWindow>();
+    window->makeKeyAndVisible();
+    auto root = std::make_shared<platform::UIViewController>();
+    window->setRootViewController(root);
+    LoginManager::sharedInstance()->showMainTabBar(root);
+    driver.settle();
+}
+
+void LearningTest::settleRequests() {
+    // A generous bound: a loaded machine answers HTTPS slowly.
+    const bool ended = testsupport::settleUntil(
+        driver, [] { return platform::HTTPClient::shared().operationCount() == 0; }, 60);
+    ASSERT_TRUE(ended) << "requests still in flight";
+    driver.settle();
+}
+
+void LearningTest::waitAndSettle(double seconds) {
+    driver.wait(seconds);
+    settleRequests();
+}
+
+std::shared_ptr<platform::UITabBarController> LearningTest::tabs() const {
+    return std::dynamic_pointer_cast<platform::UITabBarController>(window->topViewController());
+}
+
+std::shared_ptr<platform::UIViewController> LearningTest::topOfSelectedTab() const {
+    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(tabs()->selectedViewController());
+    return navigation ? navigation->topViewController() : nullptr;
+}
+
+std::size_t LearningTest::requestsTo(const std::string& path) const {
+    const std::string prefix = "sandbox: GET " + path + " ->";
+    std::lock_guard lock(logMutex_);
+    std::size_t count = 0;
+    for (const std::string& line : logLines_) count += line.find(prefix) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+}  // namespace learningtest

@@ -1,0 +1,168 @@
+// The member tag screen over HTTPS to the sandbox: the fixed tags' line and
+// the count, switching tags off and on with requests naming the tag's name
+// (one holding "&", "+" and a blank arrives whole), a refused switch put
+// back, taps on a tag whose change is on its way, and the flow of the labels.
+
+#include "app/core/UserInfo.h"
+#include "app/records/MemberTagVC.h"
+#include "platform/net/HTTPClient.h"
+#include "tests/records/RecordsAppTest.h"
+
+namespace recordstest {
+
+namespace {
+
+TEST(MemberTagLinesTest, TheFixedTagsLineAndTheCount) {
+    auto tag = [](const char* content) {
+        auto made = std::make_shared<MemberTagModel>();
+        made->content = content;
+        return made;
+    };
+    EXPECT_EQ(MemberTagVC::systemTagText({}), "系统标签");
+    EXPECT_EQ(MemberTagVC::systemTagText({tag("A"), tag("B")}), "系统标签：A，B");
+    EXPECT_EQ(MemberTagVC::systemTagText({tag("A"), tag(""), tag("B")}), "系统标签：A，，B");
+    EXPECT_EQ(MemberTagVC::countText(3), "共3个标签");
+}
+
+TEST(MemberTagLinesTest, TheFlowStartsARowWhereTheNextPositionReachesTheWidth) {
+    using platform::CGRect;
+    using platform::CGRectMake;
+    struct Case {
+        std::vector<platform::CGSize> sizes;
+        std::vector<CGRect> frames;
+        double height;
+    };
+    for (const Case& c : {
+             // 38 + 12 + 38 + 12 = 100: the second label reaches the width.
+             Case{{{38, 20}, {38, 20}}, {CGRectMake(0, 0, 38, 20), CGRectMake(0, 32, 38, 20)}, 52},
+             Case{{{38, 20}, {37, 20}}, {CGRectMake(0, 0, 38, 20), CGRectMake(50, 0, 37, 20)}, 20},
+             // The row step is the height of the label placed just before.
+             Case{{{30, 40}, {30, 20}, {50, 20}},
+                  {CGRectMake(0, 0, 30, 40), CGRectMake(42, 0, 30, 20), CGRectMake(0, 32, 50, 20)},
+                  52},
+             Case{{}, {}, 0},
+         }) {
+        const MemberTagVC::Flow flow = MemberTagVC::flowLayout(c.sizes, 100);
+        EXPECT_EQ(flow.frames, c.frames);
+        EXPECT_EQ(flow.height, c.height);
+    }
+}
+
+class MemberTagTest : public RecordsAppTest {
+protected:
+    void openTags() {
+        screen = open<MemberTagVC>("MemberTagVC");
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(waitForReplies());
+    }
+    // The contents of the labels that look switched on.
+    std::vector<std::string> switchedOn() const {
+        std::vector<std::string> on;
+        for (const auto& label : screen->tagLabels)
+            if (*label->textColor() == *platform::UIColor::whiteColor()) on.push_back(label->text());
+        return on;
+    }
+    std::vector<std::string> carried(const std::string& patientId) {
+        std::vector<std::string> names;
+        for (const auto& row : sandboxRows("SELECT tag_name FROM patient_member_tags WHERE patient_id = '" + patientId +
+                                           "' ORDER BY tag_name"))
+            names.push_back(row.text("tag_name"));
+        return names;
+    }
+
+    std::shared_ptr<MemberTagVC> screen;
+};
+
+TEST_F(MemberTagTest, TheLinesAndTheCount) {
+    openTags();
+    EXPECT_TRUE(driver.isShowing("会员标签"));
+    EXPECT_TRUE(driver.isShowing("共2个标签"));
+    EXPECT_TRUE(driver.isShowing("系统标签：老会员，医保"));
+    EXPECT_EQ(screen->tagLabels.size(), 5u);
+    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"糖尿病", "饮食&运动 + 休息"}));
+    EXPECT_TRUE(driver.isShowing("糖尿病 (selected)"));
+    EXPECT_FALSE(driver.isShowing("高血压 (selected)"));
+    for (const char* content : {"高血压", "高血脂", "慢阻肺"}) EXPECT_TRUE(driver.isShowing(content)) << content;
+    driver.back();
+
+    setCurrentPatient("30002");
+    openTags();
+    EXPECT_TRUE(driver.isShowing("共0个标签"));
+    EXPECT_EQ(screen->labelSystemTag->text(), "系统标签");
+    EXPECT_TRUE(switchedOn().empty());
+}
+
+TEST_F(MemberTagTest, SwitchingOffAndOnSendsTheTagsName) {
+    openTags();
+    driver.tap("糖尿病");
+    EXPECT_TRUE(driver.isShowing("共1个标签"));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(carried("30001"), (std::vector<std::string>{"diet&exercise + rest", "insured", "senior"}));
+    driver.tap("高血压");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing("共2个标签"));
+    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"高血压", "饮食&运动 + 休息"}));
+    EXPECT_EQ(screen->tagArray[0]->selected, 1);
+    EXPECT_EQ(carried("30001"),
+              (std::vector<std::string>{"diet&exercise + rest", "hypertension", "insured", "senior"}));
+
+    // A name holding "&", "+" and a blank reaches the server as one value.
+    driver.tap("饮食&运动 + 休息");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(carried("30001"), (std::vector<std::string>{"hypertension", "insured", "senior"}));
+    driver.tap("饮食&运动 + 休息");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(carried("30001"),
+              (std::vector<std::string>{"diet&exercise + rest", "hypertension", "insured", "senior"}));
+    EXPECT_TRUE(driver.isShowing("共2个标签"));
+}
+
+TEST_F(MemberTagTest, ARefusedSwitchIsPutBack) {
+    openTags();
+    UserInfo::sharedInstance().setBranchStoreId("1002");
+    driver.tap("糖尿病");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing("禁止访问"));
+    EXPECT_TRUE(driver.isShowing("共2个标签"));
+    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"糖尿病", "饮食&运动 + 休息"}));
+    EXPECT_EQ(screen->tagArray[1]->selected, 1);
+    EXPECT_EQ(carried("30001"), (std::vector<std::string>{"diabetes", "diet&exercise + rest", "insured", "senior"}));
+}
+
+TEST_F(MemberTagTest, TapsOnATagWhoseChangeIsOnItsWayAreIgnored) {
+    openTags();
+    screen->tagLabelClickAction(0);
+    screen->tagLabelClickAction(0);
+    EXPECT_EQ(screen->selectedCount, 3);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"高血压", "糖尿病", "饮食&运动 + 休息"}));
+    EXPECT_EQ(carried("30001").size(), 5u);
+    screen->tagLabelClickAction(0);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(screen->selectedCount, 2);
+}
+
+TEST_F(MemberTagTest, AnySelectionOtherThanZeroIsSwitchedOn) {
+    // No current patient: nothing is asked, and the list comes from here.
+    setCurrentPatient("");
+    screen = open<MemberTagVC>("MemberTagVC");
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
+    auto tag = std::make_shared<MemberTagModel>();
+    tag->name = "copd";
+    tag->content = "慢阻肺";
+    tag->selected = 2;
+    screen->listMemberTagModelFinished({tag}, {});
+    EXPECT_TRUE(driver.isShowing("共1个标签"));
+    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"慢阻肺"}));
+    driver.tap("慢阻肺");
+    EXPECT_TRUE(driver.isShowing("共1个标签")) << "no request without a patient";
+    setCurrentPatient("30001");
+    driver.tap("慢阻肺");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing("共0个标签"));
+    EXPECT_EQ(tag->selected, 0);
+}
+
+}  // namespace
+
+}  // namespace recordstest
