@@ -1,6 +1,6 @@
 #pragma once
 // One call state machine on a test link: the frames it queues are decoded
-// and kept, its notifications recorded, its wake-up is a pipe of its own;
+// and kept, its notifications recorded, its wake-up is a signal of its own;
 // the media layer records and the clock moves when told. The test plays the
 // service and the peer by handing the machine received frames.
 
@@ -20,7 +20,7 @@
 #include "servicecore/source/call/CallClock.h"
 #include "servicecore/source/call/CallCoreLink.h"
 #include "servicecore/source/call/RVCallStateMachine.h"
-#include "tcp/exosip/source/WakePipe.h"
+#include "tcp/exosip/source/WakeEvent.h"
 #include "tests/servicecore/CallTestKit.h"
 
 class CallTestLink : public CallCoreLink {
@@ -38,9 +38,9 @@ public:
         return 0;
     }
     int tool_call_select(long seconds, long microseconds) override {
-        return pipe_->wait(seconds, microseconds, "test_call_select");
+        return wakeUp_.wait(pollTimeoutMs(seconds, microseconds));
     }
-    void tool_call_wakeup() override { pipe_->wake(); }
+    void tool_call_wakeup() override { wakeUp_.wake(); }
 
     void onIncomingCallReceived(int callType, const std::string& callId, const std::string& caller) override {
         note("incoming(" + std::to_string(callType) + "," + callId + "," + caller + ")");
@@ -105,7 +105,7 @@ private:
         changed_.notify_all();
     }
 
-    std::shared_ptr<WakePipe> pipe_ = WakePipe::create();
+    WakeSignal wakeUp_;
     mutable std::mutex lock_;
     std::condition_variable changed_;
     std::uint32_t clientNo_ = 0;
