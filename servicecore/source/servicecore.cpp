@@ -87,7 +87,7 @@ int DravikCore::Start() {
 
 void DravikCore::APICall() {
     // The call event thread and the worker threads sleep on the transport's
-    // wake-up pipes and use the pipeline and the transport: they end before
+    // wake-up signals and use the pipeline and the transport: they end before
     // those stop, the call layer first, as it queues into the pipeline.
     m_callAction->Stop();
     m_serviceManage->Stop();
