@@ -5,9 +5,13 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "media/AmrVoiceEncoder.h"
+#include "media/MediaEngines.h"
+#include "platform/audio/StandInAudioDevice.h"
 #include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/CoreEncryption.h"
 #include "servicecore/source/CoreHolder.h"
@@ -16,13 +20,15 @@
 #include "servicecore/source/MeetingRequests.h"
 #include "servicecore/source/ProfileRequests.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/call/VoiceEncoder.h"
 #include "servicecore/source/dravikinterface.h"
 #include "servicecore/source/servicecore.h"
 
 namespace {
 
 constexpr int kNotInitialized = static_cast<int>(rvcode::NOT_INITIALIZED);
+constexpr int kMissingOut = 171500;
+// Voice notes are encoded at 4.75 kbit/s.
+constexpr int kVoiceNoteMode = 0;
 // How long unInitialize lets the logout frame leave before the core stops.
 constexpr int kLogoutLeaveMs = 300;
 
@@ -49,8 +55,11 @@ struct Interface {
     TraceSettings trace GUARDED_BY(settingsLock);
     NetworkSettings network GUARDED_BY(settingsLock);
     KWBClient::Position position GUARDED_BY(settingsLock);
+    std::function<CallEnvironment()> callEnvironment GUARDED_BY(settingsLock);
+    void (*printLog)(const char*) GUARDED_BY(settingsLock) = nullptr;
     platform::Mutex callIdLock;
     char callId[65] GUARDED_BY(callIdLock) = {};
+    char currentCall[65] GUARDED_BY(callIdLock) = {};
     std::once_flag versionOnce;
     char version[128] = {};
 };
@@ -135,6 +144,12 @@ DravikCoreCallbacks coreTable(const KWBCallbackInterface& application) {
     table.onReceiveMessageVersion = forwarder(application.onReceiveMessageVersion);
     table.onGetMessageVersion = forwarder(application.onGetMessageVersion);
     table.onReceiveServerEnableTrace = forwarder(application.onReceiveServerEnableTrace);
+    table.onIncomingCallReceived = forwarder(application.onIncomingCallReceived);
+    table.onCallProceeding = forwarder(application.onCallProceeding);
+    table.onCallAlerting = forwarder(application.onCallAlerting);
+    table.onCallAnswered = forwarder(application.onCallAnswered);
+    table.onCallReleased = forwarder(application.onCallReleased);
+    table.onDtmfReceived = forwarder(application.onDtmfReceived);
     table.onUploadFile = forwarder(application.onUploadFile);
     table.onDownloadFile = forwarder(application.onDownloadFile);
     table.onDownloadServerFile = forwarder(application.onDownloadServerFile);
@@ -154,6 +169,12 @@ DravikCoreCallbacks coreTable(const KWBCallbackInterface& application) {
         trace(0, settings.level, settings.uploadPolicy, settings.deadline);
     };
     return table;
+}
+
+CallEnvironment defaultCallEnvironment() {
+    CallEnvironment environment;
+    environment.media = makeMediaLayer(std::make_shared<platform::StandInAudioDevice>());
+    return environment;
 }
 
 void buildVersion() {
@@ -181,17 +202,27 @@ void applyLogFiles(DravikCore& core) {
     core.dravik_core_set_log_files(files);
 }
 
-// The call layer's media trace follows the trace switch.
+// The call layer's media trace follows the trace switch; its lines also go
+// to the application's log slot.
 void applyMediaTrace(DravikCore& core) {
     bool enabled;
     std::string path;
+    void (*printLog)(const char*);
     {
         Interface& s = state();
         platform::MutexLock lock(s.settingsLock);
         enabled = s.trace.enabled;
         path = s.trace.mediaLogPath;
+        printLog = s.printLog;
     }
-    core.callAction().SetMediaTrace(enabled, enabled ? path : std::string());
+    MediaTraceCallback callback;
+    if (enabled && printLog) {
+        callback = [printLog](int, const char* line) {
+            printLog(line ? line : "");
+            return 0;
+        };
+    }
+    core.callAction().SetMediaTrace(enabled, enabled ? path : std::string(), std::move(callback));
 }
 
 // A request function's common steps: 171003 without a core, 171130 without
@@ -225,18 +256,21 @@ int initialize(const KWBCallbackInterface* callbacks) {
         if (slot) slot(line);
     });
     NetworkSettings network;
+    std::function<CallEnvironment()> makeEnvironment;
     {
         platform::MutexLock lock(s.settingsLock);
         network = s.network;
+        makeEnvironment = s.callEnvironment ? s.callEnvironment : defaultCallEnvironment;
+        s.printLog = callbacks->onPrintLog;
     }
-    auto created = std::make_unique<DravikCore>(coreTable(*callbacks), network);
+    auto created = std::make_unique<DravikCore>(coreTable(*callbacks), makeEnvironment(), network);
     if (created->Start() != 0) return static_cast<int>(rvcode::CORE_NOT_CREATED);
     DravikCore& core = *created;
     s.core.install(std::move(created));
     RV_TRACE("initialize, version[%s]", s.version);
     applyMediaTrace(core);
     applyLogFiles(core);
-    core.callAction().Start();
+    core.callAction().Run();
     if (!s.exitHookInstalled) {
         // A process that ends without unInitialize still stops the core's
         // threads before it goes.
@@ -265,7 +299,7 @@ int unInitialize() {
         // The network as last described stays for the next core.
         s.network = current->connectionState().network;
     }
-    if (tracing) current->callAction().SetMediaTrace(false, std::string());
+    if (tracing) current->callAction().SetMediaTrace(false, std::string(), {});
     current.reset();
     RV_TRACE("unInitialize finished");
     return 0;
@@ -634,7 +668,7 @@ int makeCall(const char** callId, int callType, const char* called) {
     platform::MutexLock lock(s.callIdLock);
     std::string id = current->callAction().NewCallId();
     std::snprintf(s.callId, sizeof s.callId, "%s", id.c_str());
-    current->callAction().MakeCall(s.callId, callType, text(called));
+    current->callAction().makeCall(s.callId, callType, text(called));
     if (callId) *callId = s.callId;
     return 0;
 }
@@ -643,7 +677,7 @@ int acceptCall(const char* callId, int callType) {
     CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     if (callId) RV_TRACE("acceptCall,Type=%d,callid=%s", callType, callId);
-    current->callAction().AcceptCall(text(callId));
+    current->callAction().acceptCall(text(callId));
     return 0;
 }
 
@@ -651,7 +685,7 @@ int alertingCall(const char* callId) {
     CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     if (callId) RV_TRACE("alertingCall,callid=%s", callId);
-    current->callAction().AlertingCall(text(callId));
+    current->callAction().alertingCall(text(callId));
     return 0;
 }
 
@@ -659,14 +693,145 @@ int releaseCall(const char* callId, int reason) {
     CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     if (callId) RV_TRACE("releaseCall,callid=%s,reason=%d", callId, reason);
-    current->callAction().ReleaseCall(text(callId));
+    current->callAction().releaseCall(text(callId));
     return 0;
 }
 
 int sendDTMF(const char* callId, char digit) {
     CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
-    return current->callAction().SendDTMF(text(callId), digit);
+    return current->callAction().sendDTMF(text(callId), digit);
+}
+
+int setVideoView(std::shared_ptr<platform::UIView> remoteView, std::shared_ptr<platform::UIView> localView) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    RV_TRACE("setVideoView,view=%d,localView=%d", remoteView ? 1 : 0, localView ? 1 : 0);
+    return current->callAction().setVideoView(std::move(remoteView), std::move(localView));
+}
+
+int getCameraInfo(std::vector<CameraInfo>* cameras) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    if (!cameras) return kMissingOut;
+    return current->callAction().getCameraInfo(*cameras);
+}
+
+int selectCamera(int cameraIndex, int capabilityIndex, int frameRate, int rotation, int force) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    return current->callAction().selectCamera(cameraIndex, capabilityIndex, frameRate, rotation, force != 0);
+}
+
+const char* getCurrentCall() {
+    Interface& s = state();
+    CoreHolder::Call current(s.core);
+    if (!current) return nullptr;
+    std::optional<std::string> id = current->callAction().getCurrentCall();
+    if (!id) return nullptr;
+    platform::MutexLock lock(s.callIdLock);
+    std::snprintf(s.currentCall, sizeof s.currentCall, "%s", id->c_str());
+    return s.currentCall;
+}
+
+int enableLoudSpeaker(int enable) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    return current->callAction().enableLoudSpeaker(enable != 0);
+}
+
+int getLoudSpeakerStatus() {
+    CoreHolder::Call current(state().core);
+    return current && current->callAction().getLoudSpeakerStatus() ? 1 : 0;
+}
+
+int setMute(int mute) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    return current->callAction().setMute(mute != 0);
+}
+
+int getMuteStatus() {
+    CoreHolder::Call current(state().core);
+    return current && current->callAction().getMuteStatus() ? 1 : 0;
+}
+
+int setAudioConfigEnabled(int type, int enabled, int mode) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    return current->callAction().setAudioConfigEnabled(type, enabled != 0, mode);
+}
+
+int getAudioConfigEnabled(int type, int* enabled, int* mode) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    if (!enabled || !mode) return kMissingOut;
+    bool on = false;
+    int result = current->callAction().getAudioConfigEnabled(type, on, *mode);
+    if (result == 0) *enabled = on ? 1 : 0;
+    return result;
+}
+
+int setCodecEnabled(int type, int enabled) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    return current->callAction().setCodecEnabled(type, enabled != 0);
+}
+
+int getCodecEnabled(int type) {
+    CoreHolder::Call current(state().core);
+    return current && current->callAction().getCodecEnabled(type) ? 1 : 0;
+}
+
+int getCallStatistics(const char* callId, int video, MediaStatisticsInfo* statistics) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    if (!statistics) return kMissingOut;
+    return current->callAction().getCallStatistics(text(callId), video != 0, *statistics);
+}
+
+void setVideoBitRates(int bitRate) {
+    CoreHolder::Call current(state().core);
+    if (current) current->callAction().setVideoBitRates(bitRate);
+}
+
+int getNetworkStatistic(const char* callId, std::int64_t* durationSeconds, std::int64_t* cellularSent,
+                        std::int64_t* cellularReceived, std::int64_t* wifiSent, std::int64_t* wifiReceived) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    if (!durationSeconds || !cellularSent || !cellularReceived || !wifiSent || !wifiReceived) return kMissingOut;
+    TrafficStatistics traffic;
+    int result = current->callAction().getNetworkStatistic(text(callId), traffic);
+    if (result != 0) return result;
+    *durationSeconds = traffic.durationSeconds;
+    *cellularSent = traffic.cellularBytesSent;
+    *cellularReceived = traffic.cellularBytesReceived;
+    *wifiSent = traffic.wifiBytesSent;
+    *wifiReceived = traffic.wifiBytesReceived;
+    return 0;
+}
+
+void setCallControlFlag(int flag) {
+    CoreHolder::Call current(state().core);
+    if (current) current->callAction().setCallControlFlag(flag != 0);
+}
+
+int setUserData(int type, const char* data) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    return current->callAction().setUserData(type, data);
+}
+
+int getUserData(int type, char* buffer, int size) {
+    CoreHolder::Call current(state().core);
+    if (!current) return kNotInitialized;
+    return current->callAction().getUserData(type, buffer, size);
+}
+
+void setCallEnvironmentMaker(std::function<CallEnvironment()> maker) {
+    Interface& s = state();
+    platform::MutexLock lock(s.settingsLock);
+    s.callEnvironment = std::move(maker);
 }
 
 int amrEncoderInit() { return amr_voice_encoder_create(); }
@@ -677,7 +842,7 @@ int amrEncoderSetMode(int mode) { return amr_voice_encoder_init(mode); }
 
 int amrEncode(const std::int16_t* samples, int sampleCount, std::uint8_t* out, int outSize) {
     return amr_voice_encoder_encode(samples, static_cast<std::int16_t>(sampleCount), out,
-                                    static_cast<std::int16_t>(outSize));
+                                    static_cast<std::int16_t>(outSize), kVoiceNoteMode);
 }
 
 }  // namespace KWBClient

@@ -12,10 +12,15 @@
 // ends without unInitialize() has it run on the way out.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "servicecore/source/KWBCallbackInterface.h"
+#include "servicecore/source/call/CallActionInterface.h"
 
 class DravikCore;
+struct CallEnvironment;
 
 namespace KWBClient {
 
@@ -129,14 +134,47 @@ int controlInterphoneMic(std::uint32_t* clientNo, int take, const char* interpho
 int makeCallBack(std::uint32_t* clientNo, const char* caller, const char* called, const char* callerDisplay,
                  const char* calledDisplay);
 
-// Calls, through the call layer.
+// Calls, through the call layer. makeCall writes the new call's id (kept
+// until the next makeCall); releaseCall ends a call in any phase: it refuses
+// an incoming call that rings and cancels an outgoing one.
 int makeCall(const char** callId, int callType, const char* called);
 int acceptCall(const char* callId, int callType);
 int alertingCall(const char* callId);
 int releaseCall(const char* callId, int reason);
 int sendDTMF(const char* callId, char digit);
 
-// The voice-message encoder of the media layer; no core needed.
+// Media of calls. Without a core the getters answer 0 (getCurrentCall null)
+// and the rest 171003; a missing out argument gives 171500.
+int setVideoView(std::shared_ptr<platform::UIView> remoteView, std::shared_ptr<platform::UIView> localView);
+// The camera count, the cameras copied out.
+int getCameraInfo(std::vector<CameraInfo>* cameras);
+int selectCamera(int cameraIndex, int capabilityIndex, int frameRate, int rotation, int force);
+// The id of the call made last while it lasts (kept until the next call of
+// this function), else null.
+const char* getCurrentCall();
+int enableLoudSpeaker(int enable);
+int getLoudSpeakerStatus();
+int setMute(int mute);
+int getMuteStatus();
+int setAudioConfigEnabled(int type, int enabled, int mode);
+int getAudioConfigEnabled(int type, int* enabled, int* mode);
+int setCodecEnabled(int type, int enabled);
+int getCodecEnabled(int type);
+int getCallStatistics(const char* callId, int video, MediaStatisticsInfo* statistics);
+void setVideoBitRates(int bitRate);
+int getNetworkStatistic(const char* callId, std::int64_t* durationSeconds, std::int64_t* cellularSent,
+                        std::int64_t* cellularReceived, std::int64_t* wifiSent, std::int64_t* wifiReceived);
+void setCallControlFlag(int flag);
+int setUserData(int type, const char* text);
+int getUserData(int type, char* buffer, int size);
+
+// What the next initialize gives its core's call layer; an empty maker
+// restores the default (the media layer over this build's engines on a
+// stand-in audio device, and the steady clock).
+void setCallEnvironmentMaker(std::function<CallEnvironment()> maker);
+
+// The voice-message encoder of the media layer; no core needed. Frames are
+// encoded at 4.75 kbit/s.
 int amrEncoderInit();
 int amrEncoderUninit();
 int amrEncoderSetMode(int mode);

@@ -13,7 +13,7 @@
 #include "servicecore/source/ProfileRequests.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/RVprotobuf/PayloadScrambler.h"
-#include "servicecore/source/call/RecordingCallAction.h"
+#include "servicecore/source/call/RVCallStateMachine.h"
 #include "servicecore/source/dravikinterface.h"
 #include "tcp/exosip/source/transport_qpr.h"
 
@@ -28,12 +28,14 @@ bool fixedNetwork(int type) { return type == NETWORK_WIFI || type == NETWORK_LAN
 bool mobileNetwork(int type) { return type == NETWORK_4G || type == NETWORK_3G || type == NETWORK_2G; }
 }  // namespace
 
-DravikCore::DravikCore(DravikCoreCallbacks callbacks, const NetworkSettings& network, FileClientLimits fileLimits)
+DravikCore::DravikCore(DravikCoreCallbacks callbacks, CallEnvironment calls, const NetworkSettings& network,
+                       FileClientLimits fileLimits)
     : m_callbacks(std::move(callbacks)),
       m_transport(std::make_unique<TransportBlock>()),
       m_serviceManage(std::make_unique<RVserviceManage>(*this, *m_transport)),
-      m_callAction(std::make_unique<RecordingCallAction>()),
+      m_callAction(std::make_unique<RVCallStateMachine>(*this, std::move(calls.media), std::move(calls.clock))),
       m_fileClient(std::make_unique<FileClient>(*this, fileLimits)) {
+    m_callAction->setCellularNetwork(mobileNetwork(network.type));
     {
         platform::MutexLock lock(stateLock_);
         state_.network = network;
@@ -84,8 +86,10 @@ int DravikCore::Start() {
 }
 
 void DravikCore::APICall() {
-    // The worker threads sleep on the transport's wake-up pipes and their
-    // handlers use the transport: they end before it stops.
+    // The call event thread and the worker threads sleep on the transport's
+    // wake-up signals and use the pipeline and the transport: they end before
+    // those stop, the call layer first, as it queues into the pipeline.
+    m_callAction->Stop();
     m_serviceManage->Stop();
     if (!m_transportStarted) return;
     m_transport->eXosip_quit_qpr();
@@ -302,6 +306,7 @@ void DravikCore::dravik_core_set_network_type(int type, int subType, const char*
     const int given = type;
     if (type == NETWORK_NONE) type = NETWORK_OTHER;
     enum { kNothing, kKeepAlive, kRelogin } next = kNothing;
+    bool networkChanged = false;
     int oldType;
     NetworkIdentity old;
     {
@@ -313,6 +318,7 @@ void DravikCore::dravik_core_set_network_type(int type, int subType, const char*
             state_.network.type = type;
             applyKeepAlive();
             applyConnectTimeout();
+            networkChanged = true;
         }
         if (force || validType(type)) {
             state_.loginRequested = true;
@@ -328,6 +334,8 @@ void DravikCore::dravik_core_set_network_type(int type, int subType, const char*
     RV_TRACE("g_NetIP(%s),ip(%s)\n", old.ip.c_str(), now.ip.c_str());
     RV_TRACE("g_NetId(%s),netId(%s)\n", old.netId.c_str(), now.netId.c_str());
     if (given == NETWORK_NONE) RV_TRACE("apple force NETWORK_NONE to NETWORK_OTHER\n");
+    // The media traffic of calls is counted on the network in use.
+    if (networkChanged) m_callAction->setCellularNetwork(mobileNetwork(type));
     if (next == kKeepAlive) dravik_core_send_keep_alive();
     if (next == kRelogin) dravik_core_reinit_network(0);
     m_ServiceCoreProxyAddrMap.ProxyAddrMapSetSelect(kServerAnyKind);
@@ -382,7 +390,7 @@ void DravikCore::on_server_core_ConnectErr(int reason, const std::string& addres
 void DravikCore::on_server_core_ConnectOK(const std::string& remoteIp, int remotePort, const std::string& localIp) {
     RV_TRACE("on_server_core_ConnectOK,remoteIp=%s,remotePort=%d,localIp=%s", remoteIp.c_str(), remotePort,
              localIp.c_str());
-    m_callAction->SetLocalIp(localIp);
+    m_callAction->setLocalAddress(localIp);
 }
 
 void DravikCore::on_server_core_keep_alive_relogin() {
@@ -399,7 +407,7 @@ void DravikCore::dravik_core_reinit_network_resulst_process() {
 void DravikCore::onConnectorState(std::uint32_t clientNo, std::uint32_t code) { onConnect(clientNo, code, 0, nullptr); }
 
 void DravikCore::onIncomingCallFrame(const std::uint8_t* frame, std::size_t length) {
-    m_callAction->OnIncomingCallFrame(frame, length);
+    m_callAction->TcpProtolBufEventReport(frame, length);
 }
 
 void DravikCore::onCallEvent(int event, const std::string& callId) { m_callAction->PostCallEvent(callId, event); }
@@ -449,8 +457,49 @@ void DravikCore::onReceiveServerEnableTrace(const wire::TraceOrder& order) {
 void DravikCore::onConfirmEvery(int lots) { m_msgVersionConfirmEvery = lots; }
 
 void DravikCore::onLocalAccount(const std::string& userName) {
-    m_callAction->SetLocalAccount(userName);
-    m_callAction->SetSecondLocalAccount(userName);
+    m_callAction->setAccount(userName);
+    m_callAction->setDisplayNumber(userName);
+}
+
+std::uint32_t DravikCore::GetClientNo() { return m_serviceManage->GetClientNo(); }
+
+int DravikCore::PutReqMessage(const ReqMessage& record) { return m_serviceManage->PutReqMessage(record); }
+
+int DravikCore::tool_call_select(long seconds, long microseconds) {
+    return m_transport->tool_call_select(seconds, microseconds);
+}
+
+void DravikCore::tool_call_wakeup() { m_transport->tool_call_wakeup(); }
+
+void DravikCore::onIncomingCallReceived(int callType, const std::string& callId, const std::string& caller) {
+    RV_TRACE("onIncomingCallReceived,callType=%d,callid=%s,caller=%s", callType, callId.c_str(), caller.c_str());
+    if (m_callbacks.onIncomingCallReceived)
+        m_callbacks.onIncomingCallReceived(callType, callId.c_str(), caller.c_str());
+}
+
+void DravikCore::onCallProceeding(const std::string& callId) {
+    RV_TRACE("onCallProceeding,callid=%s", callId.c_str());
+    if (m_callbacks.onCallProceeding) m_callbacks.onCallProceeding(callId.c_str());
+}
+
+void DravikCore::onCallAlerting(const std::string& callId) {
+    RV_TRACE("onCallAlerting,callid=%s", callId.c_str());
+    if (m_callbacks.onCallAlerting) m_callbacks.onCallAlerting(callId.c_str());
+}
+
+void DravikCore::onCallAnswered(const std::string& callId) {
+    RV_TRACE("onCallAnswered,callid=%s", callId.c_str());
+    if (m_callbacks.onCallAnswered) m_callbacks.onCallAnswered(callId.c_str());
+}
+
+void DravikCore::onCallReleased(const std::string& callId, std::uint32_t reason) {
+    RV_TRACE("onCallReleased,callid=%s,reason=%u", callId.c_str(), reason);
+    if (m_callbacks.onCallReleased) m_callbacks.onCallReleased(callId.c_str(), reason);
+}
+
+void DravikCore::onDtmfReceived(const std::string& callId, char digit) {
+    RV_TRACE("call_dtmfReceived,callid=%s,dtmf=%d", callId.c_str(), digit);
+    if (m_callbacks.onDtmfReceived) m_callbacks.onDtmfReceived(callId.c_str(), digit);
 }
 
 void DravikCore::onResult(ResultSlot slot, std::uint32_t clientNo, std::uint32_t reason) {

@@ -1,6 +1,7 @@
 #pragma once
 // The service core object: owns the transport, the request manager, the call
-// state machine and the login session, and keeps the connection state:
+// state machine (with its media layer) and the login session, and keeps the
+// connection state:
 // network type with its keep-alive interval and connect time-out, whether a
 // login is wanted, whether the connection is authenticated, and the automatic
 // re-login with its guards. Login results and pushed auth states pass through
@@ -26,8 +27,11 @@
 #include "servicecore/source/ResultSlots.h"
 #include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/call/CallActionInterface.h"
+#include "servicecore/source/call/CallClock.h"
+#include "servicecore/source/call/CallCoreLink.h"
 #include "servicecore/source/http/FileClient.h"
 
+class MediaLayer;
 class TransportBlock;
 struct AuthStep;
 
@@ -56,6 +60,14 @@ struct DravikCoreCallbacks {
     std::function<void(std::uint32_t event, const char* json)> onReceiveZkqCmdMessage;
     std::function<void(std::uint32_t kind, const char* json)> onReceiveMultimediaMeetingMessage;
 
+    // Calls.
+    std::function<void(std::int32_t callType, const char* callId, const char* caller)> onIncomingCallReceived;
+    std::function<void(const char* callId)> onCallProceeding;
+    std::function<void(const char* callId)> onCallAlerting;
+    std::function<void(const char* callId)> onCallAnswered;
+    std::function<void(const char* callId, std::uint32_t reason)> onCallReleased;
+    std::function<void(const char* callId, char digit)> onDtmfReceived;
+
     // File transfers and the load balancer chosen from the address list.
     std::function<void(std::uint32_t clientNo, std::uint32_t reason, std::uint32_t offset)> onUploadFile;
     std::function<void(std::uint32_t clientNo, std::uint32_t reason)> onUploadLogFile;
@@ -63,6 +75,13 @@ struct DravikCoreCallbacks {
     std::function<void(std::uint32_t clientNo, std::uint32_t reason, std::uint32_t offset)> onDownloadServerFile;
     std::function<void(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total)> onFileProgress;
     std::function<void(const char* host, std::int32_t port)> onChoiceLvsIP;
+};
+
+// What the core's call layer runs on: its media layer (each core its own)
+// and the clock of its call timers.
+struct CallEnvironment {
+    std::shared_ptr<MediaLayer> media;
+    std::shared_ptr<CallClock> clock = std::make_shared<SteadyCallClock>();
 };
 
 // The files of the server address list: the list, its directory (up to the
@@ -110,14 +129,15 @@ struct ConnectionState {
     int tcpConnectTimeoutMs = 10000;
 };
 
-class DravikCore : public RVserviceManageOwner, public ServiceEvents, public FileClientOwner {
+class DravikCore : public RVserviceManageOwner, public ServiceEvents, public CallCoreLink, public FileClientOwner {
 public:
     static constexpr int g_reloginKeepAliveMs = 10000;
 
-    explicit DravikCore(DravikCoreCallbacks callbacks, const NetworkSettings& network = {},
-                        FileClientLimits fileLimits = {});
-    // Stops the worker threads and the transport and joins them: nothing the
-    // core owns calls back after it is gone.
+    DravikCore(DravikCoreCallbacks callbacks, CallEnvironment calls, const NetworkSettings& network = {},
+               FileClientLimits fileLimits = {});
+    // Stops the file transfers, the call layer, the worker threads and the
+    // transport and joins them: nothing the core owns calls back after it is
+    // gone.
     ~DravikCore() override;
     DravikCore(const DravikCore&) = delete;
     DravikCore& operator=(const DravikCore&) = delete;
@@ -125,8 +145,9 @@ public:
     // Starts the transport and the request and response threads: 0, or the
     // transport's code.
     int Start();
-    // Stops the worker threads (every request still waiting gets its answer),
-    // then the transport. A second call does nothing.
+    // Stops the call layer (its calls end without a word), then the worker
+    // threads (every request still waiting gets its answer), then the
+    // transport. A second call does nothing.
     void APICall();
 
     RVserviceManage& serviceManage() { return *m_serviceManage; }
@@ -273,6 +294,19 @@ public:
     void onAddressFileOrder(const wire::AddressFileNotice& notice) override;
     void onTransferAddress(const std::string& host, std::uint32_t port, std::uint32_t kind) override;
     void onTransferAddressesDone() override;
+
+    // CallCoreLink: the call layer's frames and wake-up, and the
+    // application's call callbacks.
+    std::uint32_t GetClientNo() override;
+    int PutReqMessage(const ReqMessage& record) override;
+    int tool_call_select(long seconds, long microseconds) override;
+    void tool_call_wakeup() override;
+    void onIncomingCallReceived(int callType, const std::string& callId, const std::string& caller) override;
+    void onCallProceeding(const std::string& callId) override;
+    void onCallAlerting(const std::string& callId) override;
+    void onCallAnswered(const std::string& callId) override;
+    void onCallReleased(const std::string& callId, std::uint32_t reason) override;
+    void onDtmfReceived(const std::string& callId, char digit) override;
 
     std::atomic<bool> m_encryptEnabled{false};
     // The confirmation of pushed messages; touched only on the response

@@ -67,6 +67,7 @@ std::string compactJson(const std::string& text) {
 
 void ClientFixture::SetUp() {
     recorder().clear();
+    KWBClient::setCallEnvironmentMaker([this] { return CallEnvironment{media}; });
     KWBClient::setNetworkType(NETWORK_3G, 0, nullptr, nullptr, 0);
     port = fake.start();
     logins.addAccount(kUser, {kPassword, kAppToken, kAppId});
@@ -78,6 +79,7 @@ void ClientFixture::SetUp() {
 
 void ClientFixture::TearDown() {
     KWBClient::unInitialize();
+    KWBClient::setCallEnvironmentMaker({});
     fake.stop();
     os_set_clock(nullptr);
 }

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "media/RecordingMediaLayer.h"
 #include "servicecore/source/KWBClient.h"
 #include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "tests/servicecore/ClientHarness.h"
@@ -95,6 +97,8 @@ protected:
     // Each case answered 171003 once the library is uninitialised.
     static void expectNotInitialised(const std::vector<RequestCase>& cases);
 
+    // The media layer of the library's calls.
+    std::shared_ptr<RecordingMediaLayer> media = std::make_shared<RecordingMediaLayer>();
     fakeim::FakeImService fake;
     fakeim::FakeLoginService logins;
     KWBCallbackInterface table = SlotRecorder::table();

@@ -27,6 +27,21 @@ void onReceiveServerEnableTrace(std::uint32_t enable, std::int32_t level, std::i
         {"onReceiveServerEnableTrace", 0, 0, static_cast<std::uint64_t>(deadline),
          "enable=" + std::to_string(enable) + ",level=" + std::to_string(level) + ",policy=" + std::to_string(policy)});
 }
+// Calls: the call id as the text, the call type or reason as the reason,
+// the caller or digit after the call id.
+void onIncomingCallReceived(std::int32_t callType, const char* callId, const char* caller) {
+    rec().record(
+        {"onIncomingCallReceived", 0, static_cast<std::uint32_t>(callType), 0, std::string(callId) + "," + caller});
+}
+void onCallProceeding(const char* callId) { rec().record({"onCallProceeding", 0, 0, 0, callId}); }
+void onCallAlerting(const char* callId) { rec().record({"onCallAlerting", 0, 0, 0, callId}); }
+void onCallAnswered(const char* callId) { rec().record({"onCallAnswered", 0, 0, 0, callId}); }
+void onCallReleased(const char* callId, std::uint32_t reason) {
+    rec().record({"onCallReleased", 0, reason, 0, callId});
+}
+void onDtmfReceived(const char* callId, char digit) {
+    rec().record({"onDtmfReceived", 0, 0, 0, std::string(callId) + "," + digit});
+}
 
 // The slots of the profile, customer-service, group and meeting results,
 // recorded under their names.
@@ -127,6 +142,12 @@ KWBCallbackInterface SlotRecorder::table() {
     table.onGetMessageVersion = onGetMessageVersion;
     table.onSyncMessage = onSyncMessage;
     table.onReceiveServerEnableTrace = onReceiveServerEnableTrace;
+    table.onIncomingCallReceived = onIncomingCallReceived;
+    table.onCallProceeding = onCallProceeding;
+    table.onCallAlerting = onCallAlerting;
+    table.onCallAnswered = onCallAnswered;
+    table.onCallReleased = onCallReleased;
+    table.onDtmfReceived = onDtmfReceived;
     addRequestFamilySlots(table);
     addTransferSlots(table);
     return table;

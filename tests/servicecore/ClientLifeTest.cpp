@@ -33,8 +33,9 @@ std::size_t threadsOfThisProcess() {
 
 SlotRecorder& recorder() { return SlotRecorder::shared(); }
 
-// Initialises against the service, logs in and sends one message.
-void liveOnce(const KWBCallbackInterface& table, int port) {
+// Initialises against the service, logs in, sends one message and places
+// one call, which is still ringing when the life ends.
+void liveOnce(const KWBCallbackInterface& table, fakeim::FakeImService& fake, int port) {
     recorder().clear();
     ASSERT_EQ(KWBClient::initialize(&table), 0);
     ASSERT_EQ(KWBClient::setServiceAddress("test-1.0", "127.0.0.1", port, "", 0), 0);
@@ -44,6 +45,10 @@ void liveOnce(const KWBCallbackInterface& table, int port) {
     std::uint32_t message = 0;
     ASSERT_EQ(KWBClient::sendTextMessage(&message, 1, "peer01", "hello", nullptr, nullptr), 0);
     ASSERT_EQ(recorder().waitFor("onSendMessage", message).reason, 200u);
+    const std::size_t frames = fake.requestCount();
+    const char* callId = nullptr;
+    ASSERT_EQ(KWBClient::makeCall(&callId, 0, "peer01"), 0);
+    ASSERT_TRUE(fake.waitForRequests(frames + 1, 5000)) << "the invite";
 }
 
 class ClientLifeTest : public ::testing::Test {
@@ -64,12 +69,13 @@ protected:
     int port = 0;
 };
 
-// Initialise, use and uninitialise a thousand times: every thread of a core
-// ends with it (and the leak check at exit finds nothing of them).
+// Initialise, use, call and uninitialise a thousand times: every thread of a
+// core and its call layer ends with it (and the leak check at exit finds
+// nothing of them).
 TEST_F(ClientLifeTest, AThousandLivesLeaveNoThreadBehind) {
     const std::size_t before = threadsOfThisProcess();
     for (int life = 0; life < 1000; ++life) {
-        liveOnce(table, port);
+        liveOnce(table, fake, port);
         if (HasFatalFailure()) return;
         ASSERT_EQ(KWBClient::unInitialize(), 0) << "life " << life;
     }
@@ -110,7 +116,7 @@ TEST_F(ClientLifeTest, AProcessThatEndsWithoutUninitialiseEnds) {
     EXPECT_EXIT(
         {
             alarm(30);  // a hang ends the child with SIGALRM
-            liveOnce(table, port);
+            liveOnce(table, fake, port);
             std::exit(HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -8,11 +8,18 @@
 #include "ConfirmMsg.pb.h"
 #include "MsgLite.pb.h"
 #include "UserAuth.pb.h"
+#include "media/RecordingMediaLayer.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/servicecore.h"
 
 namespace {
+
+// A core whose calls run on a recording media layer.
+std::unique_ptr<DravikCore> makeCore() {
+    return std::make_unique<DravikCore>(DravikCoreCallbacks{},
+                                        CallEnvironment{std::make_shared<RecordingMediaLayer>()});
+}
 
 struct Queued {
     MsgLiteInner envelope;
@@ -22,7 +29,7 @@ struct Queued {
 class CoreStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core = std::make_unique<DravikCore>(DravikCoreCallbacks{});
+        core = makeCore();
         core->dravik_core_set_login_requested(true);
         core->dravik_core_set_auth_state(true);
         LoginData data;
@@ -158,7 +165,7 @@ TEST_F(CoreStateTest, ANewCoreForgetsTheReloginNumberOfTheLastOne) {
     core.reset();
     // Client numbers start again with each core: a user login may get the
     // number of the last core's re-login.
-    core = std::make_unique<DravikCore>(DravikCoreCallbacks{});
+    core = makeCore();
     EXPECT_FALSE(core->g_bAuthState()) << "the connection state is the core's own";
     EXPECT_TRUE(core->dravik_core_process_auth_state(stale, 200, 0, nullptr));
     EXPECT_TRUE(core->g_bAuthState()) << "read as the result of a user login";

@@ -13,6 +13,7 @@
 #include <cJSON.h>
 #include <zlib.h>
 
+#include "CallEventData.pb.h"
 #include "ConfirmMsg.pb.h"
 #include "Logout.pb.h"
 #include "PushMsg.pb.h"
@@ -22,12 +23,11 @@
 #include "SyncMsgResp.pb.h"
 #include "UserAuth.pb.h"
 #include "UserAuthResp.pb.h"
+#include "media/RecordingMediaLayer.h"
 #include "servicecore/source/KWBClient.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/call/RecordingCallAction.h"
-#include "servicecore/source/call/RecordingVoiceEncoder.h"
 #include "servicecore/source/servicecore.h"
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"
@@ -36,7 +36,15 @@
 
 namespace {
 
-class KWBClientTest : public ClientFixture {};
+class KWBClientTest : public ClientFixture {
+protected:
+    // The call events the client sent, in order.
+    std::vector<CallEventDataInner> callFrames() {
+        std::vector<CallEventDataInner> out;
+        for (auto& request : requestsOf(127)) out.push_back(parsed<CallEventDataInner>(request.plainData));
+        return out;
+    }
+};
 
 TEST(KWBClientLifeTest, CodesBeforeAndAroundInitialisation) {
     std::uint32_t clientNo = 0;
@@ -76,43 +84,110 @@ TEST(KWBClientLifeTest, CodesBeforeAndAroundInitialisation) {
 }
 
 TEST_F(KWBClientTest, TraceSwitchPlacesTheMediaLogBesideTheTraceFile) {
-    auto* calls = dynamic_cast<RecordingCallAction*>(&KWBClient::core()->callAction());
-    ASSERT_NE(calls, nullptr);
     std::string dir = ::testing::TempDir();
+    media->clearCalls();
     KWBClient::setTraceFlag(1, (dir + "kwb-trace.log").c_str(), 3, nullptr, nullptr, 0, 0);
     KWBClient::setTraceFlag(1, "bare-name.log", 3, nullptr, nullptr, 0, 0);
     KWBClient::setTraceFlag(0, nullptr, 0, nullptr, nullptr, 0, 0);
-    auto operations = calls->operations();
-    ASSERT_GE(operations.size(), 3u);
-    EXPECT_EQ(operations[operations.size() - 3], "SetMediaTrace(1," + dir + "rvmediaConsole.log)");
-    EXPECT_EQ(operations[operations.size() - 2], "SetMediaTrace(1,./rvmediaConsole.log)");
-    EXPECT_EQ(operations.back(), "SetMediaTrace(0,)");
+    EXPECT_EQ(media->calls(), (std::vector<std::string>{"set_trace(" + dir + "rvmediaConsole.log)",
+                                                        "set_trace(./rvmediaConsole.log)", "stop_trace()"}));
     std::remove("bare-name.log");
     std::remove((dir + "kwb-trace.log").c_str());
 }
 
-TEST_F(KWBClientTest, CallsAndTheVoiceEncoderReachTheirLayers) {
+TEST_F(KWBClientTest, CallsLeaveAsFramesAndReachTheirCallbacks) {
     loginAndWait();
-    auto* calls = dynamic_cast<RecordingCallAction*>(&KWBClient::core()->callAction());
-    ASSERT_NE(calls, nullptr);
     const char* callId = nullptr;
     ASSERT_EQ(KWBClient::makeCall(&callId, 0, "peer01"), 0);
     ASSERT_NE(callId, nullptr);
     std::string id = callId;
     EXPECT_EQ(id.substr(id.size() - 10), "@127.0.0.1") << "call ids end with the connection's local IP";
-    EXPECT_EQ(KWBClient::releaseCall(callId, 0), 0);
-    auto operations = calls->operations();
-    EXPECT_NE(std::find(operations.begin(), operations.end(), "SetLocalAccount(" + std::string(kUser) + ")"),
-              operations.end());
-    EXPECT_NE(std::find(operations.begin(), operations.end(), "MakeCall(" + id + ",0,peer01)"), operations.end());
-    EXPECT_EQ(operations.back(), "ReleaseCall(" + id + ")");
+    ASSERT_TRUE(waitForRequestsOf(127, 1));
+    CallEventDataInner invite = callFrames()[0];
+    EXPECT_EQ(invite.callevent(), 1u);
+    EXPECT_EQ(invite.callid(), id);
+    EXPECT_EQ(invite.caller(), kUser) << "the signed-in account calls";
+    EXPECT_EQ(invite.called(), "peer01");
+    ASSERT_TRUE(invite.has_sdp());
+    EXPECT_EQ(invite.sdp().conninfo().connaddr(), "127.0.0.1");
+    EXPECT_STREQ(KWBClient::getCurrentCall(), id.c_str());
 
+    CallEventDataInner ringing;
+    ringing.set_callevent(2);
+    ringing.set_callid(id);
+    std::string payload;
+    {
+        MsgLiteBuffer buffer;
+        MsgLiteBuffer::Serialize(&buffer, &ringing);
+        payload = buffer.str();
+    }
+    fake.push(127, payload);
+    EXPECT_EQ(recorder().waitFor([&](const SlotCall& c) { return c.slot == "onCallAlerting"; }).text, id);
+    EXPECT_EQ(KWBClient::releaseCall(callId, 0), 0);
+    EXPECT_EQ(recorder().waitFor([&](const SlotCall& c) { return c.slot == "onCallReleased"; }).text, id);
+    ASSERT_TRUE(waitForRequestsOf(127, 2));
+    EXPECT_EQ(callFrames()[1].callevent(), 8u) << "hanging up a ringing call cancels it";
+    EXPECT_EQ(recorder().count("onCallProceeding"), 1u);
+}
+
+TEST_F(KWBClientTest, MediaFunctionsReachTheCallLayer) {
+    EXPECT_EQ(KWBClient::enableLoudSpeaker(1), 0);
+    EXPECT_EQ(KWBClient::getLoudSpeakerStatus(), 1);
+    EXPECT_EQ(KWBClient::setMute(1), 0);
+    EXPECT_EQ(KWBClient::getMuteStatus(), 1);
+    EXPECT_EQ(KWBClient::setCodecEnabled(3, 0), 0);
+    EXPECT_EQ(KWBClient::getCodecEnabled(3), 0);
+    EXPECT_EQ(KWBClient::getCodecEnabled(2), 1);
+    int enabled = 0;
+    int mode = 0;
+    EXPECT_EQ(KWBClient::getAudioConfigEnabled(1, &enabled, &mode), 0);
+    EXPECT_EQ(enabled, 1);
+    EXPECT_EQ(mode, 2) << "echo cancellation starts on with mode 2";
+    EXPECT_EQ(KWBClient::getAudioConfigEnabled(1, nullptr, &mode), 171500);
+    std::vector<CameraInfo> cameras;
+    EXPECT_EQ(KWBClient::getCameraInfo(&cameras), 1);
+    EXPECT_EQ(cameras.at(0).name, "Front Camera");
+    EXPECT_EQ(KWBClient::selectCamera(0, 1, 15, 2, 0), 0);
+    EXPECT_EQ(KWBClient::setVideoView(nullptr, nullptr), 0);
+    EXPECT_EQ(KWBClient::getCurrentCall(), nullptr);
+    MediaStatisticsInfo statistics;
+    EXPECT_EQ(KWBClient::getCallStatistics("none", 0, &statistics), 171500);
+    std::int64_t values[5] = {};
+    EXPECT_EQ(KWBClient::getNetworkStatistic("none", &values[0], &values[1], &values[2], &values[3], &values[4]),
+              171500);
+    EXPECT_EQ(KWBClient::sendDTMF("none", '1'), 171500);
+    EXPECT_EQ(KWBClient::setUserData(2, "ward 3"), 0);
+    char buffer[8];
+    EXPECT_EQ(KWBClient::getUserData(2, buffer, sizeof buffer), 0);
+    EXPECT_EQ(KWBClient::getUserData(2, buffer, 0), 171500);
+    KWBClient::setVideoBitRates(500);
+    KWBClient::setCallControlFlag(1);
+
+    media->clearCalls();
+    KWBClient::setNetworkType(NETWORK_WIFI, 0, "10.0.0.5", "shop", 0);
+    EXPECT_EQ(media->calls(), std::vector<std::string>{"set_cellular_network(false)"})
+        << "the media traffic follows the network";
+
+    KWBClient::unInitialize();
+    EXPECT_EQ(KWBClient::enableLoudSpeaker(1), 171003);
+    EXPECT_EQ(KWBClient::getLoudSpeakerStatus(), 0);
+    EXPECT_EQ(KWBClient::getCodecEnabled(2), 0);
+    EXPECT_EQ(KWBClient::getCurrentCall(), nullptr);
+    EXPECT_EQ(KWBClient::setUserData(2, "x"), 171003);
+    EXPECT_EQ(KWBClient::getCameraInfo(&cameras), 171003);
+}
+
+TEST(KWBClientVoiceNoteTest, TheVoiceNoteEncoderMakesAmrFrames) {
     KWBClient::amrEncoderUninit();
-    EXPECT_EQ(KWBClient::amrEncoderSetMode(7), -1) << "no encoder yet";
+    EXPECT_EQ(KWBClient::amrEncoderSetMode(0), -1) << "no encoder yet";
+    std::int16_t samples[160];
+    for (int i = 0; i < 160; ++i) samples[i] = static_cast<std::int16_t>(8000 * ((i / 10) % 2 ? 1 : -1));
+    std::uint8_t out[64];
+    EXPECT_EQ(KWBClient::amrEncode(samples, 160, out, sizeof out), -1);
     EXPECT_EQ(KWBClient::amrEncoderInit(), 0);
-    EXPECT_EQ(KWBClient::amrEncoderSetMode(7), 0);
-    EXPECT_EQ(recorded_voice_encoder_calls().back(), "init(7)");
-    KWBClient::amrEncoderUninit();
+    EXPECT_EQ(KWBClient::amrEncoderSetMode(0), 0);
+    EXPECT_EQ(KWBClient::amrEncode(samples, 160, out, sizeof out), 13) << "4.75 kbit/s frames";
+    EXPECT_EQ(KWBClient::amrEncoderUninit(), 0);
 }
 
 TEST_F(KWBClientTest, EachAuthTypeLogsInAndReportsTheReply) {

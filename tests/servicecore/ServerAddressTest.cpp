@@ -14,6 +14,7 @@
 
 #include "IpTransfer.pb.h"
 #include "IpUpdate.pb.h"
+#include "media/RecordingMediaLayer.h"
 #include "platform/foundation/Settings.h"
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/ServerAddrFile.h"
@@ -67,7 +68,7 @@ protected:
             std::lock_guard guard(lvs.lock);
             lvs.chosen.push_back({host, port});
         };
-        core = std::make_unique<DravikCore>(callbacks);
+        core = std::make_unique<DravikCore>(callbacks, CallEnvironment{std::make_shared<RecordingMediaLayer>()});
         // The first candidate in key order, so that choices are known.
         core->proxyAddrMap().SetRandomNumber([](int) { return 1; });
     }

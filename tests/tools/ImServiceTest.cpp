@@ -135,7 +135,7 @@ TEST_F(ImServiceTest, RequestsBeforeALoginAndUnknownTypesAreAnswered) {
     EXPECT_EQ(client.call(kSend, text(kStaffB, "hi"))->protoerrorcode(), 550001u);
     auto signedIn = this->signedIn(kStaffA);
     EXPECT_EQ(signedIn->call(250, text(kStaffB, "hi"))->protoerrorcode(), 560000u);
-    EXPECT_EQ(signedIn->call(127, text(kStaffB, "hi"))->protoerrorcode(), 560009u) << "calls are not routed yet";
+    EXPECT_EQ(signedIn->call(56, text(kStaffB, "hi"))->protoerrorcode(), 560009u) << "call-backs are not served";
 }
 
 TEST_F(ImServiceTest, ALoginElsewhereTellsTheEarlierConnectionAndEndsIt) {

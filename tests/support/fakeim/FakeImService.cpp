@@ -290,6 +290,11 @@ std::vector<Received> FakeImService::requests() const {
     return received_;
 }
 
+std::size_t FakeImService::requestCount() const {
+    std::lock_guard guard(lock_);
+    return received_.size();
+}
+
 std::size_t FakeImService::connectionCount() const {
     std::lock_guard guard(lock_);
     return clients_.size();

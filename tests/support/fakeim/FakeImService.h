@@ -82,6 +82,8 @@ public:
     bool waitForConnections(std::size_t count, int timeoutMs);
     bool waitForBeats(int count, int timeoutMs);
     std::vector<Received> requests() const;
+    // The number of requests received, without copying them.
+    std::size_t requestCount() const;
     std::size_t connectionCount() const;
     int beatsReceived() const { return beats_.load(); }
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "media/RecordingMediaLayer.h"
 #include "servicecore/source/CustomerServiceRequests.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/NetworkTypes.h"
@@ -62,7 +63,17 @@ CoreClient::CoreClient(int port, Credentials credentials) : credentials_(std::mo
     callbacks.onGetMessageVersion = [this](std::uint64_t* version) { *version = newestKept(); };
     NetworkSettings network;
     network.type = NETWORK_WIFI;
-    core_ = std::make_unique<DravikCore>(std::move(callbacks), network);
+    // Calls run on a recording media layer; their callbacks are noted.
+    callbacks.onIncomingCallReceived = [this](std::int32_t type, const char* callId, const char* caller) {
+        noteCall("incoming(" + std::to_string(type) + "," + callId + "," + caller + ")");
+    };
+    callbacks.onCallAlerting = [this](const char* callId) { noteCall("alerting(" + std::string(callId) + ")"); };
+    callbacks.onCallAnswered = [this](const char* callId) { noteCall("answered(" + std::string(callId) + ")"); };
+    callbacks.onCallReleased = [this](const char* callId, std::uint32_t reason) {
+        noteCall("released(" + std::string(callId) + "," + std::to_string(reason) + ")");
+    };
+    media_ = std::make_shared<RecordingMediaLayer>();
+    core_ = std::make_unique<DravikCore>(std::move(callbacks), CallEnvironment{media_}, network);
     core_->Start();
     core_->setServiceAddress("sandbox-test", "127.0.0.1", port);
     core_->m_encryptEnabled = true;
@@ -218,6 +229,25 @@ std::vector<ReceivedMessage> CoreClient::received() const {
     std::vector<ReceivedMessage> messages;
     for (const auto& [version, message] : kept_) messages.push_back(message);
     return messages;
+}
+
+void CoreClient::noteCall(std::string note) {
+    {
+        std::lock_guard lock(lock_);
+        callNotes_.push_back(std::move(note));
+    }
+    changed_.notify_all();
+}
+
+std::vector<std::string> CoreClient::callNotes() const {
+    std::lock_guard lock(lock_);
+    return callNotes_;
+}
+
+bool CoreClient::waitForCallNote(const std::string& note, int timeoutMs) {
+    std::unique_lock lock(lock_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return std::find(callNotes_.begin(), callNotes_.end(), note) != callNotes_.end(); });
 }
 
 bool CoreClient::waitForReceived(std::size_t count, int timeoutMs) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class DravikCore;
+class RecordingMediaLayer;
 
 namespace imtest {
 
@@ -70,6 +71,14 @@ public:
     // Called on the core's response thread for each message kept.
     void onKept(std::function<void(const ReceivedMessage&)> observer);
 
+    // The call callbacks so far, as "incoming(type,id,caller)",
+    // "alerting(id)", "answered(id)", "released(id,reason)"; waiting until
+    // the note is there.
+    std::vector<std::string> callNotes() const;
+    bool waitForCallNote(const std::string& note, int timeoutMs = 10000);
+    // The recording media layer the core's calls run on.
+    RecordingMediaLayer& media() { return *media_; }
+
     DravikCore& core() { return *core_; }
     const std::string& account() const { return credentials_.account; }
 
@@ -82,7 +91,10 @@ private:
     void fetchUpTo(std::uint64_t version);
     std::uint64_t newestKept() const;
 
+    void noteCall(std::string note);
+
     Credentials credentials_;
+    std::shared_ptr<RecordingMediaLayer> media_;
     std::unique_ptr<DravikCore> core_;
     mutable std::mutex lock_;
     std::condition_variable changed_;
@@ -94,6 +106,7 @@ private:
     std::uint64_t fetchedUpTo_ = 0;  // the newest version already asked for
     std::map<std::uint32_t, std::uint32_t> sendResults_;
     std::vector<std::uint32_t> deskCommands_;
+    std::vector<std::string> callNotes_;
     std::function<void(const ReceivedMessage&)> observer_;
 };
 

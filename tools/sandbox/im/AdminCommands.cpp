@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CallEventData.pb.h"
 #include "IpSpeedTest.pb.h"
 #include "IpTransfer.pb.h"
 #include "IpUpdate.pb.h"
@@ -23,6 +24,7 @@ constexpr std::uint32_t kSpeedTestOrder = 5;
 constexpr std::uint32_t kAuthStateOrder = 6;
 constexpr std::uint32_t kTraceOrder = 7;
 constexpr std::uint32_t kAddressFileOrder = 8;
+constexpr std::uint32_t kCallFrame = 127;
 
 AdminAnswer refused(const std::string& why) { return {false, why}; }
 
@@ -177,6 +179,43 @@ AdminAnswer order(Hub& hub, const std::vector<std::string>& words) {
     return {true, "sent"};
 }
 
+AdminAnswer call(Hub& hub, const std::vector<std::string>& words) {
+    if (words.size() != 3) return refused("usage: call MEMBER TO");
+    std::string why;
+    std::optional<std::string> callId = hub.calls.callFromMember(hub, words[1], words[2], why);
+    if (!callId) return refused(why);
+    return {true, "calling as " + *callId};
+}
+
+AdminAnswer callFrame(Hub& hub, const std::vector<std::string>& words) {
+    if (words.size() < 3) return refused("usage: call-frame TO callevent=N callid=ID [NAME=VALUE...]");
+    std::optional<Fields> fields = fieldsOf(words, 2);
+    if (!fields) return refused("call frame fields are NAME=VALUE");
+    CallEventDataInner frame;
+    try {
+        auto callevent = number(*fields, "callevent");
+        auto callId = text(*fields, "callid");
+        if (!callevent || !callId) return refused("a call frame needs callevent= and callid=");
+        frame.set_callevent(*callevent);
+        frame.set_callid(*callId);
+        if (auto type = number(*fields, "calltype")) frame.set_calltype(*type);
+        for (const auto& [name, setter] :
+             std::initializer_list<std::pair<const char*, void (CallEventDataInner::*)(const std::string&)>>{
+                 {"caller", &CallEventDataInner::set_caller},
+                 {"called", &CallEventDataInner::set_called},
+                 {"cause", &CallEventDataInner::set_cause},
+                 {"dtmf", &CallEventDataInner::set_dtmf},
+                 {"userdata", &CallEventDataInner::set_userdata}}) {
+            if (auto value = text(*fields, name)) (frame.*setter)(*value);
+        }
+    } catch (const std::invalid_argument& error) {
+        return refused(error.what());
+    }
+    if (!hub.push(words[1], kCallFrame, frame, false)) return refused(words[1] + " is not signed in");
+    imLog("call frame " + std::to_string(frame.callevent()) + " of " + frame.callid() + " to " + words[1]);
+    return {true, "sent"};
+}
+
 AdminAnswer status(Hub& hub) {
     return {true, std::to_string(hub.connections().size()) + " connections, " + std::to_string(hub.signedInCount()) +
                       " accounts signed in"};
@@ -190,6 +229,8 @@ AdminAnswer runAdminCommand(Hub& hub, const std::vector<std::string>& words) {
     if (command == "message") return message(hub, words);
     if (command == "notice") return notice(hub, words);
     if (command == "order") return order(hub, words);
+    if (command == "call") return call(hub, words);
+    if (command == "call-frame") return callFrame(hub, words);
     if (command == "status" && words.size() == 1) return status(hub);
     return refused("unknown command " + command);
 }

@@ -12,6 +12,11 @@
 //                              type=], speedtest [policytype= count= interval=
 //                              timeout= uploadpolicy= remotehost= server=IP:PORT...]
 //                              or address-file version= url= [policy=]
+//   call MEMBER TO             the demonstration member calls the signed-in
+//                              account (voice, PCMU; a tone once answered)
+//   call-frame TO callevent=N callid=ID [calltype= caller= called= cause=
+//                              dtmf= userdata=]
+//                              any call frame, pushed to a signed-in account
 //   status                     connections and accounts signed in
 //
 // Each runs on the service's thread.

@@ -1,14 +1,19 @@
-// Calls: the call frames of the call signalling (127) and the call-back
-// requests (56). This is where the call routing of the service belongs; until
-// it is built both are refused, so that a caller learns at once that no call
-// can be placed through the sandbox.
+// Calls: the call frames of the call signalling (127), acknowledged with the
+// client's request number and routed to the other party of the call
+// (CallRoutes); the call-back requests (56) are not served by the sandbox.
 
+#include "CallEventData.pb.h"
 #include "tools/sandbox/im/Handlers.h"
 
 namespace sandbox::im {
 
 void addCallHandlers(Dispatch& dispatch) {
-    dispatch.add(127, [](ImRequest& request) { request.reply(code::kCallsNotRouted); });
+    dispatch.add(127, [](ImRequest& request) {
+        CallEventDataInner event;
+        if (!request.read(event)) return;
+        request.reply(code::kOk);
+        request.hub.calls.route(request.hub, request.account(), std::move(event));
+    });
     dispatch.add(56, [](ImRequest& request) { request.reply(code::kCallsNotRouted); });
 }
 

@@ -49,7 +49,8 @@ Hub::Hub(SandboxDatabase& database, ImOptions options)
       accounts(database, this->options),
       messages(database, this->options.limits.keepConfirmed),
       groups(database),
-      rooms(database) {}
+      rooms(database),
+      relay(this->options.relayAddress, this->options.relay) {}
 
 Connection& Hub::add(int fd) {
     auto connection = std::make_unique<Connection>();
@@ -96,8 +97,11 @@ void Hub::signIn(Connection& connection, const std::string& account) {
 void Hub::signOut(Connection& connection) {
     if (connection.account.empty()) return;
     auto it = online_.find(connection.account);
-    if (it != online_.end() && it->second == &connection) online_.erase(it);
+    const bool wasOnline = it != online_.end() && it->second == &connection;
+    if (wasOnline) online_.erase(it);
+    const std::string account = std::move(connection.account);
     connection.account.clear();
+    if (wasOnline) calls.partyLeft(*this, account);
 }
 
 void Hub::send(Connection& connection, const MsgLiteInner& envelope) {

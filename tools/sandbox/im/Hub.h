@@ -17,9 +17,11 @@
 #include "MsgLite.pb.h"
 #include "tools/sandbox/SandboxDatabase.h"
 #include "tools/sandbox/im/AccountDirectory.h"
+#include "tools/sandbox/im/CallRoutes.h"
 #include "tools/sandbox/im/Connection.h"
 #include "tools/sandbox/im/GroupStore.h"
 #include "tools/sandbox/im/ImOptions.h"
+#include "tools/sandbox/im/MediaRelay.h"
 #include "tools/sandbox/im/MessageStore.h"
 #include "tools/sandbox/im/RoomStore.h"
 
@@ -35,6 +37,8 @@ public:
     MessageStore messages;
     GroupStore groups;
     RoomStore rooms;
+    CallRoutes calls;
+    MediaRelay relay;
 
     // Connections, owned here; the service adds and sweeps them.
     Connection& add(int fd);

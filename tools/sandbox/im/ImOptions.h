@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/sandbox/im/MediaRelay.h"
+
 namespace sandbox::im {
 
 // The application's IM key and token as the application has them built in
@@ -33,7 +35,9 @@ struct ImLimits {
     std::size_t groupMembers = 200;
     std::size_t listRows = 100;                       // groups, members or rooms in one reply
     std::size_t keepConfirmed = 500;                  // confirmed messages kept per account
+    std::size_t maxCalls = 256;                       // calls routed at once
     int replyDelayMs = 1500;                          // before a demonstration member or the desk answers
+    int callAnswerDelayMs = 1000;                     // before a demonstration member answers a call
     std::int64_t signatureWindowSeconds = 24 * 3600;  // age of a login signature's timestamp
     std::int64_t tokenLifetimeSeconds = 7 * 24 * 3600;
 };
@@ -58,6 +62,10 @@ struct ImOptions {
     // Servers besides the IM service itself that the login reply names.
     std::vector<ServerAddress> servers;
     ImLimits limits;
+    // The media relay of the calls: its address (the one the descriptions
+    // name) and its ports and limits.
+    std::string relayAddress = "127.0.0.1";
+    RelayLimits relay;
     std::function<std::int64_t()> nowMs;  // wall clock in milliseconds; the system's when empty
 };
 

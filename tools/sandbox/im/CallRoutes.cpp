@@ -1,0 +1,221 @@
+#include "tools/sandbox/im/CallRoutes.h"
+
+#include <vector>
+
+#include "tools/sandbox/im/Hub.h"
+#include "tools/sandbox/im/ImLog.h"
+#include "tools/sandbox/im/RelayedDescriptions.h"
+
+namespace sandbox::im {
+
+namespace {
+
+constexpr std::uint32_t kCallFrame = 127;
+// The callevents the routing reads or makes.
+constexpr std::uint32_t kInvite = 1, kRing = 2, kOk = 4, kAck = 6, kBye = 7, kCancel = 8, kRefuse = 10;
+constexpr std::size_t kMaxCallIdLength = 64;
+constexpr int kStreams = 2;  // audio, video
+constexpr int kByeConfirmationMs = 32000;
+
+bool ends(std::uint32_t callevent) { return callevent == kBye || callevent == kCancel || callevent == kRefuse; }
+
+CallEventDataInner callFrame(std::uint32_t callevent, const std::string& callId) {
+    CallEventDataInner event;
+    event.set_callevent(callevent);
+    event.set_callid(callId);
+    return event;
+}
+
+}  // namespace
+
+bool CallRoutes::tell(Hub& hub, const std::string& account, const CallEventDataInner& event) {
+    return hub.push(account, kCallFrame, event, false);
+}
+
+void CallRoutes::refuse(Hub& hub, const std::string& to, const std::string& callId, const char* cause) {
+    CallEventDataInner refusal = callFrame(kRefuse, callId);
+    refusal.set_cause(cause);
+    tell(hub, to, refusal);
+}
+
+bool CallRoutes::relayDescription(Hub& hub, const std::string& callId, MediaRelay::Side side,
+                                  SessionDesProtocolInner& description, bool opening) {
+    for (int stream = 0; stream < kStreams; ++stream) {
+        if (!hasStream(description, stream)) continue;
+        std::optional<RelayPorts> ports = opening ? hub.relay.open(callId, stream) : hub.relay.ports(callId, stream);
+        if (!ports) {
+            if (opening) return false;
+            // A stream the invite did not have is refused.
+            pointAtRelay(description, stream, hub.relay.address(), 0);
+            continue;
+        }
+        if (std::optional<Endpoint> endpoint = announcedEndpoint(description, stream)) {
+            hub.relay.announce(callId, stream, side, endpoint->address, endpoint->port);
+        }
+        // The description goes to the other side, which sends to its own ports.
+        pointAtRelay(description, stream, hub.relay.address(),
+                     side == MediaRelay::kCaller ? ports->forCalled : ports->forCaller);
+    }
+    return true;
+}
+
+void CallRoutes::route(Hub& hub, const std::string& from, CallEventDataInner event) {
+    const std::string& callId = event.callid();
+    if (callId.empty() || callId.size() > kMaxCallIdLength) return;
+    event.clear_protoclientno();
+    if (event.callevent() == kInvite) {
+        routeInvite(hub, from, event);
+        return;
+    }
+    // Frames of calls the sender is no party to are dropped.
+    auto call = calls_.find(callId);
+    if (call == calls_.end()) return;
+    Call& routed = call->second;
+    if (from != routed.caller && from != routed.called) return;
+    const MediaRelay::Side side = from == routed.caller ? MediaRelay::kCaller : MediaRelay::kCalled;
+    const MediaRelay::Side other = side == MediaRelay::kCaller ? MediaRelay::kCalled : MediaRelay::kCaller;
+    const std::string to = side == MediaRelay::kCaller ? routed.called : routed.caller;
+    if (event.has_sdp()) relayDescription(hub, callId, side, *event.mutable_sdp(), false);
+    const bool toMember = routed.member == other;
+    if (event.callevent() == kOk && !routed.byeSent) {
+        routed.answered = true;
+        // A demonstration member acknowledges the answer to its call.
+        if (toMember) tell(hub, from, callFrame(kAck, callId));
+    }
+    if (event.callevent() == kBye && toMember) {
+        // A demonstration member confirms a BYE at once.
+        tell(hub, from, callFrame(kOk, callId));
+        end(hub, call);
+        return;
+    }
+    if (event.callevent() == kBye && !routed.byeSent) {
+        // The media end now; the call stays for the BYE's confirmation.
+        routed.byeSent = true;
+        hub.relay.close(callId);
+        hub.after(std::chrono::milliseconds(kByeConfirmationMs), [this, &hub, callId] {
+            if (auto left = calls_.find(callId); left != calls_.end() && left->second.byeSent) end(hub, left);
+        });
+    } else if (ends(event.callevent()) || (routed.byeSent && event.callevent() == kOk)) {
+        end(hub, call);
+    }
+    if (!toMember) tell(hub, to, event);
+}
+
+void CallRoutes::routeInvite(Hub& hub, const std::string& from, CallEventDataInner& event) {
+    const std::string callId = event.callid();
+    // A second invite for a live call is no new call.
+    if (calls_.count(callId)) return;
+    const std::string called = event.called();
+    std::optional<Account> account = called.empty() ? std::nullopt : hub.accounts.find(called);
+    if (!account) {
+        refuse(hub, from, callId, "404");
+        return;
+    }
+    const bool member = account->kind == Account::Kind::Member && !hub.signedIn(called);
+    if (called == from || (!member && !hub.signedIn(called))) {
+        refuse(hub, from, callId, "480");
+        return;
+    }
+    if (member && (!event.has_sdp() || !offersPcmu(event.sdp()))) {
+        refuse(hub, from, callId, "488");
+        return;
+    }
+    if (calls_.size() >= hub.options.limits.maxCalls) {
+        refuse(hub, from, callId, "503");
+        return;
+    }
+    event.set_caller(from);
+    auto call = calls_.emplace(callId, Call{from, called, false, std::nullopt}).first;
+    if (member) call->second.member = MediaRelay::kCalled;
+    if (event.has_sdp() && !relayDescription(hub, callId, MediaRelay::kCaller, *event.mutable_sdp(), true)) {
+        end(hub, call);
+        refuse(hub, from, callId, "503");
+        return;
+    }
+    imLog("call " + callId + " from " + from + " to " + called);
+    if (member) {
+        answerAsMember(hub, callId);
+        return;
+    }
+    tell(hub, called, event);
+}
+
+void CallRoutes::answerAsMember(Hub& hub, const std::string& callId) {
+    const std::string caller = calls_.at(callId).caller;
+    tell(hub, caller, callFrame(kRing, callId));
+    hub.after(std::chrono::milliseconds(hub.options.limits.callAnswerDelayMs), [this, &hub, callId] {
+        auto call = calls_.find(callId);
+        if (call == calls_.end() || call->second.answered) return;
+        std::optional<RelayPorts> ports = hub.relay.ports(callId, 0);
+        if (!ports) return;
+        CallEventDataInner answer = callFrame(kOk, callId);
+        *answer.mutable_sdp() = pcmuDescription(hub.relay.address(), ports->forCaller);
+        call->second.answered = true;
+        hub.relay.playTone(callId, 0, MediaRelay::kCalled);
+        tell(hub, call->second.caller, answer);
+    });
+}
+
+std::optional<std::string> CallRoutes::callFromMember(Hub& hub, const std::string& member, const std::string& to,
+                                                      std::string& why) {
+    std::optional<Account> account = hub.accounts.find(member);
+    if (!account || account->kind != Account::Kind::Member) {
+        why = member + " is no member";
+        return std::nullopt;
+    }
+    if (!hub.signedIn(to)) {
+        why = to + " is not signed in";
+        return std::nullopt;
+    }
+    if (calls_.size() >= hub.options.limits.maxCalls) {
+        why = "too many calls";
+        return std::nullopt;
+    }
+    const std::string callId = "RV" + std::to_string(hub.nowMs()) + "-" + std::to_string(++adminCalls_) + "@sandbox";
+    std::optional<RelayPorts> ports = hub.relay.open(callId, 0);
+    if (!ports) {
+        why = "no relay ports are free";
+        return std::nullopt;
+    }
+    calls_.emplace(callId, Call{member, to, false, MediaRelay::kCaller});
+    hub.relay.playTone(callId, 0, MediaRelay::kCaller);
+    CallEventDataInner invite = callFrame(kInvite, callId);
+    invite.set_calltype(0);
+    invite.set_caller(member);
+    invite.set_called(to);
+    *invite.mutable_sdp() = pcmuDescription(hub.relay.address(), ports->forCalled);
+    tell(hub, to, invite);
+    imLog("call " + callId + " from member " + member + " to " + to);
+    return callId;
+}
+
+void CallRoutes::end(Hub& hub, std::map<std::string, Call>::iterator call) {
+    hub.relay.close(call->first);
+    calls_.erase(call);
+}
+
+void CallRoutes::partyLeft(Hub& hub, const std::string& account) {
+    std::vector<std::pair<std::string, CallEventDataInner>> told;
+    for (auto it = calls_.begin(); it != calls_.end();) {
+        auto next = std::next(it);
+        const Call& call = it->second;
+        if ((call.caller == account || call.called == account) && call.byeSent) {
+            end(hub, it);
+        } else if (call.caller == account || call.called == account) {
+            const std::string peer = call.caller == account ? call.called : call.caller;
+            // A talking call ends with BYE; a ringing one is cancelled by its
+            // caller or refused by its callee.
+            CallEventDataInner event = callFrame(call.answered            ? kBye
+                                                 : call.caller == account ? kCancel
+                                                                          : kRefuse,
+                                                 it->first);
+            if (event.callevent() == kRefuse) event.set_cause("480");
+            told.emplace_back(peer, std::move(event));
+            end(hub, it);
+        }
+        it = next;
+    }
+    for (const auto& [peer, event] : told) tell(hub, peer, event);
+}
+
+}  // namespace sandbox::im

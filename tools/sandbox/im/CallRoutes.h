@@ -1,0 +1,64 @@
+#pragma once
+// The calls the IM service carries between two signed-in accounts: an invite
+// goes to the account it calls, with the caller taken from the sender's login;
+// every later frame of the call goes to the other party. A call to an unknown
+// or signed-out account is refused at once; a party that signs out or drops
+// ends its calls, its peers being told (BYE, cancel or refusal). After a BYE
+// the call stays until the other party confirms it (its 200), or 32 s.
+//
+// The media go through the relay: each stream of an invite gets a link, and
+// every description on its way is pointed at the relay, its announced
+// endpoint kept as that party's. A demonstration member who is not signed in
+// answers a call itself (ringing at once, PCMU after the answer delay) and
+// the relay plays its tone; the admin command "call" has one call an account.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "CallEventData.pb.h"
+#include "tools/sandbox/im/MediaRelay.h"
+
+namespace sandbox::im {
+
+class Hub;
+
+class CallRoutes {
+public:
+    // Routes a frame the account sent.
+    void route(Hub& hub, const std::string& from, CallEventDataInner event);
+    // Ends the account's calls, telling each peer.
+    void partyLeft(Hub& hub, const std::string& account);
+    // The demonstration member calls the signed-in account (a voice call in
+    // PCMU); the call id, or the reason it cannot be made.
+    std::optional<std::string> callFromMember(Hub& hub, const std::string& member, const std::string& to,
+                                              std::string& why);
+    std::size_t liveCalls() const { return calls_.size(); }
+
+private:
+    struct Call {
+        std::string caller;
+        std::string called;
+        bool answered = false;
+        std::optional<MediaRelay::Side> member;  // the side a demonstration member plays
+        bool byeSent = false;                    // ended, waiting for the BYE's confirmation
+    };
+    // Tells the account the frame (no request number); whether it was queued.
+    static bool tell(Hub& hub, const std::string& account, const CallEventDataInner& event);
+    static void refuse(Hub& hub, const std::string& to, const std::string& callId, const char* cause);
+    void routeInvite(Hub& hub, const std::string& from, CallEventDataInner& event);
+    // Keeps the description's endpoints as the side's and points it at the
+    // ports the other side sends to; false when the invite's streams cannot
+    // all be relayed.
+    static bool relayDescription(Hub& hub, const std::string& callId, MediaRelay::Side side,
+                                 SessionDesProtocolInner& description, bool opening);
+    void answerAsMember(Hub& hub, const std::string& callId);
+    void end(Hub& hub, std::map<std::string, Call>::iterator call);
+
+    std::map<std::string, Call> calls_;
+    std::uint64_t adminCalls_ = 0;
+};
+
+}  // namespace sandbox::im

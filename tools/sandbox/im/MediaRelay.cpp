@@ -1,0 +1,387 @@
+#include "tools/sandbox/im/MediaRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "media/voice/G711.h"
+#include "media/voice/RtpPacket.h"
+#include "platform/foundation/ThreadAnnotations.h"
+#include "tools/sandbox/im/Hub.h"
+#include "tools/sandbox/im/ImLog.h"
+
+namespace sandbox::im {
+
+namespace {
+
+constexpr int kTonePeriodMs = 20;
+constexpr int kToneSamples = 160;  // 20 ms at 8 kHz
+constexpr std::uint8_t kPcmu = 0;
+constexpr int kIdleCheckMs = 1000;
+
+// 20 ms of a 440 Hz tone in PCMU; 440 Hz repeats every 20 ms at 8 kHz.
+const std::array<std::uint8_t, kToneSamples>& tonePayload() {
+    static const std::array<std::uint8_t, kToneSamples> payload = [] {
+        std::array<std::uint8_t, kToneSamples> out{};
+        for (int i = 0; i < kToneSamples; ++i) {
+            const double sample = 8000.0 * std::sin(2 * std::numbers::pi * 440.0 * i / 8000.0);
+            out[static_cast<std::size_t>(i)] = linearToUlaw(static_cast<std::int16_t>(sample));
+        }
+        return out;
+    }();
+    return payload;
+}
+
+sockaddr_in endpointOf(const std::string& address, int port) {
+    sockaddr_in endpoint{};
+    endpoint.sin_family = AF_INET;
+    endpoint.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (inet_pton(AF_INET, address.c_str(), &endpoint.sin_addr) != 1) endpoint.sin_port = 0;
+    return endpoint;
+}
+
+bool sameEndpoint(const sockaddr_in& a, const sockaddr_in& b) {
+    return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+}
+
+// A UDP socket bound to the port, or -1.
+int boundSocket(const sockaddr_in& relay, int port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in at = relay;
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+struct MediaRelay::State {
+    // The ports one side sends to, and where that side is.
+    struct Pair {
+        int port = 0;
+        std::array<int, 2> fds{-1, -1};  // RTP, RTCP
+        std::optional<sockaddr_in> endpoint;
+    };
+    struct Link {
+        std::array<Pair, 2> pairs;  // by side
+        std::int64_t lastPacketMs = 0;
+        std::optional<Side> toneMember;
+        std::int64_t nextToneMs = 0;
+        std::uint16_t toneSequence = 0;
+        std::uint32_t toneTimestamp = 0;
+    };
+    // What a readable socket is: its link, the side that sends to it, RTCP or not.
+    struct Socket {
+        Link* link;
+        Side side;
+        int kind;
+    };
+    using Key = std::pair<std::string, int>;
+
+    State(std::string address, RelayLimits limits) : address(std::move(address)), limits(limits) {
+        relay = endpointOf(this->address, 0);
+        epollFd = epoll_create1(EPOLL_CLOEXEC);
+        wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (epollFd < 0 || wakeFd < 0) throw std::runtime_error("the media relay cannot wait for packets");
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = wakeFd;
+        epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &event);
+        nextPort = limits.firstPort + (limits.firstPort % 2);
+        thread = std::thread([this] { loop(); });
+    }
+
+    ~State() {
+        running = false;
+        wake();
+        thread.join();
+        platform::MutexLock lock(mutex);
+        while (!links.empty()) closeLink(links.begin());
+        ::close(wakeFd);
+        ::close(epollFd);
+    }
+
+    void wake() {
+        std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
+    }
+
+    // A pair of ports that can both be bound, taken in turn from the range.
+    bool bindPair(Pair& pair) REQUIRES(mutex) {
+        const int last = limits.firstPort + limits.portCount - 1;
+        for (int tries = 0; tries < limits.portCount / 2; ++tries) {
+            if (nextPort + 1 > last) nextPort = limits.firstPort + (limits.firstPort % 2);
+            const int port = nextPort;
+            nextPort += 2;
+            const int rtp = boundSocket(relay, port);
+            if (rtp < 0) continue;
+            const int rtcp = boundSocket(relay, port + 1);
+            if (rtcp < 0) {
+                ::close(rtp);
+                continue;
+            }
+            pair.port = port;
+            pair.fds = {rtp, rtcp};
+            return true;
+        }
+        return false;
+    }
+
+    void closePair(Pair& pair) REQUIRES(mutex) {
+        for (int& fd : pair.fds) {
+            if (fd < 0) continue;
+            epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
+            sockets.erase(fd);
+            ::close(fd);
+            fd = -1;
+            portsInUse -= 1;
+        }
+    }
+
+    void closeLink(std::map<Key, std::unique_ptr<Link>>::iterator it) REQUIRES(mutex) {
+        for (Pair& pair : it->second->pairs) closePair(pair);
+        links.erase(it);
+    }
+
+    std::optional<RelayPorts> open(const std::string& callId, int stream) {
+        platform::MutexLock lock(mutex);
+        if (auto it = links.find({callId, stream}); it != links.end()) {
+            return RelayPorts{it->second->pairs[kCaller].port, it->second->pairs[kCalled].port};
+        }
+        if (links.size() >= limits.maxLinks) return std::nullopt;
+        auto link = std::make_unique<Link>();
+        for (Pair& pair : link->pairs) {
+            if (!bindPair(pair)) {
+                for (Pair& bound : link->pairs) {
+                    for (int fd : bound.fds) {
+                        if (fd >= 0) ::close(fd);
+                    }
+                }
+                return std::nullopt;
+            }
+        }
+        link->lastPacketMs = steadyMs();
+        for (int side : {kCaller, kCalled}) {
+            for (int kind : {0, 1}) {
+                const int fd = link->pairs[static_cast<std::size_t>(side)].fds[static_cast<std::size_t>(kind)];
+                sockets[fd] = Socket{link.get(), static_cast<Side>(side), kind};
+                epoll_event event{};
+                event.events = EPOLLIN;
+                event.data.fd = fd;
+                epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event);
+                portsInUse += 1;
+            }
+        }
+        const RelayPorts ports{link->pairs[kCaller].port, link->pairs[kCalled].port};
+        links.emplace(Key{callId, stream}, std::move(link));
+        return ports;
+    }
+
+    Link* find(const std::string& callId, int stream) const REQUIRES(mutex) {
+        auto it = links.find({callId, stream});
+        return it == links.end() ? nullptr : it->second.get();
+    }
+
+    void loop() {
+        std::array<epoll_event, 64> events;
+        std::int64_t nextIdleCheck = steadyMs() + kIdleCheckMs;
+        while (running.load()) {
+            const int count = epoll_wait(epollFd, events.data(), static_cast<int>(events.size()), waitMs());
+            platform::MutexLock lock(mutex);
+            for (int i = 0; i < count; ++i) {
+                const int fd = events[static_cast<std::size_t>(i)].data.fd;
+                if (fd == wakeFd) {
+                    std::uint64_t drained;
+                    [[maybe_unused]] ssize_t n = ::read(wakeFd, &drained, sizeof drained);
+                    continue;
+                }
+                readAll(fd);
+            }
+            const std::int64_t now = steadyMs();
+            playTones(now);
+            if (now >= nextIdleCheck) {
+                endIdleLinks(now);
+                nextIdleCheck = now + kIdleCheckMs;
+            }
+        }
+    }
+
+    // Until the next tone packet is due, or the next idle check.
+    int waitMs() {
+        platform::MutexLock lock(mutex);
+        std::int64_t wait = kIdleCheckMs;
+        const std::int64_t now = steadyMs();
+        for (const auto& [key, link] : links) {
+            if (link->toneMember) wait = std::min(wait, std::max<std::int64_t>(link->nextToneMs - now, 0));
+        }
+        return static_cast<int>(wait);
+    }
+
+    void readAll(int fd) REQUIRES(mutex) {
+        std::array<std::uint8_t, 2048> buffer;
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            const ssize_t size =
+                ::recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+            if (size < 0) return;
+            auto it = sockets.find(fd);
+            if (it == sockets.end()) return;
+            pass(it->second, from, buffer.data(), static_cast<std::size_t>(size));
+        }
+    }
+
+    void pass(const Socket& socket, const sockaddr_in& from, const std::uint8_t* data, std::size_t size)
+        REQUIRES(mutex) {
+        Link& link = *socket.link;
+        const Pair& sender = link.pairs[static_cast<std::size_t>(socket.side)];
+        if (!sender.endpoint || !sameEndpoint(from, withKind(*sender.endpoint, socket.kind))) {
+            counts.dropped += 1;
+            return;
+        }
+        link.lastPacketMs = steadyMs();
+        const Side other = socket.side == kCaller ? kCalled : kCaller;
+        if (link.toneMember == other) {
+            counts.toneHeard += 1;
+            return;
+        }
+        const Pair& receiver = link.pairs[static_cast<std::size_t>(other)];
+        if (!receiver.endpoint) {
+            counts.dropped += 1;
+            return;
+        }
+        sendTo(receiver, socket.kind, data, size);
+        counts.forwarded += 1;
+    }
+
+    // The pair's endpoint for RTP (kind 0) or RTCP (kind 1), sent to from
+    // the pair's own socket of that kind.
+    static sockaddr_in withKind(sockaddr_in endpoint, int kind) {
+        endpoint.sin_port = htons(static_cast<std::uint16_t>(ntohs(endpoint.sin_port) + kind));
+        return endpoint;
+    }
+
+    static void sendTo(const Pair& pair, int kind, const std::uint8_t* data, std::size_t size) {
+        const sockaddr_in to = withKind(*pair.endpoint, kind);
+        [[maybe_unused]] ssize_t sent = ::sendto(pair.fds[static_cast<std::size_t>(kind)], data, size, 0,
+                                                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+
+    void playTones(std::int64_t now) REQUIRES(mutex) {
+        for (auto& [key, link] : links) {
+            if (!link->toneMember || link->nextToneMs > now) continue;
+            link->nextToneMs = now + kTonePeriodMs;
+            const Pair& listener = link->pairs[*link->toneMember == kCaller ? kCalled : kCaller];
+            if (!listener.endpoint) continue;
+            RtpHeader header;
+            header.payloadType = kPcmu;
+            header.sequence = link->toneSequence++;
+            header.timestamp = link->toneTimestamp;
+            header.ssrc = 0x70a3e5u;
+            link->toneTimestamp += kToneSamples;
+            const std::vector<std::uint8_t> packet = buildRtp(header, tonePayload());
+            sendTo(listener, 0, packet.data(), packet.size());
+            counts.toneSent += 1;
+        }
+    }
+
+    void endIdleLinks(std::int64_t now) REQUIRES(mutex) {
+        for (auto it = links.begin(); it != links.end();) {
+            auto next = std::next(it);
+            if (now - it->second->lastPacketMs >= limits.idleMs) {
+                imLog("relay of call " + it->first.first + " idle; its ports are freed");
+                closeLink(it);
+            }
+            it = next;
+        }
+    }
+
+    const std::string address;
+    const RelayLimits limits;
+    sockaddr_in relay{};
+    int epollFd = -1;
+    int wakeFd = -1;
+    std::atomic<bool> running{true};
+    std::thread thread;
+
+    mutable platform::Mutex mutex;
+    std::map<Key, std::unique_ptr<Link>> links GUARDED_BY(mutex);  // by call id and stream
+    std::map<int, Socket> sockets GUARDED_BY(mutex);
+    int nextPort GUARDED_BY(mutex) = 0;
+    std::size_t portsInUse GUARDED_BY(mutex) = 0;
+    Counts counts GUARDED_BY(mutex);
+};
+
+MediaRelay::MediaRelay(std::string address, RelayLimits limits)
+    : state_(std::make_unique<State>(std::move(address), limits)) {}
+
+MediaRelay::~MediaRelay() = default;
+
+std::optional<RelayPorts> MediaRelay::open(const std::string& callId, int stream) {
+    return state_->open(callId, stream);
+}
+
+std::optional<RelayPorts> MediaRelay::ports(const std::string& callId, int stream) const {
+    platform::MutexLock lock(state_->mutex);
+    State::Link* link = state_->find(callId, stream);
+    if (!link) return std::nullopt;
+    return RelayPorts{link->pairs[kCaller].port, link->pairs[kCalled].port};
+}
+
+void MediaRelay::announce(const std::string& callId, int stream, Side side, const std::string& address, int port) {
+    platform::MutexLock lock(state_->mutex);
+    State::Link* link = state_->find(callId, stream);
+    const sockaddr_in endpoint = endpointOf(address, port);
+    if (!link || endpoint.sin_port == 0 || port <= 0 || port >= 65535) return;
+    link->pairs[static_cast<std::size_t>(side)].endpoint = endpoint;
+}
+
+void MediaRelay::playTone(const std::string& callId, int stream, Side member) {
+    {
+        platform::MutexLock lock(state_->mutex);
+        State::Link* link = state_->find(callId, stream);
+        if (!link) return;
+        link->toneMember = member;
+        link->nextToneMs = steadyMs();
+    }
+    state_->wake();
+}
+
+void MediaRelay::close(const std::string& callId) {
+    platform::MutexLock lock(state_->mutex);
+    for (auto it = state_->links.lower_bound({callId, 0}); it != state_->links.end() && it->first.first == callId;) {
+        auto next = std::next(it);
+        state_->closeLink(it);
+        it = next;
+    }
+}
+
+const std::string& MediaRelay::address() const { return state_->address; }
+
+std::size_t MediaRelay::portsInUse() const {
+    platform::MutexLock lock(state_->mutex);
+    return state_->portsInUse;
+}
+
+MediaRelay::Counts MediaRelay::counts() const {
+    platform::MutexLock lock(state_->mutex);
+    return state_->counts;
+}
+
+}  // namespace sandbox::im
