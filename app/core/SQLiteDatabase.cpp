@@ -139,6 +139,42 @@ bool SQLiteDatabase::commit() { return executeUpdate("COMMIT"); }
 
 bool SQLiteDatabase::rollback() { return executeUpdate("ROLLBACK"); }
 
+namespace {
+
+SQLValue columnValue(sqlite3_stmt* statement, int c) {
+    switch (sqlite3_column_type(statement, c)) {
+    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(statement, c));
+    case SQLITE_FLOAT: return sqlite3_column_double(statement, c);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        return std::string(static_cast<const char*>(sqlite3_column_blob(statement, c)),
+                           static_cast<std::size_t>(sqlite3_column_bytes(statement, c)));
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<SQLValue>> SQLiteDatabase::executeQueryValues(const std::string& sql,
+                                                                      const std::vector<SQLValue>& arguments) {
+    std::vector<std::vector<SQLValue>> rows;
+    sqlite3_stmt* statement = prepare(sql, arguments);
+    if (!statement) return rows;
+    const int columns = sqlite3_column_count(statement);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        std::vector<SQLValue>& row = rows.emplace_back();
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c) row.push_back(columnValue(statement, c));
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        logFailure(db_, "query");
+        rows.clear();
+    }
+    return rows;
+}
+
 std::vector<SQLiteRow> SQLiteDatabase::executeQuery(const std::string& sql, const std::vector<SQLValue>& arguments) {
     std::vector<SQLiteRow> rows;
     sqlite3_stmt* statement = prepare(sql, arguments);
@@ -146,20 +182,8 @@ std::vector<SQLiteRow> SQLiteDatabase::executeQuery(const std::string& sql, cons
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         std::map<std::string, SQLValue> columns;
-        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-            SQLValue value = nullptr;
-            switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER: value = static_cast<std::int64_t>(sqlite3_column_int64(statement, c)); break;
-            case SQLITE_FLOAT: value = sqlite3_column_double(statement, c); break;
-            case SQLITE_TEXT:
-            case SQLITE_BLOB:
-                value = std::string(static_cast<const char*>(sqlite3_column_blob(statement, c)),
-                                    static_cast<std::size_t>(sqlite3_column_bytes(statement, c)));
-                break;
-            default: break;
-            }
-            columns.emplace(sqlite3_column_name(statement, c), std::move(value));
-        }
+        for (int c = 0; c < sqlite3_column_count(statement); ++c)
+            columns.emplace(sqlite3_column_name(statement, c), columnValue(statement, c));
         rows.emplace_back(std::move(columns));
     }
     sqlite3_finalize(statement);

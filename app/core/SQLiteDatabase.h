@@ -56,6 +56,10 @@ public:
     bool commit();
     bool rollback();
     // A query with bound arguments; its rows in order (none on failure).
+    // executeQueryValues gives each row's values in the order of the
+    // selected columns, for reading many rows at little cost.
+    std::vector<std::vector<SQLValue>> executeQueryValues(const std::string& sql,
+                                                          const std::vector<SQLValue>& arguments = {});
     std::vector<SQLiteRow> executeQuery(const std::string& sql, const std::vector<SQLValue>& arguments = {});
 
 private:

@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Log.h"
 
+#include <optional>
+#include <variant>
+
 namespace medication {
 
 namespace {
@@ -44,14 +47,21 @@ bool DrugDao::saveDrug(const DrugModel& drug) {
 ModelList<DrugModel> DrugDao::listAll() {
     ModelList<DrugModel> drugs;
     if (!db()->open()) return drugs;
-    for (const SQLiteRow& row : db()->executeQuery("SELECT * FROM cm_drug")) {
+    auto text = [](SQLValue& value) -> std::optional<std::string> {
+        if (auto* s = std::get_if<std::string>(&value)) return std::move(*s);
+        return std::nullopt;
+    };
+    auto rows = db()->executeQueryValues(
+        "SELECT drug_id, drug_name, drug_no, drug_img_url, spec, product_place FROM cm_drug ORDER BY id");
+    drugs.reserve(rows.size());
+    for (auto& row : rows) {
         auto drug = std::make_shared<DrugModel>();
-        drug->drugId = row.text("drug_id");
-        drug->drugName = row.text("drug_name");
-        drug->drugNo = row.text("drug_no");
-        drug->drugImgUrl = row.text("drug_img_url");
-        drug->spec = row.text("spec");
-        drug->productPlace = row.text("product_place");
+        drug->drugId = text(row[0]);
+        drug->drugName = text(row[1]);
+        drug->drugNo = text(row[2]);
+        drug->drugImgUrl = text(row[3]);
+        drug->spec = text(row[4]);
+        drug->productPlace = text(row[5]);
         drugs.push_back(std::move(drug));
     }
     return drugs;

@@ -30,12 +30,24 @@ std::string drugLibraryVersion() {
 }
 
 void sortByPinyin(ModelList<DrugModel>& drugs) {
-    std::vector<std::pair<std::string, std::shared_ptr<DrugModel>>> keyed;
+    struct Keyed {
+        std::string key;
+        bool ascii;
+        std::shared_ptr<DrugModel> drug;
+    };
+    std::vector<Keyed> keyed;
     keyed.reserve(drugs.size());
-    for (auto& drug : drugs) keyed.emplace_back(PinYinUtils::toPinyin(drug->drugName.value_or("")), std::move(drug));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return PinYinUtils::isSortedBefore(a.first, b.first); });
-    for (std::size_t i = 0; i < keyed.size(); ++i) drugs[i] = std::move(keyed[i].second);
+    for (auto& drug : drugs) {
+        std::string key = PinYinUtils::toPinyin(drug->drugName.value_or(""));
+        const bool ascii =
+            std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        keyed.push_back({std::move(key), ascii, std::move(drug)});
+    }
+    // Two ASCII keys compare byte by byte, as isSortedBefore would after looking at both again.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.ascii && b.ascii ? a.key < b.key : PinYinUtils::isSortedBefore(a.key, b.key);
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i) drugs[i] = std::move(keyed[i].drug);
 }
 
 ModelList<DrugModel> mergeDrugLibrary(DrugDao& dao, const ModelList<DrugModel>& reply,
@@ -49,12 +61,12 @@ ModelList<DrugModel> mergeDrugLibrary(DrugDao& dao, const ModelList<DrugModel>& 
     for (const auto& drug : reply) take(drug);
     for (const auto& drug : dao.listAll()) take(drug);
     sortByPinyin(merged);
-    if (dao.replaceAll(merged)) {
-        const std::string compact = DateUtils::toCompactDate(currentVersion);
-        if (DateUtils::dateFromString(compact, "yyyyMMdd"))
-            platform::NSUserDefaults::standardUserDefaults().setString(compact, kVersionKey);
-    }
-    return dao.listAll();
+    if (!dao.replaceAll(merged)) return dao.listAll();
+    const std::string compact = DateUtils::toCompactDate(currentVersion);
+    if (DateUtils::dateFromString(compact, "yyyyMMdd"))
+        platform::NSUserDefaults::standardUserDefaults().setString(compact, kVersionKey);
+    // The table now holds exactly these rows, in this order.
+    return merged;
 }
 
 }  // namespace medication

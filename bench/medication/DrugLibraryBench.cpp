@@ -49,7 +49,9 @@ ModelList<DrugModel> library(int count) {
 
 class DataDirectory {
 public:
-    DataDirectory() : path_(std::filesystem::temp_directory_path() / ("drug-bench-" + std::to_string(::getpid()))) {
+    DataDirectory()
+        : path_(std::filesystem::temp_directory_path() /
+                ("drug-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++made_))) {
         std::filesystem::create_directories(path_);
         platform::Paths::setDataDirectory(path_);
     }
@@ -57,13 +59,19 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    static inline int made_ = 0;
     std::filesystem::path path_;
 };
+
+// Each character's pinyin is looked up once per process; the library's
+// names are run through once before timing.
+void warmUp(ModelList<DrugModel> drugs) { medication::sortByPinyin(drugs); }
 
 void BM_MergeIntoEmptyTable(benchmark::State& state) {
     DataDirectory directory;
     const auto reply = library(kDrugs);
     auto& dao = *medication::DrugDao::sharedInstance();
+    warmUp(reply);
     for (auto _ : state) {
         state.PauseTiming();
         dao.deleteAll();
@@ -77,6 +85,7 @@ void BM_MergeIntoFullTable(benchmark::State& state) {
     DataDirectory directory;
     const auto reply = library(kDrugs);
     auto& dao = *medication::DrugDao::sharedInstance();
+    warmUp(reply);
     medication::mergeDrugLibrary(dao, reply, "2016-04-01");
     for (auto _ : state) {
         benchmark::DoNotOptimize(medication::mergeDrugLibrary(dao, reply, "2016-04-01"));

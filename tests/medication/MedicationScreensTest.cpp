@@ -347,11 +347,13 @@ TEST_F(MedicationScreensTest, TheWalksStepsFromTheListAddADrugInTheTerminal) {
     std::ofstream(script) << steps.str() << "quit\n";
     std::istringstream input;
     std::ostringstream output;
+    loop.setVirtualClock(false);  // the terminal waits for the sandbox as the application does
     platform::TerminalScreen terminal(input, output);
-    const int status = terminal.run({"--script", script.string()}, [](const std::shared_ptr<platform::UIWindow>& window) {
-        window->setRootViewController(std::make_shared<platform::UINavigationController>(
-            NavigationRegistry::shared().make(screenkey::kMemberDrugList)));
-    });
+    const int status =
+        terminal.run({"--script", script.string()}, [](const std::shared_ptr<platform::UIWindow>& window) {
+            window->setRootViewController(std::make_shared<platform::UINavigationController>(
+                NavigationRegistry::shared().make(screenkey::kMemberDrugList)));
+        });
     EXPECT_EQ(status, 0) << output.str();
     EXPECT_EQ(entries(), 4);
     EXPECT_EQ(sandboxRows("SELECT drug_name, times_per_day, pills_per_time0 FROM patient_drugs ORDER BY"
