@@ -15,6 +15,7 @@
 
 #include <cJSON.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -297,8 +298,9 @@ void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
                           if (!self) return;
                           self->syncing_ = false;
                           for (const std::string& entry : replymodels::syncEntries(result.text)) {
-                              self->onMessage(replymodels::version(entry), entry);
+                              self->inbox_.push_back({replymodels::version(entry), entry});
                           }
+                          self->drainInbox();
                           tellDelegate(self->context_,
                                        [](RVDeviceDelegate& delegate) { delegate.onHistoryMessageCompletion(); });
                           if (result.reason != rvfacade::kOK) return;
@@ -310,9 +312,38 @@ void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
 }
 
 void RVDeviceImplement::onMessage(std::uint64_t version, const std::string& text) {
-    if (versions_.isOpen() && version != 0 && !versions_.keep(version)) return;  // delivered already
-    if (version > context_->messageVersion) context_->messageVersion = version;
-    versions_.raiseCurrentVersion(version);
+    inbox_.push_back({version, text});
+    if (drainQueued_) return;
+    drainQueued_ = true;
+    context_->queue().async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->drainInbox();
+    });
+}
+
+void RVDeviceImplement::drainInbox() {
+    drainQueued_ = false;
+    std::vector<Received> batch;
+    batch.swap(inbox_);
+    if (batch.empty()) return;
+    std::vector<bool> fresh;
+    if (versions_.isOpen()) {
+        std::vector<std::uint64_t> numbers;
+        numbers.reserve(batch.size());
+        for (const Received& received : batch) numbers.push_back(received.version);
+        fresh = versions_.keep(numbers);
+    }
+    std::uint64_t newest = 0;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const std::uint64_t version = batch[i].version;
+        if (versions_.isOpen() && version != 0 && !fresh[i]) continue;  // delivered already
+        newest = std::max(newest, version);
+        handOut(batch[i].text);
+    }
+    if (newest > context_->messageVersion) context_->messageVersion = newest;
+    versions_.raiseCurrentVersion(newest);
+}
+
+void RVDeviceImplement::handOut(const std::string& text) {
     if (replymodels::messageKind(text) == 9) {
         if (auto notice = replymodels::groupNotice(text)) {
             tellDelegate(context_,

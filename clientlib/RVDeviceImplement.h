@@ -67,6 +67,10 @@ private:
     bool start();
     // On the queue: fetches what is missing up to the newest version.
     void syncUpTo(std::uint64_t newest);
+    // On the queue: keeps the versions of what the inbox holds (one write for
+    // them all) and delivers what was not delivered before, in order.
+    void drainInbox();
+    void handOut(const std::string& text);
     void deliver(const std::shared_ptr<RVMessage>& message);
 
     Configuration configuration_;
@@ -83,4 +87,12 @@ private:
     };
     std::optional<WaitingLogin> waitingLogin_;
     bool syncing_ = false;
+    // Received messages not yet delivered; a drain is queued behind the
+    // pushes already queued, so that a burst is kept and delivered at once.
+    struct Received {
+        std::uint64_t version = 0;
+        std::string text;
+    };
+    std::vector<Received> inbox_;
+    bool drainQueued_ = false;
 };

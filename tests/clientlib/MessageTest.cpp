@@ -178,6 +178,25 @@ TEST_F(MessageTest, ReceivesEveryBodyTypeOnce) {
     EXPECT_EQ(MessageVersionStore::folderOf(kAccount).filename().string().size(), 32u);
 }
 
+TEST_F(MessageTest, TextsPushedBackToBackAllArriveInOrderOnce) {
+    signIn();
+    const std::uint64_t base = fakeim::FakeLoginService::kVersion;
+    constexpr int kTexts = 2000;
+    for (int i = 1; i <= kTexts; ++i) {
+        pushMessage(base + static_cast<std::uint64_t>(i), 1, "member01", kAccount, "text " + std::to_string(i));
+    }
+    ASSERT_TRUE(waitUntil([this] { return delegate->messages.size() >= kTexts; }, 30))
+        << delegate->messages.size() << " of " << kTexts << " arrived";
+    settleBriefly();
+    ASSERT_EQ(delegate->messages.size(), static_cast<std::size_t>(kTexts));
+    for (int i = 1; i <= kTexts; ++i) {
+        const auto& message = delegate->messages[static_cast<std::size_t>(i - 1)];
+        ASSERT_EQ(message->version, base + static_cast<std::uint64_t>(i));
+        ASSERT_EQ(std::static_pointer_cast<RVTextMessageBody>(message->messageBody)->text, "text " + std::to_string(i));
+    }
+    EXPECT_TRUE(requestsOf(27).empty()) << "nothing was missed, so nothing is fetched again";
+}
+
 TEST_F(MessageTest, FetchesWhatWasMissedWhenTheServiceAnnouncesANewerVersion) {
     signIn();
     const std::uint64_t base = fakeim::FakeLoginService::kVersion;
