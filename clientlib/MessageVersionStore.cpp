@@ -43,7 +43,10 @@ bool MessageVersionStore::open(const std::string& account) {
     std::error_code error;
     const std::filesystem::path folder = folderOf(account);
     std::filesystem::create_directories(folder, error);
+    // Write-ahead logging: a commit is one synced append, not a journal and
+    // the database.
     if (sqlite3_open((folder / "rvsdkiphone.db").c_str(), &db_) != SQLITE_OK ||
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS message_versions (version INTEGER PRIMARY KEY)", nullptr, nullptr,
                      nullptr) != SQLITE_OK) {
         platform::Log::error("the message-version store of the account cannot be opened");
