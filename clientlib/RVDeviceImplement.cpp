@@ -38,6 +38,16 @@ std::string textIn(const std::string& json, const char* key) {
     return text;
 }
 
+// The auth state a connection result carries; 1: the service ended the session.
+constexpr int kSessionEnded = 1;
+int authStateIn(const std::string& json) {
+    cJSON* root = cJSON_Parse(json.c_str());
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(root, "authState");
+    const int state = cJSON_IsNumber(item) ? item->valueint : 0;
+    cJSON_Delete(root);
+    return state;
+}
+
 }  // namespace
 
 std::optional<RVError> loginRefusal(const RVLoginInfo& info) {
@@ -202,11 +212,7 @@ void RVDeviceImplement::logout(Completion completion) {
             },
             [weak, completion](const SlotResult& result) {
                 auto self = weak.lock();
-                if (self && result.reason == rvfacade::kOK) {
-                    self->context_->loggedIn = false;
-                    self->context_->setAccount({});
-                    self->versions_.close();
-                }
+                if (self && result.reason == rvfacade::kOK) self->endSession();
                 onMain([completion, error = errorFor(result.reason)] {
                     if (completion) completion(error);
                 });
@@ -217,8 +223,7 @@ void RVDeviceImplement::logout(Completion completion) {
                 });
             });
         // What waited for the signed-out account is answered now and forgotten.
-        const SlotResult signedOut{static_cast<std::uint32_t>(rvfacade::kNotLoggedIn), "未登录到云平台", 0};
-        context.answerAll(signedOut, logoutNo);
+        self->answerSignedOut(logoutNo);
         if (self->waitingLogin_) {
             onMain([earlier = self->waitingLogin_->completion] {
                 if (earlier) earlier(errorFor(rvfacade::kNotLoggedIn, "未登录到云平台"));
@@ -251,8 +256,27 @@ void RVDeviceImplement::setPersonInfo(const RVPersonInfo& info, PersonInfoComple
     });
 }
 
-void RVDeviceImplement::onConnect(std::uint32_t clientNo, std::uint32_t reason, const std::string& text) {
-    if (reason == rvfacade::kOK) {
+void RVDeviceImplement::endSession() {
+    context_->loggedIn = false;
+    context_->setAccount({});
+    versions_.close();
+}
+
+void RVDeviceImplement::answerSignedOut(std::uint32_t except) {
+    const SlotResult signedOut{static_cast<std::uint32_t>(rvfacade::kNotLoggedIn), "未登录到云平台", 0};
+    context_->answerAll(signedOut, except);
+}
+
+void RVDeviceImplement::onConnect(std::uint32_t clientNo, std::uint32_t given, const std::string& text) {
+    std::int64_t reason = given;
+    if (reason == rvfacade::kOK && authStateIn(text) == kSessionEnded) {
+        // The service ended the session (the core dropped its token and
+        // closed the connection, with no new sign-in of its own): the account
+        // is signed out here too, and what waited for it is answered.
+        reason = rvfacade::kSignedInElsewhere;
+        endSession();
+        answerSignedOut();
+    } else if (reason == rvfacade::kOK) {
         context_->loggedIn = true;
         const auto token = platform::NSUserDefaults::standardUserDefaults().stringForKey(kDeviceTokenKey);
         if (token && waitingLogin_) {
@@ -362,6 +386,12 @@ void RVDeviceImplement::onMessageVersion(std::uint64_t version) { syncUpTo(versi
 
 void RVDeviceImplement::onDeskMessage(std::uint64_t, const std::string& text) {
     if (auto message = replymodels::message(text, context_->account())) deliver(message);
+}
+
+void RVDeviceImplement::onDeskCommand(std::uint32_t event, const std::string& text) {
+    tellDelegate(context_, [command = replymodels::deskCommand(event, text)](RVDeviceDelegate& delegate) {
+        delegate.onReceiveDeskCommand(command);
+    });
 }
 
 void RVDeviceImplement::deliver(const std::shared_ptr<RVMessage>& message) {

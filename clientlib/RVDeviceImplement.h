@@ -59,12 +59,17 @@ public:
     void onMessage(std::uint64_t version, const std::string& text) override;
     void onMessageVersion(std::uint64_t version) override;
     void onDeskMessage(std::uint64_t version, const std::string& text) override;
+    void onDeskCommand(std::uint32_t event, const std::string& text) override;
     void onMeetingNotice(std::uint32_t kind, const std::string& text) override;
     void onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) override;
 
 private:
     explicit RVDeviceImplement(Configuration configuration);
     bool start();
+    // On the queue: the account is signed out; what waited for it (but the
+    // request under except) is answered with 170003.
+    void endSession();
+    void answerSignedOut(std::uint32_t except = 0);
     // On the queue: fetches what is missing up to the newest version.
     void syncUpTo(std::uint64_t newest);
     // On the queue: keeps the versions of what the inbox holds (one write for
