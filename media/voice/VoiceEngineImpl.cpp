@@ -130,7 +130,7 @@ int VoiceEngineImpl::DeleteChannel(int channel) {
 }
 
 int VoiceEngineImpl::SetLocalReceiver(int channel, int rtpPort, int rtcpPort) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         if (!ch.rtp().setLocalReceiver(rtpPort, rtcpPort)) {
             writeTrace(trace_, kTraceError, "channel %d cannot receive on ports %d and %d", channel, rtpPort, rtcpPort);
             return fail(kErrorSocket);
@@ -141,7 +141,7 @@ int VoiceEngineImpl::SetLocalReceiver(int channel, int rtpPort, int rtcpPort) {
 }
 
 int VoiceEngineImpl::SetSendDestination(int channel, int rtpPort, const char* ip, int, int rtcpPort) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         // The packets leave from the receiving sockets, whatever source port is asked for.
         ch.rtp().setDestination(ip ? ip : "", rtpPort, rtcpPort);
         return 0;
@@ -149,7 +149,7 @@ int VoiceEngineImpl::SetSendDestination(int channel, int rtpPort, const char* ip
 }
 
 int VoiceEngineImpl::StartReceive(int channel) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         if (!ch.rtp().ensureSockets()) return fail(kErrorSocket);
         ch.receiving = true;
         ch.timedOut = false;
@@ -161,14 +161,14 @@ int VoiceEngineImpl::StartReceive(int channel) {
 }
 
 int VoiceEngineImpl::StopReceive(int channel) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         ch.receiving = false;
         return 0;
     });
 }
 
 int VoiceEngineImpl::StartSend(int channel) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         if (!ch.rtp().ensureSockets()) return fail(kErrorSocket);
         ch.sending = true;
         ch.rtp().markStarted(epochSeconds());
@@ -179,7 +179,7 @@ int VoiceEngineImpl::StartSend(int channel) {
 }
 
 int VoiceEngineImpl::StopSend(int channel) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         ch.sending = false;
         updateDevice();
         return 0;
@@ -187,7 +187,7 @@ int VoiceEngineImpl::StopSend(int channel) {
 }
 
 int VoiceEngineImpl::StartPlayout(int channel) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         ch.playing = true;
         ch.rtp().markStarted(epochSeconds());
         updateDevice();
@@ -196,7 +196,7 @@ int VoiceEngineImpl::StartPlayout(int channel) {
 }
 
 int VoiceEngineImpl::StopPlayout(int channel) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         ch.playing = false;
         updateDevice();
         return 0;
@@ -204,14 +204,14 @@ int VoiceEngineImpl::StopPlayout(int channel) {
 }
 
 int VoiceEngineImpl::SetDtmfCb(int channel, DtmfCallback callback) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         ch.dtmfCallback = std::move(callback);
         return 0;
     });
 }
 
 int VoiceEngineImpl::SetMediaTimeoutCb(int channel, PacketTimeoutCallback callback) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         ch.timeoutCallback = std::move(callback);
         return 0;
     });
@@ -232,23 +232,26 @@ int VoiceEngineImpl::GetCodec(int index, CodecInst& codec) {
 }
 
 int VoiceEngineImpl::SetSendCodec(int channel, const CodecInst& codec) {
-    return withChannel(channel, [&](VoiceChannel& ch) { return ch.setSendCodec(codec) ? 0 : fail(kErrorCodec); });
+    return withChannel(
+        channel, [&](VoiceChannel& ch) REQUIRES(mutex_) { return ch.setSendCodec(codec) ? 0 : fail(kErrorCodec); });
 }
 
 int VoiceEngineImpl::SetRecPayloadType(int channel, const CodecInst& codec) {
-    return withChannel(channel,
-                       [&](VoiceChannel& ch) { return ch.setReceivePayloadType(codec) ? 0 : fail(kErrorCodec); });
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
+        return ch.setReceivePayloadType(codec) ? 0 : fail(kErrorCodec);
+    });
 }
 
 int VoiceEngineImpl::SetVADStatus(int channel, bool enable, int, bool) {
     // There is no voice activity detection: it can only stay off.
-    return withChannel(channel, [&](VoiceChannel&) { return enable ? fail(kErrorInvalidArgument) : 0; });
+    return withChannel(channel,
+                       [&](VoiceChannel&) REQUIRES(mutex_) { return enable ? fail(kErrorInvalidArgument) : 0; });
 }
 
 // VoEDtmf
 
 int VoiceEngineImpl::SendTelephoneEvent(int channel, int eventCode, bool outOfBand, int lengthMs, int attenuationDb) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         if (!outOfBand || !ch.dtmfSender.queue(eventCode, lengthMs, attenuationDb)) return fail(kErrorInvalidArgument);
         return 0;
     });
@@ -283,7 +286,7 @@ int VoiceEngineImpl::SetNsStatus(bool enable, int mode) {
 // VoENetwork
 
 int VoiceEngineImpl::SetPacketTimeoutNotification(int channel, bool enable, int timeoutSeconds) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         if (enable && (timeoutSeconds < 1 || timeoutSeconds > 150)) return fail(kErrorInvalidArgument);
         ch.timeoutSeconds = enable ? timeoutSeconds : 0;
         ch.timedOut = false;
@@ -292,7 +295,7 @@ int VoiceEngineImpl::SetPacketTimeoutNotification(int channel, bool enable, int 
 }
 
 int VoiceEngineImpl::getNetworkStatistic(int channel, ChannelTraffic& traffic) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         traffic = ch.rtp().traffic();
         return 0;
     });
@@ -307,28 +310,28 @@ void VoiceEngineImpl::setCellularNetwork(bool cellular) {
 // VoERTP_RTCP
 
 int VoiceEngineImpl::GetRTPStatistics(int channel, MediaStatisticsInfo& statistics) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         statistics = ch.rtp().statistics();
         return 0;
     });
 }
 
 int VoiceEngineImpl::GetRemoteReport(int channel, RemoteReport& report) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         report = ch.rtp().remoteReport();
         return 0;
     });
 }
 
 int VoiceEngineImpl::SetNACKStatus(int channel, bool enable) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         ch.rtp().setNack(enable);
         return 0;
     });
 }
 
 int VoiceEngineImpl::SetRTCPStatus(int channel, bool enable) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         ch.rtp().setRtcp(enable);
         return 0;
     });
@@ -380,17 +383,19 @@ int VoiceEngineImpl::GetSystemInputMute(bool& mute) {
 int VoiceEngineImpl::Release() { return 0; }
 
 int VoiceEngineImpl::RegisterExternalEncryption(int channel, Encryption& transform) {
-    return withChannel(channel,
-                       [&](VoiceChannel& ch) { return ch.srtp().RegisterExternalEncryption(channel, transform); });
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
+        return ch.srtp().RegisterExternalEncryption(channel, transform);
+    });
 }
 
 int VoiceEngineImpl::DeRegisterExternalEncryption(int channel) {
-    return withChannel(channel, [&](VoiceChannel& ch) { return ch.srtp().DeRegisterExternalEncryption(channel); });
+    return withChannel(
+        channel, [&](VoiceChannel& ch) REQUIRES(mutex_) { return ch.srtp().DeRegisterExternalEncryption(channel); });
 }
 
 int VoiceEngineImpl::EnableSRTPSend(int channel, int cipherType, int cipherKeyLength, int authType, int authKeyLength,
                                     int authTagLength, int level, const char* key, std::uint32_t) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         const int result = ch.srtp().EnableSRTPSend(channel, cipherType, cipherKeyLength, authType, authKeyLength,
                                                     authTagLength, level, key, ch.rtp().ssrc());
         if (result != 0) return fail(kErrorInvalidArgument);
@@ -400,7 +405,7 @@ int VoiceEngineImpl::EnableSRTPSend(int channel, int cipherType, int cipherKeyLe
 }
 
 int VoiceEngineImpl::DisableSRTPSend(int channel) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         ch.rtp().setSendTransform(nullptr);
         return ch.srtp().DisableSRTPSend(channel);
     });
@@ -408,7 +413,7 @@ int VoiceEngineImpl::DisableSRTPSend(int channel) {
 
 int VoiceEngineImpl::EnableSRTPReceive(int channel, int cipherType, int cipherKeyLength, int authType,
                                        int authKeyLength, int authTagLength, int level, const char* key) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         const int result = ch.srtp().EnableSRTPReceive(channel, cipherType, cipherKeyLength, authType, authKeyLength,
                                                        authTagLength, level, key);
         if (result != 0) return fail(kErrorInvalidArgument);
@@ -418,18 +423,18 @@ int VoiceEngineImpl::EnableSRTPReceive(int channel, int cipherType, int cipherKe
 }
 
 int VoiceEngineImpl::DisableSRTPReceive(int channel) {
-    return withChannel(channel, [&](VoiceChannel& ch) {
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         ch.rtp().setReceiveTransform(nullptr);
         return ch.srtp().DisableSRTPReceive(channel);
     });
 }
 
 int VoiceEngineImpl::KwbSrtpInit(int channel) {
-    return withChannel(channel, [&](VoiceChannel& ch) { return ch.srtp().KwbSrtpInit(channel); });
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) { return ch.srtp().KwbSrtpInit(channel); });
 }
 
 int VoiceEngineImpl::KwbSrtpShutdown(int channel) {
-    return withChannel(channel, [&](VoiceChannel& ch) { return ch.srtp().KwbSrtpShutdown(channel); });
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) { return ch.srtp().KwbSrtpShutdown(channel); });
 }
 
 // Tests, tools and benchmarks.
@@ -443,24 +448,26 @@ VoiceEngineImpl::Health VoiceEngineImpl::health() const {
 }
 
 int VoiceEngineImpl::localRtpPort(int channel) {
-    return withChannel(channel, [](VoiceChannel& ch) { return static_cast<int>(ch.rtp().localRtpPort()); });
+    return withChannel(channel,
+                       [](VoiceChannel& ch) REQUIRES(mutex_) { return static_cast<int>(ch.rtp().localRtpPort()); });
 }
 
 std::uint64_t VoiceEngineImpl::droppedDatagrams(int channel) {
     std::uint64_t count = 0;
-    withChannel(channel, [&](VoiceChannel& ch) { return count = ch.rtp().droppedDatagrams(), 0; });
+    withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) { return count = ch.rtp().droppedDatagrams(), 0; });
     return count;
 }
 
 std::uint64_t VoiceEngineImpl::concealedBlocks(int channel) {
     std::uint64_t count = 0;
-    withChannel(channel, [&](VoiceChannel& ch) { return count = ch.receiveStream().blocksConcealed(), 0; });
+    withChannel(channel,
+                [&](VoiceChannel& ch) REQUIRES(mutex_) { return count = ch.receiveStream().blocksConcealed(), 0; });
     return count;
 }
 
 std::uint64_t VoiceEngineImpl::retransmissions(int channel) {
     std::uint64_t count = 0;
-    withChannel(channel, [&](VoiceChannel& ch) { return count = ch.rtp().retransmissions(), 0; });
+    withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) { return count = ch.rtp().retransmissions(), 0; });
     return count;
 }
 
