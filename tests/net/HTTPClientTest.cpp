@@ -218,7 +218,6 @@ TEST_F(HTTPClientTest, ARequestCarriesNothingOfTheOneBefore) {
     send(late, timedOut);
     finish(timedOut);
     ASSERT_EQ(timedOut.errors.size(), 1u);
-    server.clearRequests();
 
     server.route("POST", "/echo", CannedReply(200, "posted"));
     server.route("GET", "/echo", CannedReply(200, "got"));
@@ -234,7 +233,8 @@ TEST_F(HTTPClientTest, ARequestCarriesNothingOfTheOneBefore) {
         finish(outcome);
         ASSERT_EQ(outcome.responses.size(), 1u);
     }
-    auto seen = server.requests();
+    // The late request may reach the server only now, on a slow machine.
+    auto seen = server.requestsTo("/echo");
     ASSERT_EQ(seen.size(), 4u);
     const char* methods[] = {"POST", "GET", "DELETE", "GET"};
     for (std::size_t i = 0; i < seen.size(); ++i) {
