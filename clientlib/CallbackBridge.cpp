@@ -75,6 +75,10 @@ void onReceiveZkqMessage(std::uint64_t version, const char* text) {
     onPush([version, text = copied(text)](PushReceiver& receiver) { receiver.onDeskMessage(version, text); });
 }
 
+void onReceiveZkqCmdMessage(std::uint32_t event, const char* text) {
+    onPush([event, text = copied(text)](PushReceiver& receiver) { receiver.onDeskCommand(event, text); });
+}
+
 void onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) {
     onPush([clientNo, done, total](PushReceiver& receiver) { receiver.onFileProgress(clientNo, done, total); });
 }
@@ -117,6 +121,7 @@ KWBCallbackInterface makeTable() {
     table.onSetGroupMessageRule = reasonOnly;
     table.onSendZkqMessage = reasonOnly;
     table.onReceiveZkqMessage = onReceiveZkqMessage;
+    table.onReceiveZkqCmdMessage = onReceiveZkqCmdMessage;
     table.onMakeCallBack = reasonOnly;
     table.onReceiveMultimediaMeetingMessage = onMeetingNotice;
     table.onCreateMultimediaMeeting = withText;

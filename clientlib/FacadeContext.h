@@ -32,6 +32,7 @@ public:
     virtual void onMessage(std::uint64_t version, const std::string& text) = 0;
     virtual void onMessageVersion(std::uint64_t version) = 0;
     virtual void onDeskMessage(std::uint64_t version, const std::string& text) = 0;
+    virtual void onDeskCommand(std::uint32_t event, const std::string& text) = 0;
     virtual void onMeetingNotice(std::uint32_t kind, const std::string& text) = 0;
     virtual void onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) = 0;
 };

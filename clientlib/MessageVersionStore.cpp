@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <set>
+
 namespace {
 
 class Statement {
@@ -19,6 +21,7 @@ public:
         sqlite3_bind_int64(statement_, index, static_cast<sqlite3_int64>(value));
     }
     int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
+    void reset() { sqlite3_reset(statement_); }
     std::uint64_t column(int index) { return static_cast<std::uint64_t>(sqlite3_column_int64(statement_, index)); }
 
 private:
@@ -40,7 +43,10 @@ bool MessageVersionStore::open(const std::string& account) {
     std::error_code error;
     const std::filesystem::path folder = folderOf(account);
     std::filesystem::create_directories(folder, error);
+    // Write-ahead logging: a commit is one synced append, not a journal and
+    // the database.
     if (sqlite3_open((folder / "rvsdkiphone.db").c_str(), &db_) != SQLITE_OK ||
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS message_versions (version INTEGER PRIMARY KEY)", nullptr, nullptr,
                      nullptr) != SQLITE_OK) {
         platform::Log::error("the message-version store of the account cannot be opened");
@@ -57,11 +63,32 @@ void MessageVersionStore::close() {
     account_.clear();
 }
 
-bool MessageVersionStore::keep(std::uint64_t version) {
-    if (!db_) return false;
-    Statement insert(db_, "INSERT OR IGNORE INTO message_versions (version) VALUES (?1)");
-    insert.bind(1, version);
-    return insert.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+std::vector<bool> MessageVersionStore::keep(const std::vector<std::uint64_t>& versions) {
+    std::vector<bool> fresh(versions.size(), false);
+    if (!db_ || versions.empty()) return fresh;
+    // One commit for the lot: a burst of messages costs one write to disk.
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        bool written = true;
+        {
+            Statement insert(db_, "INSERT OR IGNORE INTO message_versions (version) VALUES (?1)");
+            for (std::size_t i = 0; i < versions.size() && written; ++i) {
+                insert.reset();
+                insert.bind(1, versions[i]);
+                written = insert.step() == SQLITE_DONE;
+                fresh[i] = written && sqlite3_changes(db_) == 1;
+            }
+        }
+        if (written && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return fresh;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    // Not kept: what was not kept before still counts as new, so that a store
+    // that cannot be written loses no message.
+    platform::Log::error("the message-version store of the account cannot be written");
+    std::set<std::uint64_t> seen;
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        fresh[i] = seen.insert(versions[i]).second && !contains(versions[i]);
+    }
+    return fresh;
 }
 
 bool MessageVersionStore::contains(std::uint64_t version) const {

@@ -24,8 +24,10 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
-    // True the first time a version is kept; false for a repeat (or no store).
-    bool keep(std::uint64_t version);
+    // Keeps the versions together, in one transaction: for each, true the
+    // first time it is kept, false for a repeat (also of one earlier in the
+    // list) or when there is no store.
+    std::vector<bool> keep(const std::vector<std::uint64_t>& versions);
     bool contains(std::uint64_t version) const;
     // The versions after the current one up to newest that are not kept, at
     // most limit of them, oldest first.

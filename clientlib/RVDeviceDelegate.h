@@ -30,4 +30,6 @@ public:
     virtual void onHistoryMessageCompletion() {}
     // The recording level, a low-pass value from 0 to 1, every 0.01 s.
     virtual void onRecordingAmplitude(double) {}
+    // A command pushed by the customer-service desk.
+    virtual void onReceiveDeskCommand(const RVDeskCommand&) {}
 };

@@ -15,6 +15,7 @@
 
 #include <cJSON.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -35,6 +36,16 @@ std::string textIn(const std::string& json, const char* key) {
     std::string text = cJSON_IsString(item) ? item->valuestring : "";
     cJSON_Delete(root);
     return text;
+}
+
+// The auth state a connection result carries; 1: the service ended the session.
+constexpr int kSessionEnded = 1;
+int authStateIn(const std::string& json) {
+    cJSON* root = cJSON_Parse(json.c_str());
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(root, "authState");
+    const int state = cJSON_IsNumber(item) ? item->valueint : 0;
+    cJSON_Delete(root);
+    return state;
 }
 
 }  // namespace
@@ -201,11 +212,7 @@ void RVDeviceImplement::logout(Completion completion) {
             },
             [weak, completion](const SlotResult& result) {
                 auto self = weak.lock();
-                if (self && result.reason == rvfacade::kOK) {
-                    self->context_->loggedIn = false;
-                    self->context_->setAccount({});
-                    self->versions_.close();
-                }
+                if (self && result.reason == rvfacade::kOK) self->endSession();
                 onMain([completion, error = errorFor(result.reason)] {
                     if (completion) completion(error);
                 });
@@ -216,8 +223,7 @@ void RVDeviceImplement::logout(Completion completion) {
                 });
             });
         // What waited for the signed-out account is answered now and forgotten.
-        const SlotResult signedOut{static_cast<std::uint32_t>(rvfacade::kNotLoggedIn), "未登录到云平台", 0};
-        context.answerAll(signedOut, logoutNo);
+        self->answerSignedOut(logoutNo);
         if (self->waitingLogin_) {
             onMain([earlier = self->waitingLogin_->completion] {
                 if (earlier) earlier(errorFor(rvfacade::kNotLoggedIn, "未登录到云平台"));
@@ -250,8 +256,27 @@ void RVDeviceImplement::setPersonInfo(const RVPersonInfo& info, PersonInfoComple
     });
 }
 
-void RVDeviceImplement::onConnect(std::uint32_t clientNo, std::uint32_t reason, const std::string& text) {
-    if (reason == rvfacade::kOK) {
+void RVDeviceImplement::endSession() {
+    context_->loggedIn = false;
+    context_->setAccount({});
+    versions_.close();
+}
+
+void RVDeviceImplement::answerSignedOut(std::uint32_t except) {
+    const SlotResult signedOut{static_cast<std::uint32_t>(rvfacade::kNotLoggedIn), "未登录到云平台", 0};
+    context_->answerAll(signedOut, except);
+}
+
+void RVDeviceImplement::onConnect(std::uint32_t clientNo, std::uint32_t given, const std::string& text) {
+    std::int64_t reason = given;
+    if (reason == rvfacade::kOK && authStateIn(text) == kSessionEnded) {
+        // The service ended the session (the core dropped its token and
+        // closed the connection, with no new sign-in of its own): the account
+        // is signed out here too, and what waited for it is answered.
+        reason = rvfacade::kSignedInElsewhere;
+        endSession();
+        answerSignedOut();
+    } else if (reason == rvfacade::kOK) {
         context_->loggedIn = true;
         const auto token = platform::NSUserDefaults::standardUserDefaults().stringForKey(kDeviceTokenKey);
         if (token && waitingLogin_) {
@@ -297,8 +322,9 @@ void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
                           if (!self) return;
                           self->syncing_ = false;
                           for (const std::string& entry : replymodels::syncEntries(result.text)) {
-                              self->onMessage(replymodels::version(entry), entry);
+                              self->inbox_.push_back({replymodels::version(entry), entry});
                           }
+                          self->drainInbox();
                           tellDelegate(self->context_,
                                        [](RVDeviceDelegate& delegate) { delegate.onHistoryMessageCompletion(); });
                           if (result.reason != rvfacade::kOK) return;
@@ -310,9 +336,38 @@ void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
 }
 
 void RVDeviceImplement::onMessage(std::uint64_t version, const std::string& text) {
-    if (versions_.isOpen() && version != 0 && !versions_.keep(version)) return;  // delivered already
-    if (version > context_->messageVersion) context_->messageVersion = version;
-    versions_.raiseCurrentVersion(version);
+    inbox_.push_back({version, text});
+    if (drainQueued_) return;
+    drainQueued_ = true;
+    context_->queue().async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->drainInbox();
+    });
+}
+
+void RVDeviceImplement::drainInbox() {
+    drainQueued_ = false;
+    std::vector<Received> batch;
+    batch.swap(inbox_);
+    if (batch.empty()) return;
+    std::vector<bool> fresh;
+    if (versions_.isOpen()) {
+        std::vector<std::uint64_t> numbers;
+        numbers.reserve(batch.size());
+        for (const Received& received : batch) numbers.push_back(received.version);
+        fresh = versions_.keep(numbers);
+    }
+    std::uint64_t newest = 0;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const std::uint64_t version = batch[i].version;
+        if (versions_.isOpen() && version != 0 && !fresh[i]) continue;  // delivered already
+        newest = std::max(newest, version);
+        handOut(batch[i].text);
+    }
+    if (newest > context_->messageVersion) context_->messageVersion = newest;
+    versions_.raiseCurrentVersion(newest);
+}
+
+void RVDeviceImplement::handOut(const std::string& text) {
     if (replymodels::messageKind(text) == 9) {
         if (auto notice = replymodels::groupNotice(text)) {
             tellDelegate(context_,
@@ -331,6 +386,12 @@ void RVDeviceImplement::onMessageVersion(std::uint64_t version) { syncUpTo(versi
 
 void RVDeviceImplement::onDeskMessage(std::uint64_t, const std::string& text) {
     if (auto message = replymodels::message(text, context_->account())) deliver(message);
+}
+
+void RVDeviceImplement::onDeskCommand(std::uint32_t event, const std::string& text) {
+    tellDelegate(context_, [command = replymodels::deskCommand(event, text)](RVDeviceDelegate& delegate) {
+        delegate.onReceiveDeskCommand(command);
+    });
 }
 
 void RVDeviceImplement::deliver(const std::shared_ptr<RVMessage>& message) {

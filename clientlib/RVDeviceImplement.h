@@ -59,14 +59,23 @@ public:
     void onMessage(std::uint64_t version, const std::string& text) override;
     void onMessageVersion(std::uint64_t version) override;
     void onDeskMessage(std::uint64_t version, const std::string& text) override;
+    void onDeskCommand(std::uint32_t event, const std::string& text) override;
     void onMeetingNotice(std::uint32_t kind, const std::string& text) override;
     void onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) override;
 
 private:
     explicit RVDeviceImplement(Configuration configuration);
     bool start();
+    // On the queue: the account is signed out; what waited for it (but the
+    // request under except) is answered with 170003.
+    void endSession();
+    void answerSignedOut(std::uint32_t except = 0);
     // On the queue: fetches what is missing up to the newest version.
     void syncUpTo(std::uint64_t newest);
+    // On the queue: keeps the versions of what the inbox holds (one write for
+    // them all) and delivers what was not delivered before, in order.
+    void drainInbox();
+    void handOut(const std::string& text);
     void deliver(const std::shared_ptr<RVMessage>& message);
 
     Configuration configuration_;
@@ -83,4 +92,12 @@ private:
     };
     std::optional<WaitingLogin> waitingLogin_;
     bool syncing_ = false;
+    // Received messages not yet delivered; a drain is queued behind the
+    // pushes already queued, so that a burst is kept and delivered at once.
+    struct Received {
+        std::uint64_t version = 0;
+        std::string text;
+    };
+    std::vector<Received> inbox_;
+    bool drainQueued_ = false;
 };

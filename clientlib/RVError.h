@@ -26,5 +26,7 @@ inline constexpr std::int64_t kRecordingTooShort = 170008;
 inline constexpr std::int64_t kFileMissing = 170011;
 inline constexpr std::int64_t kNotSupported = 170012;
 
+// The service ended the session: the account signed in on another device.
+inline constexpr std::int64_t kSignedInElsewhere = 175004;
 inline constexpr std::int64_t kLineBusy = 175486;
 }  // namespace rvfacade

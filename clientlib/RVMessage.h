@@ -74,3 +74,17 @@ struct RVMessage {
     std::uint64_t version = 0;  // the service's sequence number of a received message
     std::shared_ptr<RVMessageBody> messageBody;
 };
+
+// A command of the customer-service desk: a pushed desk event that carries
+// no message (the desk's messages arrive as RVMessage). What each event
+// means is the desk's; the fields are those the push carried, empty or 0
+// when absent.
+struct RVDeskCommand {
+    std::uint32_t event = 0;
+    std::string sender;  // the desk account
+    std::string agentAccount;
+    std::uint32_t agentId = 0;
+    std::uint32_t transAgentId = 0;
+    std::string content;
+    std::string dateCreated;
+};

@@ -371,6 +371,19 @@ std::vector<RVInterphoneMeetingMember> interphoneMembers(const std::string& json
     return eachOf<RVInterphoneMeetingMember>(json, "members", readInterphoneMember);
 }
 
+RVDeskCommand deskCommand(std::uint32_t event, const std::string& json) {
+    Json root = parse(json);
+    RVDeskCommand command;
+    command.event = event;
+    command.sender = text(root.get(), "msgSender");
+    command.agentAccount = text(root.get(), "agentAccount");
+    command.agentId = static_cast<std::uint32_t>(unsignedNumber(root.get(), "agentId"));
+    command.transAgentId = static_cast<std::uint32_t>(unsignedNumber(root.get(), "transAgentId"));
+    command.content = text(root.get(), "msgContent");
+    command.dateCreated = text(root.get(), "msgDateCreated");
+    return command;
+}
+
 std::optional<RVInterphoneMeetingMsg> interphoneNotice(std::uint32_t kind, const std::string& json) {
     if (kind < 201 || kind > 206) return std::nullopt;
     Json root = parse(json);

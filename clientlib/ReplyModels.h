@@ -27,6 +27,8 @@ std::vector<std::string> syncEntries(const std::string& json);
 std::shared_ptr<RVGroupNoticeMessage> groupNotice(const std::string& json);
 // The kind of a received message text (1 when missing).
 std::uint32_t messageKind(const std::string& json);
+// A command of the customer-service desk.
+RVDeskCommand deskCommand(std::uint32_t event, const std::string& json);
 
 std::vector<RVGroup> groups(const std::string& json);
 std::optional<RVGroup> groupDetail(const std::string& json);

@@ -11,14 +11,15 @@ jobs="${VELTRONA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # The thread configuration: clang with its lock analysis as errors and
 # ThreadSanitizer, building only the tests of the threaded layers (service
-# core and transport, HTTP client); tsan_test_dirs are where they run.
+# core and transport, HTTP client, IM facade); tsan_test_dirs are where they
+# run.
 tsan_dir="${VELTRONA_TSAN_BUILD_DIR:-$root/build-tsan}"
-tsan_test_dirs=(tests/servicecore tests/net)
+tsan_test_dirs=(tests/servicecore tests/net tests/clientlib)
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}"
 
 configure_and_build_tsan() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRONA_TSAN=ON >/dev/null
-  cmake --build "$tsan_dir" -j "$jobs" --target servicecore_tests servicecore_client_tests net_tests
+  cmake --build "$tsan_dir" -j "$jobs" --target servicecore_tests servicecore_client_tests net_tests clientlib_tests resources
 }
 
 configure_and_build() {

@@ -383,8 +383,9 @@ int VoiceEngineImpl::GetSystemInputMute(bool& mute) {
 int VoiceEngineImpl::Release() { return 0; }
 
 int VoiceEngineImpl::RegisterExternalEncryption(int channel, Encryption& transform) {
-    return withChannel(channel,
-                       [&](VoiceChannel& ch) { return ch.srtp().RegisterExternalEncryption(channel, transform); });
+    return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
+        return ch.srtp().RegisterExternalEncryption(channel, transform);
+    });
 }
 
 int VoiceEngineImpl::DeRegisterExternalEncryption(int channel) {
@@ -447,7 +448,8 @@ VoiceEngineImpl::Health VoiceEngineImpl::health() const {
 }
 
 int VoiceEngineImpl::localRtpPort(int channel) {
-    return withChannel(channel, [](VoiceChannel& ch) { return static_cast<int>(ch.rtp().localRtpPort()); });
+    return withChannel(channel,
+                       [](VoiceChannel& ch) REQUIRES(mutex_) { return static_cast<int>(ch.rtp().localRtpPort()); });
 }
 
 std::uint64_t VoiceEngineImpl::droppedDatagrams(int channel) {

@@ -8,6 +8,7 @@
 #include "tests/clientlib/FacadeFixture.h"
 
 #include "UserAuth.pb.h"
+#include "UserAuthResp.pb.h"
 
 namespace {
 
@@ -96,6 +97,61 @@ TEST_F(DeviceTest, SignsOutAndRefusesWhatNeedsTheAccountAfterwards) {
     ASSERT_TRUE(waitFor(consultationAfter));
     EXPECT_EQ(consultationAfter.error().errorCode, 170003);
     EXPECT_EQ(consultationAfter.error().errorDescription, "未登录到云平台");
+}
+
+TEST_F(DeviceTest, APushedAuthStateEndsTheSessionOnlyWhenTheServiceEndedIt) {
+    struct Case {
+        const char* name;
+        std::uint32_t authState;
+        const char* kickoffText;  // null: none sent
+        std::int64_t code;
+        std::string description;
+        bool stillSignedIn;
+    };
+    const Case cases[] = {
+        {"ended, with the service's text", 1, "您的账号于10:02在另一台手机登录", 175004,
+         "您的账号于10:02在另一台手机登录", false},
+        {"ended, without a text", 1, nullptr, 175004, "您的账号已在其他设备登录", false},
+        {"another connector next time", 2, nullptr, 200, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn();
+        const std::size_t loginsBefore = logins.logins().size();
+        fake.script(126, {{fakeim::Reply::Kind::Hold}});
+        const std::size_t asked = requestsOf(126).size();
+        Outcome<std::string> waiting;
+        device->messageManager()->startConsultationWithAgent("desk01", waiting.completion());
+        ASSERT_TRUE(waitUntil([&] { return requestsOf(126).size() > asked; }));
+        fake.script(126, {fakeim::Reply{}});
+        delegate->states.clear();
+
+        UserAuthRespInner push;
+        push.set_authstate(c.authState);
+        if (c.kickoffText) push.set_kickofftext(c.kickoffText);
+        fake.pushMessage(6, push);
+        ASSERT_TRUE(waitUntil([this] { return !delegate->states.empty(); }));
+        EXPECT_EQ(delegate->states[0].errorCode, c.code);
+        EXPECT_EQ(delegate->states[0].errorDescription, c.description);
+
+        Outcome<std::string> after;
+        device->messageManager()->startConsultationWithAgent("desk01", after.completion());
+        if (c.stillSignedIn) {
+            EXPECT_FALSE(waiting.calls) << "the session goes on";
+            fake.releaseHeld();
+            ASSERT_TRUE(waitFor(waiting) && waitFor(after));
+            EXPECT_EQ(after.error().errorCode, 200);
+        } else {
+            ASSERT_TRUE(waitFor(waiting) && waitFor(after));
+            EXPECT_EQ(waiting.error().errorCode, 170003) << "what waited is answered when the session ends";
+            EXPECT_EQ(after.error().errorCode, 170003) << "and what comes later is refused";
+            fake.releaseHeld();
+            settleBriefly();
+            EXPECT_EQ(waiting.calls, 1);
+            EXPECT_EQ(logins.logins().size(), loginsBefore) << "no sign-in of its own follows";
+            EXPECT_TRUE(waitUntil([this] { return fake.connectionCount() == 0; })) << "the connection is closed";
+        }
+    }
 }
 
 TEST_F(DeviceTest, SetsTheProfileAndReadsItsVersion) {

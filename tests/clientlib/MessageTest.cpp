@@ -6,6 +6,7 @@
 #include "SendMsg.pb.h"
 #include "SyncMsg.pb.h"
 #include "SyncMsgResp.pb.h"
+#include "ZKQEventData.pb.h"
 #include "clientlib/MessageVersionStore.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/MainLoop.h"
@@ -178,6 +179,25 @@ TEST_F(MessageTest, ReceivesEveryBodyTypeOnce) {
     EXPECT_EQ(MessageVersionStore::folderOf(kAccount).filename().string().size(), 32u);
 }
 
+TEST_F(MessageTest, TextsPushedBackToBackAllArriveInOrderOnce) {
+    signIn();
+    const std::uint64_t base = fakeim::FakeLoginService::kVersion;
+    constexpr int kTexts = 2000;
+    for (int i = 1; i <= kTexts; ++i) {
+        pushMessage(base + static_cast<std::uint64_t>(i), 1, "member01", kAccount, "text " + std::to_string(i));
+    }
+    ASSERT_TRUE(waitUntil([this] { return delegate->messages.size() >= kTexts; }, 30))
+        << delegate->messages.size() << " of " << kTexts << " arrived";
+    settleBriefly();
+    ASSERT_EQ(delegate->messages.size(), static_cast<std::size_t>(kTexts));
+    for (int i = 1; i <= kTexts; ++i) {
+        const auto& message = delegate->messages[static_cast<std::size_t>(i - 1)];
+        ASSERT_EQ(message->version, base + static_cast<std::uint64_t>(i));
+        ASSERT_EQ(std::static_pointer_cast<RVTextMessageBody>(message->messageBody)->text, "text " + std::to_string(i));
+    }
+    EXPECT_TRUE(requestsOf(27).empty()) << "nothing was missed, so nothing is fetched again";
+}
+
 TEST_F(MessageTest, FetchesWhatWasMissedWhenTheServiceAnnouncesANewerVersion) {
     signIn();
     const std::uint64_t base = fakeim::FakeLoginService::kVersion;
@@ -326,6 +346,48 @@ TEST_F(MessageTest, StartsAndFinishesADeskConsultation) {
     ASSERT_TRUE(waitFor(finished));
     EXPECT_EQ(finished.error().errorCode, 200);
     EXPECT_EQ(requestsOf(126).size(), 2u);
+}
+
+TEST_F(MessageTest, HandsDeskCommandsToTheDelegateAndDeskMessagesAsMessages) {
+    class DeskDelegate : public RecordingDelegate {
+    public:
+        void onReceiveDeskCommand(const RVDeskCommand& command) override { commands.push_back(command); }
+        std::vector<RVDeskCommand> commands;
+    };
+    auto desk = std::make_shared<DeskDelegate>();
+    device->setDelegate(desk);
+    signIn();
+    ZKQDataInner command;
+    command.set_zkqevent(7);
+    command.set_osunityaccount("desk01");
+    command.set_agentaccount("agent-9");
+    command.set_agentid(12);
+    command.set_transagentid(15);
+    command.set_msgdatecreated("1765950000999");
+    fake.pushMessage(126, command);
+    ZKQDataInner reply;
+    reply.set_zkqevent(53);
+    reply.set_version(fakeim::FakeLoginService::kVersion + 1);
+    reply.set_osunityaccount("desk01");
+    MSGDataInner* data = reply.add_msgdata();
+    data->set_msgtype(1);
+    data->set_msgcontent("您好，请问有什么可以帮您？");
+    fake.pushMessage(126, reply);
+    ASSERT_TRUE(waitUntil([&desk] { return !desk->commands.empty() && !desk->messages.empty(); }));
+    settleBriefly();
+    ASSERT_EQ(desk->commands.size(), 1u);
+    const RVDeskCommand& got = desk->commands[0];
+    EXPECT_EQ(got.event, 7u);
+    EXPECT_EQ(got.sender, "desk01");
+    EXPECT_EQ(got.agentAccount, "agent-9");
+    EXPECT_EQ(got.agentId, 12u);
+    EXPECT_EQ(got.transAgentId, 15u);
+    EXPECT_EQ(got.dateCreated, "1765950000999");
+    EXPECT_TRUE(got.content.empty());
+    ASSERT_EQ(desk->messages.size(), 1u);
+    EXPECT_EQ(desk->messages[0]->from, "desk01");
+    EXPECT_EQ(std::static_pointer_cast<RVTextMessageBody>(desk->messages[0]->messageBody)->text,
+              "您好，请问有什么可以帮您？");
 }
 
 }  // namespace
