@@ -153,12 +153,12 @@ TEST(RunScriptTest, TheCouponsWalkHandsOverACouponVerifiesItAndFindsItInTheHisto
 
 // The medication walk (scripts/walks/medication.txt) on a new data directory:
 // as far as the member home until the health profile opens the list.
-TEST(RunScriptTest, TheMedicationWalkReachesTheMemberHome) {
+TEST(RunScriptTest, TheMedicationWalkAddsADrugFromTheLibrary) {
     foundation_test::TemporaryDirectory home;
     auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
                                 "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/medication.txt'");
     EXPECT_EQ(walk.status, 0) << walk.output;
-    EXPECT_NE(walk.output.find("健康档案"), std::string::npos) << "the member home was shown";
+    EXPECT_NE(walk.output.find("用药信息已保存"), std::string::npos) << "the save was confirmed";
 }
 
 TEST(RunScriptTest, AFailedSignInShowsItsErrorAndTheLoginButtonSignsIn) {

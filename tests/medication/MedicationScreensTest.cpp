@@ -332,15 +332,15 @@ TEST_F(MedicationScreensTest, EachScreenShowsItsTitlesValuesAndButtons) {
 }
 
 // The walk's steps from the medication list on (scripts/walks/medication.txt,
-// the lines marked "#>" after the list has opened), run by the terminal.
+// the lines after the list has opened), run by the terminal on the list alone.
 TEST_F(MedicationScreensTest, TheWalksStepsFromTheListAddADrugInTheTerminal) {
     std::ifstream walk(VELTRONA_SOURCE_DIR "/scripts/walks/medication.txt");
     std::ostringstream steps;
     bool listOpen = false;
     for (std::string line; std::getline(walk, line);) {
-        if (line.rfind("#> ", 0) != 0) continue;
-        if (listOpen) steps << line.substr(3) << "\n";
-        listOpen = listOpen || line == "#> tap \"我的用药信息\"";
+        if (line == "quit") break;
+        if (listOpen) steps << line << "\n";
+        listOpen = listOpen || line == "tap \"我的用药信息\"";
     }
     ASSERT_TRUE(listOpen);
     const auto script = dataDirectory.path() / "medication-steps.txt";
