@@ -126,7 +126,7 @@ public:
         std::thread receiver([&] {
             std::array<epoll_event, 64> events;
             std::array<std::uint8_t, 2048> buffer;
-            std::int64_t lastSend = 0;
+            std::int64_t sendingEnded = 0;
             while (arrived < static_cast<std::size_t>(slots)) {
                 const int count = epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), 50);
                 const std::int64_t now = nowNs();
@@ -143,8 +143,8 @@ public:
                     }
                 }
                 if (sending.load()) continue;
-                if (lastSend == 0) lastSend = now;
-                if (now - lastSend > kDrainNs) break;
+                if (sendingEnded == 0) sendingEnded = now;
+                if (now - sendingEnded > kDrainNs) break;
             }
         });
         const std::array<std::uint8_t, kPayloadBytes> silence{};
@@ -153,7 +153,7 @@ public:
             std::this_thread::sleep_until(start + slot * slotTime);
             const std::size_t index = static_cast<std::size_t>(slot) % routes.size();
             RtpHeader header;
-            header.sequence = sequence_++;
+            header.sequence = sequences_[index]++;
             header.timestamp = static_cast<std::uint32_t>(header.sequence) * kPayloadBytes;
             header.ssrc = static_cast<std::uint32_t>(index + 1);
             std::vector<std::uint8_t> packet = buildRtp(header, silence);
@@ -171,7 +171,7 @@ public:
 private:
     std::vector<std::unique_ptr<Side>> sides_;
     int epollFd_ = -1;
-    std::uint16_t sequence_ = 0;
+    std::array<std::uint16_t, 2 * kCalls> sequences_{};  // by sender, as routes are
 };
 
 // The median and 99th percentile in milliseconds.
