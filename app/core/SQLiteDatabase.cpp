@@ -109,16 +109,19 @@ bool SQLiteDatabase::executeUpdate(const std::string& sql, const std::vector<SQL
     return true;
 }
 
-bool SQLiteDatabase::executeUpdateEach(const std::string& sql,
-                                       const std::vector<std::vector<SQLValue>>& argumentLists) {
-    if (argumentLists.empty()) return true;
-    sqlite3_stmt* statement = prepare(sql, argumentLists.front());
+bool SQLiteDatabase::executeUpdateEach(const std::string& sql, std::size_t count,
+                                       const std::function<void(std::size_t, std::vector<SQLValue>&)>& argumentsOf) {
+    if (count == 0) return true;
+    std::vector<SQLValue> arguments;
+    argumentsOf(0, arguments);
+    sqlite3_stmt* statement = prepare(sql, arguments);
     if (!statement) return false;
     bool ok = true;
-    for (std::size_t i = 0; i < argumentLists.size() && ok; ++i) {
+    for (std::size_t i = 0; i < count && ok; ++i) {
         if (i > 0) {
             sqlite3_reset(statement);
-            ok = bind(statement, argumentLists[i]);
+            argumentsOf(i, arguments);
+            ok = bind(statement, arguments);
             if (!ok) break;
         }
         int rc;
@@ -141,39 +144,32 @@ bool SQLiteDatabase::rollback() { return executeUpdate("ROLLBACK"); }
 
 namespace {
 
-SQLValue columnValue(sqlite3_stmt* statement, int c) {
+// Sets the value in place, so that a text reuses the storage it has.
+void readColumn(sqlite3_stmt* statement, int c, SQLValue& value) {
     switch (sqlite3_column_type(statement, c)) {
-    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(statement, c));
-    case SQLITE_FLOAT: return sqlite3_column_double(statement, c);
+    case SQLITE_INTEGER: value = static_cast<std::int64_t>(sqlite3_column_int64(statement, c)); break;
+    case SQLITE_FLOAT: value = sqlite3_column_double(statement, c); break;
     case SQLITE_TEXT:
-    case SQLITE_BLOB:
-        return std::string(static_cast<const char*>(sqlite3_column_blob(statement, c)),
-                           static_cast<std::size_t>(sqlite3_column_bytes(statement, c)));
-    default: return nullptr;
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, c));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
+        if (auto* text = std::get_if<std::string>(&value))
+            text->assign(bytes ? bytes : "", size);
+        else
+            value.emplace<std::string>(bytes ? bytes : "", size);
+        break;
     }
+    default: value = nullptr;
+    }
+}
+
+SQLValue columnValue(sqlite3_stmt* statement, int c) {
+    SQLValue value;
+    readColumn(statement, c, value);
+    return value;
 }
 
 }  // namespace
-
-std::vector<std::vector<SQLValue>> SQLiteDatabase::executeQueryValues(const std::string& sql,
-                                                                      const std::vector<SQLValue>& arguments) {
-    std::vector<std::vector<SQLValue>> rows;
-    sqlite3_stmt* statement = prepare(sql, arguments);
-    if (!statement) return rows;
-    const int columns = sqlite3_column_count(statement);
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        std::vector<SQLValue>& row = rows.emplace_back();
-        row.reserve(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c) row.push_back(columnValue(statement, c));
-    }
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) {
-        logFailure(db_, "query");
-        rows.clear();
-    }
-    return rows;
-}
 
 std::vector<SQLiteRow> SQLiteDatabase::executeQuery(const std::string& sql, const std::vector<SQLValue>& arguments) {
     std::vector<SQLiteRow> rows;
@@ -192,4 +188,22 @@ std::vector<SQLiteRow> SQLiteDatabase::executeQuery(const std::string& sql, cons
         rows.clear();
     }
     return rows;
+}
+
+bool SQLiteDatabase::executeQueryEach(const std::string& sql, const std::vector<SQLValue>& arguments,
+                                      const std::function<void(std::vector<SQLValue>&)>& row) {
+    sqlite3_stmt* statement = prepare(sql, arguments);
+    if (!statement) return false;
+    std::vector<SQLValue> values(static_cast<std::size_t>(sqlite3_column_count(statement)));
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (std::size_t c = 0; c < values.size(); ++c) readColumn(statement, static_cast<int>(c), values[c]);
+        row(values);
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        logFailure(db_, "query");
+        return false;
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -46,21 +47,25 @@ public:
     // A statement that changes data, its "?" placeholders bound in order to
     // the arguments. False (with a log line) when it fails or is not open.
     bool executeUpdate(const std::string& sql, const std::vector<SQLValue>& arguments = {});
-    // One statement prepared once and run for each list of arguments in
-    // order; false (with a log line) at the first that fails, leaving the
-    // rest unrun.
-    bool executeUpdateEach(const std::string& sql, const std::vector<std::vector<SQLValue>>& argumentLists);
+    // One statement prepared once and run `count` times, its arguments the
+    // ones argumentsOf(i, arguments) puts into a list kept from run to run
+    // (so texts reuse their storage); false (with a log line) at the first
+    // that fails, leaving the rest unrun.
+    bool executeUpdateEach(const std::string& sql, std::size_t count,
+                           const std::function<void(std::size_t, std::vector<SQLValue>&)>& argumentsOf);
     // A transaction around several statements: nothing of them is kept
     // unless commit() succeeds; rollback() undoes all of them.
     bool beginTransaction();
     bool commit();
     bool rollback();
     // A query with bound arguments; its rows in order (none on failure).
-    // executeQueryValues gives each row's values in the order of the
-    // selected columns, for reading many rows at little cost.
-    std::vector<std::vector<SQLValue>> executeQueryValues(const std::string& sql,
-                                                          const std::vector<SQLValue>& arguments = {});
     std::vector<SQLiteRow> executeQuery(const std::string& sql, const std::vector<SQLValue>& arguments = {});
+    // The same for reading many rows at little cost: each row's values in the
+    // order of the selected columns, handed to `row` in one list kept from row
+    // to row (the callee may move values out). False (with a log line) when
+    // the query fails, possibly after some rows.
+    bool executeQueryEach(const std::string& sql, const std::vector<SQLValue>& arguments,
+                          const std::function<void(std::vector<SQLValue>&)>& row);
 
 private:
     struct sqlite3_stmt* prepare(const std::string& sql, const std::vector<SQLValue>& arguments);

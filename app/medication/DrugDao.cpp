@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 
 #include <optional>
+#include <string_view>
 #include <variant>
 
 namespace medication {
@@ -12,9 +13,23 @@ namespace {
 const char* const kInsert =
     "INSERT INTO cm_drug (drug_id, drug_name, drug_no, spec, product_place, drug_img_url) VALUES (?,?,?,?,?,?)";
 
-std::vector<SQLValue> insertArguments(const DrugModel& drug) {
-    return {drug.drugId.value_or(""), drug.drugName.value_or(""),     drug.drugNo.value_or(""),
-            drug.spec.value_or(""),   drug.productPlace.value_or(""), drug.drugImgUrl.value_or("")};
+void setText(SQLValue& value, const std::optional<std::string>& text) {
+    const std::string_view given = text ? std::string_view(*text) : std::string_view();
+    if (auto* stored = std::get_if<std::string>(&value))
+        stored->assign(given);
+    else
+        value.emplace<std::string>(given);
+}
+
+// Into a list kept from row to row, so that the texts reuse their storage.
+void setInsertArguments(const DrugModel& drug, std::vector<SQLValue>& arguments) {
+    arguments.resize(6);
+    setText(arguments[0], drug.drugId);
+    setText(arguments[1], drug.drugName);
+    setText(arguments[2], drug.drugNo);
+    setText(arguments[3], drug.spec);
+    setText(arguments[4], drug.productPlace);
+    setText(arguments[5], drug.drugImgUrl);
 }
 
 }  // namespace
@@ -41,29 +56,36 @@ const std::string& DrugDao::createSql() const {
 }
 
 bool DrugDao::saveDrug(const DrugModel& drug) {
-    return db()->open() && db()->executeUpdate(kInsert, insertArguments(drug));
+    std::vector<SQLValue> arguments;
+    setInsertArguments(drug, arguments);
+    return db()->open() && db()->executeUpdate(kInsert, arguments);
 }
 
-ModelList<DrugModel> DrugDao::listAll() {
+ModelList<DrugModel> DrugDao::listAll() { return listAllExcept({}); }
+
+ModelList<DrugModel> DrugDao::listAllExcept(const std::unordered_set<std::string>& drugIds) {
     ModelList<DrugModel> drugs;
     if (!db()->open()) return drugs;
     auto text = [](SQLValue& value) -> std::optional<std::string> {
         if (auto* s = std::get_if<std::string>(&value)) return std::move(*s);
         return std::nullopt;
     };
-    auto rows = db()->executeQueryValues(
-        "SELECT drug_id, drug_name, drug_no, drug_img_url, spec, product_place FROM cm_drug ORDER BY id");
-    drugs.reserve(rows.size());
-    for (auto& row : rows) {
-        auto drug = std::make_shared<DrugModel>();
-        drug->drugId = text(row[0]);
-        drug->drugName = text(row[1]);
-        drug->drugNo = text(row[2]);
-        drug->drugImgUrl = text(row[3]);
-        drug->spec = text(row[4]);
-        drug->productPlace = text(row[5]);
-        drugs.push_back(std::move(drug));
-    }
+    const bool read = db()->executeQueryEach(
+        "SELECT drug_id, drug_name, drug_no, drug_img_url, spec, product_place FROM cm_drug ORDER BY id", {},
+        [&](std::vector<SQLValue>& row) {
+            static const std::string kNoId;
+            const auto* id = std::get_if<std::string>(&row[0]);
+            if (!drugIds.empty() && drugIds.count(id ? *id : kNoId)) return;
+            auto drug = std::make_shared<DrugModel>();
+            drug->drugId = text(row[0]);
+            drug->drugName = text(row[1]);
+            drug->drugNo = text(row[2]);
+            drug->drugImgUrl = text(row[3]);
+            drug->spec = text(row[4]);
+            drug->productPlace = text(row[5]);
+            drugs.push_back(std::move(drug));
+        });
+    if (!read) drugs.clear();
     return drugs;
 }
 
@@ -73,10 +95,11 @@ void DrugDao::deleteAll() {
 
 bool DrugDao::replaceAll(const ModelList<DrugModel>& drugs) {
     if (!db()->open() || !db()->beginTransaction()) return false;
-    std::vector<std::vector<SQLValue>> rows;
-    rows.reserve(drugs.size());
-    for (const auto& drug : drugs) rows.push_back(insertArguments(*drug));
-    if (db()->executeUpdate("DELETE FROM cm_drug") && db()->executeUpdateEach(kInsert, rows) && db()->commit()) {
+    const auto insertArguments = [&](std::size_t i, std::vector<SQLValue>& arguments) {
+        setInsertArguments(*drugs[i], arguments);
+    };
+    if (db()->executeUpdate("DELETE FROM cm_drug") && db()->executeUpdateEach(kInsert, drugs.size(), insertArguments) &&
+        db()->commit()) {
         return true;
     }
     db()->rollback();

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 namespace medication {
 
@@ -27,6 +28,9 @@ public:
     bool saveDrug(const DrugModel& drug);
     // Every row in the table's order (the order of insertion).
     ModelList<DrugModel> listAll();
+    // The same without the rows of the given drug ids (a missing id counts
+    // as the empty one); those rows are passed over without being made.
+    ModelList<DrugModel> listAllExcept(const std::unordered_set<std::string>& drugIds);
     void deleteAll();
     // Empties the table and inserts the drugs in order, in one transaction;
     // false (and the table unchanged) when any statement fails.

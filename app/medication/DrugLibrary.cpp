@@ -55,11 +55,16 @@ ModelList<DrugModel> mergeDrugLibrary(DrugDao& dao, const ModelList<DrugModel>& 
     if (reply.empty()) return dao.listAll();
     ModelList<DrugModel> merged;
     std::unordered_set<std::string> ids;
+    ids.reserve(reply.size());
     auto take = [&](const std::shared_ptr<DrugModel>& drug) {
         if (ids.insert(drug->drugId.value_or("")).second) merged.push_back(drug);
     };
+    merged.reserve(reply.size());
     for (const auto& drug : reply) take(drug);
-    for (const auto& drug : dao.listAll()) take(drug);
+    // The rows the reply replaces are not read back at all.
+    const auto kept = dao.listAllExcept(ids);
+    merged.reserve(merged.size() + kept.size());
+    for (const auto& drug : kept) take(drug);
     sortByPinyin(merged);
     if (!dao.replaceAll(merged)) return dao.listAll();
     const std::string compact = DateUtils::toCompactDate(currentVersion);

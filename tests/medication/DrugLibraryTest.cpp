@@ -88,6 +88,12 @@ TEST_F(DrugLibraryTest, AMergeKeepsOneRowPerDrugInPinyinOrderWithTheReplysCopy) 
     EXPECT_EQ(names(library), (std::vector<std::string>{"999感冒灵颗粒", "阿莫西林胶囊", "白云山板蓝根颗粒",
                                                         "复方甘草口服溶液", "舒乐安定片", "VC银翘片"}));
     EXPECT_EQ(names(dao().listAll()), names(library));
+    // The row the reply does not hold is read back whole, and the table
+    // holds every row exactly as the answered library.
+    EXPECT_EQ(*library[0], *drug("9", "999感冒灵颗粒"));
+    const auto stored = dao().listAll();
+    ASSERT_EQ(stored.size(), library.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(*stored[i], *library[i]) << i;
     EXPECT_EQ(storedVersion(), "20160401");
 }
 
