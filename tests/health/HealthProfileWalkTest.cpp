@@ -26,7 +26,14 @@ TEST(HealthProfileWalkTest, TheHealthProfileWalkSavesItsEditsAndFindsThemAgain) 
     while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
     const int status = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_NE(output.find("image picture"), std::string::npos) << "the stored case photo was shown";
+    // The member's two stored case photos and the one the walk added.
+    const std::size_t upload = output.find("> pickimage"), back = output.find("> back", upload);
+    ASSERT_NE(back, std::string::npos) << output;
+    int photos = 0;
+    for (std::size_t at = output.find("image picture", upload); at < back; at = output.find("image picture", at + 1)) {
+        ++photos;
+    }
+    EXPECT_EQ(photos, 3) << output.substr(upload, back - upload);
     EXPECT_NE(output.find("label 饮酒，吸烟"), std::string::npos) << output;
 }
 

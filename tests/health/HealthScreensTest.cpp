@@ -410,7 +410,7 @@ TEST_F(HealthEditorsTest, TheProfileLoadsSavesItsEditedPartsAndListsCasePhotos) 
     EXPECT_EQ(health::healthDetailForTag(profile, "nodeDrugCtd")->getSummary(), "无");
     EXPECT_EQ(profile.healthValue->valueFbg, 6.4);
     ASSERT_EQ(receiver->photos.size(), 2u);
-    EXPECT_EQ(receiver->photos[0]->createDate, "2026-03-01 08:05:00");
+    EXPECT_EQ(receiver->photos[0]->createDate, "2026-11-01 09:00:00");
 
     // Nothing edited: only the patient, not worth sending.
     EXPECT_EQ(health::getValueChanged(profile).size(), 1u);

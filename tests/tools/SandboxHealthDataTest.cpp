@@ -83,11 +83,11 @@ TEST_F(SandboxHealthDataTest, CasePhotosOfTheTypeAsked) {
     Reply photos = get(demo, "/images/patients/images?patientId=30001&type=1");
     ASSERT_TRUE(succeeded(photos)) << photos.body;
     ASSERT_EQ(photos.json["patientImgList"].arrayElements().size(), 2u);
-    EXPECT_EQ(photos.json["patientImgList"].arrayElements()[0]["createDate"].stringValue(), "2026-03-01 08:05:00");
+    EXPECT_EQ(photos.json["patientImgList"].arrayElements()[0]["createDate"].stringValue(), "2026-11-01 09:00:00");
     EXPECT_EQ(get(demo, "/images/patients/images?patientId=30002&type=1").json["patientImgList"].arrayElements().size(),
               0u);
-    // The editor's demonstration members: three and four stored photos, served at their addresses.
-    for (const auto& [patient, count] : {std::pair{"30005", 3u}, std::pair{"30006", 4u}}) {
+    // The demonstration members' stored photos are served at their addresses.
+    for (const auto& [patient, count] : {std::pair{"30001", 2u}, std::pair{"30005", 3u}, std::pair{"30006", 4u}}) {
         auto list = get(demo, std::string("/images/patients/images?patientId=") + patient + "&type=1")
                         .json["patientImgList"]
                         .arrayElements();

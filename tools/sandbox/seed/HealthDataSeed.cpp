@@ -1,6 +1,6 @@
 // The members' health profiles, case photos and measurement histories:
 // member 13900000001's patients 30001 (flags set and unset, a labour level,
-// case photos) and 30002 (histories of several types, type 3 empty), and
+// a head image) and 30002 (histories of several types, type 3 empty), and
 // 30003 without any category key.
 
 #include "tools/sandbox/SandboxSeeds.h"
@@ -46,8 +46,6 @@ void insertHealthData(SeedContext& seed) {
         " ('30002', 'neverHaveMah', '0'), ('30002', 'isHavingMahAs', '1')");
     db.execute(
         "INSERT INTO patient_images (patient_id, type, img_url, create_date) VALUES"
-        " ('30001', 1, 'https://127.0.0.1/sandbox-images/case-30001-1.jpg', '2026-03-01 08:05:00'),"
-        " ('30001', 1, 'https://127.0.0.1/sandbox-images/case-30001-2.jpg', '2026-04-12 10:30:00'),"
         " ('30001', 2, 'https://127.0.0.1/sandbox-images/head-30001.jpg', '2026-04-12 10:31:00')");
     db.execute(
         "INSERT INTO health_histories (patient_id, type, value, create_date) VALUES"

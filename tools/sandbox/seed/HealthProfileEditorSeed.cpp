@@ -1,7 +1,8 @@
 // The members the health profile editor is shown with: member 13900000002's
 // patient 30003 without profile data (height and weight 0, no birthday), and
-// the case photos, kept in the picture storage, of member 13900000004's
-// patient 30005 (three) and member 13900000005's patient 30006 (four).
+// the case photos, kept in the picture storage, of member 13900000001's
+// patient 30001 (two), member 13900000004's patient 30005 (three) and member
+// 13900000005's patient 30006 (four).
 
 #include "tools/sandbox/ImageStorage.h"
 #include "tools/sandbox/SandboxSeeds.h"
@@ -35,6 +36,7 @@ void insertEditorData(SeedContext& seed) {
         "INSERT INTO health_profile_values (patient_id, key, value) VALUES ('30003', 'height', '0'),"
         " ('30003', 'weight', '0')");
     seed.database.execute("UPDATE patient_base_infos SET birthday = '' WHERE patient_id = '30003'");
+    insertCasePhotos(seed, "30001", 2);
     insertCasePhotos(seed, "30005", 3);
     insertCasePhotos(seed, "30006", 4);
 }
