@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class RVMessageManagerImplement;
@@ -39,6 +40,8 @@ public:
     virtual void login(const RVLoginInfo& info, Completion completion) = 0;
     virtual void logout(Completion completion) = 0;
     virtual void setPersonInfo(const RVPersonInfo& info, PersonInfoCompletion completion) = 0;
+    // The profile of an account as the service holds it, version included.
+    virtual void getPersonInfo(const std::string& account, PersonInfoCompletion completion) = 0;
     // Null on a stand-in without a service.
     virtual std::shared_ptr<RVMessageManagerImplement> messageManager() = 0;
     virtual std::shared_ptr<RVMeetingManager> meetingManager() = 0;

@@ -7,7 +7,9 @@
 #include "clientlib/RVMeeting.h"
 #include "clientlib/RVMessage.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 // The meeting notices of intercom and voice meeting rooms.
 class RVMeetingDelegate {
@@ -22,6 +24,12 @@ public:
     // 200 connected, 100 connecting, anything else a failure (175004: the
     // account signed in on another device).
     virtual void onConnectState(const RVError&) {}
+    // After a sign-in, right behind its connected state, when the service
+    // told them: the version of the account's profile there (0: none was
+    // ever entered), and the newest client version it offers with how the
+    // application is to update to it.
+    virtual void onServicePersonVersion(std::uint64_t) {}
+    virtual void onReceiveClientVersion(const std::string& /*version*/, std::int64_t /*updateMode*/) {}
     // A received message, live or fetched after an absence.
     virtual void onReceiveMessage(const std::shared_ptr<RVMessage>&) {}
     virtual void onReceiveGroupNoticeMessage(const std::shared_ptr<RVGroupNoticeMessage>&) {}

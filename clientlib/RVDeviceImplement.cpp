@@ -256,6 +256,14 @@ void RVDeviceImplement::setPersonInfo(const RVPersonInfo& info, PersonInfoComple
     });
 }
 
+void RVDeviceImplement::getPersonInfo(const std::string& account, PersonInfoCompletion completion) {
+    callOnQueue(
+        context_, [account](std::uint32_t* clientNo) { return KWBClient::getPersonInfo(clientNo, account.c_str()); },
+        [completion](const RVError& error, const std::string& text) {
+            if (completion) completion(error, error.succeeded() ? replymodels::personInfo(text) : RVPersonInfo{});
+        });
+}
+
 void RVDeviceImplement::endSession() {
     context_->loggedIn = false;
     context_->setAccount({});
@@ -290,11 +298,24 @@ void RVDeviceImplement::onConnect(std::uint32_t clientNo, std::uint32_t given, c
     }
     const RVError error = errorFor(reason, textIn(text, "kickoffText"));
     tellDelegate(context_, [error](RVDeviceDelegate& delegate) { delegate.onConnectState(error); });
+    if (reason == rvfacade::kOK) tellLoginVersions(text);
     if (waitingLogin_ && reason != rvfacade::kConnecting && (clientNo == waitingLogin_->clientNo || clientNo == 0)) {
         onMain([completion = waitingLogin_->completion, error] {
             if (completion) completion(error);
         });
         waitingLogin_.reset();
+    }
+}
+
+void RVDeviceImplement::tellLoginVersions(const std::string& text) {
+    const replymodels::LoginVersions versions = replymodels::loginVersions(text);
+    if (const auto person = versions.personVersion) {
+        tellDelegate(context_, [person](RVDeviceDelegate& delegate) { delegate.onServicePersonVersion(*person); });
+    }
+    if (const auto client = versions.clientVersion) {
+        tellDelegate(context_, [client, mode = versions.updateMode](RVDeviceDelegate& delegate) {
+            delegate.onReceiveClientVersion(*client, mode);
+        });
     }
 }
 

@@ -45,6 +45,7 @@ public:
     void login(const RVLoginInfo& info, Completion completion) override;
     void logout(Completion completion) override;
     void setPersonInfo(const RVPersonInfo& info, PersonInfoCompletion completion) override;
+    void getPersonInfo(const std::string& account, PersonInfoCompletion completion) override;
     std::shared_ptr<RVMessageManagerImplement> messageManager() override { return messageManager_; }
     std::shared_ptr<RVMeetingManager> meetingManager() override { return meetingManager_; }
 
@@ -70,6 +71,9 @@ private:
     // request under except) is answered with 170003.
     void endSession();
     void answerSignedOut(std::uint32_t except = 0);
+    // On the queue: hands the profile and client versions of a sign-in's
+    // result text to the delegate.
+    void tellLoginVersions(const std::string& text);
     // On the queue: fetches what is missing up to the newest version.
     void syncUpTo(std::uint64_t newest);
     // On the queue: keeps the versions of what the inbox holds (one write for

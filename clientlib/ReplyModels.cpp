@@ -322,6 +322,30 @@ std::uint64_t version(const std::string& json, const char* key) {
     return unsignedNumber(root.get(), key);
 }
 
+LoginVersions loginVersions(const std::string& json) {
+    Json root = parse(json);
+    LoginVersions versions;
+    if (cJSON_GetObjectItemCaseSensitive(root.get(), "pversion")) {
+        versions.personVersion = unsignedNumber(root.get(), "pversion");
+    }
+    if (cJSON_IsString(cJSON_GetObjectItemCaseSensitive(root.get(), "softVersion"))) {
+        versions.clientVersion = text(root.get(), "softVersion");
+    }
+    versions.updateMode = number(root.get(), "updateMode", 0);
+    return versions;
+}
+
+RVPersonInfo personInfo(const std::string& json) {
+    Json root = parse(json);
+    RVPersonInfo info;
+    info.nickName = text(root.get(), "nickname");
+    info.sex = number(root.get(), "sex", 0);
+    info.birth = text(root.get(), "birth");
+    info.sign = text(root.get(), "sign");
+    info.version = static_cast<std::int64_t>(unsignedNumber(root.get(), "version"));
+    return info;
+}
+
 std::vector<std::string> syncEntries(const std::string& json) {
     std::vector<std::string> entries;
     Json root = parse(json);

@@ -6,6 +6,7 @@
 #include "clientlib/RVGroup.h"
 #include "clientlib/RVMeeting.h"
 #include "clientlib/RVMessage.h"
+#include "clientlib/RVPersonInfo.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,16 @@ std::vector<std::string> syncEntries(const std::string& json);
 std::shared_ptr<RVGroupNoticeMessage> groupNotice(const std::string& json);
 // The kind of a received message text (1 when missing).
 std::uint32_t messageKind(const std::string& json);
+// What a sign-in's result text tells beside the connection, each only when
+// the service sent it.
+struct LoginVersions {
+    std::optional<std::uint64_t> personVersion;  // "pversion"
+    std::optional<std::string> clientVersion;    // "softVersion"
+    std::int64_t updateMode = 0;                 // "updateMode"
+};
+LoginVersions loginVersions(const std::string& json);
+// The profile of a person-information result.
+RVPersonInfo personInfo(const std::string& json);
 // A command of the customer-service desk.
 RVDeskCommand deskCommand(std::uint32_t event, const std::string& json);
 

@@ -7,6 +7,7 @@
 #include "messaging/MessageSounds.h"
 #include "messaging/MessagingNotifications.h"
 #include "messaging/PatientDB.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/ThreadCheck.h"
 
@@ -24,6 +25,28 @@ void cacheSenderProfile(const RVMessage& message) {
     if (data.kind() != JsonValue::Kind::Object || data["user_name"].kind() == JsonValue::Kind::Null) return;
     PatientDB::openPatientDB(message.from, data["user_name"].stringValue(), data["head_url"].stringValue(),
                              data["telephone"].stringValue(), data["user_id"].stringValue());
+}
+
+// The profile of the signed-in account as the service holds it, stored for
+// that account unless another one signed in meanwhile; a failed fetch leaves
+// the stored profile as it was.
+void fetchProfile(std::uint64_t reported) {
+    const std::optional<std::string> account = DemoGlobalClass::sharedInstance().userName();
+    const std::shared_ptr<RVDevice> device = RVDevice::sharedInstance();
+    if (!account || account->empty() || !device) return;
+    device->getPersonInfo(*account, [account, reported](const RVError& error, const RVPersonInfo& info) {
+        DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
+        if (!error.succeeded()) {
+            platform::Log::warning("the profile could not be fetched: " + std::to_string(error.errorCode));
+            return;
+        }
+        if (global.userName() != account) return;
+        global.setNickName(info.nickName);
+        global.setSex(info.sex);
+        global.setBirth(info.birth);
+        global.setSign(info.sign);
+        global.setDataVersion(info.version > 0 ? static_cast<std::uint64_t>(info.version) : reported);
+    });
 }
 
 }  // namespace
@@ -75,13 +98,17 @@ void DeviceDelegateHelper::onHistoryMessageCompletion() { post(KNOTIFICATION_His
 void DeviceDelegateHelper::onRecordingAmplitude(double level) { post(KNOTIFICATION_onRecordingAmplitude, level); }
 
 void DeviceDelegateHelper::onServicePersonVersion(std::uint64_t version) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
     if (version == 0 && !global.hasDataVersion()) {
         global.setIsNeedSetData(true);
         post(KNOTIFICATION_needInputName);
+    } else if (version > global.dataVersion()) {
+        fetchProfile(version);
     }
 }
 
-void DeviceDelegateHelper::onReceiveClientVersion(const std::string& version) {
+void DeviceDelegateHelper::onReceiveClientVersion(const std::string& version, std::int64_t) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     if (version > kClientVersion) DemoGlobalClass::sharedInstance().setIsNeedUpdate(true);
 }

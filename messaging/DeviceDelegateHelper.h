@@ -28,11 +28,12 @@ public:
     void onRecordingAmplitude(double level) override;
 
     // The profile version the service reports for the account: 0 while no
-    // version is stored means the profile has to be entered.
-    void onServicePersonVersion(std::uint64_t version);
+    // version is stored means the profile has to be entered; one above the
+    // stored version fetches the profile and stores it with its version.
+    void onServicePersonVersion(std::uint64_t version) override;
     // The newest client version the service announces; one above ours
     // (compared as text) asks for an update.
-    void onReceiveClientVersion(const std::string& version);
+    void onReceiveClientVersion(const std::string& version, std::int64_t updateMode) override;
     static constexpr const char* kClientVersion = "3.0.5r";
 
 private:

@@ -1,12 +1,14 @@
 // The device: sign-in of each auth type and its refusals, sign-out, the
-// profile, the connection state, the device's identifier and token.
+// profile and the versions a sign-in reports, the connection state, the device's identifier and token.
 
 #include "clientlib/MessageVersionStore.h"
 #include "platform/foundation/KeychainStore.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "tests/clientlib/FacadeFixture.h"
 
+#include "QueryPersonInfo.pb.h"
 #include "UserAuth.pb.h"
 #include "UserAuthResp.pb.h"
 
@@ -167,6 +169,81 @@ TEST_F(DeviceTest, SetsTheProfileAndReadsItsVersion) {
     EXPECT_EQ(outcome.error().errorCode, 200);
     EXPECT_EQ(outcome.arg<0>().nickName, "店员小王");
     EXPECT_EQ(outcome.arg<0>().version, static_cast<std::int64_t>((1ull << 60) + 9));
+}
+
+TEST_F(DeviceTest, HandsTheSignInsProfileAndClientVersionsToTheDelegateAfterTheConnectedState) {
+    signIn();
+    settleBriefly();
+    EXPECT_TRUE(delegate->personVersions.empty()) << "a reply without them tells nothing";
+    EXPECT_TRUE(delegate->clientVersions.empty());
+
+    std::optional<RVError> signedOut;
+    device->logout([&signedOut](const RVError& error) { signedOut = error; });
+    ASSERT_TRUE(waitUntil([&signedOut] { return signedOut.has_value(); }));
+    UserAuthRespInner fields;
+    const std::uint64_t profileVersion = (1ull << 60) + 5;  // above 2^53: rounding shows
+    fields.set_pversion(profileVersion);
+    fields.set_softversion("3.1.0r");
+    fields.set_updatemode(2);
+    logins.addReplyFields(fields);
+    const std::size_t statesBefore = delegate->states.size();
+    signIn();
+    ASSERT_TRUE(waitUntil([this] { return !delegate->clientVersions.empty(); }));
+    ASSERT_EQ(delegate->personVersions.size(), 1u);
+    EXPECT_EQ(delegate->personVersions[0].version, profileVersion);
+    EXPECT_GT(delegate->personVersions[0].afterStates, statesBefore) << "after the connected state";
+    EXPECT_EQ(delegate->states.back().errorCode, 200);
+    ASSERT_EQ(delegate->clientVersions.size(), 1u);
+    EXPECT_EQ(delegate->clientVersions[0].version, "3.1.0r");
+    EXPECT_EQ(delegate->clientVersions[0].updateMode, 2);
+    EXPECT_GT(delegate->clientVersions[0].afterStates, statesBefore);
+}
+
+TEST_F(DeviceTest, FetchesAProfileOnceWithEveryFieldOrTheRefusal) {
+    signIn();
+    fakeim::Reply refusal;
+    refusal.code = 520016;
+    struct Case {
+        const char* name;
+        std::string account;
+        std::vector<fakeim::Reply> replies;  // nothing scripted: the canned profile
+        std::int64_t code;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"found", "clerk02", {}, 200, true},
+        {"refused by the service", "clerk03", {refusal}, 520016, true},
+        {"no account", "", {}, 171130, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.replies.empty()) fake.script(24, c.replies);
+        const std::size_t sentBefore = requestsOf(24).size();
+        Outcome<RVPersonInfo> outcome;
+        device->getPersonInfo(c.account, outcome.completion());
+        ASSERT_TRUE(waitFor(outcome));
+        settleBriefly();
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(outcome.error().errorCode, c.code);
+        const std::vector<fakeim::Received> sent = requestsOf(24);
+        ASSERT_EQ(sent.size(), sentBefore + (c.sent ? 1 : 0));
+        if (c.sent) {
+            QueryPersonInfoInner query;
+            ASSERT_EQ(MsgLiteBuffer::Parse(&query, sent.back().plainData), 0);
+            EXPECT_EQ(query.useracc(), c.account);
+        }
+        const RVPersonInfo& info = outcome.arg<0>();
+        if (c.code == 200) {
+            EXPECT_EQ(info.nickName, "店员小王");
+            EXPECT_EQ(info.sex, 2);
+            EXPECT_EQ(info.birth, "1990-05-01");
+            EXPECT_EQ(info.sign, "on duty");
+            EXPECT_EQ(info.version, 7);
+        } else {
+            EXPECT_TRUE(info.nickName.empty());
+            EXPECT_EQ(info.version, 0);
+        }
+    }
 }
 
 TEST_F(DeviceTest, KeepsItsIdentifierInTheSecureStoreAndReportsTheToken) {

@@ -31,6 +31,11 @@ inline constexpr const char* kAppKey = "pharmacy-app";
 class RecordingDelegate : public RVDeviceDelegate {
 public:
     void onConnectState(const RVError& error) override { states.push_back(error); }
+    // Each with the number of connection states seen before it.
+    void onServicePersonVersion(std::uint64_t version) override { personVersions.push_back({version, states.size()}); }
+    void onReceiveClientVersion(const std::string& version, std::int64_t updateMode) override {
+        clientVersions.push_back({version, updateMode, states.size()});
+    }
     void onReceiveMessage(const std::shared_ptr<RVMessage>& message) override { messages.push_back(message); }
     void onReceiveGroupNoticeMessage(const std::shared_ptr<RVGroupNoticeMessage>& notice) override {
         notices.push_back(notice);
@@ -44,6 +49,17 @@ public:
     }
 
     std::vector<RVError> states;
+    struct PersonVersion {
+        std::uint64_t version;
+        std::size_t afterStates;
+    };
+    std::vector<PersonVersion> personVersions;
+    struct ClientVersion {
+        std::string version;
+        std::int64_t updateMode;
+        std::size_t afterStates;
+    };
+    std::vector<ClientVersion> clientVersions;
     std::vector<std::shared_ptr<RVMessage>> messages;
     std::vector<std::shared_ptr<RVGroupNoticeMessage>> notices;
     std::vector<double> levels;

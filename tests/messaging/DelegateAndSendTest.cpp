@@ -4,6 +4,7 @@
 // out, articles stored without a send, and downloads that always complete.
 
 #include "SendMsg.pb.h"
+#include "UserAuthResp.pb.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceChatHelper.h"
 #include "messaging/DeviceDBHelper.h"
@@ -11,6 +12,7 @@
 #include "messaging/MessagingNotifications.h"
 #include "messaging/PatientDB.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "servicecore/source/KWBClient.h"
 #include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/servicecore.h"
@@ -245,8 +247,82 @@ TEST_F(MessagingTest, ProfileAndClientVersionsSetTheirFlags) {
     for (const Case& c : {Case{"3.0.5r", false}, Case{"3.0.4", false}, Case{"3.0.6", true}, Case{"3.0.5s", true}}) {
         SCOPED_TRACE(c.announced);
         global.setIsNeedUpdate(false);
-        DeviceDelegateHelper::sharedInstance()->onReceiveClientVersion(c.announced);
+        DeviceDelegateHelper::sharedInstance()->onReceiveClientVersion(c.announced, 1);
         EXPECT_EQ(global.isNeedUpdate(), c.update);
+    }
+}
+
+TEST_F(MessagingTest, TheSignInsProfileVersionFetchesANewerProfileOrAsksForOne) {
+    NotificationLog log({KNOTIFICATION_needInputName});
+    DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
+    global.setUserName(std::string(kAccount));
+    fakeim::Reply refusal;
+    refusal.code = 520016;
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> stored;
+        std::uint64_t reported;
+        bool fetched;
+        bool needSetData;
+        bool refused = false;  // the fetch is refused: the stored profile stays
+    };
+    const Case cases[] = {
+        {"nothing stored, none at the service", std::nullopt, 0, false, true},
+        {"stored, none at the service", 3, 0, false, false},
+        {"nothing stored, one at the service", std::nullopt, 7, true, false},
+        {"an older one stored", 3, 7, true, false},
+        {"the same one stored", 7, 7, false, false},
+        {"a newer one stored", 9, 7, false, false},
+        {"an older one stored, the fetch refused", 3, 7, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::NSUserDefaults::standardUserDefaults().removeObjectForKey(std::string(kAccount) + "_UserDataVer");
+        global.setNickName("old name");
+        global.setSex(1);
+        global.setBirth("1980-01-01");
+        global.setSign("old sign");
+        if (c.stored) global.setDataVersion(*c.stored);
+        global.setIsNeedSetData(false);
+        global.setIsNeedUpdate(false);
+        if (c.refused) fake.script(24, {refusal});
+        UserAuthRespInner fields;
+        fields.set_pversion(c.reported);
+        fields.set_softversion("3.0.6");
+        logins.addReplyFields(fields);
+        const std::size_t fetchesBefore = requestsOf(24).size();
+        const std::size_t noticesBefore = log.all.size();
+
+        signIn();
+        if (c.fetched) {
+            ASSERT_TRUE(waitUntil([&] { return requestsOf(24).size() > fetchesBefore; }));
+        }
+        if (c.fetched && !c.refused) {
+            ASSERT_TRUE(waitUntil([&] { return global.dataVersion() == 7; }));
+        }
+        settleBriefly();
+
+        EXPECT_EQ(requestsOf(24).size(), fetchesBefore + (c.fetched ? 1 : 0));
+        EXPECT_EQ(global.isNeedSetData(), c.needSetData);
+        EXPECT_EQ(log.all.size(), noticesBefore + (c.needSetData ? 1 : 0));
+        EXPECT_TRUE(global.isNeedUpdate()) << "the announced client version is newer";
+        if (c.fetched && !c.refused) {
+            EXPECT_EQ(global.nickName(), "店员小王");
+            EXPECT_EQ(global.sex(), 2);
+            EXPECT_EQ(global.birth(), "1990-05-01");
+            EXPECT_EQ(global.sign(), "on duty");
+        } else {
+            EXPECT_EQ(global.nickName(), "old name");
+            EXPECT_EQ(global.sex(), 1);
+            EXPECT_EQ(global.birth(), "1980-01-01");
+            EXPECT_EQ(global.sign(), "old sign");
+            EXPECT_EQ(global.hasDataVersion(), c.stored.has_value());
+            EXPECT_EQ(global.dataVersion(), c.stored.value_or(0));
+        }
+
+        std::optional<RVError> signedOut;
+        device->logout([&signedOut](const RVError& error) { signedOut = error; });
+        ASSERT_TRUE(waitUntil([&signedOut] { return signedOut.has_value(); }));
     }
 }
 

@@ -21,3 +21,5 @@ void RecordingRVDevice::login(const RVLoginInfo& info, Completion completion) {
 void RecordingRVDevice::logout(Completion) { ++logouts_; }
 
 void RecordingRVDevice::setPersonInfo(const RVPersonInfo&, PersonInfoCompletion) {}
+
+void RecordingRVDevice::getPersonInfo(const std::string&, PersonInfoCompletion) {}

@@ -15,6 +15,7 @@ public:
     void login(const RVLoginInfo& info, Completion completion) override;
     void logout(Completion completion) override;
     void setPersonInfo(const RVPersonInfo& info, PersonInfoCompletion completion) override;
+    void getPersonInfo(const std::string& account, PersonInfoCompletion completion) override;
     std::shared_ptr<RVMessageManagerImplement> messageManager() override { return nullptr; }
     std::shared_ptr<RVMeetingManager> meetingManager() override { return nullptr; }
 
