@@ -8,34 +8,18 @@
 // scripts/bootstrap without root or sudo.
 
 #include "tests/foundation/TemporaryDirectory.h"
+#include "tests/support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 namespace {
 
-struct Run {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the shell command; its status and everything it printed.
-Run runCommand(const std::string& command) {
-    Run run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using Run = testsupport::CommandRun;
+using testsupport::runCommand;
 
 // scripts/run with what the test build made, in the environment given
 // (options and "NAME=value" for env), with the arguments.

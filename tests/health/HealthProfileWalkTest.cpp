@@ -3,12 +3,10 @@
 // adds a case photo, saves by going back, finds the values again and exits 0.
 
 #include "tests/foundation/TemporaryDirectory.h"
+#include "tests/support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -19,13 +17,8 @@ TEST(HealthProfileWalkTest, TheHealthProfileWalkSavesItsEditsAndFindsThemAgain) 
                                 "' && env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
                                 "' scripts/run --data-dir '" +
                                 (home.path() / "data").string() + "' --script scripts/walks/health-profile.txt 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const auto [status, output] = testsupport::runCommand(command);
+    EXPECT_EQ(status, 0) << output;
     // The member's two stored case photos and the one the walk added.
     const std::size_t upload = output.find("> pickimage"), back = output.find("> back", upload);
     ASSERT_NE(back, std::string::npos) << output;

@@ -2,12 +2,10 @@
 // the build made: it signs in, walks the knowledge tab and exits 0.
 
 #include "tests/foundation/TemporaryDirectory.h"
+#include "tests/support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -18,13 +16,8 @@ TEST(KnowledgeWalkTest, TheKnowledgeWalkRunsToItsEnd) {
                                 "' '" VELTRONA_SOURCE_DIR "/scripts/run' --data-dir '" +
                                 (home.path() / "data").string() +
                                 "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/knowledge.txt' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const auto [status, output] = testsupport::runCommand(command);
+    EXPECT_EQ(status, 0) << output;
 }
 
 }  // namespace

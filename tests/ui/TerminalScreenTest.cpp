@@ -4,11 +4,11 @@
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPickerView.h"
+#include "tests/support/RunCommand.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
@@ -18,23 +18,14 @@
 
 namespace {
 
-struct Run {
-    int status;
-    std::string output;
-};
+using Run = testsupport::CommandRun;
 
 // Runs the form in the terminal screen with the script.
 Run runScript(const std::string& name, const std::string& script) {
     auto path = std::filesystem::temp_directory_path() / ("form-" + name + ".txt");
     std::ofstream(path) << script;
     std::string command = std::string(FORM_TERMINAL) + " --virtual-clock --script " + path.string() + " 2>&1";
-    Run run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Run run = testsupport::runCommand(command);
     std::filesystem::remove(path);
     return run;
 }
