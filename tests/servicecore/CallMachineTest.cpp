@@ -53,6 +53,9 @@ protected:
     void place(const std::string& callId, int callType = kCallTypeVoice) {
         h.machine->makeCall(callId, callType, "bob");
         ASSERT_TRUE(h.link.waitFor([&] { return h.link.sawFrame(kInvite, callId); }));
+        // The invite leaves before the call's timer is set: let the call
+        // thread finish, so that the clock moves only after the timer is set.
+        ASSERT_TRUE(h.settle());
     }
 
     // An outgoing voice call through to talking, media calls forgotten.
