@@ -1,6 +1,6 @@
 #pragma once
 // The medication editor ("用药信息"): the drug (name, picture, manufacturer,
-// specification; typed only for an entry not from the library), the times a
+// package strength; typed only for an entry not from the library), the times a
 // day, the reminder times and doses (edited on MemberDrugTimeVC), the amount
 // bought and the reminder switch (the record's isRemind). "完成" adds the
 // entry when it has no server id yet and changes it otherwise, one save at a

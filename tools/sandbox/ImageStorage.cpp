@@ -3,6 +3,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "tools/https/LocalHTTPSServer.h"
+#include "tools/sandbox/LocalTime.h"
 
 #include <httplib.h>
 
@@ -21,16 +22,6 @@ constexpr std::int64_t kCasePhotoList = 1;
 
 bool isJpegOrPng(const std::string& bytes) {
     return bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("\x89PNG\r\n\x1A\n");
-}
-
-// The local time as "yyyy-MM-dd HH:mm:ss".
-std::string now() {
-    const std::time_t clock = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&clock, &local);
-    char text[24];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
 }
 
 // Granted names are "<type>-<hex>.jpg"; seeded ones are alike.
@@ -88,7 +79,8 @@ void addImageStorage(httplib::SSLServer& server, SandboxDatabase& database) {
             } else if (grant.integer("type") == kCasePhoto) {
                 database.execute(
                     "INSERT INTO patient_images (patient_id, type, img_url, create_date) VALUES (?1, ?2, ?3, ?4)",
-                    {grant.text("patient_id"), kCasePhotoList, stored, now()});
+                    {grant.text("patient_id"), kCasePhotoList, stored,
+                     localTimeText(std::time(nullptr), "%Y-%m-%d %H:%M:%S")});
             }
         });
         platform::Log::info("sandbox storage: stored " + key);

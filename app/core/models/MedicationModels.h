@@ -58,7 +58,7 @@ struct MemberDrugModel {
     // A record with every field copied.
     MemberDrugModel copy() const { return *this; }
     // Fills the record for a drug picked from the library: its name,
-    // manufacturer, specification and picture; one time a day, doses 0,
+    // manufacturer, package strength and picture; one time a day, doses 0,
     // no reminder times, nothing bought, no reminder; made by the signed-in
     // staff member (their own patient id) from the library (from type 3).
     void setDrug(const DrugModel& drug, int64_t type);

@@ -4,6 +4,7 @@
 // the measurement history of six laboratory values.
 
 #include "tools/sandbox/ImageStorage.h"
+#include "tools/sandbox/LocalTime.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"
 
@@ -46,16 +47,6 @@ std::string requireReachablePatient(const SignedInStaff& staff, RouteContext& co
         {staff.branchStoreId(), patientId});
     if (members.empty()) throw forbidden("not a patient of the branch store");
     return patientId;
-}
-
-// The local time as 14 digits, "yyyyMMddHHmmss".
-std::string nowStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-    return text;
 }
 
 // "yyyy-MM-dd HH:mm:ss" of 14 digits; anything else unchanged.
@@ -183,7 +174,7 @@ void addHealthProfileRoutes(SandboxRoutes& routes) {
     routes.add("PUT", "/profiles/healthProfiles", [](const SandboxRequest& request, RouteContext& context) {
         SignedInStaff staff = requireSignedInStaff(request, context);
         const std::string patientId = requireReachablePatient(staff, context, request.requiredForm("patientId"));
-        std::string updateTime = nowStamp();
+        std::string updateTime = localTimeText(std::time(nullptr), "%Y%m%d%H%M%S");
         std::map<std::string, std::string> values;
         std::optional<std::int64_t> sex;
         std::optional<std::string> birthday;

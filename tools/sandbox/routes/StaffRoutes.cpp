@@ -3,6 +3,7 @@
 
 #include "app/ui/util/ErrorCode.h"
 #include "tools/sandbox/ImageStorage.h"
+#include "tools/sandbox/LocalTime.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"
 
@@ -24,15 +25,6 @@ bool isCompactDate(const std::string& text) {
         if (c < '0' || c > '9') return false;
     }
     return true;
-}
-
-std::string compactDate(std::int64_t secondsSinceEpoch) {
-    const auto now = static_cast<std::time_t>(secondsSinceEpoch);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-    return text;
 }
 
 nlohmann::json auditRecord(const SqlRow& staff, const RouteContext& context) {
@@ -109,8 +101,8 @@ void auditRoutes(SandboxRoutes& routes) {
         context.database.execute(
             "UPDATE employees SET certificate_img_url = ?2, certificate_img_type = ?3, update_date = ?4,"
             " audit_status = ?5, audit_date = '', licensed_audit_date = '' WHERE user_id = ?1",
-            {staff.record.integer("user_id"), certificateImgUrl, kCertificateImgType, compactDate(context.now()),
-             kWaitingForAudit});
+            {staff.record.integer("user_id"), certificateImgUrl, kCertificateImgType,
+             localTimeText(context.now(), "%Y%m%d%H%M%S"), kWaitingForAudit});
         return successReply({{"id", staff.userId()}});
     });
 }
