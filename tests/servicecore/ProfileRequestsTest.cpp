@@ -236,7 +236,11 @@ TEST_F(ProfileRequestsTest, TheLogOrderReachesTheApplicationWithItsDefaults) {
     for (const SlotCall& call : recorder().calls()) {
         if (call.slot == "onReceiveServerEnableTrace") orders.push_back(call);
     }
-    ASSERT_EQ(orders.size(), 2u);
+    // Switching the log off uploads what it wrote; the upload's end may tell
+    // the application once more that the log is off.
+    ASSERT_GE(orders.size(), 2u);
+    ASSERT_LE(orders.size(), 3u);
+    for (std::size_t i = 1; i < orders.size(); ++i) EXPECT_EQ(orders[i].text.rfind("enable=0,", 0), 0u) << i;
     EXPECT_EQ(orders[0].text, "enable=1,level=3,policy=-1");
     const auto deadline = static_cast<std::int64_t>(orders[0].version);
     EXPECT_GE(deadline, before + 600);
