@@ -1,16 +1,24 @@
 // The media relay of routed calls with real UDP sockets on 127.0.0.1: RTP and
 // RTCP pass between the two announced endpoints, each leaving from the ports
 // the receiving side sends to; strangers' packets are dropped; a
-// demonstration member's tone; the limit on links and the ports freed.
+// demonstration member's tone; the limit on links and the ports freed; an
+// impaired call's losses, delays and reordering, and two mediaprobes talking
+// through an impaired link.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <optional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "media/voice/RtpPacket.h"
+#include "tests/media/ProbeTalk.h"
 #include "tests/tools/UdpPeer.h"
 #include "tools/sandbox/im/MediaRelay.h"
 
@@ -19,6 +27,7 @@ namespace {
 using imtest::Endpoint;
 using imtest::endpoint;
 using imtest::Udp;
+using sandbox::im::Impairment;
 using sandbox::im::MediaRelay;
 using sandbox::im::RelayLimits;
 using sandbox::im::RelayPorts;
@@ -123,6 +132,146 @@ TEST(MediaRelayTest, LinksAreLimitedFreedAndEndWhenIdle) {
     EXPECT_NE(next->forCaller, first->forCaller);
     for (int i = 0; i < 300 && relay.portsInUse() != 0; ++i) ::usleep(10000);
     EXPECT_EQ(relay.portsInUse(), 0u) << "the idle link ends";
+}
+
+TEST(MediaRelayTest, ImpairmentsAreReadFromNameValueWords) {
+    const struct {
+        std::vector<std::string> words;
+        std::optional<Impairment> expected;
+    } rows[] = {
+        {{}, Impairment{}},
+        {{"loss=5", "delay=40", "jitter=20", "reorder=1.5"}, Impairment{5, 40, 20, 1.5}},
+        {{"loss=100"}, Impairment{100, 0, 0, 0}},
+        {{"loss=101"}, std::nullopt},
+        {{"delay=-1"}, std::nullopt},
+        {{"jitter=10001"}, std::nullopt},
+        {{"loss=5x"}, std::nullopt},
+        {{"loss="}, std::nullopt},
+        {{"loss"}, std::nullopt},
+        {{"speed=3"}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        const std::optional<Impairment> parsed = Impairment::parse(row.words);
+        const std::string words = ::testing::PrintToString(row.words);
+        ASSERT_EQ(parsed.has_value(), row.expected.has_value()) << words;
+        if (!parsed) continue;
+        EXPECT_EQ(parsed->lossPercent, row.expected->lossPercent) << words;
+        EXPECT_EQ(parsed->delayMs, row.expected->delayMs) << words;
+        EXPECT_EQ(parsed->jitterMs, row.expected->jitterMs) << words;
+        EXPECT_EQ(parsed->reorderPercent, row.expected->reorderPercent) << words;
+    }
+}
+
+// A link between two endpoints, both announced.
+struct AnnouncedLink {
+    explicit AnnouncedLink(MediaRelay& relay, const std::string& callId) {
+        ports = relay.open(callId, 0);
+        EXPECT_TRUE(ports.has_value());
+        relay.announce(callId, 0, MediaRelay::kCaller, "127.0.0.1", caller.rtp->port());
+        relay.announce(callId, 0, MediaRelay::kCalled, "127.0.0.1", called.rtp->port());
+    }
+    Endpoint caller = endpoint();
+    Endpoint called = endpoint();
+    std::optional<RelayPorts> ports;
+};
+
+// The numbered packets that arrive, in their order, until none comes for the time given.
+std::vector<int> arrivals(const Udp& at, int quietMs) {
+    std::vector<int> numbers;
+    while (auto received = at.receive(quietMs)) numbers.push_back(std::stoi(received->first));
+    return numbers;
+}
+
+TEST(MediaRelayTest, AnImpairedCallLosesPacketsBothWaysAndCountsThem) {
+    MediaRelay relay("127.0.0.1", testLimits());
+    AnnouncedLink link(relay, "RV3@a");
+    ASSERT_TRUE(link.ports);
+    relay.impair("RV3@a", Impairment{30, 0, 0, 0}, 7);
+    constexpr int kSent = 200;
+    for (int i = 0; i < kSent; ++i) {
+        link.caller.rtp->sendTo(link.ports->forCaller, std::to_string(i));
+        link.called.rtp->sendTo(link.ports->forCalled, std::to_string(i));
+    }
+    const std::vector<int> atCalled = arrivals(*link.called.rtp, 300);
+    const std::vector<int> atCaller = arrivals(*link.caller.rtp, 100);
+    const MediaRelay::LinkCounts counts = *relay.linkCounts("RV3@a", 0);
+    for (auto [side, heard] : {std::pair{MediaRelay::kCalled, &atCalled}, std::pair{MediaRelay::kCaller, &atCaller}}) {
+        EXPECT_EQ(heard->size(), counts.rtpPassed[side]) << side;
+        EXPECT_EQ(counts.rtpPassed[side] + counts.rtpLost[side], static_cast<std::uint64_t>(kSent)) << side;
+        EXPECT_GT(counts.rtpLost[side], kSent / 5u) << "about 30 %";
+        EXPECT_LT(counts.rtpLost[side], kSent * 2 / 5u) << "about 30 %";
+        EXPECT_TRUE(std::is_sorted(heard->begin(), heard->end())) << "loss alone keeps the order";
+    }
+    EXPECT_EQ(relay.counts().lost, counts.rtpLost[0] + counts.rtpLost[1]);
+
+    // Without settings the impairment ends.
+    relay.impair("RV3@a", Impairment{});
+    for (int i = 0; i < 20; ++i) link.caller.rtp->sendTo(link.ports->forCaller, std::to_string(i));
+    EXPECT_EQ(arrivals(*link.called.rtp, 300).size(), 20u);
+}
+
+TEST(MediaRelayTest, AnImpairedCallDelaysAndReordersPackets) {
+    MediaRelay relay("127.0.0.1", testLimits());
+    // A call impaired before its link opens gets the impairment with it; so
+    // does one opened after impairNewCalls, but not the one before.
+    relay.impair("RV4@a", Impairment{0, 80, 0, 30}, 3);
+    AnnouncedLink link(relay, "RV4@a");
+    ASSERT_TRUE(link.ports);
+    constexpr int kSent = 40;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSent; ++i) link.caller.rtp->sendTo(link.ports->forCaller, std::to_string(i));
+    auto first = link.called.rtp->receive(2000);
+    const auto delay = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(first.has_value());
+    EXPECT_GE(delay, std::chrono::milliseconds(80));
+    std::vector<int> heard{std::stoi(first->first)};
+    for (int number : arrivals(*link.called.rtp, 500)) heard.push_back(number);
+    ASSERT_EQ(heard.size(), static_cast<std::size_t>(kSent)) << "nothing lost";
+    EXPECT_FALSE(std::is_sorted(heard.begin(), heard.end())) << "held packets are overtaken";
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard.back(), kSent - 1);
+    const MediaRelay::Counts counts = relay.counts();
+    EXPECT_EQ(counts.delayed, static_cast<std::uint64_t>(kSent));
+    EXPECT_GT(counts.reordered, 0u);
+    EXPECT_LT(counts.reordered, static_cast<std::uint64_t>(kSent));
+
+    relay.impairNewCalls(Impairment{100, 0, 0, 0});
+    AnnouncedLink lossy(relay, "RV5@a");
+    lossy.caller.rtp->sendTo(lossy.ports->forCaller, "1");
+    EXPECT_FALSE(lossy.called.rtp->receive(200).has_value());
+    link.caller.rtp->sendTo(link.ports->forCaller, "2");
+    EXPECT_TRUE(link.called.rtp->receive(2000).has_value()) << "an open call keeps its own";
+}
+
+// The packets lost that a probe's report names.
+std::optional<unsigned> reportedLoss(const std::string& output) {
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex("received (\\d+), lost (\\d+)"))) return std::nullopt;
+    return static_cast<unsigned>(std::stoul(match[2]));
+}
+
+TEST(MediaRelayTest, TwoMediaprobesTalkThroughAnImpairedLink) {
+    MediaRelay relay("127.0.0.1", testLimits());
+    auto ports = relay.open("RV6@a", 0);
+    ASSERT_TRUE(ports.has_value());
+    const int base = media_test::probePortBase();
+    relay.announce("RV6@a", 0, MediaRelay::kCaller, "127.0.0.1", base);
+    relay.announce("RV6@a", 0, MediaRelay::kCalled, "127.0.0.1", base + 2);
+    relay.impair("RV6@a", Impairment{5, 30, 20, 2}, 11);
+    const media_test::ProbeTalk talk =
+        media_test::talkThroughProbes(base, ports->forCaller, base + 2, ports->forCalled, "PCMU");
+    ASSERT_TRUE(talk.heard);
+    EXPECT_GT(media_test::heardCorrelation(talk), 0.7);
+    EXPECT_NE(talk.listenerOutput.find("dtmf 7"), std::string::npos) << talk.listenerOutput;
+    // The listener was there for every packet the speaker sent: what it
+    // counts as lost is what the relay lost toward it (less a loss among the
+    // first packets, before it takes the sender on).
+    const std::optional<unsigned> lost = reportedLoss(talk.listenerOutput);
+    ASSERT_TRUE(lost.has_value()) << talk.listenerOutput;
+    const std::uint64_t relayLost = relay.linkCounts("RV6@a", 0)->rtpLost[MediaRelay::kCalled];
+    EXPECT_GT(relayLost, 0u);
+    EXPECT_LE(*lost, relayLost);
+    EXPECT_GE(*lost + 2, relayLost) << talk.listenerOutput;
 }
 
 }  // namespace

@@ -216,6 +216,28 @@ AdminAnswer callFrame(Hub& hub, const std::vector<std::string>& words) {
     return {true, "sent"};
 }
 
+AdminAnswer impair(Hub& hub, const std::vector<std::string>& words) {
+    if (words.size() < 2) return refused("usage: impair CALLID|new [loss=% delay=MS jitter=MS reorder=%]");
+    const std::optional<Impairment> impairment =
+        Impairment::parse(std::vector<std::string>(words.begin() + 2, words.end()));
+    if (!impairment) return refused("impairments are loss=0..100 delay=0..10000 jitter=0..10000 reorder=0..100");
+    if (words[1] == "new") {
+        hub.relay.impairNewCalls(*impairment);
+    } else {
+        hub.relay.impair(words[1], *impairment);
+    }
+    imLog("media of " + (words[1] == "new" ? std::string("new calls") : words[1]) + ": " + impairment->describe());
+    return {true, impairment->describe()};
+}
+
+AdminAnswer relay(Hub& hub) {
+    const MediaRelay::Counts relayed = hub.relay.counts();
+    return {true, std::to_string(hub.relay.portsInUse()) + " ports in use, " + std::to_string(relayed.forwarded) +
+                      " passed on, " + std::to_string(relayed.dropped) + " dropped, " + std::to_string(relayed.lost) +
+                      " lost, " + std::to_string(relayed.delayed) + " delayed, " + std::to_string(relayed.reordered) +
+                      " reordered, " + std::to_string(relayed.toneSent) + " tone packets sent"};
+}
+
 AdminAnswer status(Hub& hub) {
     return {true, std::to_string(hub.connections().size()) + " connections, " + std::to_string(hub.signedInCount()) +
                       " accounts signed in"};
@@ -231,6 +253,8 @@ AdminAnswer runAdminCommand(Hub& hub, const std::vector<std::string>& words) {
     if (command == "order") return order(hub, words);
     if (command == "call") return call(hub, words);
     if (command == "call-frame") return callFrame(hub, words);
+    if (command == "impair") return impair(hub, words);
+    if (command == "relay" && words.size() == 1) return relay(hub);
     if (command == "status" && words.size() == 1) return status(hub);
     return refused("unknown command " + command);
 }

@@ -17,6 +17,10 @@
 //   call-frame TO callevent=N callid=ID [calltype= caller= called= cause=
 //                              dtmf= userdata=]
 //                              any call frame, pushed to a signed-in account
+//   impair CALLID|new [loss=% delay=MS jitter=MS reorder=%]
+//                              impairs the media of a call (or of the calls
+//                              to come) both ways; no settings end it
+//   relay                      the media relay's counters
 //   status                     connections and accounts signed in
 //
 // Each runs on the service's thread.

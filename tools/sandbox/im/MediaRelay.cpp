@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <stdexcept>
@@ -85,6 +86,8 @@ struct MediaRelay::State {
         std::int64_t nextToneMs = 0;
         std::uint16_t toneSequence = 0;
         std::uint32_t toneTimestamp = 0;
+        std::unique_ptr<LinkImpairment> impairment;
+        LinkCounts counts;
     };
     // What a readable socket is: its link, the side that sends to it, RTCP or not.
     struct Socket {
@@ -177,6 +180,11 @@ struct MediaRelay::State {
             }
         }
         link->lastPacketMs = steadyMs();
+        if (auto own = callImpairments.find(callId); own != callImpairments.end()) {
+            impairLink(*link, own->second.first, own->second.second + static_cast<std::uint32_t>(stream));
+        } else {
+            impairLink(*link, newCalls, static_cast<std::uint32_t>(links.size() + 1));
+        }
         for (int side : {kCaller, kCalled}) {
             for (int kind : {0, 1}) {
                 const int fd = link->pairs[static_cast<std::size_t>(side)].fds[static_cast<std::size_t>(kind)];
@@ -215,6 +223,7 @@ struct MediaRelay::State {
             }
             const std::int64_t now = steadyMs();
             playTones(now);
+            sendHeld(now);
             if (now >= nextIdleCheck) {
                 endIdleLinks(now);
                 nextIdleCheck = now + kIdleCheckMs;
@@ -229,6 +238,8 @@ struct MediaRelay::State {
         const std::int64_t now = steadyMs();
         for (const auto& [key, link] : links) {
             if (link->toneMember) wait = std::min(wait, std::max<std::int64_t>(link->nextToneMs - now, 0));
+            if (const auto leave = link->impairment ? link->impairment->nextLeaveMs() : std::nullopt)
+                wait = std::min(wait, std::max<std::int64_t>(*leave - now, 0));
         }
         return static_cast<int>(wait);
     }
@@ -266,8 +277,58 @@ struct MediaRelay::State {
             counts.dropped += 1;
             return;
         }
-        sendTo(receiver, socket.kind, data, size);
+        deliver(link, other, socket.kind, data, size);
+    }
+
+    // Passes a packet on toward a side, at once or as the link's impairment
+    // decides.
+    void deliver(Link& link, Side to, int kind, const std::uint8_t* data, std::size_t size) REQUIRES(mutex) {
+        const Pair& receiver = link.pairs[static_cast<std::size_t>(to)];
+        if (link.impairment) {
+            const std::int64_t now = steadyMs();
+            const LinkImpairment::Fate fate = link.impairment->fate(now);
+            if (fate.lost) {
+                counts.lost += 1;
+                if (kind == 0) link.counts.rtpLost[static_cast<std::size_t>(to)] += 1;
+                return;
+            }
+            if (kind == 0) link.counts.rtpPassed[static_cast<std::size_t>(to)] += 1;
+            if (fate.leaveMs > now) {
+                const sockaddr_in at = withKind(*receiver.endpoint, kind);
+                link.impairment->hold({fate.leaveMs, 0, receiver.fds[static_cast<std::size_t>(kind)],
+                                       at.sin_addr.s_addr, at.sin_port, std::vector<std::uint8_t>(data, data + size)});
+                counts.delayed += 1;
+                if (fate.reordered) counts.reordered += 1;
+                return;
+            }
+        } else if (kind == 0) {
+            link.counts.rtpPassed[static_cast<std::size_t>(to)] += 1;
+        }
+        sendTo(receiver, kind, data, size);
         counts.forwarded += 1;
+    }
+
+    // The held packets whose time has come.
+    void sendHeld(std::int64_t now) REQUIRES(mutex) {
+        for (auto& [key, link] : links) sendHeld(*link, now);
+    }
+
+    void sendHeld(Link& link, std::int64_t now) REQUIRES(mutex) {
+        if (!link.impairment) return;
+        for (const LinkImpairment::Held& packet : link.impairment->due(now)) {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = packet.address;
+            to.sin_port = packet.port;
+            sendRaw(packet.fd, to, packet.bytes.data(), packet.bytes.size());
+            counts.forwarded += 1;
+        }
+    }
+
+    // A new impairment of a link; what the old one held leaves at once.
+    void impairLink(Link& link, const Impairment& impairment, std::uint32_t seed) REQUIRES(mutex) {
+        sendHeld(link, std::numeric_limits<std::int64_t>::max());
+        link.impairment = impairment.any() ? std::make_unique<LinkImpairment>(impairment, seed) : nullptr;
     }
 
     // The pair's endpoint for RTP (kind 0) or RTCP (kind 1), sent to from
@@ -278,9 +339,11 @@ struct MediaRelay::State {
     }
 
     static void sendTo(const Pair& pair, int kind, const std::uint8_t* data, std::size_t size) {
-        const sockaddr_in to = withKind(*pair.endpoint, kind);
-        [[maybe_unused]] ssize_t sent = ::sendto(pair.fds[static_cast<std::size_t>(kind)], data, size, 0,
-                                                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        sendRaw(pair.fds[static_cast<std::size_t>(kind)], withKind(*pair.endpoint, kind), data, size);
+    }
+
+    static void sendRaw(int fd, const sockaddr_in& to, const std::uint8_t* data, std::size_t size) {
+        [[maybe_unused]] ssize_t sent = ::sendto(fd, data, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
 
     void playTones(std::int64_t now) REQUIRES(mutex) {
@@ -326,6 +389,9 @@ struct MediaRelay::State {
     int nextPort GUARDED_BY(mutex) = 0;
     std::size_t portsInUse GUARDED_BY(mutex) = 0;
     Counts counts GUARDED_BY(mutex);
+    // Impairments by call id (with their seeds), and the one of new calls.
+    std::map<std::string, std::pair<Impairment, std::uint32_t>> callImpairments GUARDED_BY(mutex);
+    Impairment newCalls GUARDED_BY(mutex);
 };
 
 MediaRelay::MediaRelay(std::string address, RelayLimits limits)
@@ -363,8 +429,30 @@ void MediaRelay::playTone(const std::string& callId, int stream, Side member) {
     state_->wake();
 }
 
+void MediaRelay::impair(const std::string& callId, Impairment impairment, std::uint32_t seed) {
+    {
+        platform::MutexLock lock(state_->mutex);
+        if (impairment.any()) {
+            state_->callImpairments[callId] = {impairment, seed};
+        } else {
+            state_->callImpairments.erase(callId);
+        }
+        for (auto it = state_->links.lower_bound({callId, 0}); it != state_->links.end() && it->first.first == callId;
+             ++it) {
+            state_->impairLink(*it->second, impairment, seed + static_cast<std::uint32_t>(it->first.second));
+        }
+    }
+    state_->wake();
+}
+
+void MediaRelay::impairNewCalls(Impairment impairment) {
+    platform::MutexLock lock(state_->mutex);
+    state_->newCalls = impairment;
+}
+
 void MediaRelay::close(const std::string& callId) {
     platform::MutexLock lock(state_->mutex);
+    state_->callImpairments.erase(callId);
     for (auto it = state_->links.lower_bound({callId, 0}); it != state_->links.end() && it->first.first == callId;) {
         auto next = std::next(it);
         state_->closeLink(it);
@@ -382,6 +470,13 @@ std::size_t MediaRelay::portsInUse() const {
 MediaRelay::Counts MediaRelay::counts() const {
     platform::MutexLock lock(state_->mutex);
     return state_->counts;
+}
+
+std::optional<MediaRelay::LinkCounts> MediaRelay::linkCounts(const std::string& callId, int stream) const {
+    platform::MutexLock lock(state_->mutex);
+    State::Link* link = state_->find(callId, stream);
+    if (!link) return std::nullopt;
+    return link->counts;
 }
 
 }  // namespace sandbox::im

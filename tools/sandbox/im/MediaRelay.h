@@ -10,15 +10,20 @@
 // plays it, sending a PCMU tone every 20 ms and swallowing what it receives.
 // Links end with their call, or after the idle limit without a packet; at
 // most maxLinks links exist at once, their ports taken in turn from a range.
+// A call may be impaired (LinkImpairment): its packets, both ways, are then
+// lost, delayed, jittered and reordered as set.
 //
 // The relay runs on a thread of its own, so that the service's database work
 // never delays a packet; its functions may be called from any thread.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "tools/sandbox/im/LinkImpairment.h"
 
 namespace sandbox::im {
 
@@ -43,6 +48,14 @@ public:
         std::uint64_t dropped = 0;    // from a stranger, or toward a side not yet announced
         std::uint64_t toneSent = 0;   // tone packets sent for a demonstration member
         std::uint64_t toneHeard = 0;  // packets a demonstration member received
+        std::uint64_t lost = 0;       // lost by an impairment
+        std::uint64_t delayed = 0;    // held by an impairment, then passed on
+        std::uint64_t reordered = 0;  // of those, held back for later ones to overtake
+    };
+    // The RTP packets of one link toward each side (by side).
+    struct LinkCounts {
+        std::array<std::uint64_t, 2> rtpPassed{};
+        std::array<std::uint64_t, 2> rtpLost{};
     };
 
     MediaRelay(std::string address, RelayLimits limits);
@@ -59,12 +72,19 @@ public:
     void announce(const std::string& callId, int stream, Side side, const std::string& address, int port);
     // The side is a demonstration member: the relay plays a tone to the other.
     void playTone(const std::string& callId, int stream, Side member);
+    // Impairs the call's links, open and to come, both ways; an impairment
+    // of nothing ends it. The seed makes the losses repeatable.
+    void impair(const std::string& callId, Impairment impairment, std::uint32_t seed = 1);
+    // Impairs every call whose links open from now on (not those with an
+    // impairment of their own).
+    void impairNewCalls(Impairment impairment);
     // Ends every link of the call and frees its ports.
     void close(const std::string& callId);
 
     const std::string& address() const;
     std::size_t portsInUse() const;
     Counts counts() const;
+    std::optional<LinkCounts> linkCounts(const std::string& callId, int stream) const;
 
 private:
     struct State;
