@@ -12,15 +12,21 @@ function(veltrona_include_root root_name folder)
   set(VELTRONA_INCLUDE_ROOT "${_root}" PARENT_SCOPE)
 endfunction()
 
-# veltrona_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
-# A static library of the folder it is declared in. Its include root holds
+# veltrona_library(NAME [SHARED] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A static library of the folder it is declared in (SHARED: a shared one, for
+# the platform layer that both the program and the media engines' module use,
+# so that its process-wide objects exist once). Its include root holds
 # that folder alone, so a library sees its own headers and those of the
 # libraries it links (DEPS are public: whoever links it sees them too), and an
 # include of a layer it does not link fails to compile. cmake/check_layers.py
 # checks the same rule header by header.
 function(veltrona_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   veltrona_include_root(${name} "${CMAKE_CURRENT_SOURCE_DIR}")
   target_include_directories(${name} PUBLIC "${VELTRONA_INCLUDE_ROOT}")
   target_compile_options(${name} PRIVATE ${VELTRONA_WARNINGS})
@@ -50,4 +56,16 @@ function(veltrona_bench name)
   target_compile_options(${name} PRIVATE ${VELTRONA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(${name} PRIVATE VELTRONA_RESOURCE_DIR="${VELTRONA_RESOURCE_DIR}")
+endfunction()
+
+# veltrona_build_before_executables(TARGET): every executable of the project
+# depends on the target (a module the programs load at run time).
+function(veltrona_build_before_executables target)
+  _veltrona_targets_below("${PROJECT_SOURCE_DIR}" _targets)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "EXECUTABLE")
+      add_dependencies(${_target} ${target})
+    endif()
+  endforeach()
 endfunction()

@@ -31,7 +31,7 @@ LINK_ONLY = re.compile(r"^\$<LINK_ONLY:([^>]+)>$")
 LINK_LIBRARY = re.compile(r"^\$<LINK_LIBRARY:[^,>]+,([^>]+)>$")
 SOURCE_SUFFIXES = {".c", ".cc", ".cpp"}
 HEADER_SUFFIXES = {".h", ".hpp"}
-LIBRARY_TYPES = {"STATIC_LIBRARY", "OBJECT_LIBRARY"}
+LIBRARY_TYPES = {"STATIC_LIBRARY", "SHARED_LIBRARY", "OBJECT_LIBRARY"}
 
 # Known breaks of the rule, each with the reason it stands for now.
 EXCEPTIONS = {

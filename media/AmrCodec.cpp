@@ -1,5 +1,7 @@
 #include "media/AmrCodec.h"
 
+#include "platform/foundation/LoadedLibrary.h"
+
 #include <opencore-amrnb/interf_dec.h>
 #include <opencore-amrnb/interf_enc.h>
 
@@ -19,6 +21,33 @@ namespace {
 // Body bytes of the octet-aligned frame types 0 to 8 (8 is the SID frame).
 constexpr std::array<int, 9> kBodyBytes = {12, 13, 15, 17, 19, 20, 26, 31, 5};
 constexpr std::uint8_t kNoDataHeader = (15 << 3) | 0x04;
+
+// opencore-amrnb, loaded at the first encoder or decoder (voice notes and
+// AMR calls are rare; the program's start should not pay for the library).
+struct Opencore {
+    decltype(&Encoder_Interface_init) encoderInit = nullptr;
+    decltype(&Encoder_Interface_Encode) encode = nullptr;
+    decltype(&Encoder_Interface_exit) encoderExit = nullptr;
+    decltype(&Decoder_Interface_init) decoderInit = nullptr;
+    decltype(&Decoder_Interface_Decode) decode = nullptr;
+    decltype(&Decoder_Interface_exit) decoderExit = nullptr;
+};
+
+// The library's functions; nullptr (with an error in the log) when it cannot be loaded.
+const Opencore* opencore() {
+    static const Opencore* const loaded = []() -> const Opencore* {
+        static const platform::LoadedLibrary library("libopencore-amrnb.so.0");
+        static Opencore functions;
+        const bool complete = library.lookUp("Encoder_Interface_init", functions.encoderInit) &&
+                              library.lookUp("Encoder_Interface_Encode", functions.encode) &&
+                              library.lookUp("Encoder_Interface_exit", functions.encoderExit) &&
+                              library.lookUp("Decoder_Interface_init", functions.decoderInit) &&
+                              library.lookUp("Decoder_Interface_Decode", functions.decode) &&
+                              library.lookUp("Decoder_Interface_exit", functions.decoderExit);
+        return complete ? &functions : nullptr;
+    }();
+    return loaded;
+}
 }  // namespace
 
 int amr_nb_encoder_create(AmrNbEncoder** encoder) {
@@ -27,9 +56,10 @@ int amr_nb_encoder_create(AmrNbEncoder** encoder) {
 }
 
 int amr_nb_encoder_init(AmrNbEncoder* encoder, bool dtx) {
-    if (!encoder) return -1;
-    if (encoder->state) Encoder_Interface_exit(encoder->state);
-    encoder->state = Encoder_Interface_init(dtx ? 1 : 0);
+    const Opencore* amr = opencore();
+    if (!encoder || !amr) return -1;
+    if (encoder->state) amr->encoderExit(encoder->state);
+    encoder->state = amr->encoderInit(dtx ? 1 : 0);
     return encoder->state ? 0 : -1;
 }
 
@@ -41,8 +71,7 @@ int amr_nb_encode(AmrNbEncoder* encoder, const std::int16_t* samples, std::int16
     std::array<std::int16_t, kAmrFrameSamples> frame{};
     std::copy_n(samples, std::clamp<int>(sampleCount, 0, kAmrFrameSamples), frame.begin());
     std::array<std::uint8_t, 64> encoded{};
-    const int bytes =
-        Encoder_Interface_Encode(encoder->state, static_cast<Mode>(mode), frame.data(), encoded.data(), 0);
+    const int bytes = opencore()->encode(encoder->state, static_cast<Mode>(mode), frame.data(), encoded.data(), 0);
     if (bytes <= 0 || static_cast<std::size_t>(bytes) > outRoom) return 0;
     std::memcpy(out, encoded.data(), static_cast<std::size_t>(bytes));
     return bytes;
@@ -50,14 +79,16 @@ int amr_nb_encode(AmrNbEncoder* encoder, const std::int16_t* samples, std::int16
 
 int amr_nb_encoder_free(AmrNbEncoder* encoder) {
     if (!encoder) return 0;
-    if (encoder->state) Encoder_Interface_exit(encoder->state);
+    if (encoder->state) opencore()->encoderExit(encoder->state);
     delete encoder;
     return 0;
 }
 
 int amr_nb_decoder_create(AmrNbDecoder** decoder) {
     *decoder = nullptr;
-    void* state = Decoder_Interface_init();
+    const Opencore* amr = opencore();
+    if (!amr) return -1;
+    void* state = amr->decoderInit();
     if (!state) return -1;
     *decoder = new AmrNbDecoder{state};
     return 0;
@@ -95,7 +126,7 @@ int amr_nb_decode(AmrNbDecoder* decoder, const std::uint8_t* payload, std::int16
         std::array<std::uint8_t, 1 + 31> frame{};
         frame[0] = toc[i];
         std::memcpy(frame.data() + 1, toc + offset, static_cast<std::size_t>(body));
-        Decoder_Interface_Decode(decoder->state, frame.data(), out + samples, 0);
+        opencore()->decode(decoder->state, frame.data(), out + samples, 0);
         offset += body;
         samples += kAmrFrameSamples;
     }
@@ -105,13 +136,13 @@ int amr_nb_decode(AmrNbDecoder* decoder, const std::uint8_t* payload, std::int16
 int amr_nb_conceal(AmrNbDecoder* decoder, std::int16_t* out, std::size_t outRoom) {
     if (!decoder || !out || outRoom < kAmrFrameSamples) return -1;
     const std::uint8_t noData[1] = {kNoDataHeader};
-    Decoder_Interface_Decode(decoder->state, noData, out, 0);
+    opencore()->decode(decoder->state, noData, out, 0);
     return kAmrFrameSamples;
 }
 
 int amr_nb_decoder_free(AmrNbDecoder* decoder) {
     if (!decoder) return 0;
-    Decoder_Interface_exit(decoder->state);
+    opencore()->decoderExit(decoder->state);
     delete decoder;
     return 0;
 }

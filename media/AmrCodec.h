@@ -1,5 +1,6 @@
 #pragma once
-// The AMR-NB codec functions of the voice engine, over opencore-amr.
+// The AMR-NB codec functions of the voice engine and the voice notes, over
+// opencore-amr (loaded at the first encoder or decoder).
 // Encoded frames are in the storage format (a header byte with the frame
 // type, then the speech bits); payloads are octet-aligned RTP payloads (a
 // CMR byte, one ToC byte per frame, then the frame bodies).

@@ -1,6 +1,8 @@
 #pragma once
-// Media layers over this build's engines: the voice engine on an audio
-// device of its own and the video engine.
+// Media layers over this build's engines linked in: the voice engine on an
+// audio device of its own and the video engine. For tests, tools and
+// benchmarks; the program's layers load the engines as a module
+// (MediaModule.h).
 
 #include "media/EngineMediaLayer.h"
 #include "media/video/VideoEngineImpl.h"

@@ -1,4 +1,4 @@
-#include "media/AmrVoiceEncoder.h"
+#include "media/VoiceNoteEncoder.h"
 
 #include "media/AmrCodec.h"
 #include "media/voice/AudioProcessor.h"
@@ -28,7 +28,9 @@ VoiceEncoder& voiceEncoder() {
 
 }  // namespace
 
-std::int16_t amr_voice_encoder_create() {
+namespace voice_note {
+
+std::int16_t create() {
     VoiceEncoder& v = voiceEncoder();
     platform::MutexLock lock(v.mutex);
     if (v.encoder) return 0;
@@ -37,7 +39,7 @@ std::int16_t amr_voice_encoder_create() {
     return static_cast<std::int16_t>(amr_nb_encoder_create(&v.encoder));
 }
 
-std::int16_t amr_voice_encoder_free() {
+std::int16_t free() {
     VoiceEncoder& v = voiceEncoder();
     platform::MutexLock lock(v.mutex);
     if (!v.encoder) return 0;
@@ -47,7 +49,7 @@ std::int16_t amr_voice_encoder_free() {
     return static_cast<std::int16_t>(result);
 }
 
-int amr_voice_encoder_init(int dtx) {
+int init(int dtx) {
     VoiceEncoder& v = voiceEncoder();
     platform::MutexLock lock(v.mutex);
     if (!v.encoder) return -1;
@@ -56,8 +58,7 @@ int amr_voice_encoder_init(int dtx) {
     return amr_nb_encoder_init(v.encoder, dtx != 0);
 }
 
-int amr_voice_encoder_encode(const std::int16_t* samples, std::int16_t count, std::uint8_t* out, std::int16_t outSize,
-                             int mode) {
+int encode(const std::int16_t* samples, std::int16_t count, std::uint8_t* out, std::int16_t outSize, int mode) {
     VoiceEncoder& v = voiceEncoder();
     platform::MutexLock lock(v.mutex);
     if (!v.encoder) return -1;
@@ -73,3 +74,5 @@ int amr_voice_encoder_encode(const std::int16_t* samples, std::int16_t count, st
     }
     return amr_nb_encode(v.encoder, frame.data(), kAmrFrameSamples, out, static_cast<std::size_t>(outSize), mode);
 }
+
+}  // namespace voice_note

@@ -129,9 +129,7 @@ void VideoEngineImpl::wake() {
 int VideoEngineImpl::Init() {
     platform::MutexLock lock(mutex_);
     if (initialized_) return 0;
-    if (wakeRead_ < 0 || worker_.joinable()) return fail(kErrorThread);
-    renderThread_ = std::make_unique<VideoRenderThread>(options_.rendered);
-    worker_ = std::thread([this] { run(); });
+    if (wakeRead_ < 0) return fail(kErrorThread);
     initialized_ = true;
     writeTrace(trace_, kTraceState, "video engine initialised");
     return 0;
@@ -157,6 +155,10 @@ int VideoEngineImpl::CreateChannel(int& channel) {
         options_.makeEncoder ? options_.makeEncoder() : media::CreateH264Encoder();
     VideoReceiver::DecoderFactory makeDecoder =
         options_.makeDecoder ? options_.makeDecoder : VideoReceiver::DecoderFactory(media::CreateH264Decoder);
+    if (!worker_.joinable()) {
+        renderThread_ = std::make_unique<VideoRenderThread>(options_.rendered);
+        worker_ = std::thread([this] { run(); });
+    }
     const int id = nextChannel_++;
     auto created = std::make_shared<VideoChannel>(id, options, std::move(encoder), std::move(makeDecoder));
     created->withSession([&](RtpSession& rtp) NO_THREAD_SAFETY_ANALYSIS { rtp.setCellular(cellular_); });
@@ -432,21 +434,23 @@ int VideoEngineImpl::AddRenderer(int renderId, const std::shared_ptr<platform::U
 int VideoEngineImpl::StartRender(int renderId) {
     platform::MutexLock lock(mutex_);
     if (!initialized_) return fail(kErrorNotInitialized);
-    return renderThread_->startRender(renderId) ? 0 : fail(kErrorRender);
+    return renderThread_ && renderThread_->startRender(renderId) ? 0 : fail(kErrorRender);
 }
 
 int VideoEngineImpl::StopRender(int renderId) {
     platform::MutexLock lock(mutex_);
     if (!initialized_) return fail(kErrorNotInitialized);
-    return renderThread_->stopRender(renderId) ? 0 : fail(kErrorRender);
+    return renderThread_ && renderThread_->stopRender(renderId) ? 0 : fail(kErrorRender);
 }
 
 int VideoEngineImpl::RemoveRenderer(int renderId) {
+    VideoRenderThread* renderThread = nullptr;
     {
         platform::MutexLock lock(mutex_);
         if (!initialized_) return fail(kErrorNotInitialized);
+        renderThread = renderThread_.get();
     }
-    if (renderThread_->removeRenderer(renderId)) return 0;
+    if (renderThread && renderThread->removeRenderer(renderId)) return 0;
     platform::MutexLock lock(mutex_);
     return fail(kErrorRender);
 }

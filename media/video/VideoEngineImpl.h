@@ -9,7 +9,9 @@
 // each channel's coding thread encodes the newest camera frame and sends
 // it; the render thread hands decoded pictures to the renderers and raises
 // the frame-size callbacks. Camera frames arrive on each capture view's
-// queue "CaptureQueue".
+// queue "CaptureQueue". The network and render threads start with the first
+// channel, so that an engine that is initialised but carries no call costs
+// no thread.
 
 #include "media/VideoEngine.h"
 #include "media/capture/VideoCaptureiOS.h"
@@ -167,7 +169,7 @@ private:
     std::map<int, std::shared_ptr<VideoChannel>> channels_ GUARDED_BY(mutex_);
     std::map<int, Capture> captures_ GUARDED_BY(mutex_);
 
-    std::unique_ptr<VideoRenderThread> renderThread_;
+    std::unique_ptr<VideoRenderThread> renderThread_;  // made with the first channel, never replaced
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::atomic<bool> stopping_{false};

@@ -78,7 +78,6 @@ int VoiceEngineImpl::Init() {
     if (initialized_) return 0;
     if (wakeRead_ < 0 || !device_) return fail(kErrorThread);
     stopping_ = false;
-    worker_ = std::thread([this] { run(); });
     initialized_ = true;
     writeTrace(trace_, kTraceState, "voice engine initialised");
     return 0;
@@ -109,6 +108,7 @@ int VoiceEngineImpl::CreateChannel() {
     platform::MutexLock lock(mutex_);
     if (!initialized_) return fail(kErrorNotInitialized);
     if (static_cast<int>(channels_.size()) >= kMaxChannels) return fail(kErrorTooManyChannels);
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     const int id = nextChannel_++;
     RtpSession::Options options;
     options.clockRate = kCodecRate;

@@ -5,6 +5,8 @@
 // each microphone block the device delivers (a 10 ms tick: processing,
 // encoding, sending, decoding, mixing, playout), sends reports, watches the
 // time-outs and raises the callbacks. The facets are called from any thread.
+// The worker starts with the first channel, so that an engine that is
+// initialised but carries no call costs no thread.
 
 #include "media/SrtpModule.h"
 #include "media/VoiceEngine.h"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "media/AmrVoiceEncoder.h"
-#include "media/MediaEngines.h"
+#include "media/MediaModule.h"
 #include "platform/audio/StandInAudioDevice.h"
 #include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/CoreEncryption.h"
@@ -173,7 +173,7 @@ DravikCoreCallbacks coreTable(const KWBCallbackInterface& application) {
 
 CallEnvironment defaultCallEnvironment() {
     CallEnvironment environment;
-    environment.media = makeMediaLayer(std::make_shared<platform::StandInAudioDevice>());
+    environment.media = makeModuleMediaLayer(std::make_shared<platform::StandInAudioDevice>());
     return environment;
 }
 
