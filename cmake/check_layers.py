@@ -37,6 +37,8 @@ LIBRARY_TYPES = {"STATIC_LIBRARY", "SHARED_LIBRARY", "OBJECT_LIBRARY"}
 EXCEPTIONS = {
     ("media", "media/capture/VideoCaptureTypes.h"):
         "the media layer names the capture types before the video engine links the capture module",
+    ("media", "media/codec/VideoCodecTypes.h"):
+        "the media layer names the video codec types without linking the codec glue, which the engines' module alone loads",
 }
 
 

@@ -83,6 +83,10 @@ int VoiceEngineImpl::Init() {
     return 0;
 }
 
+void VoiceEngineImpl::startWorker() {
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+}
+
 int VoiceEngineImpl::Terminate() {
     {
         platform::MutexLock lock(mutex_);
@@ -108,7 +112,6 @@ int VoiceEngineImpl::CreateChannel() {
     platform::MutexLock lock(mutex_);
     if (!initialized_) return fail(kErrorNotInitialized);
     if (static_cast<int>(channels_.size()) >= kMaxChannels) return fail(kErrorTooManyChannels);
-    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     const int id = nextChannel_++;
     RtpSession::Options options;
     options.clockRate = kCodecRate;
@@ -155,6 +158,7 @@ int VoiceEngineImpl::StartReceive(int channel) {
         ch.timedOut = false;
         ch.receiveStartedMs = steadyMs();
         ch.rtp().markStarted(epochSeconds());
+        startWorker();
         wake();
         return 0;
     });
@@ -172,6 +176,7 @@ int VoiceEngineImpl::StartSend(int channel) {
         if (!ch.rtp().ensureSockets()) return fail(kErrorSocket);
         ch.sending = true;
         ch.rtp().markStarted(epochSeconds());
+        startWorker();
         updateDevice();
         wake();
         return 0;
@@ -190,6 +195,7 @@ int VoiceEngineImpl::StartPlayout(int channel) {
     return withChannel(channel, [&](VoiceChannel& ch) REQUIRES(mutex_) {
         ch.playing = true;
         ch.rtp().markStarted(epochSeconds());
+        startWorker();
         updateDevice();
         return 0;
     });

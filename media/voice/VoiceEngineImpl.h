@@ -5,8 +5,8 @@
 // each microphone block the device delivers (a 10 ms tick: processing,
 // encoding, sending, decoding, mixing, playout), sends reports, watches the
 // time-outs and raises the callbacks. The facets are called from any thread.
-// The worker starts with the first channel, so that an engine that is
-// initialised but carries no call costs no thread.
+// The worker starts when a channel first receives, sends or plays, so that
+// an engine that is initialised but carries no call costs no thread.
 
 #include "media/SrtpModule.h"
 #include "media/VoiceEngine.h"
@@ -155,6 +155,8 @@ private:
     void processBlock(std::vector<std::int16_t>& captured, std::int64_t nowMs, Events& events) REQUIRES(mutex_);
     void onDeviceBlock(std::span<const std::int16_t> captured, std::span<std::int16_t> playback);
     void wake();
+    // Starts the worker thread unless it runs.
+    void startWorker() REQUIRES(mutex_);
 
     const std::shared_ptr<platform::AudioDevice> device_;
     const Trace trace_;

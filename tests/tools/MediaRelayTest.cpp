@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "media/voice/AudioCodecs.h"
 #include "media/voice/RtpPacket.h"
 #include "tests/media/ProbeTalk.h"
+#include "tests/media/VoiceEnds.h"
 #include "tests/tools/UdpPeer.h"
 #include "tools/sandbox/im/MediaRelay.h"
 
@@ -241,6 +243,46 @@ TEST(MediaRelayTest, AnImpairedCallDelaysAndReordersPackets) {
     EXPECT_FALSE(lossy.called.rtp->receive(200).has_value());
     link.caller.rtp->sendTo(link.ports->forCaller, "2");
     EXPECT_TRUE(link.called.rtp->receive(2000).has_value()) << "an open call keeps its own";
+}
+
+TEST(MediaRelayTest, ReceiverReportsCountWhatAnImpairedLinkLost) {
+    using namespace std::chrono_literals;
+    MediaRelay relay("127.0.0.1", testLimits());
+    media_test::VoiceEnd a;
+    media_test::VoiceEnd b;
+    auto ports = relay.open("RV7@a", 0);
+    ASSERT_TRUE(ports.has_value());
+    relay.announce("RV7@a", 0, MediaRelay::kCaller, "127.0.0.1", a.port);
+    relay.announce("RV7@a", 0, MediaRelay::kCalled, "127.0.0.1", b.port);
+    a.sendTo(ports->forCaller);
+    b.sendTo(ports->forCalled);
+    for (media_test::VoiceEnd* end : {&a, &b}) end->useCodec(*findSupportedCodec("PCMU"));
+    a.start();
+    b.start();
+    // B takes A's stream on before the losses begin, and they end before the
+    // relay's count is read, so that the reports can catch up with it.
+    ASSERT_TRUE(media_test::waitFor(
+        [&] {
+            MediaStatisticsInfo statistics;
+            b.layer->get_media_statistics(b.channel, false, statistics);
+            return statistics.packetsReceived >= 10;
+        },
+        5000ms));
+    relay.impair("RV7@a", Impairment{10, 0, 0, 0}, 5);
+    media_test::talkFor(1500ms);
+    relay.impair("RV7@a", Impairment{});
+    const std::uint64_t lost = relay.linkCounts("RV7@a", 0)->rtpLost[MediaRelay::kCalled];
+    EXPECT_GT(lost, 3u);
+    RemoteReport report;
+    EXPECT_TRUE(media_test::waitFor(
+        [&] {
+            a.engine().GetRemoteReport(a.channel, report);
+            return report.received && report.cumulativeLost == lost;
+        },
+        5000ms))
+        << "A hears of " << report.cumulativeLost << " lost; the relay lost " << lost;
+    a.stop();
+    b.stop();
 }
 
 // The packets lost that a probe's report names.
