@@ -128,9 +128,11 @@ public:
         machine->setLocalAddress("10.0.0.1");
     }
 
-    // Runs the machine and forgets the media calls of its start.
+    // Runs the machine, starts its media as its first call would, and
+    // forgets the media calls of both.
     void start() {
         machine->Run();
+        machine->startMedia();
         media->clearCalls();
     }
 

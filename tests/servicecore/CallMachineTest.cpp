@@ -584,6 +584,35 @@ TEST_F(CallMachineTest, OutgoingUserDataIsTakenWhenTheCallIsPlaced) {
     EXPECT_EQ(later.machine->setUserData(3, "x"), 171503);
 }
 
+// A running machine leaves the engines alone until its first call: the
+// settings made before wait for it, and the first call starts the engines,
+// reads their codecs and cameras and hands them the settings, once.
+TEST(CallMachineMediaStart, TheEnginesStartWithTheFirstCallOnly) {
+    CallMachineHarness h;
+    h.machine->Run();
+    EXPECT_EQ(h.machine->setAudioConfigEnabled(2, false, 0), 0) << "noise suppression off";
+    EXPECT_TRUE(h.media->calls().empty()) << "no engine before a call";
+
+    h.machine->makeCall("c1", kCallTypeVoice, "bob");
+    ASSERT_TRUE(h.link.waitFor([&] { return h.link.sawFrame(kInvite, "c1"); }));
+    ASSERT_TRUE(h.settle());
+    const Strings calls = h.media->calls();
+    Strings names;
+    for (const std::string& call : calls) names.push_back(call.substr(0, call.find('(')));
+    ASSERT_GE(names.size(), 6u);
+    EXPECT_EQ(Strings(names.begin(), names.begin() + 6),
+              (Strings{"init_video", "init_audio", "num_of_supported_codecs_audio", "get_supported_codecs_audio",
+                       "num_of_supported_codecs_video", "get_supported_codecs_video"}));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "set_NsStatus(false,5)"), calls.end())
+        << "the setting made before the call";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "audio_create_channel(false)"), calls.end());
+
+    h.media->clearCalls();
+    h.machine->startMedia();
+    EXPECT_EQ(h.machine->setMute(true), 0);
+    EXPECT_EQ(h.media->calls(), Strings{"set_mute_status(true)"}) << "started once";
+}
+
 TEST_F(CallMachineTest, SettingsOfTheCallLayer) {
     EXPECT_EQ(h.machine->setCodecEnabled(7, true), 0);
     EXPECT_FALSE(h.machine->getCodecEnabled(7));

@@ -90,6 +90,7 @@ int RVCallStateMachine::setVideoView(std::shared_ptr<platform::UIView> remoteVie
 }
 
 int RVCallStateMachine::getCameraInfo(std::vector<CameraInfo>& cameras) {
+    startMedia();
     platform::MutexLock lock(settingsLock_);
     cameras = cameras_;
     return static_cast<int>(cameras_.size());
@@ -131,6 +132,7 @@ void RVCallStateMachine::applyBitRate(VideoCodec& codec, int width, int height) 
 int RVCallStateMachine::selectCamera(int cameraIndex, int capabilityIndex, int frameRate, int rotation, bool force) {
     RV_TRACE("selectCamera,cameraIndex= %d ,capabilityIndex=%d,framerate:%d,rotate=%d ,force=%d\n", cameraIndex,
              capabilityIndex, frameRate, rotation, force ? 1 : 0);
+    startMedia();
     CallSettings current;
     auto store = [&] {
         platform::MutexLock lock(settingsLock_);
@@ -267,17 +269,25 @@ std::optional<std::string> RVCallStateMachine::getCurrentCall() {
     return currentSession_->m_Callid;
 }
 
-int RVCallStateMachine::enableLoudSpeaker(bool enable) { return media_->set_loudspeaker_status(enable); }
+int RVCallStateMachine::enableLoudSpeaker(bool enable) {
+    startMedia();
+    return media_->set_loudspeaker_status(enable);
+}
 
 bool RVCallStateMachine::getLoudSpeakerStatus() {
+    startMedia();
     bool enabled = false;
     media_->get_loudpeaker_status(enabled);
     return enabled;
 }
 
-int RVCallStateMachine::setMute(bool mute) { return media_->set_mute_status(mute); }
+int RVCallStateMachine::setMute(bool mute) {
+    startMedia();
+    return media_->set_mute_status(mute);
+}
 
 bool RVCallStateMachine::getMuteStatus() {
+    startMedia();
     bool mute = false;
     media_->get_mute_status(mute);
     return mute;
@@ -285,15 +295,19 @@ bool RVCallStateMachine::getMuteStatus() {
 
 int RVCallStateMachine::setAudioConfigEnabled(int type, bool enabled, int mode) {
     RV_TRACE("setAudioConfigEnabled type=%d enabled=%d mode=%d\n", type, enabled ? 1 : 0, mode);
-    CallSettings applied;
     {
         platform::MutexLock lock(settingsLock_);
         AudioConfig* config = audioConfig(settings_, type);
         if (!config) return -1;
         config->enabled = enabled;
         if (mode != 0) config->mode = mode;
-        applied = settings_;
     }
+    // Before the media start, the settings wait for it.
+    return mediaStarted_.load() ? applyAudioConfig() : 0;
+}
+
+int RVCallStateMachine::applyAudioConfig() {
+    const CallSettings applied = settings();
     media_->set_AgcStatus(applied.agc.enabled, applied.agc.mode);
     media_->set_RvStatus(applied.echo.enabled, applied.echo.mode);
     return media_->set_NsStatus(applied.noise.enabled, applied.noise.mode);

@@ -35,7 +35,7 @@ RVCallStateMachine::RVCallStateMachine(CallCoreLink& core, std::shared_ptr<Media
 
 RVCallStateMachine::~RVCallStateMachine() {
     Stop();
-    if (running_.load()) {
+    if (mediaStarted_.load()) {
         media_->uninit_audio();
         media_->uninit_video();
     }
@@ -47,13 +47,20 @@ void RVCallStateMachine::Run() {
     if (running_.exchange(true) || stopped_.load()) return;
     RV_TRACE("------> Run CallStateMachine Success \n");
     LoadScript();
-    media_->init_video();
-    media_->init_audio();
-    readMediaCapabilities();
     setAudioConfigEnabled(1, true, 2);
     m_IsProcessing = 1;
     clockWatch_ = clock_->watch([this] { wake(); });
     thread_ = CreateRVThread([this] { DoCallEventProcessTherad(); }, 0);
+}
+
+void RVCallStateMachine::startMedia() {
+    std::call_once(mediaStart_, [this] {
+        media_->init_video();
+        media_->init_audio();
+        readMediaCapabilities();
+        mediaStarted_ = true;
+        applyAudioConfig();
+    });
 }
 
 void RVCallStateMachine::Stop() {
@@ -307,6 +314,7 @@ RVcallsession* RVCallStateMachine::PrehandleMessage(CallMsg& message) {
 }
 
 RVcallsession* RVCallStateMachine::createSession(const CallMsg& message) {
+    startMedia();
     const CallSettings current = settings();
     auto session = std::make_unique<RVcallsession>(
         this, g_nextSessionId++, m_ScriptManager.GetStateMachine(kCallScriptName), message.m_Callid, current.codecs);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -83,6 +84,11 @@ public:
 
     // CallActionInterface
     void Run() override;
+    // Starts the media engines and reads what they offer (codecs, cameras),
+    // then applies the audio settings; once, at the first call or the first
+    // use of media (camera, mute, loudspeaker), from any thread. A core that
+    // never calls loads and starts no media engine.
+    void startMedia();
     void Stop() override;
     void makeCall(const std::string& callId, int callType, const std::string& called) override;
     void alertingCall(const std::string& callId) override;
@@ -182,6 +188,8 @@ private:
     void wake();
     void queueUserEvent(CallEvent_MSG event, const std::string& callId);
     void readMediaCapabilities();
+    // Hands the audio settings to the media layer; its answer.
+    int applyAudioConfig();
     RVcallsession* createSession(const CallMsg& message);
     // The call id of the session whose audio (or video) channel it is:
     // the current session first, then the others in call id order.
@@ -202,6 +210,8 @@ private:
     std::atomic<int> m_IsProcessing{0};
     std::atomic<bool> running_{false};
     std::atomic<bool> stopped_{false};
+    std::once_flag mediaStart_;
+    std::atomic<bool> mediaStarted_{false};
     RVThread thread_;
     int clockWatch_ = 0;
 
