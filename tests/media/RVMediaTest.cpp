@@ -7,10 +7,9 @@
 #include "media/RVMedia.h"
 #include "media/RecordingMediaLayer.h"
 #include "platform/audio/StandInAudioDevice.h"
+#include "tests/support/ProcessThreads.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <atomic>
 #include <cstring>
@@ -137,22 +136,11 @@ TEST(EngineLayer, AReceivingPortInUseFailsAndTheCallGoesOnWithoutAChannel) {
     EXPECT_EQ(first->set_local_receiver(a + 100, 0, 0), -1) << "no such channel";
 }
 
-namespace {
-std::size_t threadsOfThisProcess() {
-    std::size_t count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return 0;
-    while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
-    closedir(tasks);
-    return count;
-}
-}  // namespace
-
 // The program's layer: its engines come from the module at their init, and
 // they run no thread until a channel works (a voice channel receives, a
 // video channel exists); the threads end with the engines.
 TEST(ModuleLayer, EnginesComeFromTheModuleAndRunThreadsOnlyForWorkingChannels) {
-    const std::size_t before = threadsOfThisProcess();
+    const std::size_t before = testsupport::threadsOfThisProcess();
     {
         auto layer = makeModuleMediaLayer(std::make_shared<platform::StandInAudioDevice>());
         EXPECT_EQ(layer->num_of_supported_codecs_audio(), -998) << "nothing loaded before init";
@@ -160,26 +148,26 @@ TEST(ModuleLayer, EnginesComeFromTheModuleAndRunThreadsOnlyForWorkingChannels) {
         ASSERT_EQ(layer->init_audio(), 0);
         EXPECT_EQ(layer->num_of_supported_codecs_audio(), 4);
         EXPECT_EQ(layer->num_of_supported_codecs_video(), 1);
-        EXPECT_EQ(threadsOfThisProcess(), before);
+        EXPECT_EQ(testsupport::threadsOfThisProcess(), before);
 
         int voice = -1;
         ASSERT_EQ(layer->audio_create_channel(voice, false), 0);
-        EXPECT_EQ(threadsOfThisProcess(), before) << "a channel that does nothing yet";
+        EXPECT_EQ(testsupport::threadsOfThisProcess(), before) << "a channel that does nothing yet";
         int port = 0;
         for (int candidate = 43000; candidate < 44000 && port == 0; candidate += 2)
             if (layer->set_local_receiver(voice, candidate, candidate + 1) == 0) port = candidate;
         ASSERT_NE(port, 0);
         EXPECT_EQ(layer->audio_start_receive(voice), 0);
-        EXPECT_EQ(threadsOfThisProcess(), before + 1) << "the voice worker";
+        EXPECT_EQ(testsupport::threadsOfThisProcess(), before + 1) << "the voice worker";
         int video = -1;
         ASSERT_EQ(layer->audio_create_channel(video, true), 0);
-        EXPECT_EQ(threadsOfThisProcess(), before + 4) << "the video network, render and coding threads";
+        EXPECT_EQ(testsupport::threadsOfThisProcess(), before + 4) << "the video network, render and coding threads";
         layer->delete_channel(video, true);
         layer->delete_channel(voice, false);
         EXPECT_EQ(layer->uninit_audio(), 0);
         EXPECT_EQ(layer->uninit_video(), 0);
     }
-    EXPECT_EQ(threadsOfThisProcess(), before);
+    EXPECT_EQ(testsupport::threadsOfThisProcess(), before);
 }
 
 TEST(EngineLayer, QueriesOnAnotherThreadMayMeetTheEnginesGoingAway) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 #include <atomic>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/servicecore.h"
 #include "tests/servicecore/ClientHarness.h"
+#include "tests/support/ProcessThreads.h"
 #include "tests/support/fakeim/FakeLoginService.h"
 
 namespace {
@@ -21,15 +21,6 @@ namespace {
 constexpr const char* kUser = "clerk01";
 constexpr const char* kPassword = "pass-word";
 constexpr const char* kAppId = "pharmacy-app";
-
-std::size_t threadsOfThisProcess() {
-    std::size_t count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return 0;
-    while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
-    closedir(tasks);
-    return count;
-}
 
 SlotRecorder& recorder() { return SlotRecorder::shared(); }
 
@@ -73,13 +64,13 @@ protected:
 // core and its call layer ends with it (and the leak check at exit finds
 // nothing of them).
 TEST_F(ClientLifeTest, AThousandLivesLeaveNoThreadBehind) {
-    const std::size_t before = threadsOfThisProcess();
+    const std::size_t before = testsupport::threadsOfThisProcess();
     for (int life = 0; life < 1000; ++life) {
         liveOnce(table, fake, port);
         if (HasFatalFailure()) return;
         ASSERT_EQ(KWBClient::unInitialize(), 0) << "life " << life;
     }
-    EXPECT_EQ(threadsOfThisProcess(), before);
+    EXPECT_EQ(testsupport::threadsOfThisProcess(), before);
 }
 
 // Calls of the flat interface on other threads while the library is
