@@ -1,0 +1,50 @@
+#include "clientlib/CallSounds.h"
+
+#include "platform/audio/WavFile.h"
+#include "platform/foundation/NSBundle.h"
+
+#include <utility>
+
+CallSounds::CallSounds(std::shared_ptr<platform::AudioDevice> device) : device_(std::move(device)) {}
+
+CallSounds::~CallSounds() { stop(); }
+
+std::optional<std::filesystem::path> CallSounds::bundled(const std::string& name) {
+    return platform::NSBundle::mainBundle().pathForResource(name, "wav");
+}
+
+bool CallSounds::ring(const std::filesystem::path& path) { return play(path, Playing::Ring); }
+
+bool CallSounds::playOnce(const std::filesystem::path& path) { return play(path, Playing::Once); }
+
+bool CallSounds::play(const std::filesystem::path& path, Playing kind) {
+    stop();
+    if (!device_) return false;
+    std::optional<platform::WavData> sound = platform::readWav(path.string());
+    if (!sound || sound->samples.empty() || sound->sampleRate < 100) return false;
+    const bool repeat = kind == Playing::Ring;
+    if (repeat) device_->setRoute(platform::AudioRoute::Loudspeaker);
+    auto handler = [samples = std::move(sound->samples), repeat, position = std::size_t{0}](
+                       std::span<const std::int16_t>, std::span<std::int16_t> playback) mutable {
+        for (std::int16_t& sample : playback) {
+            if (position == samples.size()) {
+                if (!repeat) return;  // the rest stays silent
+                position = 0;
+            }
+            sample = samples[position++];
+        }
+    };
+    if (!device_->start({sound->sampleRate}, std::move(handler))) {
+        if (repeat) device_->setRoute(platform::AudioRoute::Earpiece);
+        return false;
+    }
+    playing_ = kind;
+    return true;
+}
+
+void CallSounds::stop() {
+    const Playing was = std::exchange(playing_, Playing::None);
+    if (was == Playing::None) return;
+    device_->stop();
+    if (was == Playing::Ring) device_->setRoute(platform::AudioRoute::Earpiece);
+}
