@@ -84,7 +84,6 @@ inline constexpr std::uint32_t kNotAllowed = 560003;
 inline constexpr std::uint32_t kUnknownGroupOrRoom = 560004;
 inline constexpr std::uint32_t kAlreadyDone = 560005;
 inline constexpr std::uint32_t kMicrophoneHeld = 560006;
-inline constexpr std::uint32_t kCallsNotRouted = 560009;
 inline constexpr std::uint32_t kForbiddenToSpeak = 560073;
 inline constexpr std::uint32_t kOnlyCreatorDissolves = 110095;
 }  // namespace code
