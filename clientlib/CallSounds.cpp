@@ -4,6 +4,7 @@
 #include "platform/foundation/NSBundle.h"
 
 #include <utility>
+#include <vector>
 
 CallSounds::CallSounds(std::shared_ptr<platform::AudioDevice> device) : device_(std::move(device)) {}
 
@@ -20,21 +21,26 @@ bool CallSounds::playOnce(const std::filesystem::path& path) { return play(path,
 bool CallSounds::play(const std::filesystem::path& path, Playing kind) {
     stop();
     if (!device_) return false;
-    std::optional<platform::WavData> sound = platform::readWav(path.string());
-    if (!sound || sound->samples.empty() || sound->sampleRate < 100) return false;
+    std::optional<platform::WavData> wav = platform::readWav(path.string());
+    if (!wav || wav->samples.empty() || wav->sampleRate < 100) return false;
     const bool repeat = kind == Playing::Ring;
     if (repeat) device_->setRoute(platform::AudioRoute::Loudspeaker);
-    auto handler = [samples = std::move(sound->samples), repeat, position = std::size_t{0}](
-                       std::span<const std::int16_t>, std::span<std::int16_t> playback) mutable {
+    // The device may copy its handler: where the sound stands is shared.
+    struct Sound {
+        std::vector<std::int16_t> samples;
+        std::size_t position = 0;
+    };
+    auto handler = [sound = std::make_shared<Sound>(Sound{std::move(wav->samples)}), repeat](
+                       std::span<const std::int16_t>, std::span<std::int16_t> playback) {
         for (std::int16_t& sample : playback) {
-            if (position == samples.size()) {
+            if (sound->position == sound->samples.size()) {
                 if (!repeat) return;  // the rest stays silent
-                position = 0;
+                sound->position = 0;
             }
-            sample = samples[position++];
+            sample = sound->samples[sound->position++];
         }
     };
-    if (!device_->start({sound->sampleRate}, std::move(handler))) {
+    if (!device_->start({wav->sampleRate}, std::move(handler))) {
         if (repeat) device_->setRoute(platform::AudioRoute::Earpiece);
         return false;
     }

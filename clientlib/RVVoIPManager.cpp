@@ -49,11 +49,14 @@ RVVoIPManager::RVVoIPManager(std::shared_ptr<FacadeContext> context, std::shared
 
 RVVoIPManager::~RVVoIPManager() {
     for (auto& [callId, call] : calls_) call.release.invalidate();
+    // The facade may end on another thread: the device is let sleep again on the main one.
+    if (!calls_.empty() || meeting_) onMain([] { callActive(false); });
 }
 
 std::string RVVoIPManager::account() const { return context_->account(); }
 
 void RVVoIPManager::callActive(bool active) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     platform::UIDevice::currentDevice().setProximityMonitoringEnabled(active);
     platform::UIApplication::sharedApplication().setIdleTimerDisabled(active);
 }

@@ -120,7 +120,8 @@ private:
     void forget(const std::string& callId);
     void stopSoundOf(const std::string& callId);
     void endMeeting(std::int64_t reason);
-    void callActive(bool active);
+    // Proximity monitoring and the device kept awake, or neither.
+    static void callActive(bool active);
     std::string account() const;
 
     std::shared_ptr<FacadeContext> context_;
