@@ -348,6 +348,7 @@ TEST_F(CallTest, NothingFollowsASignOutOrTeardownWhileACallRingsOrItsReleaseWait
         for (bool ringing : {true, false}) {
             SCOPED_TRACE(std::string(teardown ? "teardown" : "sign-out") + (ringing ? ", ringing" : ", within 14 s"));
             if (!device) {
+                peer.reset();
                 startFacade();
                 peer = signedInPeer(kPeer);
             }
