@@ -109,9 +109,9 @@ RVDeviceImplement::RVDeviceImplement(Configuration configuration)
 bool RVDeviceImplement::start() {
     context_->setPushReceiver(weak_from_this());
     messageManager_ = std::make_shared<RVMessageManagerImplement>(context_, configuration_.audioDevice);
-    voipManager_ = std::make_shared<RVVoIPManager>(
-        context_, configuration_.audioDevice,
-        RVVoIPManager::Options{configuration_.voiceCalls, configuration_.videoCalls});
+    voipManager_ =
+        std::make_shared<RVVoIPManager>(context_, configuration_.audioDevice,
+                                        RVVoIPManager::Options{configuration_.voiceCalls, configuration_.videoCalls});
     meetingManager_ = std::make_shared<RVMeetingManager>(context_, voipManager_);
     CallbackBridge::attach(context_);
     if (configuration_.callEnvironment) {

@@ -31,8 +31,8 @@ void RVMeetingManager::joinMeeting(const std::string& roomNo, std::int64_t meeti
         });
         return;
     }
-    const std::string userData = "tel=;nickname=" + calls->userName() +
-                                 ";confpwd=" + (password ? encodedPassword(*password) : std::string());
+    const std::string userData =
+        "tel=;nickname=" + calls->userName() + ";confpwd=" + (password ? encodedPassword(*password) : std::string());
     calls->joinMeetingCall(meetingType == kVideoMeeting ? rvcalltype::kVideo : rvcalltype::kVoice,
                            fullRoomNumber(roomNo), userData, [completion, roomNo](const RVError& error) {
                                if (completion) completion(error, roomNo);

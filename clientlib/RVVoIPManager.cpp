@@ -177,8 +177,7 @@ std::optional<std::vector<CameraDeviceInfo>> RVVoIPManager::getCameraInfo() cons
     return models;
 }
 
-int RVVoIPManager::selectCamera(std::int64_t cameraIndex, std::int64_t capabilityIndex, std::int64_t fps,
-                                bool rotate) {
+int RVVoIPManager::selectCamera(std::int64_t cameraIndex, std::int64_t capabilityIndex, std::int64_t fps, bool rotate) {
     // Rotation codes of the call layer: 0 follows the device, 1 is 0°.
     return KWBClient::selectCamera(static_cast<int>(cameraIndex), static_cast<int>(capabilityIndex),
                                    static_cast<int>(fps), rotate ? 0 : 1, 0);
@@ -256,7 +255,8 @@ void RVVoIPManager::handle(const CallSignal& signal) {
         break;
     case CallSignal::Kind::Released: released(signal.callId, signal.reason); break;
     case CallSignal::Kind::Dtmf:
-        if (auto delegate = context_->delegate.lock()) delegate->onReceiveFrom(signal.callId, std::string(1, signal.digit));
+        if (auto delegate = context_->delegate.lock())
+            delegate->onReceiveFrom(signal.callId, std::string(1, signal.digit));
         break;
     case CallSignal::Kind::Incoming: break;
     }

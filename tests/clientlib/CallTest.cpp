@@ -259,9 +259,9 @@ TEST_F(CallTest, MediaControlsReachTheMediaLayerAndItsFiguresTheModels) {
     const std::string callId = talkingCall(rvcalltype::kVideo);
     ASSERT_TRUE(waitUntil([&] { return firstArgument(*media, "add_render").has_value(); }));
     const auto renders = media->calls();
-    EXPECT_TRUE(std::any_of(renders.begin(), renders.end(),
-                            [](const std::string& call) { return call.starts_with("add_render(") && call.ends_with(",true)"); }))
-        << "the remote view";
+    EXPECT_TRUE(std::any_of(renders.begin(), renders.end(), [](const std::string& call) {
+        return call.starts_with("add_render(") && call.ends_with(",true)");
+    })) << "the remote view";
     EXPECT_TRUE(std::any_of(renders.begin(), renders.end(), [](const std::string& call) {
         return call.starts_with("set_local_video_window(") && call.ends_with(",true)");
     })) << "the local view";

@@ -51,7 +51,8 @@ protected:
             return outcome.has_value();
         }));
         EXPECT_EQ(completions, 1);
-        return outcome ? std::make_pair(outcome->first.errorCode, outcome->second) : std::make_pair(std::int64_t{0}, "");
+        return outcome ? std::make_pair(outcome->first.errorCode, outcome->second)
+                       : std::make_pair(std::int64_t{0}, "");
     }
     // A peer enters the room by a call of its own.
     std::string peerEnters(imtest::CoreClient& who, const std::string& roomNo) {
@@ -69,8 +70,9 @@ protected:
     bool roomNoticeOf(std::uint32_t kind, const std::string& account) const {
         return std::any_of(delegate->roomNotices.begin(), delegate->roomNotices.end(), [&](const auto& notice) {
             const auto& list = kind == 301 ? notice.joinArr : notice.exitArr;
-            return notice.type == kind && list &&
-                   std::any_of(list->begin(), list->end(), [&](const RVVoIPAccount& a) { return a.account == account; });
+            return notice.type == kind && list && std::any_of(list->begin(), list->end(), [&](const RVVoIPAccount& a) {
+                       return a.account == account;
+                   });
         });
     }
 };
@@ -128,8 +130,8 @@ TEST_F(MeetingCallTest, ADissolvedRoomEndsTheMeetingAndItsCalls) {
     peer = signedInPeer(kPeer);
     const std::string peerCall = peerEnters(*peer, roomNo);
     std::optional<RVError> dissolved;
-    meetings->deleteMultMeetingByMeetingType(1, roomNo,
-                                             [&dissolved](const RVError& error, const std::string&) { dissolved = error; });
+    meetings->deleteMultMeetingByMeetingType(
+        1, roomNo, [&dissolved](const RVError& error, const std::string&) { dissolved = error; });
     ASSERT_TRUE(waitUntil([&] { return dissolved.has_value(); }));
     EXPECT_EQ(dissolved->errorCode, 200);
     ASSERT_TRUE(waitUntil([&] {

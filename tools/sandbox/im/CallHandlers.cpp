@@ -5,8 +5,8 @@
 
 #include "CallBackAction.pb.h"
 #include "CallEventData.pb.h"
-#include "tools/sandbox/im/ImLog.h"
 #include "tools/sandbox/im/Handlers.h"
+#include "tools/sandbox/im/ImLog.h"
 
 namespace sandbox::im {
 

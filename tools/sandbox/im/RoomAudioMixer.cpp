@@ -25,8 +25,8 @@ std::uint8_t encode(int payloadType, std::int16_t sample) {
 
 }  // namespace
 
-void RoomAudioMixer::join(const std::string& key, const std::string& room, const std::string& member,
-                          int payloadType, bool intercom) {
+void RoomAudioMixer::join(const std::string& key, const std::string& room, const std::string& member, int payloadType,
+                          bool intercom) {
     Member& joined = members_[key];
     joined = Member{room, member, payloadType, {}, 0, 0, nextSsrc_++};
     rooms_[room].intercom = intercom;
