@@ -70,6 +70,12 @@ void CallFixture::stopFacade() {
     }
 }
 
+void CallFixture::signOut() {
+    std::optional<RVError> loggedOut;
+    device->logout([&loggedOut](const RVError& error) { loggedOut = error; });
+    EXPECT_TRUE(waitUntil([&] { return loggedOut.has_value(); }));
+}
+
 void CallFixture::TearDown() {
     peer.reset();
     stopFacade();

@@ -76,6 +76,8 @@ protected:
     void startFacade();
     // Ends the facade and waits until it is gone.
     void stopFacade();
+    // Signs the facade out and waits for the completion.
+    void signOut();
     // A staff member's core signed in, its call layer running.
     std::unique_ptr<imtest::CoreClient> signedInPeer(const std::string& account);
 

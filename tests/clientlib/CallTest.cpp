@@ -368,9 +368,7 @@ TEST_F(CallTest, NothingFollowsASignOutOrTeardownWhileACallRingsOrItsReleaseWait
             if (teardown) {
                 stopFacade();
             } else {
-                std::optional<RVError> loggedOut;
-                device->logout([&loggedOut](const RVError& error) { loggedOut = error; });
-                ASSERT_TRUE(waitUntil([&] { return loggedOut.has_value(); }));
+                signOut();
             }
             EXPECT_FALSE(audio->isRunning());
             platform::MainLoop::shared().runUntilIdle();

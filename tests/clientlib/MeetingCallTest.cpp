@@ -115,6 +115,48 @@ TEST_F(MeetingCallTest, JoiningAVoiceRoomKeepsTheLineBusyUntilItIsLeft) {
     EXPECT_EQ(delegate->events.size(), 1u) << "only the refused call's failure";
 }
 
+// The room answers late here: each way of ending a join before the answer
+// completes it once, with its code, and frees the line.
+class UnansweredJoinTest : public MeetingCallTest {
+protected:
+    void SetUp() override {
+        CallFixture::SetUp();
+        options.limits.callAnswerDelayMs = 60000;
+        startFacade();
+    }
+};
+
+TEST_F(UnansweredJoinTest, AJoinEndedBeforeTheAnswerCompletesOnceWithItsCode) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& roomNo)> end;
+        std::int64_t code;
+    };
+    const Case cases[] = {
+        {"left", [this](const std::string&) { EXPECT_TRUE(meetings->exitMeeting()); }, RVVoIPManager::kMeetingLeft},
+        {"dissolved",
+         [this](const std::string& roomNo) { meetings->deleteMultMeetingByMeetingType(1, roomNo, nullptr); },
+         RVVoIPManager::kMeetingLeft},
+        {"signed out", [this](const std::string&) { signOut(); }, rvfacade::kNotLoggedIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!device) startFacade();
+        const std::string roomNo = createRoom();
+        std::vector<std::int64_t> codes;
+        meetings->joinMeeting(roomNo, RVMeetingManager::kVoiceMeeting, std::nullopt,
+                              [&codes](const RVError& error, const std::string&) { codes.push_back(error.errorCode); });
+        ASSERT_TRUE(waitUntil([&] { return liveCalls() == 1; })) << "the room rings";
+        c.end(roomNo);
+        ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }));
+        advance(1.0);
+        waitUntil([] { return false; }, 0.2);
+        EXPECT_EQ(codes, std::vector<std::int64_t>{c.code});
+        EXPECT_FALSE(calls->inMeeting());
+        if (c.code == rvfacade::kNotLoggedIn) stopFacade();
+    }
+}
+
 TEST_F(MeetingCallTest, AWrongPasswordIsRefusedAndTheRightOneEnters) {
     const std::string roomNo = createRoom("1234");
     const auto [code, room] = join(roomNo, std::string("9999"));
