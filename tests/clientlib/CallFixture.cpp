@@ -117,7 +117,11 @@ bool CallFixture::hasNote(imtest::CoreClient& peer, const std::string& note) {
 void CallFixture::advance(double seconds) { platform::MainLoop::shared().advance(seconds); }
 
 bool CallFixture::waitForStatuses(const std::string& callId, const std::vector<std::string>& statuses) {
-    return waitUntil([&] { return delegate->statusesOf(callId) == statuses; });
+    if (waitUntil([&] { return delegate->statusesOf(callId) == statuses; })) return true;
+    std::string seen;
+    for (const std::string& status : delegate->statusesOf(callId)) seen += status + " ";
+    ADD_FAILURE() << "the statuses of " << callId << " are " << seen;
+    return false;
 }
 
 std::string CallFixture::callFromPeer(imtest::CoreClient& from, const std::string& userData) {

@@ -70,6 +70,7 @@ protected:
             auto statuses = delegate->statusesOf(callId);
             return !statuses.empty() && statuses.back() == "4";
         }));
+        EXPECT_TRUE(waitForNote(*peer, "answered(" + callId + ")"));
         return callId;
     }
     // A call from the peer to the facade, ringing here.
@@ -102,6 +103,7 @@ TEST_F(CallTest, AnOutgoingCallReportsItsProgressAndThePeersHangUpButNotOneOwn) 
     EXPECT_TRUE(proximityOn());
     EXPECT_TRUE(sleepPrevented());
 
+    ASSERT_TRUE(waitForNote(*peer, "answered(" + callId + ")")) << "the peer talks once the answer is acknowledged";
     peer->core().callAction().releaseCall(callId);
     ASSERT_TRUE(waitForStatuses(callId, {"0", "1", "4", "11"}));
     EXPECT_FALSE(proximityOn());
