@@ -1,6 +1,9 @@
 #include "clientlib/CallbackBridge.h"
 
 #include "platform/foundation/ThreadAnnotations.h"
+#include "servicecore/source/KWBClient.h"
+
+#include <array>
 
 namespace {
 
@@ -87,6 +90,46 @@ void onMeetingNotice(std::uint32_t kind, const char* text) {
     onPush([kind, text = copied(text)](PushReceiver& receiver) { receiver.onMeetingNotice(kind, text); });
 }
 
+void onCallSignal(CallSignal signal) {
+    onPush([signal = std::move(signal)](PushReceiver& receiver) { receiver.onCallSignal(signal); });
+}
+
+CallSignal signalOf(CallSignal::Kind kind, const char* callId) {
+    CallSignal signal;
+    signal.kind = kind;
+    signal.callId = copied(callId);
+    return signal;
+}
+
+// The caller data of an incoming call is the call layer's until its next
+// incoming call: it is read here, on the call event thread, before the
+// next call event can replace it.
+void onIncomingCallReceived(std::int32_t callType, const char* callId, const char* caller) {
+    std::array<char, 1024> userData{};
+    if (KWBClient::getUserData(2, userData.data(), static_cast<int>(userData.size())) != 0) userData[0] = '\0';
+    CallSignal signal = signalOf(CallSignal::Kind::Incoming, callId);
+    signal.callType = callType;
+    signal.caller = copied(caller);
+    signal.userData = userData.data();
+    onCallSignal(std::move(signal));
+}
+
+void onCallProceeding(const char* callId) { onCallSignal(signalOf(CallSignal::Kind::Proceeding, callId)); }
+void onCallAlerting(const char* callId) { onCallSignal(signalOf(CallSignal::Kind::Alerting, callId)); }
+void onCallAnswered(const char* callId) { onCallSignal(signalOf(CallSignal::Kind::Answered, callId)); }
+
+void onCallReleased(const char* callId, std::uint32_t reason) {
+    CallSignal signal = signalOf(CallSignal::Kind::Released, callId);
+    signal.reason = reason;
+    onCallSignal(std::move(signal));
+}
+
+void onDtmfReceived(const char* callId, char digit) {
+    CallSignal signal = signalOf(CallSignal::Kind::Dtmf, callId);
+    signal.digit = digit;
+    onCallSignal(std::move(signal));
+}
+
 KWBCallbackInterface makeTable() {
     KWBCallbackInterface table{};
     table.onConnect = onConnect;
@@ -123,6 +166,12 @@ KWBCallbackInterface makeTable() {
     table.onReceiveZkqMessage = onReceiveZkqMessage;
     table.onReceiveZkqCmdMessage = onReceiveZkqCmdMessage;
     table.onMakeCallBack = reasonOnly;
+    table.onIncomingCallReceived = onIncomingCallReceived;
+    table.onCallProceeding = onCallProceeding;
+    table.onCallAlerting = onCallAlerting;
+    table.onCallAnswered = onCallAnswered;
+    table.onCallReleased = onCallReleased;
+    table.onDtmfReceived = onDtmfReceived;
     table.onReceiveMultimediaMeetingMessage = onMeetingNotice;
     table.onCreateMultimediaMeeting = withText;
     table.onQueryMeetingMembers = withText;

@@ -24,6 +24,18 @@ struct SlotResult {
     std::uint64_t number = 0;  // a profile version, a transfer offset
 };
 
+// What the call layer reported of a call, copied on its call event thread.
+struct CallSignal {
+    enum class Kind { Incoming, Proceeding, Alerting, Answered, Released, Dtmf };
+    Kind kind = Kind::Proceeding;
+    std::string callId;
+    std::int32_t callType = 0;  // incoming calls
+    std::string caller;         // incoming calls
+    std::string userData;       // the incoming call's caller data
+    std::uint32_t reason = 0;   // releases
+    char digit = 0;             // DTMF
+};
+
 // The events that are not results of a kept request; called on the queue.
 class PushReceiver {
 public:
@@ -35,6 +47,7 @@ public:
     virtual void onDeskCommand(std::uint32_t event, const std::string& text) = 0;
     virtual void onMeetingNotice(std::uint32_t kind, const std::string& text) = 0;
     virtual void onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) = 0;
+    virtual void onCallSignal(const CallSignal& signal) = 0;
 };
 
 class FacadeContext {

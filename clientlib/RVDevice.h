@@ -16,6 +16,7 @@
 
 class RVMessageManagerImplement;
 class RVMeetingManager;
+class RVVoIPManager;
 
 class RVDevice {
 public:
@@ -45,6 +46,8 @@ public:
     // Null on a stand-in without a service.
     virtual std::shared_ptr<RVMessageManagerImplement> messageManager() = 0;
     virtual std::shared_ptr<RVMeetingManager> meetingManager() = 0;
+    // The call manager; null on a stand-in without a service.
+    virtual std::shared_ptr<RVVoIPManager> VoIPManager() { return nullptr; }
 
     static constexpr const char* kDeviceTokenKey = "application_deviceToken";
 };

@@ -6,9 +6,11 @@
 #include "clientlib/RVGroup.h"
 #include "clientlib/RVMeeting.h"
 #include "clientlib/RVMessage.h"
+#include "clientlib/RVVoIP.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The meeting notices of intercom and voice meeting rooms.
@@ -19,7 +21,27 @@ public:
     virtual void onReceiveMultiVoiceMeetingMsg(const RVMultiVoiceMeetingMsg&) {}
 };
 
-class RVDeviceDelegate : public RVMeetingDelegate {
+// The calls: an incoming call and every event of a call.
+class RVVoIPCallDelegate {
+public:
+    virtual ~RVVoIPCallDelegate() = default;
+    // The caller's number and name are nothing when the caller sent none;
+    // callType 1 is video. The answer is the path of the ring to play:
+    // nothing for the library's own ring, an empty text for none.
+    virtual std::optional<std::string> onIncomingCallReceived(const std::string& /*callId*/,
+                                                              const std::string& /*callerAccount*/,
+                                                              const std::optional<std::string>& /*callerPhone*/,
+                                                              const std::optional<std::string>& /*callerName*/,
+                                                              std::uint32_t /*callType*/) {
+        return std::nullopt;
+    }
+    virtual void onCallEvents(const VoIPCall&) {}
+    virtual void onReceiveFrom(const std::string& /*callId*/, const std::string& /*dtmf*/) {}
+    virtual void onCallVideoRatioChanged(const std::string& /*callId*/, const std::string& /*voip*/,
+                                         bool /*isConference*/, std::int64_t /*width*/, std::int64_t /*height*/) {}
+};
+
+class RVDeviceDelegate : public RVMeetingDelegate, public RVVoIPCallDelegate {
 public:
     // 200 connected, 100 connecting, anything else a failure (175004: the
     // account signed in on another device).

@@ -3,7 +3,9 @@
 #include "clientlib/CallbackBridge.h"
 #include "clientlib/RVMeetingManager.h"
 #include "clientlib/RVMessageManagerImplement.h"
+#include "clientlib/RVVoIPManager.h"
 #include "clientlib/ReplyModels.h"
+#include "media/MediaEngines.h"
 #include "platform/audio/StandInAudioDevice.h"
 #include "platform/foundation/KeychainStore.h"
 #include "platform/foundation/Log.h"
@@ -107,8 +109,20 @@ RVDeviceImplement::RVDeviceImplement(Configuration configuration)
 bool RVDeviceImplement::start() {
     context_->setPushReceiver(weak_from_this());
     messageManager_ = std::make_shared<RVMessageManagerImplement>(context_, configuration_.audioDevice);
-    meetingManager_ = std::make_shared<RVMeetingManager>(context_);
+    voipManager_ =
+        std::make_shared<RVVoIPManager>(context_, configuration_.audioDevice,
+                                        RVVoIPManager::Options{configuration_.voiceCalls, configuration_.videoCalls});
+    meetingManager_ = std::make_shared<RVMeetingManager>(context_, voipManager_);
     CallbackBridge::attach(context_);
+    if (configuration_.callEnvironment) {
+        KWBClient::setCallEnvironmentMaker(configuration_.callEnvironment);
+    } else if (configuration_.audioDevice) {
+        KWBClient::setCallEnvironmentMaker([audio = configuration_.audioDevice] {
+            CallEnvironment environment;
+            environment.media = makeMediaLayer(audio);
+            return environment;
+        });
+    }
     KWBClient::setNetworkType(NETWORK_WIFI, 0, nullptr, nullptr, 0);
     const int result = KWBClient::initialize(&CallbackBridge::table());
     if (result != 0) {
@@ -128,6 +142,7 @@ bool RVDeviceImplement::start() {
 
 RVDeviceImplement::~RVDeviceImplement() {
     CallbackBridge::detach();
+    voipManager_.reset();
     if (messageManager_) messageManager_->stopVoice();
     if (initialised_) KWBClient::unInitialize();
     // What the queue still holds runs against a context that no longer hands
@@ -199,6 +214,7 @@ void RVDeviceImplement::login(const RVLoginInfo& given, Completion completion) {
 }
 
 void RVDeviceImplement::logout(Completion completion) {
+    voipManager_->signOut();
     context_->queue().async([weak = weak_from_this(), completion] {
         auto self = weak.lock();
         if (!self) return;
@@ -422,6 +438,8 @@ void RVDeviceImplement::deliver(const std::shared_ptr<RVMessage>& message) {
 void RVDeviceImplement::onMeetingNotice(std::uint32_t kind, const std::string& text) {
     meetingManager_->onNotice(kind, text);
 }
+
+void RVDeviceImplement::onCallSignal(const CallSignal& signal) { voipManager_->onCallSignal(signal); }
 
 void RVDeviceImplement::onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) {
     messageManager_->onFileProgress(clientNo, done, total);

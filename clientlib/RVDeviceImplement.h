@@ -12,8 +12,10 @@
 #include "clientlib/MessageVersionStore.h"
 #include "clientlib/RVDevice.h"
 #include "platform/audio/AudioDevice.h"
+#include "servicecore/source/servicecore.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +30,14 @@ public:
         int filePort = 0;
         // The server address list "ServerAddr.xml"; takes precedence when set.
         std::string serverAddrFile;
-        // The microphone and speaker of voice notes.
+        // The microphone and speaker of voice notes, of the ring and the busy
+        // tone, and of the calls' media (unless the call environment is given).
         std::shared_ptr<platform::AudioDevice> audioDevice;
+        // What the calls run on; none: this build's engines on audioDevice.
+        std::function<CallEnvironment()> callEnvironment;
+        // Whether voice calls, and video calls, may be placed.
+        bool voiceCalls = true;
+        bool videoCalls = true;
 
         // IM_CONNECTOR ("host:port"), SERVER_ADDR_FILE, and the stand-in audio
         // device of VOICE_NOTE_MICROPHONE (a WAV file; a tone without it).
@@ -48,6 +56,7 @@ public:
     void getPersonInfo(const std::string& account, PersonInfoCompletion completion) override;
     std::shared_ptr<RVMessageManagerImplement> messageManager() override { return messageManager_; }
     std::shared_ptr<RVMeetingManager> meetingManager() override { return meetingManager_; }
+    std::shared_ptr<RVVoIPManager> VoIPManager() override { return voipManager_; }
 
     // The identifier of this installation, made once and kept in the secure store.
     static std::string deviceIdentifier();
@@ -63,6 +72,7 @@ public:
     void onDeskCommand(std::uint32_t event, const std::string& text) override;
     void onMeetingNotice(std::uint32_t kind, const std::string& text) override;
     void onFileProgress(std::uint32_t clientNo, std::uint32_t done, std::uint32_t total) override;
+    void onCallSignal(const CallSignal& signal) override;
 
 private:
     explicit RVDeviceImplement(Configuration configuration);
@@ -86,6 +96,7 @@ private:
     std::shared_ptr<FacadeContext> context_;
     std::shared_ptr<RVMessageManagerImplement> messageManager_;
     std::shared_ptr<RVMeetingManager> meetingManager_;
+    std::shared_ptr<RVVoIPManager> voipManager_;
     bool initialised_ = false;
 
     // The queue's own.

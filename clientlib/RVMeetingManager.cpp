@@ -17,7 +17,32 @@ void refuse(const Completion& completion, const char* text, Args... args) {
 
 }  // namespace
 
-RVMeetingManager::RVMeetingManager(std::shared_ptr<FacadeContext> context) : context_(std::move(context)) {}
+RVMeetingManager::RVMeetingManager(std::shared_ptr<FacadeContext> context, std::weak_ptr<RVVoIPManager> calls)
+    : context_(std::move(context)), calls_(std::move(calls)) {}
+
+void RVMeetingManager::joinMeeting(const std::string& roomNo, std::int64_t meetingType,
+                                   const std::optional<std::string>& password, RoomCompletion completion) {
+    if (roomNo.empty()) return refuse(completion, "会议id参数为空", roomNo);
+    auto calls = calls_.lock();
+    if (!calls) return refuse(completion, "会议id参数为空", roomNo);
+    if (calls->lineBusy()) {
+        refuseSoon([completion, roomNo] {
+            if (completion) completion(RVError{rvfacade::kLineBusy, "本地线路忙!"}, roomNo);
+        });
+        return;
+    }
+    const std::string userData =
+        "tel=;nickname=" + calls->userName() + ";confpwd=" + (password ? encodedPassword(*password) : std::string());
+    calls->joinMeetingCall(meetingType == kVideoMeeting ? rvcalltype::kVideo : rvcalltype::kVoice,
+                           fullRoomNumber(roomNo), userData, [completion, roomNo](const RVError& error) {
+                               if (completion) completion(error, roomNo);
+                           });
+}
+
+bool RVMeetingManager::exitMeeting() {
+    auto calls = calls_.lock();
+    return calls && calls->exitMeeting();
+}
 
 void RVMeetingManager::call(FacadeContext::Send send, Done done) {
     callOnQueue(context_, std::move(send), std::move(done));
@@ -53,9 +78,13 @@ void RVMeetingManager::createMultMeetingByType(const RVCreateMeetingParams& give
                 params.keywords.c_str(), static_cast<std::uint32_t>(params.voiceMod),
                 static_cast<std::uint32_t>(params.square), params.autoClose ? 1 : 0, params.autoDelete ? 1 : 0);
         },
-        [weak, completion](const RVError& error, const std::string& roomNo) {
+        [weak, completion, params](const RVError& error, const std::string& roomNo) {
             const std::string shortNo = replymodels::shortRoomNumber(roomNo);
-            if (auto self = weak.lock(); self && shortNo != roomNo) self->fullRoomNumbers_[shortNo] = roomNo;
+            auto self = weak.lock();
+            if (self && shortNo != roomNo) self->fullRoomNumbers_[shortNo] = roomNo;
+            if (self && error.succeeded() && params.autoJoin) {
+                return self->joinMeeting(shortNo, params.meetingType, params.meetingPwd, completion);
+            }
             if (completion) completion(error, shortNo);
         });
 }
@@ -146,7 +175,9 @@ void RVMeetingManager::createInterphoneMeetingWithMembers(const std::vector<std:
             list.push_back(nullptr);
             return KWBClient::createInterphoneMeeting(clientNo, list.data(), static_cast<int>(members.size()));
         },
-        [completion](const RVError& error, const std::string& text) {
+        [weak = weak_from_this(), completion](const RVError& error, const std::string& text) {
+            auto self = weak.lock();
+            if (self && error.succeeded()) return self->joinMeeting(text, kInterphone, std::nullopt, completion);
             if (completion) completion(error, text);
         });
 }
@@ -176,6 +207,14 @@ void RVMeetingManager::onNotice(std::uint32_t kind, const std::string& text) {
             delegate.onReceiveInterphoneMeetingMsg(notice);
         });
     } else if (auto notice = replymodels::voiceMeetingNotice(kind, text)) {
+        if (notice->type == kRoomDissolved) {
+            // The meeting call of the room ends here before anyone hears of it.
+            onMain([weak = weak_from_this(), room = notice->roomNo] {
+                auto self = weak.lock();
+                auto calls = self ? self->calls_.lock() : nullptr;
+                if (calls) calls->meetingDissolved(self->fullRoomNumber(room));
+            });
+        }
         tellDelegate(context_, [notice = *notice](RVDeviceDelegate& delegate) {
             delegate.onReceiveMultiVoiceMeetingMsg(notice);
         });

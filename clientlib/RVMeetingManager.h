@@ -1,17 +1,19 @@
 #pragma once
 // The meeting manager: voice meeting rooms (type 1) and intercom rooms
-// (type 3). Entering a room is a meeting call, which comes with the call
-// layer's manager: a creation that asks to enter the room completes with the
-// creation's result, and an intercom is created without being entered.
+// (type 3). Entering a room is a meeting call to the room's number, placed
+// and ended by the call manager; a creation that asks to enter the room,
+// and the creation of an intercom, complete with the entering's result.
 // Calls on the main thread; completions once, on the main loop.
 
 #include "clientlib/FacadeContext.h"
 #include "clientlib/RVMeeting.h"
+#include "clientlib/RVVoIPManager.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,19 @@ public:
 
     static constexpr std::int64_t kVoiceMeeting = 1;
     static constexpr std::int64_t kInterphone = 3;
+    // Entered with a video call.
+    static constexpr std::int64_t kVideoMeeting = 2;
+    static constexpr std::uint32_t kRoomDissolved = 303;
 
-    explicit RVMeetingManager(std::shared_ptr<FacadeContext> context);
+    RVMeetingManager(std::shared_ptr<FacadeContext> context, std::weak_ptr<RVVoIPManager> calls);
+
+    // Enters the room: a video call for type 2, a voice call otherwise, with
+    // the password in the keyed encoding. Completion: 200 and the room
+    // number once the room answered, else the reason and the room number.
+    void joinMeeting(const std::string& roomNo, std::int64_t meetingType, const std::optional<std::string>& password,
+                     RoomCompletion completion);
+    // Leaves the room entered (loudspeaker off): YES when one was entered.
+    bool exitMeeting();
 
     void createMultMeetingByType(const RVCreateMeetingParams& params, RoomCompletion completion);
     void listAllMultMeetingsByMeetingType(std::int64_t type, const std::string& keywords, RoomsCompletion completion);
@@ -62,5 +75,6 @@ private:
     void mic(bool take, const std::string& interphoneId, MicCompletion completion);
 
     std::shared_ptr<FacadeContext> context_;
+    std::weak_ptr<RVVoIPManager> calls_;
     std::map<std::string, std::string> fullRoomNumbers_;  // main thread
 };

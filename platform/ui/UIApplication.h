@@ -27,6 +27,9 @@ public:
     // Whether the application is in front (the sandbox and tests move it).
     UIApplicationState applicationState() const { return state_; }
     void setApplicationState(UIApplicationState state) { state_ = state; }
+    // Whether the device is kept from sleeping (during calls); off at start.
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+    void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
     // URLs handed to the system (a phone call, a web page) are recorded.
     void openURL(const std::string& url) { openedURLs_.push_back(url); }
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
@@ -38,6 +41,7 @@ private:
     UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
     bool statusBarHidden_ = false;
     bool networkActivity_ = false;
+    bool idleTimerDisabled_ = false;
     UIApplicationState state_ = UIApplicationState::Active;
     std::vector<std::string> openedURLs_;
 };

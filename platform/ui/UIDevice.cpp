@@ -25,6 +25,7 @@ void UIDevice::endGeneratingDeviceOrientationNotifications() {
 void UIDevice::reset() {
     orientation_ = UIDeviceOrientation::Portrait;
     generating_ = 0;
+    proximityMonitoring_ = false;
 }
 
 }  // namespace platform

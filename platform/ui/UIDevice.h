@@ -38,13 +38,19 @@ public:
 
     std::string systemVersion() const { return "9.0"; }
 
-    // Back to portrait without notifications (tests).
+    // Whether the proximity sensor darkens the screen near the ear (during
+    // calls); off at start.
+    bool isProximityMonitoringEnabled() const { return proximityMonitoring_.load(); }
+    void setProximityMonitoringEnabled(bool enabled) { proximityMonitoring_ = enabled; }
+
+    // Back to portrait without notifications or proximity monitoring (tests).
     void reset();
 
 private:
     UIDevice() = default;
     std::atomic<UIDeviceOrientation> orientation_{UIDeviceOrientation::Portrait};
     std::atomic<int> generating_{0};
+    std::atomic<bool> proximityMonitoring_{false};
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "CallBackAction.pb.h"
 #include "ConfirmMsg.pb.h"
 #include "PersonInfo.pb.h"
 #include "PersonInfoResp.pb.h"
@@ -135,7 +136,10 @@ TEST_F(ImServiceTest, RequestsBeforeALoginAndUnknownTypesAreAnswered) {
     EXPECT_EQ(client.call(kSend, text(kStaffB, "hi"))->protoerrorcode(), 550001u);
     auto signedIn = this->signedIn(kStaffA);
     EXPECT_EQ(signedIn->call(250, text(kStaffB, "hi"))->protoerrorcode(), 560000u);
-    EXPECT_EQ(signedIn->call(56, text(kStaffB, "hi"))->protoerrorcode(), 560009u) << "call-backs are not served";
+    CallBackActionInner callBack;
+    callBack.set_caller("13800000001");
+    callBack.set_called("13900000002");
+    EXPECT_EQ(signedIn->call(56, callBack)->protoerrorcode(), 200u) << "a call-back is accepted (and only logged)";
 }
 
 TEST_F(ImServiceTest, ALoginElsewhereTellsTheEarlierConnectionAndEndsIt) {

@@ -1,9 +1,12 @@
 // Calls: the call frames of the call signalling (127), acknowledged with the
 // client's request number and routed to the other party of the call
-// (CallRoutes); the call-back requests (56) are not served by the sandbox.
+// (CallRoutes); a call-back request (56) is accepted and logged, nobody is
+// rung.
 
+#include "CallBackAction.pb.h"
 #include "CallEventData.pb.h"
 #include "tools/sandbox/im/Handlers.h"
+#include "tools/sandbox/im/ImLog.h"
 
 namespace sandbox::im {
 
@@ -14,7 +17,12 @@ void addCallHandlers(Dispatch& dispatch) {
         request.reply(code::kOk);
         request.hub.calls.route(request.hub, request.account(), std::move(event));
     });
-    dispatch.add(56, [](ImRequest& request) { request.reply(code::kCallsNotRouted); });
+    dispatch.add(56, [](ImRequest& request) {
+        CallBackActionInner asked;
+        if (!request.read(asked)) return;
+        request.reply(code::kOk);
+        imLog("call-back from " + request.account() + " between two numbers accepted; nobody is rung");
+    });
 }
 
 }  // namespace sandbox::im

@@ -5,6 +5,7 @@
 #include "tools/sandbox/im/Hub.h"
 #include "tools/sandbox/im/ImLog.h"
 #include "tools/sandbox/im/RelayedDescriptions.h"
+#include "tools/sandbox/im/RoomPresence.h"
 
 namespace sandbox::im {
 
@@ -18,6 +19,20 @@ constexpr int kStreams = 2;  // audio, video
 constexpr int kByeConfirmationMs = 32000;
 
 bool ends(std::uint32_t callevent) { return callevent == kBye || callevent == kCancel || callevent == kRefuse; }
+
+// The value of "key=" in caller data ("tel=…;nickname=…;confpwd=…").
+std::string userDataValue(const std::string& data, const std::string& key) {
+    std::size_t start = 0;
+    while (start < data.size()) {
+        std::size_t end = data.find(';', start);
+        if (end == std::string::npos) end = data.size();
+        if (data.compare(start, key.size() + 1, key + "=") == 0) {
+            return data.substr(start + key.size() + 1, end - start - key.size() - 1);
+        }
+        start = end + 1;
+    }
+    return {};
+}
 
 CallEventDataInner callFrame(std::uint32_t callevent, const std::string& callId) {
     CallEventDataInner event;
@@ -106,6 +121,10 @@ void CallRoutes::routeInvite(Hub& hub, const std::string& from, CallEventDataInn
     // A second invite for a live call is no new call.
     if (calls_.count(callId)) return;
     const std::string called = event.called();
+    if (std::optional<Room> room = called.empty() ? std::nullopt : hub.rooms.find(called)) {
+        routeRoomInvite(hub, from, event, *room);
+        return;
+    }
     std::optional<Account> account = called.empty() ? std::nullopt : hub.accounts.find(called);
     if (!account) {
         refuse(hub, from, callId, "404");
@@ -125,7 +144,7 @@ void CallRoutes::routeInvite(Hub& hub, const std::string& from, CallEventDataInn
         return;
     }
     event.set_caller(from);
-    auto call = calls_.emplace(callId, Call{from, called, false, std::nullopt}).first;
+    auto call = calls_.emplace(callId, Call{from, called, false, std::nullopt, false, {}}).first;
     if (member) call->second.member = MediaRelay::kCalled;
     if (event.has_sdp() && !relayDescription(hub, callId, MediaRelay::kCaller, *event.mutable_sdp(), true)) {
         end(hub, call);
@@ -156,6 +175,67 @@ void CallRoutes::answerAsMember(Hub& hub, const std::string& callId) {
     });
 }
 
+void CallRoutes::routeRoomInvite(Hub& hub, const std::string& from, CallEventDataInner& event, const Room& room) {
+    const std::string callId = event.callid();
+    const bool intercom = room.meetingType == kIntercom;
+    if ((room.hasPassword && !hub.rooms.passwordMatches(room.id, userDataValue(event.userdata(), "confpwd"))) ||
+        (intercom && !hub.rooms.member(room.id, from))) {
+        refuse(hub, from, callId, "403");
+        return;
+    }
+    const std::optional<int> payloadType = event.has_sdp() ? offeredG711(event.sdp()) : std::nullopt;
+    if (!payloadType) {
+        refuse(hub, from, callId, "488");
+        return;
+    }
+    if (calls_.size() >= hub.options.limits.maxCalls) {
+        refuse(hub, from, callId, "503");
+        return;
+    }
+    std::optional<RelayPorts> ports = hub.relay.open(callId, 0);
+    if (!ports) {
+        refuse(hub, from, callId, "503");
+        return;
+    }
+    if (std::optional<Endpoint> endpoint = announcedEndpoint(event.sdp(), 0)) {
+        hub.relay.announce(callId, 0, MediaRelay::kCaller, endpoint->address, endpoint->port);
+    }
+    calls_.emplace(callId, Call{from, room.id, false, MediaRelay::kCalled, false, room.id});
+    imLog("call " + callId + " from " + from + " enters room " + room.id);
+    tell(hub, from, callFrame(kRing, callId));
+    const bool video = hasStream(event.sdp(), 1);
+    hub.after(std::chrono::milliseconds(hub.options.limits.callAnswerDelayMs),
+              [this, &hub, callId, type = *payloadType, video] { answerAsRoom(hub, callId, type, video); });
+}
+
+void CallRoutes::answerAsRoom(Hub& hub, const std::string& callId, int payloadType, bool video) {
+    auto call = calls_.find(callId);
+    if (call == calls_.end() || call->second.answered) return;
+    std::optional<RelayPorts> ports = hub.relay.ports(callId, 0);
+    std::optional<Room> room = hub.rooms.find(call->second.room);
+    if (!ports || !room) return;
+    CallEventDataInner answer = callFrame(kOk, callId);
+    *answer.mutable_sdp() = pcmuDescription(hub.relay.address(), ports->forCaller, payloadType);
+    if (video) declineVideo(*answer.mutable_sdp());
+    call->second.answered = true;
+    const std::string& member = call->second.caller;
+    hub.relay.joinRoom(callId, room->id, member, payloadType, room->meetingType == kIntercom);
+    if (room->meetingType == kIntercom) hub.relay.setRoomSpeaker(room->id, room->micHolder);
+    tell(hub, member, answer);
+    roomEntered(hub, room->id, member);
+}
+
+void CallRoutes::roomDissolved(Hub& hub, const std::string& roomId) {
+    for (auto it = calls_.begin(); it != calls_.end();) {
+        auto next = std::next(it);
+        if (it->second.room == roomId) {
+            tell(hub, it->second.caller, callFrame(it->second.answered ? kBye : kRefuse, it->first));
+            end(hub, it);
+        }
+        it = next;
+    }
+}
+
 std::optional<std::string> CallRoutes::callFromMember(Hub& hub, const std::string& member, const std::string& to,
                                                       std::string& why) {
     std::optional<Account> account = hub.accounts.find(member);
@@ -177,7 +257,7 @@ std::optional<std::string> CallRoutes::callFromMember(Hub& hub, const std::strin
         why = "no relay ports are free";
         return std::nullopt;
     }
-    calls_.emplace(callId, Call{member, to, false, MediaRelay::kCaller});
+    calls_.emplace(callId, Call{member, to, false, MediaRelay::kCaller, false, {}});
     hub.relay.playTone(callId, 0, MediaRelay::kCaller);
     CallEventDataInner invite = callFrame(kInvite, callId);
     invite.set_calltype(0);
@@ -191,7 +271,10 @@ std::optional<std::string> CallRoutes::callFromMember(Hub& hub, const std::strin
 
 void CallRoutes::end(Hub& hub, std::map<std::string, Call>::iterator call) {
     hub.relay.close(call->first);
+    const Call ended = std::move(call->second);
     calls_.erase(call);
+    // A member who was in the room leaves it (a dissolved room is gone already).
+    if (!ended.room.empty() && ended.answered) roomLeft(hub, ended.room, ended.caller);
 }
 
 void CallRoutes::partyLeft(Hub& hub, const std::string& account) {

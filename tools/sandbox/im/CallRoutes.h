@@ -11,6 +11,13 @@
 // endpoint kept as that party's. A demonstration member who is not signed in
 // answers a call itself (ringing at once, PCMU after the answer delay) and
 // the relay plays its tone; the admin command "call" has one call an account.
+//
+// A call to a meeting or intercom room (its id in "called") enters the room:
+// the service rings and answers it itself (PCMU or PCMA, as offered; video
+// declined), the password of a room that has one coming as "confpwd" in the
+// call's user data. The relay mixes the room's audio (RoomAudioMixer); the
+// room is told when the member enters and leaves. A dissolved room's calls
+// end with BYE. A call-back request is accepted and logged; nobody is rung.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +27,7 @@
 
 #include "CallEventData.pb.h"
 #include "tools/sandbox/im/MediaRelay.h"
+#include "tools/sandbox/im/RoomStore.h"
 
 namespace sandbox::im {
 
@@ -36,6 +44,8 @@ public:
     std::optional<std::string> callFromMember(Hub& hub, const std::string& member, const std::string& to,
                                               std::string& why);
     std::size_t liveCalls() const { return calls_.size(); }
+    // Ends the calls in the room (BYE to each member); the room is gone.
+    void roomDissolved(Hub& hub, const std::string& roomId);
 
 private:
     struct Call {
@@ -44,6 +54,7 @@ private:
         bool answered = false;
         std::optional<MediaRelay::Side> member;  // the side a demonstration member plays
         bool byeSent = false;                    // ended, waiting for the BYE's confirmation
+        std::string room;                        // the room the caller enters
     };
     // Tells the account the frame (no request number); whether it was queued.
     static bool tell(Hub& hub, const std::string& account, const CallEventDataInner& event);
@@ -55,6 +66,8 @@ private:
     static bool relayDescription(Hub& hub, const std::string& callId, MediaRelay::Side side,
                                  SessionDesProtocolInner& description, bool opening);
     void answerAsMember(Hub& hub, const std::string& callId);
+    void routeRoomInvite(Hub& hub, const std::string& from, CallEventDataInner& event, const Room& room);
+    void answerAsRoom(Hub& hub, const std::string& callId, int payloadType, bool declineVideo);
     void end(Hub& hub, std::map<std::string, Call>::iterator call);
 
     std::map<std::string, Call> calls_;

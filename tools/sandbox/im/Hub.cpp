@@ -49,7 +49,7 @@ Hub::Hub(SandboxDatabase& database, ImOptions options)
       accounts(database, this->options),
       messages(database, this->options.limits.keepConfirmed),
       groups(database),
-      rooms(database),
+      rooms(database, this->options.limits.roomIdDigits),
       relay(this->options.relayAddress, this->options.relay) {}
 
 Connection& Hub::add(int fd) {

@@ -37,7 +37,8 @@ struct ImLimits {
     std::size_t keepConfirmed = 500;                  // confirmed messages kept per account
     std::size_t maxCalls = 256;                       // calls routed at once
     int replyDelayMs = 1500;                          // before a demonstration member or the desk answers
-    int callAnswerDelayMs = 1000;                     // before a demonstration member answers a call
+    int callAnswerDelayMs = 1000;                     // before a demonstration member or a room answers a call
+    std::size_t roomIdDigits = 0;                     // a new room's number is padded to so many digits
     std::int64_t signatureWindowSeconds = 24 * 3600;  // age of a login signature's timestamp
     std::int64_t tokenLifetimeSeconds = 7 * 24 * 3600;
 };
@@ -84,7 +85,6 @@ inline constexpr std::uint32_t kNotAllowed = 560003;
 inline constexpr std::uint32_t kUnknownGroupOrRoom = 560004;
 inline constexpr std::uint32_t kAlreadyDone = 560005;
 inline constexpr std::uint32_t kMicrophoneHeld = 560006;
-inline constexpr std::uint32_t kCallsNotRouted = 560009;
 inline constexpr std::uint32_t kForbiddenToSpeak = 560073;
 inline constexpr std::uint32_t kOnlyCreatorDissolves = 110095;
 }  // namespace code

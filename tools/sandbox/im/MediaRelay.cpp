@@ -22,6 +22,7 @@
 #include "platform/foundation/ThreadAnnotations.h"
 #include "tools/sandbox/im/Hub.h"
 #include "tools/sandbox/im/ImLog.h"
+#include "tools/sandbox/im/RoomAudioMixer.h"
 
 namespace sandbox::im {
 
@@ -88,6 +89,7 @@ struct MediaRelay::State {
         std::uint32_t toneTimestamp = 0;
         std::unique_ptr<LinkImpairment> impairment;
         LinkCounts counts;
+        std::string roomCall;  // the call id while the caller is in a room's mix
     };
     // What a readable socket is: its link, the side that sends to it, RTCP or not.
     struct Socket {
@@ -158,6 +160,7 @@ struct MediaRelay::State {
     }
 
     void closeLink(std::map<Key, std::unique_ptr<Link>>::iterator it) REQUIRES(mutex) {
+        if (!it->second->roomCall.empty()) mixer.leave(it->second->roomCall);
         for (Pair& pair : it->second->pairs) closePair(pair);
         links.erase(it);
     }
@@ -224,6 +227,7 @@ struct MediaRelay::State {
             const std::int64_t now = steadyMs();
             playTones(now);
             sendHeld(now);
+            mixRooms(now);
             if (now >= nextIdleCheck) {
                 endIdleLinks(now);
                 nextIdleCheck = now + kIdleCheckMs;
@@ -241,6 +245,7 @@ struct MediaRelay::State {
             if (const auto leave = link->impairment ? link->impairment->nextLeaveMs() : std::nullopt)
                 wait = std::min(wait, std::max<std::int64_t>(*leave - now, 0));
         }
+        if (!mixer.empty()) wait = std::min(wait, std::max<std::int64_t>(nextMixMs - now, 0));
         return static_cast<int>(wait);
     }
 
@@ -267,6 +272,10 @@ struct MediaRelay::State {
             return;
         }
         link.lastPacketMs = steadyMs();
+        if (!link.roomCall.empty()) {
+            if (socket.kind == 0) mixer.heard(link.roomCall, data, size);
+            return;
+        }
         const Side other = socket.side == kCaller ? kCalled : kCaller;
         if (link.toneMember == other) {
             counts.toneHeard += 1;
@@ -364,6 +373,16 @@ struct MediaRelay::State {
         }
     }
 
+    // Every 20 ms, each member of a room gets the room's mix.
+    void mixRooms(std::int64_t now) REQUIRES(mutex) {
+        if (mixer.empty() || nextMixMs > now) return;
+        nextMixMs = now + RoomAudioMixer::kFrameMs;
+        for (const auto& [callId, packet] : mixer.mix()) {
+            const Link* link = find(callId, 0);
+            if (link && link->pairs[kCaller].endpoint) sendTo(link->pairs[kCaller], 0, packet.data(), packet.size());
+        }
+    }
+
     void endIdleLinks(std::int64_t now) REQUIRES(mutex) {
         for (auto it = links.begin(); it != links.end();) {
             auto next = std::next(it);
@@ -392,6 +411,8 @@ struct MediaRelay::State {
     // Impairments by call id (with their seeds), and the one of new calls.
     std::map<std::string, std::pair<Impairment, std::uint32_t>> callImpairments GUARDED_BY(mutex);
     Impairment newCalls GUARDED_BY(mutex);
+    RoomAudioMixer mixer GUARDED_BY(mutex);
+    std::int64_t nextMixMs GUARDED_BY(mutex) = 0;
 };
 
 MediaRelay::MediaRelay(std::string address, RelayLimits limits)
@@ -445,9 +466,26 @@ void MediaRelay::impair(const std::string& callId, Impairment impairment, std::u
     state_->wake();
 }
 
+void MediaRelay::joinRoom(const std::string& callId, const std::string& room, const std::string& member,
+                          int payloadType, bool intercom) {
+    {
+        platform::MutexLock lock(state_->mutex);
+        State::Link* link = state_->find(callId, 0);
+        if (!link) return;
+        link->roomCall = callId;
+        state_->mixer.join(callId, room, member, payloadType, intercom);
+    }
+    state_->wake();
+}
+
 void MediaRelay::impairNewCalls(Impairment impairment) {
     platform::MutexLock lock(state_->mutex);
     state_->newCalls = impairment;
+}
+
+void MediaRelay::setRoomSpeaker(const std::string& room, const std::string& member) {
+    platform::MutexLock lock(state_->mutex);
+    state_->mixer.setSpeaker(room, member);
 }
 
 void MediaRelay::close(const std::string& callId) {

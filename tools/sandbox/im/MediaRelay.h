@@ -8,6 +8,8 @@
 // toward that side's announced endpoint: the engines drop packets from any
 // other port. A side may instead be a demonstration member: the relay then
 // plays it, sending a PCMU tone every 20 ms and swallowing what it receives.
+// A call's audio may instead go into a meeting room's mix (RoomAudioMixer):
+// the relay then sends the member the room's mix every 20 ms.
 // Links end with their call, or after the idle limit without a packet; at
 // most maxLinks links exist at once, their ports taken in turn from a range.
 // A call may be impaired (LinkImpairment): its packets, both ways, are then
@@ -78,6 +80,12 @@ public:
     // Impairs every call whose links open from now on (not those with an
     // impairment of their own).
     void impairNewCalls(Impairment impairment);
+    // The caller of the call is a member of the room: its audio goes into
+    // the room's mix and it hears the mix (in an intercom, the speaker alone).
+    void joinRoom(const std::string& callId, const std::string& room, const std::string& member, int payloadType,
+                  bool intercom);
+    // The member heard in the intercom room; empty: nobody.
+    void setRoomSpeaker(const std::string& room, const std::string& member);
     // Ends every link of the call and frees its ports.
     void close(const std::string& callId);
 

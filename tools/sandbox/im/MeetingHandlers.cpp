@@ -95,6 +95,7 @@ void dismiss(ImRequest& request) {
     pushRoomNotice(hub, roomAudience(hub, *room),
                    roomNotice(hub, *room, intercom ? kIntercomOver : kRoomDissolved, request.account(), ""));
     hub.rooms.dismiss(room->id);
+    hub.calls.roomDissolved(hub, room->id);
     request.reply(code::kOk);
 }
 
@@ -198,10 +199,12 @@ void microphone(ImRequest& request) {
             return request.reply(code::kMicrophoneHeld);
         }
         hub.rooms.setMicHolder(room->id, request.account());
+        hub.relay.setRoomSpeaker(room->id, request.account());
         reply.set_controller(request.account());
         pushRoomNotice(hub, others, roomNotice(hub, *room, kMicrophoneTaken, request.account(), request.account()));
     } else if (room->micHolder == request.account()) {
         hub.rooms.setMicHolder(room->id, "");
+        hub.relay.setRoomSpeaker(room->id, "");
         pushRoomNotice(hub, others, roomNotice(hub, *room, kMicrophoneReleased, request.account(), request.account()));
     }
     request.reply(reply);

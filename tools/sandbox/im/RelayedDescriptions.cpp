@@ -47,14 +47,17 @@ void pointAtRelay(SessionDesProtocolInner& description, int stream, const std::s
     }
 }
 
-bool offersPcmu(const SessionDesProtocolInner& description) {
+bool offersPcmu(const SessionDesProtocolInner& description) { return offeredG711(description) == kPcmu; }
+
+std::optional<int> offeredG711(const SessionDesProtocolInner& description) {
     for (const auto& format : description.audiomediadesnameaddr().mediaformat()) {
-        if (format.formatcontent() == "0") return true;
+        if (format.formatcontent() == "0") return kPcmu;
+        if (format.formatcontent() == "8") return kPcma;
     }
-    return false;
+    return std::nullopt;
 }
 
-SessionDesProtocolInner pcmuDescription(const std::string& address, int port) {
+SessionDesProtocolInner pcmuDescription(const std::string& address, int port, int payloadType) {
     SessionDesProtocolInner description;
     OwnerCreatorInner* owner = description.mutable_ownercre();
     owner->set_sessionid(1);
@@ -65,14 +68,22 @@ SessionDesProtocolInner pcmuDescription(const std::string& address, int port) {
     audio->set_mediatype("audio");
     audio->set_mediaport(std::to_string(port));
     audio->set_mediaprotocol("audio");
-    audio->add_mediaformat()->set_formatcontent("0");
+    audio->add_mediaformat()->set_formatcontent(std::to_string(payloadType));
     MediaAttrInner* map = description.add_audiomediaattribute();
     map->set_mediaattrfielname("rtpmap");
-    map->set_mdeiaformat(0);
-    map->set_mimetype("PCMU");
+    map->set_mdeiaformat(payloadType);
+    map->set_mimetype(payloadType == kPcma ? "PCMA" : "PCMU");
     map->set_samplerate(8000);
     description.add_audiomediaattribute()->set_mediaattrfielname("sendrecv");
     return description;
+}
+
+void declineVideo(SessionDesProtocolInner& description) {
+    MediaDesNameAddrInner* video = description.mutable_videomediadesnameaddr();
+    video->set_mediatype("video");
+    video->set_mediaport("0");
+    video->set_mediaprotocol("video");
+    video->add_mediaformat()->set_formatcontent("96");
 }
 
 }  // namespace sandbox::im

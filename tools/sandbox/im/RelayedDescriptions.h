@@ -2,7 +2,8 @@
 // The session descriptions of routed calls as the media relay sees them: the
 // endpoint a description announces for a stream (0 audio, 1 video), the same
 // description pointed at the relay, and the description a demonstration
-// member answers or offers with (PCMU alone).
+// member answers or offers with (PCMU alone), and the one a meeting room
+// answers with (PCMU or PCMA, a video stream declined).
 
 #include <optional>
 #include <string>
@@ -22,9 +23,17 @@ bool hasStream(const SessionDesProtocolInner& description, int stream);
 std::optional<Endpoint> announcedEndpoint(const SessionDesProtocolInner& description, int stream);
 // Names the relay's address for the stream and the session, and its port.
 void pointAtRelay(SessionDesProtocolInner& description, int stream, const std::string& address, int port);
-// Whether the audio offers PCMU (payload type 0).
+// G.711's payload types.
+inline constexpr int kPcmu = 0;
+inline constexpr int kPcma = 8;
+
+// Whether the audio offers PCMU.
 bool offersPcmu(const SessionDesProtocolInner& description);
-// Audio in PCMU at the address and port.
-SessionDesProtocolInner pcmuDescription(const std::string& address, int port);
+// The first of PCMU and PCMA that the audio offers.
+std::optional<int> offeredG711(const SessionDesProtocolInner& description);
+// Audio in PCMU (or PCMA) at the address and port.
+SessionDesProtocolInner pcmuDescription(const std::string& address, int port, int payloadType = kPcmu);
+// Adds a video stream with port 0: the offered video is declined.
+void declineVideo(SessionDesProtocolInner& description);
 
 }  // namespace sandbox::im

@@ -57,7 +57,10 @@ bool roomLeft(Hub& hub, const std::string& roomId, const std::string& account) {
     if (!room) return false;
     if (isIntercom(*room)) {
         hub.rooms.addMember(roomId, {account, kImAccount, false});
-        if (room->micHolder == account) hub.rooms.setMicHolder(roomId, "");
+        if (room->micHolder == account) {
+            hub.rooms.setMicHolder(roomId, "");
+            hub.relay.setRoomSpeaker(roomId, "");
+        }
     } else {
         hub.rooms.removeMember(roomId, account);
     }

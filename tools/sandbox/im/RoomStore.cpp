@@ -26,11 +26,13 @@ Room roomFrom(const SqlRow& row) {
 
 }  // namespace
 
-RoomStore::RoomStore(SandboxDatabase& database) : database_(database) {}
+RoomStore::RoomStore(SandboxDatabase& database, std::size_t idDigits) : database_(database), idDigits_(idDigits) {}
 
 std::string RoomStore::create(Room room, const std::string& password) {
     auto rows = database_.query("SELECT COUNT(*) AS count FROM im_rooms");
-    room.id = (room.meetingType == kIntercom ? "i" : "m") + std::to_string(1001 + rows[0].integer("count"));
+    std::string number = std::to_string(1001 + rows[0].integer("count"));
+    if (number.size() < idDigits_) number.insert(0, idDigits_ - number.size(), '0');
+    room.id = (room.meetingType == kIntercom ? "i" : "m") + number;
     StoredPassword stored;
     if (!password.empty()) stored = storePasswordDigest(password);
     database_.execute(

@@ -43,7 +43,8 @@ struct RoomMember {
 
 class RoomStore {
 public:
-    explicit RoomStore(SandboxDatabase& database);
+    // Room numbers are padded with zeros to idDigits digits.
+    explicit RoomStore(SandboxDatabase& database, std::size_t idDigits = 0);
 
     // Stores the room with a new id ("i..." for intercom rooms, "m..." for
     // the others); the id.
@@ -67,6 +68,7 @@ public:
 
 private:
     SandboxDatabase& database_;
+    std::size_t idDigits_;
 };
 
 }  // namespace sandbox::im
