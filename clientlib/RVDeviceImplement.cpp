@@ -5,7 +5,7 @@
 #include "clientlib/RVMessageManagerImplement.h"
 #include "clientlib/RVVoIPManager.h"
 #include "clientlib/ReplyModels.h"
-#include "media/MediaEngines.h"
+#include "media/MediaModule.h"
 #include "platform/audio/StandInAudioDevice.h"
 #include "platform/foundation/KeychainStore.h"
 #include "platform/foundation/Log.h"
@@ -119,7 +119,7 @@ bool RVDeviceImplement::start() {
     } else if (configuration_.audioDevice) {
         KWBClient::setCallEnvironmentMaker([audio = configuration_.audioDevice] {
             CallEnvironment environment;
-            environment.media = makeMediaLayer(audio);
+            environment.media = makeModuleMediaLayer(audio);
             return environment;
         });
     }
