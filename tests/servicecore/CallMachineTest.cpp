@@ -423,6 +423,26 @@ TEST_F(CallMachineTest, AVideoCallStartsCameraAndVideoAndStopsThem) {
                                 }));
 }
 
+// A peer that declines the video (port 0, as a meeting room does) gets a
+// voice call: no camera, no video started, the video channel freed at the end.
+TEST_F(CallMachineTest, AVideoCallWhoseVideoIsDeclinedGoesOnAsVoice) {
+    place("declined", kCallTypeVideo);
+    calltest::PeerMedia answer;
+    answer.videoPort = 0;
+    h.receive(event(kRing, "declined"));
+    h.receive(withDescription(kOk, "declined", answer));
+    ASSERT_TRUE(h.waitForNote("answered(declined)"));
+    h.receive(event(kBye, "declined"));
+    ASSERT_TRUE(h.waitForNote("released(declined,0)"));
+    const Strings calls = h.media->calls();
+    for (const std::string& call : calls) {
+        EXPECT_EQ(call.rfind("video_start", 0), std::string::npos) << call;
+        EXPECT_EQ(call.rfind("allocate_capture_device", 0), std::string::npos) << call;
+    }
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "audio_start_send(0)"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "delete_channel(0,true)"), calls.end());
+}
+
 TEST_F(CallMachineTest, CameraSelectionSetsTheNextCallOrTurnsTheRunningOne) {
     // Rotation 90 and the 352x288 capability, chosen outside a call.
     EXPECT_EQ(h.machine->selectCamera(0, 1, 15, 2, false), 0);

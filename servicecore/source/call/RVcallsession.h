@@ -49,6 +49,8 @@ public:
     bool HaveAudio() const { return m_RtpHasAudio; }
     void SetRtpHasAudio() { m_RtpHasAudio = true; }
     bool HaveVideo() const { return m_RtpHasVideo; }
+    // Video runs in the talking call: offered, and not declined (port 0) by the peer.
+    bool VideoTalks() const { return m_RtpHasVideo && m_RemoteVideoPort != 0; }
     void SetRtpHasVideo(bool value) { m_RtpHasVideo = value; }
     bool HaveAudioNack() const { return m_HasAudioNack; }
     void SetHasAudioNack(bool value) { m_HasAudioNack = value; }

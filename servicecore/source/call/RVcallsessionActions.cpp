@@ -170,7 +170,9 @@ void RVcallsession::HandleEnterVoipTalking(CallMsg&) {
     media.set_receive_playloadType_audio(audio, *codec);
     media.audio_set_send_destination(audio, m_RemoteAudioPort, m_RemoteRtpIP.c_str(), -1, m_RemoteAudioPort + 1);
     media.set_VAD_status(audio, kVadMode, !owner.settings().vad);
-    if (HaveVideo() && !StartVideo()) return;
+    // A video the peer declined leaves a voice call; its channel goes with
+    // the others at the end.
+    if (VideoTalks() && !StartVideo()) return;
     media.audio_start_receive(audio);
     media.audio_start_send(audio);
     if (HaveAudioNack()) {
@@ -231,7 +233,7 @@ bool RVcallsession::StartVideo() {
 void RVcallsession::StopTalkingMedia() {
     RVCallStateMachine& owner = machine();
     MediaLayer& media = owner.media();
-    if (HaveVideo()) {
+    if (VideoTalks()) {
         const int video = m_channelidVideo;
         media.video_stop_receive(video);
         media.video_stop_send(video);
