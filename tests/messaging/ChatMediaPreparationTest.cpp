@@ -8,6 +8,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/ImageCodec.h"
 #include "tests/foundation/TemporaryDirectory.h"
+#include "tests/support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,16 @@ TEST_F(ChatMediaPreparationTest, AMovieThatCannotBeConvertedGivesNothingAndLeave
     }
     EXPECT_TRUE(cachedFiles(".mp4").empty());
     EXPECT_TRUE(cachedFiles(".jpg").empty());
+}
+
+TEST(MediaLibrariesTest, TheApplicationLoadsThePictureAndVideoLibrariesOnlyWhenItUsesThem) {
+    const std::filesystem::path program = std::filesystem::path(VELTRONA_BINARY_DIR) / "app" / "veltrona";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "the application is not built";
+    const auto linked = testsupport::runCommand("readelf -d '" + program.string() + "'");
+    ASSERT_EQ(linked.status, 0);
+    ASSERT_NE(linked.output.find("NEEDED"), std::string::npos);
+    EXPECT_EQ(linked.output.find("libturbojpeg"), std::string::npos);
+    EXPECT_EQ(linked.output.find("libavformat"), std::string::npos);
 }
 
 }  // namespace
