@@ -131,6 +131,9 @@ void ChatRestTest::settleAfterAnswers(std::size_t answers) {
 }
 
 void ChatIMTest::SetUp() {
+    sandbox::FileServerOptions options;
+    options.dataDirectory = files.path() / "server";
+    fileServer = std::make_unique<sandbox::FileServer>(options);
     MessagingTest::SetUp();
     NavigationRegistry::shared().clear();
     registerChatScreens(NavigationRegistry::shared());
@@ -141,6 +144,12 @@ void ChatIMTest::SetUp() {
 void ChatIMTest::TearDown() {
     tearDown();
     MessagingTest::TearDown();
+    fileServer.reset();
+}
+
+void ChatIMTest::configure(RVDeviceImplement::Configuration& configuration) {
+    configuration.fileHost = "127.0.0.1";
+    configuration.filePort = fileServer->port();
 }
 
 }  // namespace chattest

@@ -13,6 +13,7 @@
 #include "platform/ui/UIWindow.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/messaging/MessagingFixture.h"
+#include "tools/sandbox/files/FileServer.h"
 
 #include <gtest/gtest.h>
 
@@ -77,10 +78,15 @@ protected:
     std::size_t answeredBefore = 0;
 };
 
+// Attachments go to the sandbox's file server.
 class ChatIMTest : public MessagingTest, public ChatStage {
 protected:
     void SetUp() override;
     void TearDown() override;
+    void configure(RVDeviceImplement::Configuration& configuration) override;
+
+    foundation_test::TemporaryDirectory files;
+    std::unique_ptr<sandbox::FileServer> fileServer;
 };
 
 }  // namespace chattest
