@@ -130,6 +130,10 @@ void ChatRestTest::settleAfterAnswers(std::size_t answers) {
     answeredBefore = coretest::server().answeredCount();
 }
 
+bool ChatRestTest::waitFor(const std::function<bool()>& condition, double seconds) {
+    return testsupport::runMainLoopUntil(condition, seconds);
+}
+
 void ChatIMTest::SetUp() {
     sandbox::FileServerOptions options;
     options.dataDirectory = files.path() / "server";

@@ -10,6 +10,7 @@
 #include "messaging/chat/ChatViewController.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/messaging/MessagingFixture.h"
@@ -75,6 +76,8 @@ protected:
     bool realClock() const override { return true; }
     // Runs the loop until the server has answered that many requests of this test.
     void settleAfterAnswers(std::size_t answers);
+    // Runs the loop until the condition holds; false after the seconds.
+    bool waitFor(const std::function<bool()>& condition, double seconds);
     std::size_t answeredBefore = 0;
 };
 
