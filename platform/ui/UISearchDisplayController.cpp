@@ -44,9 +44,8 @@ void UISearchDisplayController::placeResultsTable() {
     }
     auto view = contents->view();
     const CGRect bar = searchBar_->frame();
-    resultsTable_->setFrame(
-        CGRectMake(0, bar.origin.y + bar.size.height, view->frame().width(),
-                   view->frame().height() - bar.origin.y - bar.size.height));
+    resultsTable_->setFrame(CGRectMake(0, bar.origin.y + bar.size.height, view->frame().width(),
+                                       view->frame().height() - bar.origin.y - bar.size.height));
     if (resultsTable_->superview() != view) view->addSubview(resultsTable_);
 }
 

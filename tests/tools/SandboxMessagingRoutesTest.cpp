@@ -38,15 +38,13 @@ protected:
     }
     static platform::QueryItems textSend(const std::string& addressKey, const std::string& address,
                                          const std::string& sendSMS = "0") {
-        return {{addressKey, address},
-                {"messageId", "501"},
-                {"type", "1"},
-                {"sendSMS", sendSMS},
-                {"sendBM", "1"},
-                {"userData", R"({"user_data": {"user_id": "10001", "isHuanJiao": false}})"}};
+        return {{addressKey, address}, {"messageId", "501"},
+                {"type", "1"},         {"sendSMS", sendSMS},
+                {"sendBM", "1"},       {"userData", R"({"user_data": {"user_id": "10001", "isHuanJiao": false}})"}};
     }
     std::int64_t leftCount(const Session& session) {
-        Reply reply = client->send(HTTPMethod::GET, "/messages/patients/group/leftCount?employeeUserId=" + session.userId);
+        Reply reply =
+            client->send(HTTPMethod::GET, "/messages/patients/group/leftCount?employeeUserId=" + session.userId);
         EXPECT_TRUE(succeeded(reply)) << reply.body;
         return reply.json["leftCount"].integerValue();
     }
@@ -57,7 +55,8 @@ TEST_F(SandboxMessagingRoutesTest, TagGroupsAndTheirMembersOfTheOwnStoreOnly) {
     Reply groups = get("/friends/patients/tags/init", session);
     ASSERT_TRUE(succeeded(groups)) << groups.body;
     const auto types = groups.json["largeTagTypeList"].arrayElements();
-    EXPECT_THAT(texts(groups.json["largeTagTypeList"], "content"), testing::ElementsAre("会员分组", "慢病标签", "活动标签"));
+    EXPECT_THAT(texts(groups.json["largeTagTypeList"], "content"),
+                testing::ElementsAre("会员分组", "慢病标签", "活动标签"));
     EXPECT_THAT(texts(types[0]["tagList"], "type"), testing::ElementsAre("100", "101"));
     EXPECT_TRUE(types[2]["tagList"].arrayElements().empty());
 
@@ -79,13 +78,15 @@ TEST_F(SandboxMessagingRoutesTest, TagGroupsAndTheirMembersOfTheOwnStoreOnly) {
                           Case{"999", 0, ErrorCode::notFound}}) {
         Reply count = get("/friends/patients/tags/count?patientTagType=" + c.type, session);
         EXPECT_EQ(errorOf(count), c.error) << c.type;
-        if (c.error == 0) EXPECT_EQ(count.json["count"].integerValue(), c.count) << c.type;
+        if (c.error == 0) {
+            EXPECT_EQ(count.json["count"].integerValue(), c.count) << c.type;
+        }
     }
     EXPECT_EQ(errorOf(get("/friends/patients/tags?patientTagType=401", session)), ErrorCode::notFound);
     EXPECT_EQ(errorOf(get("/friends/patients/tags", session)), ErrorCode::badRequest);
     EXPECT_EQ(errorOf(get("/friends/patients/tags/init", {"10002", "1001"})), ErrorCode::unauthorized);
-    EXPECT_EQ(errorOf(client->send(HTTPMethod::GET, "/friends/patients/tags/init?branchStoreId=1002&employeeUserId=" +
-                                                        session.userId)),
+    EXPECT_EQ(errorOf(client->send(HTTPMethod::GET,
+                                   "/friends/patients/tags/init?branchStoreId=1002&employeeUserId=" + session.userId)),
               ErrorCode::forbidden);
 }
 
@@ -164,10 +165,13 @@ TEST_F(SandboxMessagingRoutesTest, AMassSendIsStoredAndItsTextMessagesCount) {
     ASSERT_TRUE(succeeded(tagged)) << tagged.body;
     EXPECT_EQ(tagged.json["count"].integerValue(), 8);
     EXPECT_EQ(leftCount(session), 10);
-    // Without text messages nothing is counted; the next day starts afresh.
+    // Without text messages nothing is counted; the next day (its midnight
+    // 16 hours after the fixture's clock) starts afresh.
     ASSERT_TRUE(succeeded(massSend(session, textSend("tag", "100"))));
     EXPECT_EQ(leftCount(session), 10);
-    now += 24 * 60 * 60;
+    now += 15 * 60 * 60;
+    EXPECT_EQ(leftCount(session), 10);
+    now += 2 * 60 * 60;
     EXPECT_EQ(leftCount(session), 20);
 
     platform::QueryItems article = textSend("userIds", ",20004,");

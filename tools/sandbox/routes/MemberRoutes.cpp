@@ -46,7 +46,9 @@ void addMemberRoutes(SandboxRoutes& routes) {
                  " WHERE m.branch_store_id = ?1 ORDER BY m.user_id LIMIT ?2 OFFSET ?3",
                  {storeId, page == 0 ? std::int64_t{-1} : size, page == 0 ? std::int64_t{0} : (page - 1) * size})) {
             // The messaging screens read the IM account, picture and user id too (null: none).
-            auto orNull = [](const std::string& text) { return text.empty() ? nlohmann::json() : nlohmann::json(text); };
+            auto orNull = [](const std::string& text) {
+                return text.empty() ? nlohmann::json() : nlohmann::json(text);
+            };
             patients.push_back({{"userName", member.text("user_name")},
                                 {"patientName", member.text("patient_name")},
                                 {"voipAccount", member.text("voip")},

@@ -79,8 +79,7 @@ std::int64_t textMessagesLeft(RouteContext& context, const SignedInStaff& staff)
     return std::max<std::int64_t>(0, kDailyTextMessages - rows[0].integer("used"));
 }
 
-std::int64_t requireChoice(const SandboxRequest& request, const std::string& key, std::int64_t min,
-                           std::int64_t max) {
+std::int64_t requireChoice(const SandboxRequest& request, const std::string& key, std::int64_t min, std::int64_t max) {
     const std::string text = request.requiredForm(key);
     std::int64_t value = 0;
     std::istringstream in(text);
@@ -102,7 +101,8 @@ std::vector<std::string> requireStoreMembers(RouteContext& context, const Signed
         ids.insert(id);
     }
     for (const std::string& id : ids) {
-        auto rows = context.database.query("SELECT branch_store_id FROM members WHERE CAST(user_id AS TEXT) = ?1", {id});
+        auto rows =
+            context.database.query("SELECT branch_store_id FROM members WHERE CAST(user_id AS TEXT) = ?1", {id});
         if (rows.empty()) throw ReplyError(ErrorCode::notFound, "no such member");
         if (rows[0].text("branch_store_id") != staff.branchStoreId()) throw forbidden("not a member of your store");
     }
@@ -136,7 +136,8 @@ nlohmann::json massSend(const SandboxRequest& request, RouteContext& context) {
     if ((tag == request.form.end()) == (ids == request.form.end())) throw badRequest("either tag or userIds");
     std::int64_t recipients = 0;
     if (tag != request.form.end()) {
-        recipients = static_cast<std::int64_t>(membersOfTag(context, staff, requireStoreTag(context, staff, tag->second)).size());
+        recipients = static_cast<std::int64_t>(
+            membersOfTag(context, staff, requireStoreTag(context, staff, tag->second)).size());
     } else {
         recipients = static_cast<std::int64_t>(requireStoreMembers(context, staff, ids->second).size());
     }
@@ -151,8 +152,8 @@ nlohmann::json massSend(const SandboxRequest& request, RouteContext& context) {
         "INSERT INTO msg_mass_sends (employee_user_id, branch_store_id, type, message_id, tag, user_ids, recipients,"
         " send_sms, user_data, sent_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
         {staff.record.integer("user_id"), staff.branchStoreId(), type, messageId,
-         tag != request.form.end() ? tag->second : std::string(), ids != request.form.end() ? ids->second : std::string(),
-         recipients, sendSMS, userData, context.now()});
+         tag != request.form.end() ? tag->second : std::string(),
+         ids != request.form.end() ? ids->second : std::string(), recipients, sendSMS, userData, context.now()});
     return successReply({{"count", recipients}});
 }
 
@@ -164,9 +165,9 @@ void addMessagingRoutes(SandboxRoutes& routes) {
                  "SELECT id, content FROM msg_tag_types WHERE branch_store_id = ?1 ORDER BY position",
                  {staff.branchStoreId()})) {
             nlohmann::json tags = nlohmann::json::array();
-            for (const SqlRow& tag : context.database.query(
-                     "SELECT type, content FROM msg_tags WHERE tag_type_id = ?1 ORDER BY position",
-                     {type.integer("id")})) {
+            for (const SqlRow& tag :
+                 context.database.query("SELECT type, content FROM msg_tags WHERE tag_type_id = ?1 ORDER BY position",
+                                        {type.integer("id")})) {
                 tags.push_back({{"content", tag.text("content")}, {"type", tag.text("type")}});
             }
             types.push_back({{"content", type.text("content")}, {"tagList", tags}});
@@ -222,9 +223,9 @@ void addMessagingRoutes(SandboxRoutes& routes) {
     routes.add("GET", "/articles/patientEdu", [](const SandboxRequest& request, RouteContext& context) {
         requireSignedInStaff(request, context);
         nlohmann::json articles = nlohmann::json::array();
-        for (const SqlRow& article : context.database.query(
-                 "SELECT * FROM msg_articles WHERE first_class = ?1 ORDER BY deliver_date DESC",
-                 {request.requiredQuery("firstClass")})) {
+        for (const SqlRow& article :
+             context.database.query("SELECT * FROM msg_articles WHERE first_class = ?1 ORDER BY deliver_date DESC",
+                                    {request.requiredQuery("firstClass")})) {
             const std::string link = article.text("link");
             const std::string image = article.text("img_url");
             articles.push_back({

@@ -87,7 +87,8 @@ void insertMessagingData(SeedContext& seed) {
     db.execute(
         "INSERT INTO msg_articles (id, first_class, class_position, title, summary, img_url, link, deliver_date,"
         " reader_num) VALUES"
-        " (601, '糖尿病', 1, '糖尿病饮食五要点', '控制总热量，少食多餐', 'https://127.0.0.1/sandbox-images/edu-601.jpg',"
+        " (601, '糖尿病', 1, '糖尿病饮食五要点', '控制总热量，少食多餐', "
+        "'https://127.0.0.1/sandbox-images/edu-601.jpg',"
         " 'page', '2026-11-02', 12),"
         " (602, '糖尿病', 1, '如何正确测血糖', '测前洗手，弃去第一滴血', NULL, 'page', '2026-11-05', 230),"
         " (603, '糖尿病', 1, '低血糖的应对', '随身携带糖果', NULL, 'weixin://article/603', '2026-11-09', 7),"
@@ -95,8 +96,8 @@ void insertMessagingData(SeedContext& seed) {
         " (621, '用药安全', 3, '药品的正确保存', '避光、防潮、远离儿童', NULL, 'page', '2026-09-30', 3)");
 }
 
-const SeedRegistration registration({"messaging", kFeatureData, {std::begin(kSchema), std::end(kSchema)},
-                                     insertMessagingData});
+const SeedRegistration registration(
+    {"messaging", kFeatureData, {std::begin(kSchema), std::end(kSchema)}, insertMessagingData});
 
 }  // namespace
 
