@@ -2,7 +2,7 @@
 
 #include "app/screens/NavigationRegistry.h"
 #include "messaging/DeviceDelegateHelper.h"
-#include "messaging/HomeViewController.h"
+#include "messaging/home/HomeViewController.h"
 
 void registerMessagingScreens(NavigationRegistry& registry) {
     registry.add(screenkey::kMembersTab, [](const ScreenArguments&) { return std::make_shared<HomeViewController>(); });
