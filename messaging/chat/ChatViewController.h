@@ -28,6 +28,11 @@
 #include <variant>
 #include <vector>
 
+// The screen's own notifications: scroll the last row into view, and load
+// the next older page (both without object).
+inline constexpr const char* KNOTIFICATION_ScrollTable = "KNOTIFICATION_ScrollTable";
+inline constexpr const char* KNOTIFICATION_RefreshMoreData = "KNOTIFICATION_RefreshMoreData";
+
 struct RVMessage;
 class RVMessageBody;
 
@@ -80,7 +85,6 @@ public:
     static std::shared_ptr<ChatViewController> initReMindMsg(const Dictionary& reminder);
     static std::shared_ptr<ChatViewController> initPatientType(const std::string& patientType);
 
-    ChatViewController();
     ~ChatViewController() override;
 
     const std::string& sessionId() const { return sessionId_; }
@@ -190,6 +194,9 @@ public:
     void imagePickerControllerDidCancel(platform::UIImagePickerController& picker) override;
 
 private:
+    // Made only by the initialisers: a screen without a mode and session
+    // is no screen.
+    ChatViewController();
     class TextInputDelegate;
     friend class TextInputDelegate;
 
@@ -198,7 +205,9 @@ private:
     bool isMode(const char* mode) const { return msgTag_ && *msgTag_ == mode; }
     bool isReminderMode() const { return isMode(kPersonalRemind) || isMode(kMsgRemind); }
     void registerObservers();
-    void removeObservers();
+    void messageChanged(const platform::NSNotification& notification);
+    void scrollTableNotification(const platform::NSNotification& notification);
+    void loadMoreNotification(const platform::NSNotification& notification);
     void buildNavigationItems();
     void buildRecordOverlay();
     void sendArticleToMember();
@@ -245,6 +254,13 @@ private:
     std::shared_ptr<platform::UIImageView> amplitudeImageView_;
     std::shared_ptr<platform::UILabel> recordInfoLabel_;
     std::shared_ptr<platform::UIButton> sendBtn_;
+
+    platform::NotificationObserverToken keyboardObserver_;
+    platform::NotificationObserverToken amplitudeObserver_;
+    platform::NotificationObserverToken scrollObserver_;
+    platform::NotificationObserverToken moreDataObserver_;
+    // A load of older messages is on its way (the load-more row asked once).
+    bool loadMorePending_ = false;
 
     double viewHeight_ = 0;
     bool isScrollToButtom_ = true;

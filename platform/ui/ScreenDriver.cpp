@@ -504,6 +504,15 @@ void ScreenDriver::pickImage(const std::shared_ptr<UIImage>& image) {
     settle();
 }
 
+void ScreenDriver::pickFile(const std::string& path) {
+    settle();
+    auto win = window();
+    auto picker = std::dynamic_pointer_cast<UIImagePickerController>(win ? win->topViewController() : nullptr);
+    if (!picker) fail("no photo picker is open");
+    if (!picker->finishPickingFile(path)) fail("the photo picker cannot take " + path);
+    settle();
+}
+
 void ScreenDriver::selectRow(const std::shared_ptr<UITableView>& table, NSIndexPath indexPath) {
     settle();
     requireOnScreen(table);

@@ -72,6 +72,9 @@ public:
     void pickDate(const std::shared_ptr<UIDatePicker>& picker, UIDatePicker::Date date);
     // Hands the image to the photo picker on top (the user chose a picture).
     void pickImage(const std::shared_ptr<UIImage>& image);
+    // Hands a file to the photo picker on top: a picture, a GIF picture or a
+    // movie, as the library holds it.
+    void pickFile(const std::string& path);
     void selectRow(const std::shared_ptr<UITableView>& table, NSIndexPath indexPath);
     void scroll(const std::shared_ptr<UIScrollView>& scrollView, CGFloat dx, CGFloat dy, bool decelerate = false);
     // The back button, or the left bar item, of the navigation bar on top.
