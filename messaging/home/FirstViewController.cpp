@@ -216,7 +216,7 @@ std::shared_ptr<UITableViewCell> FirstViewController::cellForRowAtIndexPath(UITa
     auto cell = std::dynamic_pointer_cast<SessionViewCell>(
         tableView.dequeueReusableCellWithIdentifier(SessionViewCell::kReuseIdentifier));
     if (!cell) {
-        cell = std::make_shared<SessionViewCell>();
+        cell = SessionViewCell::make();
         auto press = std::make_shared<UILongPressGestureRecognizer>();
         std::weak_ptr<FirstViewController> weak = selfAs<FirstViewController>();
         press->addTarget([weak](UIGestureRecognizer& recognizer) {
@@ -251,7 +251,7 @@ std::shared_ptr<UITableViewCell> FirstViewController::cellForRowAtIndexPath(UITa
 std::shared_ptr<UITableViewCell> FirstViewController::searchCell(UITableView& tableView, int row) {
     auto cell = std::dynamic_pointer_cast<SessionViewCell>(
         tableView.dequeueReusableCellWithIdentifier(SessionViewCell::kReuseIdentifier));
-    if (!cell) cell = std::make_shared<SessionViewCell>();
+    if (!cell) cell = SessionViewCell::make();
     cell->unReadLabel->setHidden(true);
     cell->noPushImg->setHidden(true);
     cell->contentLabel->setText("");

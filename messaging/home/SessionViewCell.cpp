@@ -2,8 +2,15 @@
 
 using namespace platform;
 
-SessionViewCell::SessionViewCell(std::string reuseIdentifier)
-    : UITableViewCell(UITableViewCellStyle::Default, std::move(reuseIdentifier)) {
+SessionViewCell::SessionViewCell() : UITableViewCell(UITableViewCellStyle::Default, kReuseIdentifier) {}
+
+std::shared_ptr<SessionViewCell> SessionViewCell::make() {
+    auto cell = std::make_shared<SessionViewCell>();
+    cell->build();
+    return cell;
+}
+
+void SessionViewCell::build() {
     setFrame(CGRectMake(0, 0, 320, 52));
     portraitImg = imageViewWithFrame(CGRectMake(10, 5, 40, 40));
     portraitImg->layer().cornerRadius = 20;

@@ -20,7 +20,8 @@ class SessionViewCell : public platform::UITableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "sessionCellidentifier";
 
-    explicit SessionViewCell(std::string reuseIdentifier = kReuseIdentifier);
+    static std::shared_ptr<SessionViewCell> make();
+    SessionViewCell();
 
     std::shared_ptr<platform::UIImageView> portraitImg;
     std::shared_ptr<platform::UILabel> dateLabel;
@@ -28,4 +29,7 @@ public:
     std::shared_ptr<platform::UILabel> nameLabel;
     std::shared_ptr<platform::UILabel> contentLabel;
     std::shared_ptr<platform::UIImageView> noPushImg;
+
+private:
+    void build();
 };

@@ -265,7 +265,7 @@ std::shared_ptr<UIView> SecondViewController::viewForHeaderInSection(UITableView
 }
 
 std::shared_ptr<UITableViewCell> SecondViewController::memberCell(const JsonValue& member) {
-    auto cell = std::make_shared<UserTableViewCell>();
+    auto cell = UserTableViewCell::make();
     cell->setSelectionStyle(UITableViewCellSelectionStyle::Blue);
     const JsonValue name = member["patientName"];
     const bool unnamed = name.kind() == JsonValue::Kind::Null || name.stringValue().empty();
@@ -281,7 +281,7 @@ std::shared_ptr<UITableViewCell> SecondViewController::memberCell(const JsonValu
 std::shared_ptr<UITableViewCell> SecondViewController::cellForRowAtIndexPath(UITableView& tableView,
                                                                              NSIndexPath indexPath) {
     if (&tableView != tableViewList_.get()) {
-        std::shared_ptr<UITableViewCell> cell = std::make_shared<UserTableViewCell>();
+        std::shared_ptr<UITableViewCell> cell = UserTableViewCell::make();
         for (const JsonValue& member : patientList_) {
             if (member["userName"].stringValue() == searchResults_[indexPath.row]) cell = memberCell(member);
         }
@@ -289,7 +289,7 @@ std::shared_ptr<UITableViewCell> SecondViewController::cellForRowAtIndexPath(UIT
     }
     const auto& members = *dataList_[indexPath.section];
     if (indexPath.row >= static_cast<int>(members.size())) {
-        auto cell = std::make_shared<UserTableViewCell>();
+        auto cell = UserTableViewCell::make();
         cell->nameLabel->setText(kLoadMore);
         return cell;
     }

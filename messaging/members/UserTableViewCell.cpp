@@ -6,7 +6,15 @@
 
 using namespace platform;
 
-UserTableViewCell::UserTableViewCell() : UITableViewCell(UITableViewCellStyle::Default, "cell") {
+UserTableViewCell::UserTableViewCell() : UITableViewCell(UITableViewCellStyle::Default, "cell") {}
+
+std::shared_ptr<UserTableViewCell> UserTableViewCell::make() {
+    auto cell = std::make_shared<UserTableViewCell>();
+    cell->build();
+    return cell;
+}
+
+void UserTableViewCell::build() {
     setFrame(CGRectMake(0, 0, UIScreen::mainScreen().bounds().width(), 50));
     headerphoto = imageViewWithFrame(CGRectMake(10, 5, 40, 40));
     headerphoto->layer().cornerRadius = 20;

@@ -10,10 +10,14 @@
 
 class UserTableViewCell : public platform::UITableViewCell {
 public:
+    static std::shared_ptr<UserTableViewCell> make();
     UserTableViewCell();
 
     std::shared_ptr<platform::UIImageView> headerphoto;
     std::shared_ptr<platform::UILabel> nameLabel;
     std::shared_ptr<platform::UILabel> introductionLabel;
     std::shared_ptr<platform::UILabel> networkLabel;
+
+private:
+    void build();
 };
