@@ -2,10 +2,13 @@
 
 #include "clientlib/RVError.h"
 #include "messaging/MessagingNotifications.h"
+#include "messaging/articles/HuanjiaoCenterVC.h"
 #include "messaging/chat/ChatViewController.h"
 #include "messaging/home/FirstViewController.h"
 #include "messaging/home/TabRouting.h"
+#include "messaging/home/TitleBar.h"
 #include "messaging/members/SecondViewController.h"
+#include "messaging/members/SelectGukeVC.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationBar.h"
@@ -46,8 +49,14 @@ void HomeViewController::viewDidLoad() {
     navigationItem().titleView = segmentedControl_;
 
     auto& center = NSNotificationCenter::defaultCenter();
+    center.addObserver(this, tabrouting::kHuanjiao, [weak](const NSNotification&) {
+        if (auto self = weak.lock()) self->toHuanjiao();
+    });
     center.addObserver(this, tabrouting::kChart, [weak](const NSNotification& notification) {
         if (auto self = weak.lock()) self->toChart(notification);
+    });
+    center.addObserver(this, tabrouting::kSelect, [weak](const NSNotification& notification) {
+        if (auto self = weak.lock()) self->toSelect(notification);
     });
     center.addObserver(this, tabrouting::kGroupChart, [weak](const NSNotification&) {
         if (auto self = weak.lock()) self->togroupChart();
@@ -85,16 +94,18 @@ std::vector<std::shared_ptr<platform::UIViewController>> HomeViewController::chi
 }
 
 void HomeViewController::push(const std::shared_ptr<platform::UIViewController>& screen) {
-    auto navigation = navigationController();
-    if (!screen || !navigation) return;
-    screen->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(screen, true);
-    screen->setHidesBottomBarWhenPushed(false);
+    titlebar::pushHidingBottomBar(*this, screen);
 }
 
 void HomeViewController::toChart(const platform::NSNotification& notification) {
     push(ChatViewController::initWithData(tabrouting::dictionaryOf(notification.userInfo)));
 }
+
+void HomeViewController::toSelect(const platform::NSNotification& notification) {
+    push(SelectGukeVC::initWithData(tabrouting::dictionaryOf(notification.userInfo), groupMessageList_));
+}
+
+void HomeViewController::toHuanjiao() { push(std::make_shared<HuanjiaoCenterVC>()); }
 
 void HomeViewController::togroupChart() { push(ChatViewController::initWithSessionId(staffGroupId())); }
 

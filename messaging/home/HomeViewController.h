@@ -8,6 +8,7 @@
 // tells the user when the IM account was signed in on another device.
 
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/PlistValue.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UIViewController.h"
 
@@ -39,6 +40,8 @@ protected:
 
 private:
     void toChart(const platform::NSNotification& notification);
+    void toSelect(const platform::NSNotification& notification);
+    void toHuanjiao();
     void togroupChart();
     void connectStateChanged(const platform::NSNotification& notification);
     // Pushes the screen over the tab bar.
@@ -48,4 +51,6 @@ private:
     std::shared_ptr<SecondViewController> secondViewController_;
     std::shared_ptr<platform::UISegmentedControl> segmentedControl_;
     bool membersShown_ = false;
+    // Handed to the member picker; never filled.
+    std::vector<platform::PlistValue> groupMessageList_;
 };

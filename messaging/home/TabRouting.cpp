@@ -2,13 +2,26 @@
 
 namespace tabrouting {
 
-platform::PlistValue::Dictionary memberDictionary(const JsonValue& member) {
+namespace {
+
+platform::PlistValue::Dictionary texts(const JsonValue& object, std::initializer_list<const char*> keys) {
     platform::PlistValue::Dictionary dictionary;
-    for (const char* key : {"userName", "patientName", "voipAccount", "headImgUrl", "userId"}) {
-        const JsonValue value = member[key];
+    for (const char* key : keys) {
+        const JsonValue value = object[key];
         if (value.kind() != JsonValue::Kind::Null) dictionary[key] = value.stringValue();
     }
     return dictionary;
+}
+
+}  // namespace
+
+platform::PlistValue::Dictionary memberDictionary(const JsonValue& member) {
+    return texts(member, {"userName", "patientName", "voipAccount", "headImgUrl", "userId"});
+}
+
+platform::PlistValue::Dictionary articleDictionary(const JsonValue& article) {
+    return texts(article, {"id", "firstClass", "secondClass", "title", "summary", "content", "imgUrl", "linkUrl",
+                           "deliverDate", "readerNum", "tag"});
 }
 
 platform::NotificationUserInfo userInfoOf(const platform::PlistValue::Dictionary& dictionary) {

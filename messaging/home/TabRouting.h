@@ -25,6 +25,10 @@ inline constexpr const char* kGroupChart = "groupChart";
 // "patientName", "voipAccount", "headImgUrl", "userId", each only when the
 // reply gives a value (a null name or picture is left out).
 platform::PlistValue::Dictionary memberDictionary(const JsonValue& member);
+// An article of the patient-education lists the same way: "id",
+// "firstClass", "secondClass", "title", "summary", "content", "imgUrl",
+// "linkUrl", "deliverDate", "readerNum", "tag".
+platform::PlistValue::Dictionary articleDictionary(const JsonValue& article);
 
 platform::NotificationUserInfo userInfoOf(const platform::PlistValue::Dictionary& dictionary);
 platform::PlistValue::Dictionary dictionaryOf(const platform::NotificationUserInfo& userInfo);
