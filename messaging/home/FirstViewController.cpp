@@ -301,24 +301,24 @@ void FirstViewController::openConversation(const RVSession& session) {
                                                                    tabrouting::userInfoOf(member));
         return;
     }
-    auto hud = LoadingView::shareInstance();
-    hud->showInView(view(), "请稍等...");
+    auto manager = RVDevice::sharedInstance()->messageManager();
+    if (!manager) return;
+    LoadingView::shareInstance()->showInView(view(), "请稍等...");
     std::weak_ptr<FirstViewController> weak = selfAs<FirstViewController>();
-    RVDevice::sharedInstance()->messageManager()->startConsultationWithAgent(
-        desk, [weak, desk](const RVError& error, const std::string&) {
-            LoadingView::shareInstance()->hideView();
-            auto screen = weak.lock();
-            if (!screen) return;
-            if (error.errorCode == 200) {
-                auto home = screen->parentViewController();
-                auto navigation = home ? home->navigationController() : screen->navigationController();
-                if (navigation) navigation->pushViewController(ChatViewController::initWithSessionId(desk), true);
-                return;
-            }
-            std::string text = "errorCode:" + std::to_string(error.errorCode);
-            if (!error.errorDescription.empty()) text += "\rerrorDescription:" + error.errorDescription;
-            screen->showToast(text);
-        });
+    manager->startConsultationWithAgent(desk, [weak, desk](const RVError& error, const std::string&) {
+        LoadingView::shareInstance()->hideView();
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (error.errorCode == 200) {
+            auto home = screen->parentViewController();
+            auto navigation = home ? home->navigationController() : screen->navigationController();
+            if (navigation) navigation->pushViewController(ChatViewController::initWithSessionId(desk), true);
+            return;
+        }
+        std::string text = "errorCode:" + std::to_string(error.errorCode);
+        if (!error.errorDescription.empty()) text += "\rerrorDescription:" + error.errorDescription;
+        screen->showToast(text);
+    });
 }
 
 void FirstViewController::cellLongPress(UIGestureRecognizer& recognizer) {

@@ -3,90 +3,31 @@
 // section page by page, a member opening its conversation through the
 // "chart" notification, the shortcuts and the member search.
 
-#include "app/core/UserInfo.h"
+#include "messaging/PatientDB.h"
 #include "messaging/PatientModel.h"
 #include "messaging/home/TabRouting.h"
 #include "messaging/members/SecondViewController.h"
-#include "platform/foundation/Log.h"
-#include "platform/net/HTTPClient.h"
-#include "platform/ui/ScreenDriver.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIWindow.h"
-#include "tests/foundation/TemporaryDirectory.h"
-#include "tests/support/HTTPSFixtureServer.h"
-#include "tests/support/app/ApplicationReset.h"
-#include "tests/support/app/SettleUntil.h"
-#include "tests/tools/SandboxClient.h"
-#include "tools/sandbox/SignedInStaff.h"
+#include "tests/messaging/TabTestSupport.h"
 
 #include <gmock/gmock.h>
-
-#include <ctime>
-#include <fstream>
 
 namespace {
 
 using namespace platform;
 
-struct SharedSandbox {
-    sandboxtest::TemporaryDirectory directory;
-    sandbox::SandboxServer server{sandboxtest::sandboxOptions(directory.path())};
-};
-
-SharedSandbox& sharedSandbox() {
-    static SharedSandbox sandbox;
-    return sandbox;
-}
-
-class MembersByTagTest : public ::testing::Test {
+class MembersByTagTest : public MessagingTabTest {
 protected:
     void SetUp() override {
-        std::ofstream(dataDirectory.path() / "settings.json")
-            << R"({"HOST_RELEASE": "127.0.0.1:)" << sharedSandbox().server.port() << R"("})";
-        testsupport::resetApplication(testsupport::Clock::Virtual);
-        Log::setSink([](LogLevel, std::string_view) {});
-        HTTPClient::shared().setCertificateAuthorityFile(testsupport::HTTPSFixtureServer::authorityFile());
-        sandbox::SandboxDatabase database(sharedSandbox().directory.path() / "sandbox.sqlite");
-        auto rows = database.query("SELECT user_id, branch_store_id FROM employees WHERE user_name = '13800138000'");
-        sandbox::RouteContext context{database, {}, {}, [] { return static_cast<std::int64_t>(std::time(nullptr)); }};
-        sandbox::recordSignIn(context, rows[0].integer("user_id"), sandbox::SignInKind::Password);
-        UserInfo::sharedInstance().setUserId(rows[0].text("user_id"));
-        UserInfo::sharedInstance().setBranchStoreId(rows[0].text("branch_store_id"));
-
-        window = std::make_shared<UIWindow>();
-        window->makeKeyAndVisible();
+        MessagingTabTest::SetUp();
         screen = std::make_shared<SecondViewController>();
-        window->setRootViewController(std::make_shared<UINavigationController>(screen));
-        for (const char* name : {tabrouting::kChart, tabrouting::kSelect, tabrouting::kHuanjiao}) {
-            NSNotificationCenter::defaultCenter().addObserver(
-                this, name, [this](const NSNotification& notification) { posted.push_back(notification); });
-        }
-        settleRequests();
-    }
-    void TearDown() override {
-        NSNotificationCenter::defaultCenter().removeObserver(this);
-        window.reset();
-        testsupport::resetApplication(testsupport::Clock::Virtual);
-    }
-
-    // The seeded pictures point at a host that does not answer, so a failed
-    // picture would make the network look unreachable to the next request.
-    void settleRequests() {
-        ASSERT_TRUE(testsupport::settleUntil(
-            driver, [] { return HTTPClient::shared().operationCount() == 0; }, 60));
-        HTTPClient::shared().reachability().setReachable(true);
-        driver.settle();
+        show(screen);
     }
     void openSection(const std::string& title) {
         driver.tap(title);
         settleRequests();
     }
 
-    foundation_test::DataDirectory dataDirectory;
-    ScreenDriver driver;
-    std::shared_ptr<UIWindow> window;
     std::shared_ptr<SecondViewController> screen;
-    std::vector<NSNotification> posted;
 };
 
 TEST_F(MembersByTagTest, TagGroupsOpenWithTheirMembersAndCloseAgain) {
