@@ -26,7 +26,6 @@
 #include "platform/ui/UIScreen.h"
 
 #include <algorithm>
-#include <cctype>
 
 using namespace platform;
 
@@ -50,11 +49,6 @@ std::string summaryOf(const std::string& text) {
     if (summary.find(kArticleMark) != std::string::npos && summary.find('&') != std::string::npos)
         return summary.substr(0, summary.find('&'));
     return summary;
-}
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
 }
 
 }  // namespace
@@ -385,11 +379,7 @@ void FirstViewController::NetDoOverSuccess(const JsonValue& reply) {
 }
 
 void FirstViewController::filterContentForSearchText(const std::string& text) {
-    searchResults_.clear();
-    const std::string wanted = lowercase(text);
-    for (const std::string& item : items_) {
-        if (lowercase(item).find(wanted) != std::string::npos) searchResults_.push_back(item);
-    }
+    searchResults_ = tabrouting::searchMatches(items_, text);
 }
 
 bool FirstViewController::shouldReloadTableForSearchString(UISearchDisplayController&, const std::string& text) {

@@ -1,5 +1,8 @@
 #include "messaging/home/TabRouting.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace tabrouting {
 
 namespace {
@@ -36,6 +39,19 @@ platform::PlistValue::Dictionary dictionaryOf(const platform::NotificationUserIn
         if (const auto* plist = std::any_cast<platform::PlistValue>(&value)) dictionary[key] = *plist;
     }
     return dictionary;
+}
+
+std::vector<std::string> searchMatches(const std::vector<std::string>& items, const std::string& text) {
+    auto lowercase = [](std::string value) {
+        std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+        return value;
+    };
+    const std::string wanted = lowercase(text);
+    std::vector<std::string> matches;
+    for (const std::string& item : items) {
+        if (lowercase(item).find(wanted) != std::string::npos) matches.push_back(item);
+    }
+    return matches;
 }
 
 std::string textOf(const platform::PlistValue::Dictionary& dictionary, const std::string& key) {

@@ -9,6 +9,7 @@
 #include "platform/foundation/PlistValue.h"
 
 #include <string>
+#include <vector>
 
 namespace tabrouting {
 
@@ -32,6 +33,9 @@ platform::PlistValue::Dictionary articleDictionary(const JsonValue& article);
 
 platform::NotificationUserInfo userInfoOf(const platform::PlistValue::Dictionary& dictionary);
 platform::PlistValue::Dictionary dictionaryOf(const platform::NotificationUserInfo& userInfo);
+// The items that contain the text, ignoring the case of Latin letters.
+std::vector<std::string> searchMatches(const std::vector<std::string>& items, const std::string& text);
+
 // The text under the key, or "" when there is none.
 std::string textOf(const platform::PlistValue::Dictionary& dictionary, const std::string& key);
 

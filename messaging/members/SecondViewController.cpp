@@ -6,12 +6,12 @@
 #include "messaging/Tool.h"
 #include "messaging/home/SessionViewCell.h"
 #include "messaging/home/TabRouting.h"
+#include "messaging/members/TagSectionHeaders.h"
 #include "messaging/members/UserTableViewCell.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScreen.h"
 
 #include <algorithm>
-#include <cctype>
 
 using namespace platform;
 
@@ -19,11 +19,6 @@ namespace {
 
 constexpr CGFloat kSearchBarH = 44;
 constexpr const char* kLoadMore = "加载更多";
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 PlistValue arrayOf(const std::vector<std::string>& texts) {
     PlistValue::Array array;
@@ -227,41 +222,12 @@ std::optional<CGFloat> SecondViewController::heightForHeaderInSection(UITableVie
 
 std::shared_ptr<UIView> SecondViewController::viewForHeaderInSection(UITableView& tableView, int section) {
     if (&tableView != tableViewList_.get()) return nullptr;
-    const CGFloat width = UIScreen::mainScreen().bounds().width();
-    if (tagArray_[section] == "1") {
-        auto header = std::make_shared<UIView>(CGRectMake(0, 0, width, 25));
-        header->setBackgroundColor(Tool::colorWithHexString("#f5f5f5"));
-        auto label = std::make_shared<UILabel>(CGRectMake(12, 7.5, width, 5));
-        label->setText(titleArray_[section]);
-        label->setTextColor(UIColor::darkGrayColor());
-        label->setFont(UIFont::systemFontOfSize(11));
-        label->setAdjustsFontSizeToFitWidth(true);
-        header->addSubview(label);
-        return header;
-    }
-    auto header = std::make_shared<UIView>(CGRectMake(0, 0, width, 50));
-    header->setBackgroundColor(UIColor::whiteColor());
-    auto label = std::make_shared<UILabel>(CGRectMake(35, 5, width, 30));
-    label->setText(titleArray_[section]);
-    label->setFont(UIFont::systemFontOfSize(14));
-    header->addSubview(label);
-    auto arrow = imageViewWithFrame(CGRectMake(10, 14, 12, 12));
-    arrow->setTag(20000 + section);
-    arrow->setImage(UIImage::imageNamed(isExpanded(section) ? "arrow_down.png" : "arrow_right.png"));
-    header->addSubview(arrow);
-    auto line = std::make_shared<UIView>(CGRectMake(10, 39, width - 20, 0.25));
-    line->setBackgroundColor(Tool::colorWithHexString("#bbbebf"));
-    header->addSubview(line);
-    auto button = std::make_shared<UIButton>(UIButtonType::Custom);
-    button->setFrame(CGRectMake(0, 0, width, 49));
-    button->setTag(10000 + section);
-    button->setAccessibilityLabel(titleArray_[section]);
+    if (tagArray_[section] == "1") return tagsections::headingView(titleArray_[section], 12);
     std::weak_ptr<SecondViewController> weak = selfAs<SecondViewController>();
-    button->addTarget(UIControlEvents::TouchDown, [weak, section] {
-        if (auto screen = weak.lock()) screen->btnOpenList(section);
-    });
-    header->addSubview(button);
-    return header;
+    return tagsections::groupView(titleArray_[section], section, isExpanded(section),
+                                  UIScreen::mainScreen().bounds().width(), [weak, section] {
+                                      if (auto screen = weak.lock()) screen->btnOpenList(section);
+                                  });
 }
 
 std::shared_ptr<UITableViewCell> SecondViewController::memberCell(const JsonValue& member) {
@@ -330,10 +296,6 @@ void SecondViewController::searchDisplayControllerWillBeginSearch(UISearchDispla
 }
 
 bool SecondViewController::shouldReloadTableForSearchString(UISearchDisplayController&, const std::string& text) {
-    searchResults_.clear();
-    const std::string wanted = lowercase(text);
-    for (const std::string& item : items_) {
-        if (lowercase(item).find(wanted) != std::string::npos) searchResults_.push_back(item);
-    }
+    searchResults_ = tabrouting::searchMatches(items_, text);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "messaging/members/SelectGukeVC.h"
 
+#include "messaging/members/TagSectionHeaders.h"
+
 #include "app/core/UserInfo.h"
 #include "app/ui/ImageViewLoading.h"
 #include "messaging/PatientModel.h"
@@ -19,8 +21,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int kOpenTag = 10000;
-constexpr int kArrowTag = 20000;
 constexpr int kBoxTag = 100001;
 
 std::vector<std::string> textsOf(const PlistValue::Dictionary& dictionary, const std::string& key) {
@@ -133,25 +133,12 @@ std::optional<CGFloat> SelectGukeVC::heightForHeaderInSection(UITableView&, int 
 }
 
 std::shared_ptr<UIView> SelectGukeVC::viewForHeaderInSection(UITableView&, int section) {
+    if (tagArray_[section] == "1") return tagsections::headingView(titleArray_[section], 10);
     const CGFloat width = UIScreen::mainScreen().bounds().width();
-    if (tagArray_[section] == "1") {
-        auto header = std::make_shared<UIView>(CGRectMake(0, 0, width, 25));
-        header->setBackgroundColor(Tool::colorWithHexString("#f5f5f5"));
-        auto label = std::make_shared<UILabel>(CGRectMake(10, 7.5, width, 5));
-        label->setText(titleArray_[section]);
-        label->setTextColor(UIColor::darkGrayColor());
-        label->setFont(UIFont::systemFontOfSize(11));
-        label->setAdjustsFontSizeToFitWidth(true);
-        header->addSubview(label);
-        return header;
-    }
-    auto header = std::make_shared<UIView>(CGRectMake(0, 0, width, 50));
-    header->setBackgroundColor(UIColor::whiteColor());
-    auto label = std::make_shared<UILabel>(CGRectMake(35, 5, width, 30));
-    label->setText(titleArray_[section]);
-    label->setFont(UIFont::systemFontOfSize(14));
-    header->addSubview(label);
     std::weak_ptr<SelectGukeVC> weak = selfAs<SelectGukeVC>();
+    auto header = tagsections::groupView(titleArray_[section], section, isOpen(section), width - 40, [weak, section] {
+        if (auto self = weak.lock()) self->btnOpenList(section);
+    });
     auto box = checkBox(CGRectMake(width - 48, 0, 40, 40));
     box->setTag(section + kBoxTag);
     box->setAccessibilityLabel("选择" + titleArray_[section]);
@@ -163,21 +150,6 @@ std::shared_ptr<UIView> SelectGukeVC::viewForHeaderInSection(UITableView&, int s
         if (self && tapped) self->checkboxClick(tapped, section);
     });
     header->addSubview(box);
-    auto arrow = imageViewWithFrame(CGRectMake(10, 14, 12, 12));
-    arrow->setTag(section + kArrowTag);
-    arrow->setImage(UIImage::imageNamed(isOpen(section) ? "arrow_down.png" : "arrow_right.png"));
-    header->addSubview(arrow);
-    auto line = std::make_shared<UIView>(CGRectMake(10, 39, width - 20, 0.25));
-    line->setBackgroundColor(Tool::colorWithHexString("#bbbebf"));
-    header->addSubview(line);
-    auto opener = std::make_shared<UIButton>(UIButtonType::Custom);
-    opener->setFrame(CGRectMake(0, 0, width - 40, 49));
-    opener->setTag(section + kOpenTag);
-    opener->setAccessibilityLabel(titleArray_[section]);
-    opener->addTarget(UIControlEvents::TouchDown, [weak, section] {
-        if (auto self = weak.lock()) self->btnOpenList(section);
-    });
-    header->addSubview(opener);
     return header;
 }
 
