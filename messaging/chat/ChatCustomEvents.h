@@ -4,7 +4,8 @@
 // handles, with the keys of their user info.
 
 // User info: the message (std::shared_ptr<RVMessage>) under kResponderMessageKey.
-inline constexpr const char* KResponderCustomChatViewCellBubbleViewEvent = "KResponderCustomChatViewCellBubbleViewEvent";
+inline constexpr const char* KResponderCustomChatViewCellBubbleViewEvent =
+    "KResponderCustomChatViewCellBubbleViewEvent";
 inline constexpr const char* KResponderCustomChatViewTextCellBubbleViewEvent =
     "KResponderCustomChatViewTextCellBubbleViewEvent";
 inline constexpr const char* KResponderCustomChatViewVoiceCellBubbleViewEvent =

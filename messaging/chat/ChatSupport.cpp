@@ -5,6 +5,7 @@
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/TextMeasure.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPageControl.h"
 
@@ -24,11 +25,20 @@ bool hasKey(const platform::PlistValue::Dictionary& dictionary, const std::strin
     return dictionary.contains(key);
 }
 
-std::shared_ptr<platform::UIColor> grey(double level) { return platform::UIColor::colorWithRed(level, level, level, 1); }
+std::shared_ptr<platform::UIColor> grey(double level) {
+    return platform::UIColor::colorWithRed(level, level, level, 1);
+}
+
+std::shared_ptr<platform::UIImageView> imageViewWithFrame(platform::CGRect frame) {
+    auto view = std::make_shared<platform::UIImageView>();
+    view->setFrame(frame);
+    return view;
+}
 
 std::string cachesFileNamedNow(const std::string& suffix) {
     const platform::NSDateFormatter formatter("yyyyMMddHHmmssSSS");
-    return (platform::Paths::cachesDirectory() / (formatter.stringFromDate(platform::NSDate::date()) + suffix)).string();
+    return (platform::Paths::cachesDirectory() / (formatter.stringFromDate(platform::NSDate::date()) + suffix))
+        .string();
 }
 
 std::string rebasedToCaches(const std::string& path) {
@@ -77,7 +87,8 @@ std::shared_ptr<ProgressHUD> ProgressHUD::show(const std::shared_ptr<platform::U
     auto hud = std::shared_ptr<ProgressHUD>(new ProgressHUD());
     if (!view) return hud;
     hud->box_ = textBox(view, text, 30);
-    auto spinner = std::make_shared<platform::UIActivityIndicatorView>(platform::UIActivityIndicatorViewStyle::WhiteLarge);
+    auto spinner =
+        std::make_shared<platform::UIActivityIndicatorView>(platform::UIActivityIndicatorViewStyle::WhiteLarge);
     spinner->setFrame({hud->box_->frame().width() / 2 - 12, kMargin, 24, 24});
     spinner->startAnimating();
     hud->box_->addSubview(spinner);

@@ -4,12 +4,14 @@
 // the text boxes it shows over the screen. Main thread.
 
 #include "platform/foundation/PlistValue.h"
+#include "platform/ui/Geometry.h"
 #include "platform/ui/UIColor.h"
 
 #include <memory>
 #include <string>
 
 namespace platform {
+class UIImageView;
 class UIView;
 }
 
@@ -21,6 +23,8 @@ bool hasKey(const platform::PlistValue::Dictionary& dictionary, const std::strin
 
 // The grey of red, green and blue all at the level.
 std::shared_ptr<platform::UIColor> grey(double level);
+
+std::shared_ptr<platform::UIImageView> imageViewWithFrame(platform::CGRect frame);
 
 // The caches directory plus the local time as "yyyyMMddHHmmssSSS" plus the suffix.
 std::string cachesFileNamedNow(const std::string& suffix);

@@ -15,6 +15,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UILabel.h"
@@ -193,16 +194,17 @@ void ChatViewController::buildNavigationItems() {
 void ChatViewController::buildRecordOverlay() {
     auto picture = platform::UIImage::imageNamed("press_speak_icon_07");
     const platform::CGSize size = picture ? picture->size() : platform::CGSize{150, 150};
-    amplitudeImageView_ = std::make_shared<platform::UIImageView>(platform::CGRect{0, 0, size.width, size.height});
+    amplitudeImageView_ = chat::imageViewWithFrame(platform::CGRect{0, 0, size.width, size.height});
     amplitudeImageView_->setImage(picture);
-    amplitudeImageView_->setCenter(view()->bounds().center());
+    amplitudeImageView_->setCenter({view()->bounds().midX(), view()->bounds().midY()});
     recordInfoLabel_ = std::make_shared<platform::UILabel>(platform::CGRect{0, size.height - 40, size.width, 30});
     recordInfoLabel_->setBackgroundColor(platform::UIColor::clearColor());
     recordInfoLabel_->setTextAlignment(platform::NSTextAlignment::Center);
     recordInfoLabel_->setTextColor(platform::UIColor::whiteColor());
     recordInfoLabel_->setFont(platform::UIFont::systemFontOfSize(13));
     amplitudeImageView_->addSubview(recordInfoLabel_);
-    view()->insertSubview(amplitudeImageView_, 0);
+    view()->addSubview(amplitudeImageView_);
+    showRecordOverlay(false);
 }
 
 void ChatViewController::viewWillAppear(bool animated) {
@@ -250,7 +252,8 @@ void ChatViewController::registerObservers() {
     };
     on(KNOTIFICATION_onMesssageChanged, &ChatViewController::messageChanged);
     amplitudeObserver_ = on(KNOTIFICATION_onRecordingAmplitude, &ChatViewController::recordingAmplitude);
-    keyboardObserver_ = on(platform::UIKeyboardWillChangeFrameNotification, &ChatViewController::keyboardWillChangeFrame);
+    keyboardObserver_ =
+        on(platform::UIKeyboardWillChangeFrameNotification, &ChatViewController::keyboardWillChangeFrame);
     on(KNOTIFICATION_SendMessageCompletion, &ChatViewController::sendMessageCompletion);
     on(KNotification_DeleteLocalSessionMessage, &ChatViewController::clearMessageArray);
     on(KNOTIFICATION_DownloadMessageCompletion, &ChatViewController::downloadMediaAttachFileCompletion);
@@ -258,7 +261,9 @@ void ChatViewController::registerObservers() {
     moreDataObserver_ = on(KNOTIFICATION_RefreshMoreData, &ChatViewController::loadMoreNotification);
 }
 
-void ChatViewController::messageChanged(const platform::NSNotification& notification) { refreshTableView(&notification); }
+void ChatViewController::messageChanged(const platform::NSNotification& notification) {
+    refreshTableView(&notification);
+}
 
 void ChatViewController::scrollTableNotification(const platform::NSNotification&) { scrollTableView(); }
 

@@ -22,10 +22,11 @@
 #include "platform/ui/UITableView.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
+#include <unordered_map>
 #include <vector>
 
 // The screen's own notifications: scroll the last row into view, and load
@@ -141,6 +142,7 @@ public:
     void fileCellBubbleViewTap(const std::shared_ptr<RVMessage>& message);
     void playVoiceMessage(const std::shared_ptr<RVMessage>& message);
     std::vector<std::string> getImageMessageLocalPath();
+    void showPhotoBrowser(const std::vector<std::string>& items, int index);
     int getImageMessageIndex(const RVMessageBody& body);
     void cellHandleLongPress(platform::UIGestureRecognizer& recognizer);
     void showMenuViewController(const std::shared_ptr<platform::UIView>& view, int messageType);
@@ -154,7 +156,6 @@ public:
     void endOperation();
     // The SMS choice of a mass send, with the count still available today.
     void showNotice(const std::string& leftCount);
-    void clearBtnClicked();
 
     // The input toolbar.
     void createToolBarView();
@@ -186,6 +187,9 @@ public:
     void sendMsgAction();
     void getMsgLeftCount();
     void NetDoOverSuccess(const JsonValue& reply) override;
+    // A mass send or nutrition plan the server did not take shows
+    // "发送失败"; nothing is stored as sent.
+    void NetDoOverFaild(const platform::HTTPError& error) override;
     void showNutrionNotice();
     void sendMessageCompletion(const platform::NSNotification& notification);
     void downloadMediaAttachFileCompletion(const platform::NSNotification& notification);
@@ -222,18 +226,31 @@ private:
     MassAddress pickedMembersOrTag(const std::optional<std::string>& tag) const;
     void postMessageChanged(const std::shared_ptr<RVMessage>& message);
     void scheduleScrollTable();
+    std::shared_ptr<platform::UITableViewCell> articleCell(platform::UITableView& tableView, const RVMessage& message);
     void reloadRow(int row);
     std::optional<int> rowOfMessageId(const std::string& messageId) const;
     void stopPlaybackWithoutReload();
     void pushScreen(const std::shared_ptr<platform::UIViewController>& screen);
+    void openMemberHome(const std::string& memberUserName);
+    void fetchAttachment(const std::shared_ptr<RVMessage>& message, std::function<void(ChatViewController&)> then);
+    // The SMS choice made: the mass send of the reminder, and its copy here.
+    void sendMassReminder(int sendSMS);
     void showToast(const std::string& text, double seconds);
     void setInputFrameImage(const std::string& imageName);
     void inputHeightChanged(double height);
+    void inputTextChanged(platform::UITextView& textView);
+    // The toolbar row at the bottom edge, the more panel below it.
+    double closedY() const;
+    void showRecordOverlay(bool show);
     bool inputShouldChangeText(const std::string& replacement);
     void inputDidBeginEditing();
     void inputDidEndEditing();
     void setToolbarButtonImages();
     void moveEmojiView(double y, double delay);
+    void presentPicker(platform::UIImagePickerControllerSourceType source, std::vector<std::string> mediaTypes);
+    void openReminders(const std::string& title);
+    void massSendFailed(const std::string& reason);
+    void sendPickedFile(const std::string& path);
     void sendPickedMovie(const std::string& moviePath);
     void sendPickedPicture(const platform::UIImagePickerInfo& info);
 
@@ -246,11 +263,18 @@ private:
     std::string patientTag_;
     std::string messageId_;
     std::string req_;
+    // The text to store in this conversation once the mass send in flight
+    // succeeds: the article card or the reminder.
+    std::optional<std::string> pendingCopy_;
     std::vector<std::shared_ptr<RVMessage>> messageArray_;
+    // The body height of each message in the list (dropped with its row).
+    std::unordered_map<const RVMessage*, double> bodyHeights_;
     std::shared_ptr<platform::UITableView> tableView_;
     std::shared_ptr<platform::UILabel> titleUserName_;
     std::vector<std::string> photos_;
     std::shared_ptr<RVMessage> playVoiceMessage_;
+    // The message of the re-send alert on screen.
+    std::shared_ptr<RVMessage> resendCandidate_;
     std::shared_ptr<platform::UIImageView> amplitudeImageView_;
     std::shared_ptr<platform::UILabel> recordInfoLabel_;
     std::shared_ptr<platform::UIButton> sendBtn_;
@@ -273,6 +297,7 @@ private:
     std::shared_ptr<platform::UIView> containerView_;
     std::shared_ptr<platform::UIImageView> inputMaskImage_;
     std::shared_ptr<platform::UITextView> inputTextView_;
+    std::shared_ptr<platform::UILabel> inputPlaceholder_;
     std::shared_ptr<TextInputDelegate> textInputDelegate_;
     int toolbarDisplay_ = 0;
     bool isDisplayKeyborad_ = false;

@@ -65,6 +65,7 @@ public:
     // The field whose placeholder (or text) is given.
     void typeText(const std::string& fieldText, const std::string& text);
     void clearText(const std::shared_ptr<UIView>& field);
+    // The return key of the field or text view being edited.
     void pressReturn();
     // A button of the alert, action sheet or pop-up on top.
     void chooseAlertButton(const std::string& title);

@@ -42,8 +42,14 @@ bool UIImagePickerController::finishPickingFile(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;
     UIImagePickerInfo info;
-    if (extension == ".mp4" || extension == ".mov" || extension == ".m4v" || extension == ".3gp") {
-        if (std::find(mediaTypes.begin(), mediaTypes.end(), kUTTypeMovie) == mediaTypes.end()) return false;
+    auto offers = [this](const char* type) {
+        return std::find(mediaTypes.begin(), mediaTypes.end(), type) != mediaTypes.end();
+    };
+    if (offers(kUTTypeData)) {
+        info.mediaType = kUTTypeData;
+        info.mediaURL = path;
+    } else if (extension == ".mp4" || extension == ".mov" || extension == ".m4v" || extension == ".3gp") {
+        if (!offers(kUTTypeMovie)) return false;
         info.mediaType = kUTTypeMovie;
         info.mediaURL = path;
     } else {

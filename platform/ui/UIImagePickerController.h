@@ -19,12 +19,14 @@ enum class UIImagePickerControllerSourceType { PhotoLibrary, Camera, SavedPhotos
 // The media types.
 inline constexpr const char* kUTTypeImage = "public.image";
 inline constexpr const char* kUTTypeMovie = "public.movie";
+// Any file (a document picker's media type).
+inline constexpr const char* kUTTypeData = "public.data";
 
 struct UIImagePickerInfo {
     std::shared_ptr<UIImage> originalImage;  // UIImagePickerControllerOriginalImage
     std::shared_ptr<UIImage> editedImage;    // UIImagePickerControllerEditedImage, when editing is allowed
     std::string mediaType = kUTTypeImage;    // UIImagePickerControllerMediaType
-    std::string mediaURL;                    // UIImagePickerControllerMediaURL: the file of a movie
+    std::string mediaURL;                    // UIImagePickerControllerMediaURL: the file of a movie or other file
     // UIImagePickerControllerReferenceURL: the library's own file of the item
     // (its bytes as stored); empty for what the camera takes.
     std::string referenceURL;
@@ -50,10 +52,11 @@ public:
 
     // What the user does.
     void finishPicking(const std::shared_ptr<UIImage>& image);
-    // A file: a movie (by its extension: mp4, mov, m4v, 3gp) when the picker
-    // offers movies, else a picture (PNG, JPEG, or GIF, whose image may be
-    // empty: its bytes are the reference). False, and nothing picked, for a
-    // movie the picker does not offer or a file it cannot read.
+    // A file: any file when the picker offers data; else a movie (by its
+    // extension: mp4, mov, m4v, 3gp) when the picker offers movies, else a
+    // picture (PNG, JPEG, or GIF, whose image may be empty: its bytes are the
+    // reference). False, and nothing picked, for a movie the picker does not
+    // offer or a file it cannot read.
     bool finishPickingFile(const std::string& path);
     void cancel();
 

@@ -49,7 +49,8 @@ void UIMenuController::setMenuVisible(bool visible, bool) {
     CGRect target = targetRect_;
     if (auto view = targetView_.lock()) target = view->convertRectToView(targetRect_, *window);
     CGFloat width = kItemWidth * static_cast<CGFloat>(items_.size());
-    CGFloat x = std::clamp(target.midX() - width / 2, CGFloat(0), std::max<CGFloat>(0, window->bounds().width() - width));
+    CGFloat x =
+        std::clamp(target.midX() - width / 2, CGFloat(0), std::max<CGFloat>(0, window->bounds().width() - width));
     CGFloat y = target.minY() - kBarHeight >= 0 ? target.minY() - kBarHeight : target.maxY();
     bar_ = std::make_shared<UIView>(CGRect{x, y, width, kBarHeight});
     bar_->setBackgroundColor(UIColor::colorWithWhite(0.1, 0.9));

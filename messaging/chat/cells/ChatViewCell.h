@@ -51,12 +51,21 @@ public:
     const std::shared_ptr<platform::UIButton>& retryBtn() const { return retryBtn_; }
 
     bool canBecomeFirstResponder() const override { return true; }
-    void layoutSubviews() override;
     std::string typeName() const override { return "ChatViewCell"; }
 
 protected:
-    // Builds the views of a message cell; the subclasses add theirs after.
+    // A message cell of the class: the views of every message cell, then the class's own.
+    template <class Cell>
+    static std::shared_ptr<Cell> makeMessageCell(bool isSender, const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<Cell>(reuseIdentifier);
+        ChatViewCell& built = *cell;
+        built.buildMessageViews(isSender);
+        built.buildContentViews(isSender);
+        return cell;
+    }
     void buildMessageViews(bool isSender);
+    // The content views of a kind of message, inside the bubble.
+    virtual void buildContentViews(bool) {}
     // The tap on the bubble; the base raises its own event.
     virtual void bubbleViewTapGesture(platform::CGPoint pointInBubble);
     // Raises the named event with the message up the responder chain.

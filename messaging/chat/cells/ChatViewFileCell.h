@@ -17,10 +17,9 @@ public:
     std::string typeName() const override { return "ChatViewFileCell"; }
 
 protected:
+    void buildContentViews(bool isSender) override;
     void bubbleViewTapGesture(platform::CGPoint pointInBubble) override;
 
 private:
-    void buildFileViews(bool isSender);
-
     std::shared_ptr<platform::UILabel> fileNameLabel_;
 };

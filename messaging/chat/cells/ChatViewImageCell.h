@@ -21,14 +21,17 @@ public:
     std::string typeName() const override { return "ChatViewImageCell"; }
 
 protected:
+    void buildContentViews(bool isSender) override;
     void bubbleViewTapGesture(platform::CGPoint pointInBubble) override;
 
 private:
-    void buildImageViews(bool isSender);
     void showPicture(const std::shared_ptr<platform::UIImage>& picture);
 
     std::shared_ptr<platform::UIImageView> displayImage_;
     std::shared_ptr<platform::UIImageView> gifFlagImage_;
     // Counts the layouts, so that a picture read for an earlier message is not shown.
     std::uint64_t layoutGeneration_ = 0;
+    // The last picture read from a file, shown again at once while the row shows that file.
+    std::string readPath_;
+    std::shared_ptr<platform::UIImage> readPicture_;
 };

@@ -34,11 +34,10 @@ public:
     std::string typeName() const override { return "ChatViewTextCell"; }
 
 protected:
+    void buildContentViews(bool isSender) override;
     void bubbleViewTapGesture(platform::CGPoint pointInBubble) override;
 
 private:
-    void buildTextViews(bool isSender);
-
     std::shared_ptr<platform::UILabel> label_;
     platform::NSDataDetector detector_;
     std::vector<platform::NSTextCheckingResult> urlMatches_;

@@ -24,11 +24,11 @@ public:
     std::string typeName() const override { return "ChatViewVideoCell"; }
 
 protected:
+    void buildContentViews(bool isSender) override;
     // A tap on the bubble outside the play button raises nothing.
     void bubbleViewTapGesture(platform::CGPoint pointInBubble) override;
 
 private:
-    void buildVideoViews(bool isSender);
     void playVideo();
 
     std::shared_ptr<platform::UIImageView> displayImage_;

@@ -26,11 +26,10 @@ public:
     std::string typeName() const override { return "ChatViewVoiceCell"; }
 
 protected:
+    void buildContentViews(bool isSender) override;
     void bubbleViewTapGesture(platform::CGPoint pointInBubble) override;
 
 private:
-    void buildVoiceViews(bool isSender);
-
     std::shared_ptr<platform::UIImageView> voicePlayImgView_;
     std::shared_ptr<platform::UILabel> lengthLabel_;
     std::shared_ptr<platform::UIImageView> downloadingImg_;
