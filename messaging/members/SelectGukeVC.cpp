@@ -13,6 +13,7 @@
 #include "messaging/remind/RemindMsgVC.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 
 #include <algorithm>
@@ -116,6 +117,7 @@ void SelectGukeVC::showSureTitle(double width) {
         if (auto self = weak.lock()) self->sureAction();
     });
     navigationItem().setRightBarButtonItem(UIBarButtonItem::withCustomView(sureButton_));
+    if (auto navigation = navigationController()) navigation->refreshBar();
 }
 
 bool SelectGukeVC::isOpen(int section) const {

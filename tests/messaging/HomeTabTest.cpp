@@ -99,7 +99,11 @@ TEST_F(HomeTabTest, ConversationsShowNewestFirstWithTheirSummariesTimesAndMarks)
     auto group = received("g8001", millisecondsAgo(400 * 24 * 3600), "a & b");
     group->isGroup = true;
     store.addMessage(group);
-    IMMsgDBAccess::sharedInstance().setIsNotice(false, "g8001");
+    RVGroup quiet;
+    quiet.groupId = "g8001";
+    quiet.name = "滨江店会员群";
+    quiet.isNotice = false;
+    IMMsgDBAccess::sharedInstance().addGroupIDs({quiet});
     PatientDB::openPatientDB("920001", "陈一", "user_person", "13900000001", "20001");
     NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_onMesssageChanged);
     driver.settle();
@@ -156,7 +160,8 @@ TEST_F(HomeTabTest, RowsAndNotificationsOpenConversationsOverTheTabBar) {
     DeviceDBHelper::sharedInstance().addMessage(received("920001", millisecondsAgo(60), "你好"));
     PatientDB::openPatientDB("920001", "陈一", "user_person", "13900000001", "20001");
     showHome();
-    driver.tap("你好");
+    // The row's content view takes long presses; a tap selects the row.
+    driver.selectRow(home->firstViewController()->tableView(), {0, 0});
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(tabrouting::textOf(tabrouting::dictionaryOf(posted[0].userInfo), "userId"), "20001");
     driver.settle();
@@ -203,10 +208,10 @@ TEST_F(HomeTabTest, TheConnectionBannerAndTheSignedInElsewhereAlert) {
         NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_onConnected, object);
         driver.settle();
         const std::string code = c.code ? std::to_string(*c.code) : "none";
-        EXPECT_EQ(list->tableView()->tableHeaderView() != nullptr, !c.banner.empty()) << code;
-        if (!c.banner.empty()) EXPECT_TRUE(driver.isShowing(c.banner)) << code;
         EXPECT_EQ(alerts(), c.alert ? std::vector<std::string>{"异地登录"} : std::vector<std::string>{}) << code;
         if (c.alert) driver.chooseAlertButton("确定");
+        EXPECT_EQ(list->tableView()->tableHeaderView() != nullptr, !c.banner.empty()) << code;
+        if (!c.banner.empty()) EXPECT_TRUE(driver.isShowing(c.banner)) << code;
     }
 }
 

@@ -53,9 +53,8 @@ TEST_F(PickerRemindArticleTest, AGroupIsCountedByTheServerAndOnlyOneGroupIsChose
     // Nothing chosen: the notice, and the picker stays.
     driver.tap("确定");
     driver.settle();
-    auto notice = std::dynamic_pointer_cast<UIAlertController>(picker->presentedViewController());
-    ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->message(), "请至少选择一个会员");
+    EXPECT_TRUE(driver.isShowing("请至少选择一个会员"));
+    EXPECT_EQ(top<SelectGukeVC>(), picker);
 }
 
 TEST_F(PickerRemindArticleTest, TickedMembersAreHandedOnInTheOrderTicked) {
