@@ -21,10 +21,11 @@ void registerMessagingScreens(NavigationRegistry& registry) {
     // The conversation screen's more panel opens these: {"member"} of a
     // one-to-one conversation, else nothing (the centre) or {"title"} (the
     // reminders of a mass message).
-    registry.add("HuanjiaoCenterVC", [](const ScreenArguments& arguments) -> std::shared_ptr<platform::UIViewController> {
-        if (auto member = memberOf(arguments)) return HuanjiaoCenterVC::initWithData(*member);
-        return std::make_shared<HuanjiaoCenterVC>();
-    });
+    registry.add("HuanjiaoCenterVC",
+                 [](const ScreenArguments& arguments) -> std::shared_ptr<platform::UIViewController> {
+                     if (auto member = memberOf(arguments)) return HuanjiaoCenterVC::initWithData(*member);
+                     return std::make_shared<HuanjiaoCenterVC>();
+                 });
     registry.add("RemindMsgVC", [](const ScreenArguments& arguments) -> std::shared_ptr<platform::UIViewController> {
         if (auto member = memberOf(arguments)) return RemindMsgVC::initWithData(*member);
         auto title = arguments.find("title");

@@ -143,9 +143,9 @@ TEST_F(HomeTabTest, TimesOfConversationsFollowTheCalendar) {
     };
     for (const Case& c : cases) {
         const auto date = *NSCalendar::dateFromComponents(c.when);
-        EXPECT_EQ(FirstViewController::getDateDisplayString(
-                      static_cast<std::int64_t>(date.timeIntervalSince1970() * 1000)),
-                  c.text);
+        EXPECT_EQ(
+            FirstViewController::getDateDisplayString(static_cast<std::int64_t>(date.timeIntervalSince1970() * 1000)),
+            c.text);
     }
     // On the first day of a month the last day of the month before is no "yesterday".
     NSDate::setNowForTesting(*NSCalendar::dateFromComponents({2026, 12, 1, 9, 0, 0}));
@@ -199,8 +199,11 @@ TEST_F(HomeTabTest, TheConnectionBannerAndTheSignedInElsewhereAlert) {
         bool alert;
     };
     const std::vector<Case> cases = {
-        {100, "连接中...", false},       {200, "", false}, {175004, "无法连接到服务器", true},
-        {171300, "无法连接到服务器", false}, {std::nullopt, "无法连接到服务器", false},
+        {100, "连接中...", false},
+        {200, "", false},
+        {175004, "无法连接到服务器", true},
+        {171300, "无法连接到服务器", false},
+        {std::nullopt, "无法连接到服务器", false},
     };
     for (const Case& c : cases) {
         std::any object;
@@ -241,8 +244,9 @@ TEST_F(HomeTabTest, TheMemberSearchOpensTheFoundMembersConversation) {
     for (int begun = 0; begun < 2; ++begun) {
         driver.typeText("搜索", "13900000004");
         settleRequests();
-        EXPECT_EQ(home->firstViewController()->searchDisplayController()->searchResultsTableView()->numberOfRowsInSection(0),
-                  1);
+        EXPECT_EQ(
+            home->firstViewController()->searchDisplayController()->searchResultsTableView()->numberOfRowsInSection(0),
+            1);
         if (begun == 0) driver.tap("取消");
     }
     driver.tap("张四");

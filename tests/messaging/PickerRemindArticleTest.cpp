@@ -1,6 +1,8 @@
 // The member picker, the reminder texts and the patient-education articles
 // over the sandbox, up to the conversation screen each opens in its mode.
 
+#include "app/core/UserInfo.h"
+#include "messaging/DeviceDBHelper.h"
 #include "messaging/PatientModel.h"
 #include "messaging/articles/HuanjiaoCenterVC.h"
 #include "messaging/articles/ShowHuanjiaoVC.h"
@@ -11,6 +13,7 @@
 #include "messaging/remind/RemindMsgVC.h"
 #include "platform/ui/UIAlertController.h"
 #include "tests/messaging/TabTestSupport.h"
+#include "tools/sandbox/SandboxDatabase.h"
 
 #include <gmock/gmock.h>
 
@@ -35,7 +38,9 @@ protected:
         driver.tap(text);
         settleRequests();
     }
-    std::string sureTitle(const SelectGukeVC& picker) const { return picker.sureButton()->titleForState(UIControlState::Normal); }
+    std::string sureTitle(const SelectGukeVC& picker) const {
+        return picker.sureButton()->titleForState(UIControlState::Normal);
+    }
 };
 
 TEST_F(PickerRemindArticleTest, AGroupIsCountedByTheServerAndOnlyOneGroupIsChosen) {
@@ -189,6 +194,70 @@ TEST_F(PickerRemindArticleTest, SendingAnArticleGoesWhereTheCentreWasOpenedFrom)
     ASSERT_TRUE(top<ChatViewController>());
     EXPECT_EQ(top<ChatViewController>()->msgTag(), ChatViewController::kSendHJ);
     EXPECT_EQ(top<ChatViewController>()->sessionId(), "920001");
+}
+
+}  // namespace
+
+namespace {
+
+class MassSendTest : public PickerRemindArticleTest {
+protected:
+    // The local IM database of the signed-in account, which keeps the mass session.
+    void SetUp() override {
+        PickerRemindArticleTest::SetUp();
+        DeviceDBHelper::sharedInstance().openDataBasePath(UserInfo::sharedInstance().voipAccount().value_or(""));
+    }
+    // Picks 林二 and 张四 of "糖尿病" for a measurement reminder, chooses the
+    // text without a kind and presses "发送" in the mass reminder.
+    std::shared_ptr<ChatViewController> remindPickedMembers() {
+        showPicker("测量提醒");
+        tapAndSettle("糖尿病");
+        driver.tap("选择林二");
+        driver.tap("选择张四");
+        driver.tap("确定(2)");
+        settleRequests();
+        driver.tap("请每天记录一次体重。");
+        settleRequests();
+        auto chat = top<ChatViewController>();
+        if (!chat) return nullptr;
+        driver.tap("发送");
+        settleRequests();
+        return chat;
+    }
+    std::vector<sandbox::SqlRow> massSends() {
+        sandbox::SandboxDatabase database(sandboxDatabase());
+        return database.query("SELECT * FROM msg_mass_sends WHERE message_id = '505' ORDER BY id");
+    }
+    std::size_t massSessionMessages() {
+        return DeviceDBHelper::sharedInstance().getLatestHundredMessageOfSessionId(" ", 15).size();
+    }
+};
+
+TEST_F(MassSendTest, OneRequestCarriesThePickedMembersAndItsCopyJoinsTheMassSession) {
+    const std::size_t before = massSends().size();
+    auto chat = remindPickedMembers();
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(driver.isShowing("今日所发短信数剩余20次"));
+    driver.chooseAlertButton("需要");
+    settleRequests();
+    const auto sends = massSends();
+    ASSERT_EQ(sends.size(), before + 1);
+    EXPECT_EQ(sends.back().text("user_ids"), ",20002,20004,");
+    EXPECT_EQ(sends.back().integer("send_sms"), 1);
+    EXPECT_EQ(sends.back().integer("type"), 1);
+    EXPECT_EQ(massSessionMessages(), 1u);
+}
+
+TEST_F(MassSendTest, AFailedSendIsShownAndNothingIsMarkedSent) {
+    const std::size_t before = massSends().size();
+    auto chat = remindPickedMembers();
+    ASSERT_TRUE(chat);
+    setSignedIn(false);  // the server now refuses the staff member
+    driver.chooseAlertButton("不需要");
+    settleRequests();
+    EXPECT_TRUE(driver.isShowing("发送失败：not signed in"));
+    EXPECT_EQ(massSends().size(), before);
+    EXPECT_EQ(massSessionMessages(), 0u);
 }
 
 }  // namespace

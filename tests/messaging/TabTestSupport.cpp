@@ -43,6 +43,20 @@ SharedSandbox& sharedSandbox() {
 
 }  // namespace
 
+std::filesystem::path MessagingTabTest::sandboxDatabase() {
+    return sharedSandbox().directory.path() / "sandbox.sqlite";
+}
+
+void MessagingTabTest::setSignedIn(bool signedIn) {
+    sandbox::SandboxDatabase database(sandboxDatabase());
+    sandbox::RouteContext context{database, {}, {}, [] { return static_cast<std::int64_t>(std::time(nullptr)); }};
+    if (signedIn) {
+        sandbox::recordSignIn(context, std::stoll(staffUserId), sandbox::SignInKind::Password);
+    } else {
+        sandbox::endSignIn(context, std::stoll(staffUserId));
+    }
+}
+
 void MessagingTabTest::SetUp() {
     std::ofstream(dataDirectory.path() / "settings.json")
         << R"({"HOST_RELEASE": "127.0.0.1:)" << sharedSandbox().server.port() << R"("})";

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ protected:
     std::shared_ptr<platform::UINavigationController> show(const std::shared_ptr<platform::UIViewController>& screen);
     // Runs the main loop until no request is in flight; the clock does not move.
     void settleRequests();
+    // The file of the test program's sandbox database.
+    static std::filesystem::path sandboxDatabase();
+    // Records the demonstration staff member as signed in at the sandbox, or not.
+    void setSignedIn(bool signedIn);
     // The screen on top of the window's navigation stack.
     template <class T>
     std::shared_ptr<T> top() const {
