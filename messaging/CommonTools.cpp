@@ -1,11 +1,11 @@
 #include "messaging/CommonTools.h"
 
 #include "messaging/EmojiConvertor.h"
+#include "platform/ui/NSDataDetector.h"
 #include "platform/ui/TextMeasure.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace {
 
@@ -63,33 +63,16 @@ std::shared_ptr<platform::UIImage> CommonTools::compressImage(const platform::UI
 }
 
 std::vector<CommonTools::Link> CommonTools::linksInText(std::string_view text) {
-    auto startsLink = [&](std::size_t at) {
-        for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
-            if (text.size() - at < scheme.size()) continue;
-            bool same = true;
-            for (std::size_t i = 0; i < scheme.size() && same; ++i)
-                same = std::tolower(static_cast<unsigned char>(text[at + i])) == scheme[i];
-            if (same) return scheme.size();
-        }
-        return std::size_t{0};
-    };
     std::vector<Link> links;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t scheme = startsLink(at);
-        const bool wordStart = at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]));
-        if (scheme == 0 || !wordStart) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at + scheme;
-        while (end < text.size()) {
-            const auto c = static_cast<unsigned char>(text[end]);
-            if (c <= ' ' || c >= 0x7F || c == '"' || c == '<' || c == '>') break;
-            ++end;
-        }
-        while (end > at + scheme && std::string_view(".,;:!?)]'").find(text[end - 1]) != std::string_view::npos) --end;
-        if (end > at + scheme) links.push_back({at, end - at, std::string(text.substr(at, end - at))});
-        at = end;
+    std::size_t from = 0;
+    for (auto& match : platform::NSDataDetector().matchesInString(text)) {
+        // The detector counts characters; the link starts at the byte where
+        // its text stands after that many characters.
+        std::size_t at = text.find(match.URL, from);
+        while (platform::TextMeasure::characterCount(text.substr(0, at)) != match.range.location)
+            at = text.find(match.URL, at + 1);
+        links.push_back({at, match.URL.size(), std::move(match.URL)});
+        from = at + links.back().length;
     }
     return links;
 }

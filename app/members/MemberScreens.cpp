@@ -3,6 +3,7 @@
 #include "app/members/EnterMemberVC.h"
 #include "app/members/HomePageMainVC.h"
 #include "app/members/MemberFunctionKeys.h"
+#include "app/members/MemberMainVC.h"
 #include "app/members/QrCodeVC.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/screens/PlaceholderVC.h"
@@ -39,5 +40,11 @@ void registerMemberScreens(NavigationRegistry& registry) {
                                                quickLogin->second == platform::PlistValue(true));
     });
     registry.add(screenkey::kQrCard, [](const ScreenArguments&) { return std::make_shared<QrCodeVC>(); });
+    registry.add(screenkey::kMemberHome, [](const ScreenArguments& arguments) {
+        auto home = std::make_shared<MemberMainVC>();
+        if (auto name = arguments.find("memberUserName"); name != arguments.end() && name->second.string())
+            home->memberUserName = *name->second.string();
+        return home;
+    });
     registerPlaceholders(registry);
 }

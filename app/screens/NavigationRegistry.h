@@ -41,6 +41,8 @@ inline constexpr std::string_view kMemberEntry = "EnterMemberVC";
 inline constexpr std::string_view kQrCard = "QrCodeVC";
 // The current member's medication list, opened from the health profile.
 inline constexpr std::string_view kMemberDrugList = "MemberDrugListVC";
+// The member home; argument "memberUserName".
+inline constexpr std::string_view kMemberHome = "MemberMainVC";
 }  // namespace screenkey
 
 class NavigationRegistry {

@@ -459,9 +459,16 @@ void ScreenDriver::clearText(const std::shared_ptr<UIView>& view) {
 }
 
 void ScreenDriver::pressReturn() {
-    auto field = std::dynamic_pointer_cast<UITextField>(UIResponder::currentFirstResponder());
-    if (!field) fail("no text field is being edited");
-    field->pressReturn();
+    auto responder = UIResponder::currentFirstResponder();
+    if (auto field = std::dynamic_pointer_cast<UITextField>(responder)) {
+        field->pressReturn();
+    } else if (auto textView = std::dynamic_pointer_cast<UITextView>(responder)) {
+        // A text view's return key types a line break (a Send key's delegate
+        // takes it as the send).
+        textView->insertText("\n");
+    } else {
+        fail("no text field is being edited");
+    }
     settle();
 }
 
@@ -501,6 +508,15 @@ void ScreenDriver::pickImage(const std::shared_ptr<UIImage>& image) {
     if (!picker) fail("no photo picker is open");
     if (!image) fail("no picture to hand to the photo picker");
     picker->finishPicking(image);
+    settle();
+}
+
+void ScreenDriver::pickFile(const std::string& path) {
+    settle();
+    auto win = window();
+    auto picker = std::dynamic_pointer_cast<UIImagePickerController>(win ? win->topViewController() : nullptr);
+    if (!picker) fail("no photo picker is open");
+    if (!picker->finishPickingFile(path)) fail("the photo picker cannot take " + path);
     settle();
 }
 

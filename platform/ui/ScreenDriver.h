@@ -65,6 +65,7 @@ public:
     // The field whose placeholder (or text) is given.
     void typeText(const std::string& fieldText, const std::string& text);
     void clearText(const std::shared_ptr<UIView>& field);
+    // The return key of the field or text view being edited.
     void pressReturn();
     // A button of the alert, action sheet or pop-up on top.
     void chooseAlertButton(const std::string& title);
@@ -72,6 +73,9 @@ public:
     void pickDate(const std::shared_ptr<UIDatePicker>& picker, UIDatePicker::Date date);
     // Hands the image to the photo picker on top (the user chose a picture).
     void pickImage(const std::shared_ptr<UIImage>& image);
+    // Hands a file to the photo picker on top: a picture, a GIF picture or a
+    // movie, as the library holds it.
+    void pickFile(const std::string& path);
     void selectRow(const std::shared_ptr<UITableView>& table, NSIndexPath indexPath);
     void scroll(const std::shared_ptr<UIScrollView>& scrollView, CGFloat dx, CGFloat dy, bool decelerate = false);
     // The back button, or the left bar item, of the navigation bar on top.

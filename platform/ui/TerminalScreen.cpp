@@ -131,6 +131,7 @@ const char* const commandList =
     "  wheel N ROW [COMPONENT]            turn a wheel picker to a row (a number from 1, or \"title\")\n"
     "  date N YYYY-MM-DD [HH:MM] | date N HH:MM   set a date picker\n"
     "  pickimage PATH                     hand a PNG or JPEG file to the photo picker on top\n"
+    "  pickfile PATH                      hand a picture, GIF or movie file to the photo picker on top\n"
     "  scroll N POINTS                    drag what scrolls around item N (positive: further down,\n"
     "                                     or further right for what scrolls only sideways)\n"
     "  back                               the navigation bar's back button\n"
@@ -336,6 +337,9 @@ bool TerminalScreen::execute(const std::string& line) {
         } else if (command == "pickimage") {
             requireArgument(rest, "pickimage PATH");
             driver_.pickImage(pictureFile(isQuoted(rest) ? nextToken(rest).first : rest));
+        } else if (command == "pickfile") {
+            requireArgument(rest, "pickfile PATH");
+            driver_.pickFile(isQuoted(rest) ? nextToken(rest).first : rest);
         } else if (command == "expect") {
             requireArgument(rest, "expect \"text\"");
             std::string text = nextToken(rest).first;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,58 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& p
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The orientation of the EXIF tag in a JPEG's APP1 segment; up when there is none.
+UIImageOrientation jpegOrientation(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return UIImageOrientation::Up;
+    std::size_t at = 2;
+    while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+        const std::uint8_t marker = bytes[at + 1];
+        const std::size_t length = (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+        if (marker == 0xDA || length < 2 || at + 2 + length > bytes.size()) break;  // the picture data starts
+        const std::uint8_t* segment = bytes.data() + at + 4;
+        const std::size_t size = length - 2;
+        if (marker == 0xE1 && size >= 14 && std::equal(segment, segment + 6, "Exif\0\0")) {
+            const std::uint8_t* tiff = segment + 6;
+            const std::size_t tiffSize = size - 6;
+            const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+            if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return UIImageOrientation::Up;
+            auto read = [&](std::size_t offset, int count) {
+                std::uint32_t value = 0;
+                for (int i = 0; i < count; ++i) {
+                    const std::uint32_t byte = tiff[offset + static_cast<std::size_t>(little ? count - 1 - i : i)];
+                    value = (value << 8) | byte;
+                }
+                return value;
+            };
+            const std::size_t directory = read(4, 4);
+            if (directory + 2 > tiffSize) return UIImageOrientation::Up;
+            const std::size_t entries = read(directory, 2);
+            for (std::size_t i = 0; i < entries && directory + 2 + (i + 1) * 12 <= tiffSize; ++i) {
+                const std::size_t entry = directory + 2 + i * 12;
+                if (read(entry, 2) != 0x0112) continue;
+                static constexpr UIImageOrientation kByTag[] = {UIImageOrientation::Up,
+                                                                UIImageOrientation::UpMirrored,
+                                                                UIImageOrientation::Down,
+                                                                UIImageOrientation::DownMirrored,
+                                                                UIImageOrientation::LeftMirrored,
+                                                                UIImageOrientation::Right,
+                                                                UIImageOrientation::RightMirrored,
+                                                                UIImageOrientation::Left};
+                const std::uint32_t tag = read(entry + 8, 2);
+                return tag >= 1 && tag <= 8 ? kByTag[tag - 1] : UIImageOrientation::Up;
+            }
+            return UIImageOrientation::Up;
+        }
+        at += 2 + length;
+    }
+    return UIImageOrientation::Up;
+}
+
+bool isSideways(UIImageOrientation orientation) {
+    return orientation == UIImageOrientation::Left || orientation == UIImageOrientation::Right ||
+           orientation == UIImageOrientation::LeftMirrored || orientation == UIImageOrientation::RightMirrored;
 }
 
 }  // namespace
@@ -41,14 +94,16 @@ std::shared_ptr<UIImage> UIImage::imageWithData(std::vector<std::uint8_t> bytes,
     image->pixelWidth_ = size->width;
     image->pixelHeight_ = size->height;
     image->scale_ = scale > 0 ? scale : 1;
+    image->orientation_ = jpegOrientation(image->bytes_);
     return image;
 }
 
-std::shared_ptr<UIImage> UIImage::imageWithBitmap(Bitmap bitmap, double scale) {
+std::shared_ptr<UIImage> UIImage::imageWithBitmap(Bitmap bitmap, double scale, UIImageOrientation orientation) {
     auto image = std::make_shared<UIImage>();
     image->pixelWidth_ = bitmap.width;
     image->pixelHeight_ = bitmap.height;
     image->scale_ = scale > 0 ? scale : 1;
+    image->orientation_ = orientation;
     image->bitmap_ = std::move(bitmap);
     image->decoded_ = true;
     return image;
@@ -64,7 +119,10 @@ std::shared_ptr<UIImage> UIImage::imageWithColor(const UIColor& color, CGSize si
     return imageWithBitmap(std::move(bitmap));
 }
 
-CGSize UIImage::size() const { return {pixelWidth_ / scale_, pixelHeight_ / scale_}; }
+CGSize UIImage::size() const {
+    const CGSize stored{pixelWidth_ / scale_, pixelHeight_ / scale_};
+    return isSideways(orientation_) ? CGSize{stored.height, stored.width} : stored;
+}
 
 const std::optional<Bitmap>& UIImage::bitmap() const {
     if (!decoded_) {
@@ -83,7 +141,7 @@ std::shared_ptr<UIImage> UIImage::grayImage() const {
             std::lround(0.299 * grey.rgba[i] + 0.587 * grey.rgba[i + 1] + 0.114 * grey.rgba[i + 2]));
         grey.rgba[i] = grey.rgba[i + 1] = grey.rgba[i + 2] = luma;
     }
-    auto image = imageWithBitmap(std::move(grey), scale_);
+    auto image = imageWithBitmap(std::move(grey), scale_, orientation_);
     image->name_ = name_;
     return image;
 }

@@ -13,22 +13,31 @@
 
 namespace platform {
 
+// How the stored pixels are turned to show the picture upright (a camera's
+// JPEG says so in its EXIF orientation tag).
+enum class UIImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
+
 class UIImage {
 public:
     // Looks in the bundle's images folder for <name>.png, <name>@2x.png and
     // <name>.jpg, in that order; empty when none is there or readable.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
     // PNG or JPEG bytes; empty when they are neither, or when the picture
-    // they declare is past ImageCodec's limit.
+    // they declare is past ImageCodec's limit. A JPEG's orientation comes
+    // from its EXIF tag (up when it has none).
     static std::shared_ptr<UIImage> imageWithData(std::vector<std::uint8_t> bytes, double scale = 1);
     static std::shared_ptr<UIImage> imageWithColor(const UIColor& color, CGSize size = {1, 1});
-    static std::shared_ptr<UIImage> imageWithBitmap(Bitmap bitmap, double scale = 1);
+    static std::shared_ptr<UIImage> imageWithBitmap(Bitmap bitmap, double scale = 1,
+                                                    UIImageOrientation orientation = UIImageOrientation::Up);
 
+    // As shown: the pixel size turned by the orientation, in points.
     CGSize size() const;
+    UIImageOrientation imageOrientation() const { return orientation_; }
     double scale() const { return scale_; }
     // The bundle name, or empty for images made otherwise.
     const std::string& name() const { return name_; }
-    // Decoded on first use; empty when the bytes could not be read.
+    // The stored pixels, not turned by the orientation. Decoded on first use;
+    // empty when the bytes could not be read.
     const std::optional<Bitmap>& bitmap() const;
     // A copy in shades of grey (luma of each pixel, alpha kept).
     std::shared_ptr<UIImage> grayImage() const;
@@ -39,6 +48,7 @@ private:
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;
     double scale_ = 1;
+    UIImageOrientation orientation_ = UIImageOrientation::Up;
     mutable std::optional<Bitmap> bitmap_;
     mutable bool decoded_ = false;
 };

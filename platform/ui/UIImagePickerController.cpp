@@ -4,7 +4,26 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace platform {
+
+namespace {
+// The picture of a PNG or JPEG file of at most 32 MB, else empty.
+std::shared_ptr<UIImage> pictureOf(const std::string& path) {
+    constexpr std::uintmax_t maxBytes = 32 * 1024 * 1024;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > maxBytes) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return UIImage::imageWithData(std::move(bytes));
+}
+}  // namespace
 
 void UIImagePickerControllerDelegate::imagePickerControllerDidCancel(UIImagePickerController& picker) {
     picker.dismissViewControllerAnimated(true);
@@ -13,8 +32,38 @@ void UIImagePickerControllerDelegate::imagePickerControllerDidCancel(UIImagePick
 bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType) { return true; }
 
 void UIImagePickerController::finishPicking(const std::shared_ptr<UIImage>& image) {
+    deliver(UIImagePickerInfo{image, allowsEditing ? image : nullptr});
+}
+
+bool UIImagePickerController::finishPickingFile(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    UIImagePickerInfo info;
+    auto offers = [this](const char* type) {
+        return std::find(mediaTypes.begin(), mediaTypes.end(), type) != mediaTypes.end();
+    };
+    if (offers(kUTTypeData)) {
+        info.mediaType = kUTTypeData;
+        info.mediaURL = path;
+    } else if (extension == ".mp4" || extension == ".mov" || extension == ".m4v" || extension == ".3gp") {
+        if (!offers(kUTTypeMovie)) return false;
+        info.mediaType = kUTTypeMovie;
+        info.mediaURL = path;
+    } else {
+        info.originalImage = pictureOf(path);
+        if (!info.originalImage && extension != ".gif") return false;
+        if (allowsEditing) info.editedImage = info.originalImage;
+    }
+    if (sourceType != UIImagePickerControllerSourceType::Camera) info.referenceURL = path;
+    deliver(info);
+    return true;
+}
+
+void UIImagePickerController::deliver(const UIImagePickerInfo& info) {
     auto keep = selfAs<UIImagePickerController>();
-    UIImagePickerInfo info{image, allowsEditing ? image : nullptr};
     if (auto d = delegate())
         d->didFinishPickingMediaWithInfo(*this, info);
     else

@@ -16,6 +16,15 @@ public:
     void setHighlightedImage(std::shared_ptr<UIImage> image) { highlightedImage_ = std::move(image); }
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+    // Pictures shown in turn while animating, over the duration in seconds
+    // (nothing is drawn: the state is kept for the screen and tests).
+    const std::vector<std::shared_ptr<UIImage>>& animationImages() const { return animationImages_; }
+    void setAnimationImages(std::vector<std::shared_ptr<UIImage>> images) { animationImages_ = std::move(images); }
+    double animationDuration() const { return animationDuration_; }
+    void setAnimationDuration(double seconds) { animationDuration_ = seconds; }
+    void startAnimating() { animating_ = !animationImages_.empty(); }
+    void stopAnimating() { animating_ = false; }
+    bool isAnimating() const { return animating_; }
 
     CGSize intrinsicContentSize() const override { return image_ ? image_->size() : CGSize{}; }
 
@@ -27,6 +36,9 @@ private:
     std::shared_ptr<UIImage> image_;
     std::shared_ptr<UIImage> highlightedImage_;
     bool highlighted_ = false;
+    std::vector<std::shared_ptr<UIImage>> animationImages_;
+    double animationDuration_ = 0;
+    bool animating_ = false;
 };
 
 }  // namespace platform

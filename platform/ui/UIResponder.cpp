@@ -48,6 +48,10 @@ bool UIResponder::becomeFirstResponder() {
     return true;
 }
 
+void UIResponder::dispatchCustomEventWithName(const std::string& name, const CustomEventUserInfo& userInfo) {
+    if (auto next = nextResponder()) next->dispatchCustomEventWithName(name, userInfo);
+}
+
 bool UIResponder::resignFirstResponder() {
     if (!isFirstResponder()) return true;
     firstResponderSlot().reset();

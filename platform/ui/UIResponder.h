@@ -4,7 +4,10 @@
 
 #include "platform/ui/Geometry.h"
 
+#include <any>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -43,6 +46,9 @@ private:
 
 using UITouchSet = std::vector<std::shared_ptr<UITouch>>;
 
+// The user info of a custom event: values by key.
+using CustomEventUserInfo = std::map<std::string, std::any>;
+
 class UIResponder : public std::enable_shared_from_this<UIResponder> {
 public:
     virtual ~UIResponder() = default;
@@ -63,6 +69,11 @@ public:
     virtual void touchesMoved(const UITouchSet& touches);
     virtual void touchesEnded(const UITouchSet& touches);
     virtual void touchesCancelled(const UITouchSet& touches);
+
+    // A named event raised by a view (a cell's tap) for whoever handles it up
+    // the chain: the default passes it to the next responder; past the end of
+    // the chain it is dropped. A responder that handles events overrides it.
+    virtual void dispatchCustomEventWithName(const std::string& name, const CustomEventUserInfo& userInfo);
 
 protected:
     template <typename T>

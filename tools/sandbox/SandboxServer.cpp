@@ -18,10 +18,14 @@ namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
-// The parameters every request carries.
+// The parameters every request carries: in its query, or in the form of a
+// request whose query has none (the messaging client sends them there).
 void requireCommonParameters(const SandboxRequest& request) {
     for (const char* key : {"versionType", "versionCode", "platform"}) {
-        if (request.requiredQuery(key).empty()) throw badRequest(std::string("empty ") + key);
+        const bool inForm = !request.optionalQuery(key) && !request.form.empty();
+        if ((inForm ? request.requiredForm(key) : request.requiredQuery(key)).empty()) {
+            throw badRequest(std::string("empty ") + key);
+        }
     }
 }
 

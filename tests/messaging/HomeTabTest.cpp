@@ -1,0 +1,258 @@
+// The members-and-messages tab's home screen and conversation list, driven
+// over the sandbox: the two segments, the conversation rows from the local
+// IM database, the routing notifications that open conversations, the
+// connection banner with the signed-in-elsewhere alert, deleting a
+// conversation and the member search.
+
+#include "clientlib/RVError.h"
+#include "clientlib/RVMessage.h"
+#include "messaging/DeviceDBHelper.h"
+#include "messaging/IMMsgDBAccess.h"
+#include "messaging/MessagingNotifications.h"
+#include "messaging/chat/ChatViewController.h"
+#include "messaging/home/FirstViewController.h"
+#include "messaging/home/HomeViewController.h"
+#include "messaging/home/SessionViewCell.h"
+#include "messaging/home/TabRouting.h"
+#include "messaging/members/SecondViewController.h"
+#include "platform/foundation/NSCalendar.h"
+#include "platform/ui/UIAlertView.h"
+#include "tests/messaging/TabTestSupport.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace platform;
+
+std::shared_ptr<RVMessage> received(const std::string& session, std::int64_t time, const std::string& text) {
+    auto message = std::make_shared<RVMessage>();
+    message->sessionId = session;
+    message->from = session;
+    message->messageId = session + std::to_string(time);
+    message->timestamp = std::to_string(time);
+    message->messageState = RVMessage::kReceived;
+    message->messageBody = std::make_shared<RVTextMessageBody>(text);
+    return message;
+}
+
+class HomeTabTest : public MessagingTabTest {
+protected:
+    void SetUp() override {
+        MessagingTabTest::SetUp();
+        // "Now" is 2026-12-17 10:00 local time.
+        now = *NSCalendar::dateFromComponents({2026, 12, 17, 10, 0, 0});
+        NSDate::setNowForTesting(now);
+    }
+    void TearDown() override {
+        NSDate::setNowForTesting(std::nullopt);
+        MessagingTabTest::TearDown();
+    }
+    void showHome() {
+        home = std::make_shared<HomeViewController>();
+        show(home);
+    }
+    std::int64_t millisecondsAgo(double seconds) const {
+        return static_cast<std::int64_t>((now.timeIntervalSince1970() - seconds) * 1000);
+    }
+    std::shared_ptr<SessionViewCell> row(int index) {
+        return std::dynamic_pointer_cast<SessionViewCell>(
+            home->firstViewController()->tableView()->cellForRowAtIndexPath({0, index}));
+    }
+    std::vector<std::string> alerts() const {
+        std::vector<std::string> titles;
+        for (const auto& view : window->subviews()) {
+            if (auto alert = std::dynamic_pointer_cast<UIAlertView>(view)) titles.push_back(alert->title());
+        }
+        return titles;
+    }
+
+    NSDate now;
+    std::shared_ptr<HomeViewController> home;
+};
+
+TEST_F(HomeTabTest, TheSegmentsSwitchBetweenConversationsAndMembers) {
+    showHome();
+    auto members = home->secondViewController();
+    EXPECT_TRUE(driver.isShowing("药师管理组"));
+    EXPECT_FALSE(members->isViewLoaded() && members->view()->superview());
+    for (int round = 0; round < 2; ++round) {
+        home->segmentedControl()->tapSegment(1);
+        settleRequests();
+        EXPECT_EQ(home->view()->subviews().back(), members->view()) << round;
+        // Every showing of the members asks for the tag groups again.
+        EXPECT_EQ(members->titleArray().size(), 8u);
+        EXPECT_TRUE(driver.isShowing("患教中心"));
+        home->segmentedControl()->tapSegment(0);
+        driver.settle();
+        EXPECT_EQ(home->view()->subviews().back(), home->firstViewController()->view()) << round;
+        EXPECT_EQ(members->view()->superview(), nullptr);
+    }
+}
+
+TEST_F(HomeTabTest, ConversationsShowNewestFirstWithTheirSummariesTimesAndMarks) {
+    DeviceDBHelper& store = DeviceDBHelper::sharedInstance();
+    showHome();
+    store.addMessage(received("920001", millisecondsAgo(60), "你好"));
+    store.addMessage(received("920002", millisecondsAgo(26 * 3600), "[患教]糖尿病饮食&控制热量&https://p/1.jpg"));
+    store.addMessage(received(" ", millisecondsAgo(10), "群发的消息"));
+    auto group = received("g8001", millisecondsAgo(400 * 24 * 3600), "a & b");
+    group->isGroup = true;
+    store.addMessage(group);
+    RVGroup quiet;
+    quiet.groupId = "g8001";
+    quiet.name = "滨江店会员群";
+    quiet.isNotice = false;
+    IMMsgDBAccess::sharedInstance().addGroupIDs({quiet});
+    PatientDB::openPatientDB("920001", "陈一", "user_person", "13900000001", "20001");
+    NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_onMesssageChanged);
+    driver.settle();
+
+    auto list = home->firstViewController();
+    ASSERT_EQ(list->sessionArray().size(), 3u);  // never the mass session " "
+    struct Row {
+        std::string name, summary, time;
+        bool unread, noPush;
+    };
+    const std::vector<Row> rows = {
+        {"陈一", "你好", "今天 09:59:00", true, false},
+        {"", "[患教]糖尿病饮食", "昨天 08:00:00", true, false},
+        {"", "a & b", "2025-11-12 10:00:00", false, true},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto cell = row(i);
+        ASSERT_TRUE(cell) << i;
+        EXPECT_EQ(cell->nameLabel->text(), rows[i].name) << i;
+        EXPECT_EQ(cell->contentLabel->text(), rows[i].summary) << i;
+        EXPECT_EQ(cell->dateLabel->text(), rows[i].time) << i;
+        EXPECT_EQ(cell->unReadLabel->isHidden(), !rows[i].unread) << i;
+        EXPECT_EQ(cell->noPushImg->isHidden(), !rows[i].noPush) << i;
+    }
+}
+
+TEST_F(HomeTabTest, TimesOfConversationsFollowTheCalendar) {
+    struct Case {
+        NSDateComponents when;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{2026, 12, 17, 0, 0, 1}, "今天 00:00:01"},
+        {{2026, 12, 16, 23, 59, 59}, "昨天 23:59:59"},
+        {{2026, 11, 17, 8, 0, 0}, "11-17 08:00:00"},
+        {{2025, 12, 17, 8, 0, 0}, "2025-12-17 08:00:00"},
+    };
+    for (const Case& c : cases) {
+        const auto date = *NSCalendar::dateFromComponents(c.when);
+        EXPECT_EQ(
+            FirstViewController::getDateDisplayString(static_cast<std::int64_t>(date.timeIntervalSince1970() * 1000)),
+            c.text);
+    }
+    // On the first day of a month the last day of the month before is no "yesterday".
+    NSDate::setNowForTesting(*NSCalendar::dateFromComponents({2026, 12, 1, 9, 0, 0}));
+    const auto lastOfNovember = *NSCalendar::dateFromComponents({2026, 11, 30, 20, 0, 0});
+    EXPECT_EQ(FirstViewController::getDateDisplayString(
+                  static_cast<std::int64_t>(lastOfNovember.timeIntervalSince1970() * 1000)),
+              "11-30 20:00:00");
+}
+
+TEST_F(HomeTabTest, RowsAndNotificationsOpenConversationsOverTheTabBar) {
+    DeviceDBHelper::sharedInstance().openDataBasePath("8" + staffUserId);
+    DeviceDBHelper::sharedInstance().addMessage(received("920001", millisecondsAgo(60), "你好"));
+    PatientDB::openPatientDB("920001", "陈一", "user_person", "13900000001", "20001");
+    showHome();
+    // The row's content view takes long presses; a tap selects the row.
+    driver.selectRow(home->firstViewController()->tableView(), {0, 0});
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(tabrouting::textOf(tabrouting::dictionaryOf(posted[0].userInfo), "userId"), "20001");
+    driver.settle();
+    auto chat = top<ChatViewController>();
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->sessionId(), "920001");
+    EXPECT_EQ(chat->titleName(), "陈一");
+    EXPECT_FALSE(chat->hidesBottomBarWhenPushed());  // cleared again after the push
+    EXPECT_EQ(home->firstViewController()->sessionArray()[0]->unreadCount, 0);
+    navigation->popViewControllerAnimated(false);
+    driver.settle();
+
+    // A member without a name still opens; the staff group row opens the staff group.
+    NSNotificationCenter::defaultCenter().postNotificationName(
+        tabrouting::kChart, {}, tabrouting::userInfoOf({{"voipAccount", "920002"}, {"userId", "20002"}}));
+    driver.settle();
+    ASSERT_TRUE(top<ChatViewController>());
+    EXPECT_EQ(top<ChatViewController>()->sessionId(), "920002");
+    navigation->popViewControllerAnimated(false);
+    driver.settle();
+    driver.tap("药师管理组");
+    driver.settle();
+    ASSERT_TRUE(top<ChatViewController>());
+    EXPECT_EQ(top<ChatViewController>()->sessionId(), HomeViewController::staffGroupId());
+    EXPECT_EQ(top<ChatViewController>()->titleName(), "药师管理组");
+}
+
+TEST_F(HomeTabTest, TheConnectionBannerAndTheSignedInElsewhereAlert) {
+    showHome();
+    auto list = home->firstViewController();
+    EXPECT_EQ(list->linkview(), nullptr);  // nothing before the first state
+    struct Case {
+        std::optional<std::int64_t> code;
+        std::string banner;  // empty: none
+        bool alert;
+    };
+    const std::vector<Case> cases = {
+        {100, "连接中...", false},
+        {200, "", false},
+        {175004, "无法连接到服务器", true},
+        {171300, "无法连接到服务器", false},
+        {std::nullopt, "无法连接到服务器", false},
+    };
+    for (const Case& c : cases) {
+        std::any object;
+        if (c.code) object = RVError{*c.code, "您的账号已在其他设备登录"};
+        NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_onConnected, object);
+        driver.settle();
+        const std::string code = c.code ? std::to_string(*c.code) : "none";
+        EXPECT_EQ(alerts(), c.alert ? std::vector<std::string>{"异地登录"} : std::vector<std::string>{}) << code;
+        if (c.alert) driver.chooseAlertButton("确定");
+        EXPECT_EQ(list->tableView()->tableHeaderView() != nullptr, !c.banner.empty()) << code;
+        if (!c.banner.empty()) EXPECT_TRUE(driver.isShowing(c.banner)) << code;
+    }
+}
+
+TEST_F(HomeTabTest, DeletingAConversationRemovesItsMessages) {
+    showHome();
+    DeviceDBHelper& store = DeviceDBHelper::sharedInstance();
+    store.addMessage(received("920001", millisecondsAgo(60), "你好"));
+    store.addMessage(received("920002", millisecondsAgo(120), "在吗"));
+    NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_onMesssageChanged);
+    driver.settle();
+    driver.longPress(driver.findTappable("在吗"));
+    driver.chooseAlertButton("删除");
+    driver.settle();
+    auto list = home->firstViewController();
+    ASSERT_EQ(list->sessionArray().size(), 1u);
+    EXPECT_EQ(list->sessionArray()[0]->sessionId, "920001");
+    EXPECT_TRUE(store.getLatestHundredMessageOfSessionId("920002", 15).empty());
+    // Cancelling keeps it.
+    driver.longPress(driver.findTappable("你好"));
+    driver.chooseAlertButton("取消");
+    driver.settle();
+    EXPECT_EQ(list->sessionArray().size(), 1u);
+}
+
+TEST_F(HomeTabTest, TheMemberSearchOpensTheFoundMembersConversation) {
+    showHome();
+    for (int begun = 0; begun < 2; ++begun) {
+        driver.typeText("搜索", "13900000004");
+        settleRequests();
+        EXPECT_EQ(
+            home->firstViewController()->searchDisplayController()->searchResultsTableView()->numberOfRowsInSection(0),
+            1);
+        if (begun == 0) driver.tap("取消");
+    }
+    driver.tap("张四");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(tabrouting::textOf(tabrouting::dictionaryOf(posted[0].userInfo), "voipAccount"), "920004");
+    EXPECT_EQ(PatientDB::queryByVoip("920004").at("user_name"), "张四");
+}
+
+}  // namespace
