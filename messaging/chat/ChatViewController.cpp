@@ -105,13 +105,7 @@ std::shared_ptr<ChatViewController> ChatViewController::initPatientType(const st
 void ChatViewController::viewDidLoad() {
     CDBaseVC::viewDidLoad();
     if (isMode(kSendHJ)) sendArticleToMember();
-    if (isMode(kMsgHJ)) {
-        sendHJmsg();
-        postMessageChanged(DeviceChatHelper::sharedInstance().sendTextMessage(
-            DeviceChatHelper::articleText(chat::textOf(tempD_, "title"), chat::textOf(tempD_, "summary"),
-                                          chat::textOf(tempD_, "imgUrl")),
-            sessionId_, DeviceChatHelper::TextKind::Article));
-    }
+    if (isMode(kMsgHJ)) sendHJmsg();
     if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
     DeviceDelegateHelper::sharedInstance()->setSessionId(sessionId_);
 

@@ -1,5 +1,7 @@
 #include "platform/ui/ImageCodec.h"
 
+#include "platform/foundation/LoadedLibrary.h"
+
 #include <turbojpeg.h>
 #include <zlib.h>
 
@@ -11,6 +13,33 @@
 namespace platform {
 
 namespace {
+
+// libturbojpeg, loaded at the first JPEG instead of by the program's loader
+// at start. Without it no JPEG is read or written.
+struct TurboJpeg {
+    decltype(&::tjInitDecompress) initDecompress;
+    decltype(&::tjInitCompress) initCompress;
+    decltype(&::tjDecompressHeader3) decompressHeader3;
+    decltype(&::tjDecompress2) decompress2;
+    decltype(&::tjCompress2) compress2;
+    decltype(&::tjFree) free;
+    decltype(&::tjDestroy) destroy;
+};
+
+const TurboJpeg* turboJpeg() {
+    static const TurboJpeg* const loaded = []() -> const TurboJpeg* {
+        static const LoadedLibrary library("libturbojpeg.so.0");
+        static TurboJpeg tj;
+        const bool complete = library.lookUp("tjInitDecompress", tj.initDecompress) &&
+                              library.lookUp("tjInitCompress", tj.initCompress) &&
+                              library.lookUp("tjDecompressHeader3", tj.decompressHeader3) &&
+                              library.lookUp("tjDecompress2", tj.decompress2) &&
+                              library.lookUp("tjCompress2", tj.compress2) && library.lookUp("tjFree", tj.free) &&
+                              library.lookUp("tjDestroy", tj.destroy);
+        return complete ? &tj : nullptr;
+    }();
+    return loaded;
+}
 
 const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
@@ -77,10 +106,11 @@ std::optional<PngHeader> readPngHeader(const std::vector<std::uint8_t>& bytes) {
 }
 
 // The size in a JPEG header, read as the decoder reads it.
-std::optional<ImageCodec::PixelSize> readJpegSize(tjhandle handle, const std::vector<std::uint8_t>& bytes) {
+std::optional<ImageCodec::PixelSize> readJpegSize(const TurboJpeg& tj, tjhandle handle,
+                                                  const std::vector<std::uint8_t>& bytes) {
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
-                            &subsampling, &colorspace) != 0) {
+    if (tj.decompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
+                             &subsampling, &colorspace) != 0) {
         return std::nullopt;
     }
     return ImageCodec::PixelSize{width, height};
@@ -101,11 +131,12 @@ std::optional<ImageCodec::PixelSize> ImageCodec::pixelSize(const std::vector<std
         if (!header) return std::nullopt;
         return PixelSize{static_cast<int>(header->width), static_cast<int>(header->height)};
     }
-    if (!isJpeg(bytes)) return std::nullopt;
-    tjhandle handle = tjInitDecompress();
+    const TurboJpeg* tj = isJpeg(bytes) ? turboJpeg() : nullptr;
+    if (!tj) return std::nullopt;
+    tjhandle handle = tj->initDecompress();
     if (!handle) return std::nullopt;
-    auto size = readJpegSize(handle, bytes);
-    tjDestroy(handle);
+    auto size = readJpegSize(*tj, handle, bytes);
+    tj->destroy(handle);
     return size;
 }
 
@@ -210,38 +241,41 @@ std::optional<Bitmap> ImageCodec::decodePng(const std::vector<std::uint8_t>& byt
 }
 
 std::optional<Bitmap> ImageCodec::decodeJpeg(const std::vector<std::uint8_t>& bytes) {
-    tjhandle handle = tjInitDecompress();
+    const TurboJpeg* tj = turboJpeg();
+    if (!tj) return std::nullopt;
+    tjhandle handle = tj->initDecompress();
     if (!handle) return std::nullopt;
     std::optional<Bitmap> result;
-    auto size = readJpegSize(handle, bytes);
+    auto size = readJpegSize(*tj, handle, bytes);
     if (size && isWithinLimit(static_cast<std::uint64_t>(size->width), static_cast<std::uint64_t>(size->height))) {
         const int width = size->width, height = size->height;
         Bitmap bitmap{
             width, height,
             std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
-        if (tjDecompress2(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), bitmap.rgba.data(), width, 0,
-                          height, TJPF_RGBA, 0) == 0) {
+        if (tj->decompress2(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), bitmap.rgba.data(), width,
+                            0, height, TJPF_RGBA, 0) == 0) {
             result = std::move(bitmap);
         }
     }
-    tjDestroy(handle);
+    tj->destroy(handle);
     return result;
 }
 
 std::vector<std::uint8_t> ImageCodec::encodeJpeg(const Bitmap& bitmap, double quality) {
-    if (bitmap.width <= 0 || bitmap.height <= 0) return {};
-    tjhandle handle = tjInitCompress();
+    const TurboJpeg* tj = turboJpeg();
+    if (bitmap.width <= 0 || bitmap.height <= 0 || !tj) return {};
+    tjhandle handle = tj->initCompress();
     if (!handle) return {};
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
     std::vector<std::uint8_t> result;
-    if (tjCompress2(handle, bitmap.rgba.data(), bitmap.width, 0, bitmap.height, TJPF_RGBA, &buffer, &size, TJSAMP_420,
-                    q, 0) == 0) {
+    if (tj->compress2(handle, bitmap.rgba.data(), bitmap.width, 0, bitmap.height, TJPF_RGBA, &buffer, &size, TJSAMP_420,
+                      q, 0) == 0) {
         result.assign(buffer, buffer + size);
     }
-    tjFree(buffer);
-    tjDestroy(handle);
+    tj->free(buffer);
+    tj->destroy(handle);
     return result;
 }
 

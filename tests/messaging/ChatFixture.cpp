@@ -130,7 +130,14 @@ void ChatRestTest::settleAfterAnswers(std::size_t answers) {
     answeredBefore = coretest::server().answeredCount();
 }
 
+bool ChatRestTest::waitFor(const std::function<bool()>& condition, double seconds) {
+    return testsupport::runMainLoopUntil(condition, seconds);
+}
+
 void ChatIMTest::SetUp() {
+    sandbox::FileServerOptions options;
+    options.dataDirectory = files.path() / "server";
+    fileServer = std::make_unique<sandbox::FileServer>(options);
     MessagingTest::SetUp();
     NavigationRegistry::shared().clear();
     registerChatScreens(NavigationRegistry::shared());
@@ -141,6 +148,12 @@ void ChatIMTest::SetUp() {
 void ChatIMTest::TearDown() {
     tearDown();
     MessagingTest::TearDown();
+    fileServer.reset();
+}
+
+void ChatIMTest::configure(RVDeviceImplement::Configuration& configuration) {
+    configuration.fileHost = "127.0.0.1";
+    configuration.filePort = fileServer->port();
 }
 
 }  // namespace chattest

@@ -10,9 +10,11 @@
 #include "messaging/chat/ChatViewController.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/messaging/MessagingFixture.h"
+#include "tools/sandbox/files/FileServer.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +76,20 @@ protected:
     bool realClock() const override { return true; }
     // Runs the loop until the server has answered that many requests of this test.
     void settleAfterAnswers(std::size_t answers);
+    // Runs the loop until the condition holds; false after the seconds.
+    bool waitFor(const std::function<bool()>& condition, double seconds);
     std::size_t answeredBefore = 0;
 };
 
+// Attachments go to the sandbox's file server.
 class ChatIMTest : public MessagingTest, public ChatStage {
 protected:
     void SetUp() override;
     void TearDown() override;
+    void configure(RVDeviceImplement::Configuration& configuration) override;
+
+    foundation_test::TemporaryDirectory files;
+    std::unique_ptr<sandbox::FileServer> fileServer;
 };
 
 }  // namespace chattest

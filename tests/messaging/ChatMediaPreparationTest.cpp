@@ -8,6 +8,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/ImageCodec.h"
 #include "tests/foundation/TemporaryDirectory.h"
+#include "tests/support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -125,23 +126,55 @@ TEST_F(ChatMediaPreparationTest, EveryOrientationIsRedrawnUpright) {
     }
 }
 
+// A camera's JPEG: the picture with an EXIF segment holding the orientation
+// tag, in Intel ("II") or Motorola ("MM") byte order.
+std::vector<std::uint8_t> withExifOrientation(std::vector<std::uint8_t> jpeg, bool intel, std::uint8_t tag) {
+    auto pair = [intel](std::uint8_t low, std::uint8_t high) {
+        return intel ? std::vector<std::uint8_t>{low, high} : std::vector<std::uint8_t>{high, low};
+    };
+    std::vector<std::uint8_t> segment = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0};
+    auto add = [&](const std::vector<std::uint8_t>& bytes) {
+        segment.insert(segment.end(), bytes.begin(), bytes.end());
+    };
+    add(intel ? std::vector<std::uint8_t>{'I', 'I'} : std::vector<std::uint8_t>{'M', 'M'});
+    add(pair(42, 0));
+    add(intel ? std::vector<std::uint8_t>{8, 0, 0, 0} : std::vector<std::uint8_t>{0, 0, 0, 8});
+    add(pair(1, 0));        // one entry
+    add(pair(0x12, 0x01));  // the orientation tag
+    add(pair(3, 0));        // a short
+    add(intel ? std::vector<std::uint8_t>{1, 0, 0, 0} : std::vector<std::uint8_t>{0, 0, 0, 1});
+    add(intel ? std::vector<std::uint8_t>{tag, 0, 0, 0} : std::vector<std::uint8_t>{0, tag, 0, 0});
+    add({0, 0, 0, 0});
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
 TEST_F(ChatMediaPreparationTest, ACameraJpegIsStoredUprightByItsExifOrientation) {
-    // A picture 40 wide and 20 high as stored, with the EXIF tag 6 ("turn
-    // right to show"): shown 20 wide and 40 high.
-    auto jpeg = ImageCodec::encodeJpeg(letters(std::vector<std::string>(20, std::string(40, 'r'))), 0.9);
-    const std::uint8_t exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
-                                 1,    0,    0x12, 0x01, 3,   0,   1,   0,   0, 0, 6,   0,   0,  0, 0, 0, 0, 0};
-    jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
-    const auto picture = UIImage::imageWithData(jpeg);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->imageOrientation(), UIImageOrientation::Right);
-    EXPECT_EQ(picture->size(), (CGSize{20, 40}));
-    const auto path = chatmedia::saveToDocument(picture);
-    ASSERT_TRUE(path);
-    const auto size = jpegSize(*path);
-    ASSERT_TRUE(size);
-    EXPECT_EQ(size->width, 480);
-    EXPECT_EQ(size->height, 960);
+    // Stored 40 wide and 20 high; turned sideways it shows 20 x 40 and is sent 480 x 960.
+    const auto stored = ImageCodec::encodeJpeg(letters(std::vector<std::string>(20, std::string(40, 'r'))), 0.9);
+    struct Case {
+        bool intel;
+        std::uint8_t tag;
+        UIImageOrientation orientation;
+        ImageCodec::PixelSize sent;
+    };
+    const Case cases[] = {
+        {true, 6, UIImageOrientation::Right, {480, 960}},        {false, 6, UIImageOrientation::Right, {480, 960}},
+        {true, 8, UIImageOrientation::Left, {480, 960}},         {false, 3, UIImageOrientation::Down, {1920, 960}},
+        {true, 5, UIImageOrientation::LeftMirrored, {480, 960}}, {true, 9, UIImageOrientation::Up, {1920, 960}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.intel ? "II " : "MM ") + std::to_string(c.tag));
+        const auto picture = UIImage::imageWithData(withExifOrientation(stored, c.intel, c.tag));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->imageOrientation(), c.orientation);
+        const auto path = chatmedia::saveToDocument(picture);
+        ASSERT_TRUE(path);
+        const auto size = jpegSize(*path);
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->width, c.sent.width);
+        EXPECT_EQ(size->height, c.sent.height);
+    }
 }
 
 TEST_F(ChatMediaPreparationTest, AGifIsKeptByteForByte) {
@@ -301,6 +334,18 @@ TEST_F(ChatMediaPreparationTest, AMovieIsExportedToMpeg4WithinTheFrameAndItsThum
     auto stored = *converted;
     stored.replace_extension(".jpg");
     ASSERT_TRUE(std::filesystem::exists(stored));
+
+    // The video's row shows it.
+    auto cell = ChatViewVideoCell::initWithIsSender(true, "video");
+    auto message = std::make_shared<RVMessage>();
+    message->messageState = RVMessage::kSent;
+    message->messageBody = std::make_shared<RVVideoMessageBody>(converted->string(), converted->filename().string());
+    cell->setFrame(CGRectMake(0, 0, 375, 150));
+    cell->bubbleViewWithData(message);
+    cell->layoutIfNeeded();
+    ASSERT_TRUE(cell->displayImage()->image());
+    EXPECT_EQ(cell->displayImage()->image()->size(), thumbnail->size());
+
     std::filesystem::remove(*converted);
     const auto again = ChatViewVideoCell::getVideoImage(*converted);
     ASSERT_TRUE(again);
@@ -336,6 +381,16 @@ TEST_F(ChatMediaPreparationTest, AMovieThatCannotBeConvertedGivesNothingAndLeave
     }
     EXPECT_TRUE(cachedFiles(".mp4").empty());
     EXPECT_TRUE(cachedFiles(".jpg").empty());
+}
+
+TEST(MediaLibrariesTest, TheApplicationLoadsThePictureAndVideoLibrariesOnlyWhenItUsesThem) {
+    const std::filesystem::path program = std::filesystem::path(VELTRONA_BINARY_DIR) / "app" / "veltrona";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "the application is not built";
+    const auto linked = testsupport::runCommand("readelf -d '" + program.string() + "'");
+    ASSERT_EQ(linked.status, 0);
+    ASSERT_NE(linked.output.find("NEEDED"), std::string::npos);
+    EXPECT_EQ(linked.output.find("libturbojpeg"), std::string::npos);
+    EXPECT_EQ(linked.output.find("libavformat"), std::string::npos);
 }
 
 }  // namespace
