@@ -293,7 +293,7 @@ void ChatViewController::deleteMenuAction() {
     } else {
         IMMsgDBAccess::sharedInstance().deleteMessage(message->messageId, sessionId_);
     }
-    bodyHeights_.erase(message.get());
+    rowMetrics_.erase(message.get());
     messageArray_.erase(messageArray_.begin() + index);
     tableView_->deleteRowsAtIndexPaths({*row}, platform::UITableViewRowAnimation::Fade);
 }

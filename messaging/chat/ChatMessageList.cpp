@@ -136,7 +136,7 @@ void ChatViewController::refreshTableView(const platform::NSNotification* notifi
     platform::UIApplication::sharedApplication().setStatusBarStyle(platform::UIStatusBarStyle::LightContent);
     if (!notification) {
         messageArray_.clear();
-        bodyHeights_.clear();
+        rowMetrics_.clear();
         auto page = DeviceDBHelper::sharedInstance().getLatestHundredMessageOfSessionId(sessionId_, kPageSize);
         if (static_cast<int>(page.size()) == kPageSize) messageArray_.push_back(nullptr);
         messageArray_.insert(messageArray_.end(), page.begin(), page.end());
@@ -150,7 +150,7 @@ void ChatViewController::refreshTableView(const platform::NSNotification* notifi
     // A message the list holds already (the same message announced again)
     // takes its row's place instead of a second row.
     if (auto row = rowOfMessageId((*message)->messageId)) {
-        bodyHeights_.erase(messageArray_[*row].get());
+        rowMetrics_.erase(messageArray_[*row].get());
         messageArray_[*row] = *message;
         reloadRow(*row);
     } else {
@@ -222,7 +222,7 @@ void ChatViewController::clearMessageArray(const platform::NSNotification& notif
 
 void ChatViewController::clearTableView() {
     messageArray_.clear();
-    bodyHeights_.clear();
+    rowMetrics_.clear();
     if (tableView_) tableView_->reloadData();
 }
 
@@ -251,20 +251,28 @@ std::optional<platform::CGFloat> ChatViewController::heightForRowAtIndexPath(pla
     if (isMode(kMsgHJ)) return 90;
     const auto& message = messageArray_[indexPath.row];
     if (!message) return 44;
-    const bool top = indexPath.row == 0 || (indexPath.row == 1 && !messageArray_[0]);
-    if (top) {
-        chatflags::setShowTime(message, true);
-    } else if (!chatflags::showTime(message)) {
-        const auto& previous = messageArray_[indexPath.row - 1];
-        chatflags::setShowTime(message, millisecondsOf(*message) - millisecondsOf(*previous) > kTimeLabelGap);
+    // Worked out once while the message is in the list: its body's height
+    // and its time label (the top rows' label is decided anew).
+    auto& row = rowMetrics_[message.get()];
+    if (!row.measured) {
+        row.body = message->messageBody ? bodyHeight(*message->messageBody) : 0;
+        row.measured = true;
     }
-    const double time = chatflags::showTime(message).value_or(false) ? 30 : 0;
+    if (indexPath.row == 0 || (indexPath.row == 1 && !messageArray_[0])) {
+        chatflags::setShowTime(message, true);
+        row.showTime = row.timeDecided = true;
+    } else if (!row.timeDecided) {
+        auto stored = chatflags::showTime(message);
+        if (!stored) {
+            const auto& previous = messageArray_[indexPath.row - 1];
+            stored = millisecondsOf(*message) - millisecondsOf(*previous) > kTimeLabelGap;
+            chatflags::setShowTime(message, *stored);
+        }
+        row.showTime = *stored;
+        row.timeDecided = true;
+    }
     const double group = message->messageState == RVMessage::kReceived && message->isGroup ? 15 : 0;
-    // A body's height is worked out once while its message is in the list.
-    auto known = bodyHeights_.find(message.get());
-    if (known == bodyHeights_.end())
-        known = bodyHeights_.emplace(message.get(), message->messageBody ? bodyHeight(*message->messageBody) : 0).first;
-    return time + known->second + group;
+    return (row.showTime ? 30 : 0) + row.body + group;
 }
 
 std::shared_ptr<platform::UITableViewCell> ChatViewController::cellForRowAtIndexPath(platform::UITableView& tableView,

@@ -322,7 +322,7 @@ void ChatViewController::downloadMediaAttachFileCompletion(const platform::NSNot
     if (!error || error->errorCode != 200 || !message || !*message || (*message)->sessionId != sessionId_) return;
     auto row = rowOfMessageId((*message)->messageId);
     if (!row) return;
-    bodyHeights_.erase(messageArray_[*row].get());
+    rowMetrics_.erase(messageArray_[*row].get());
     messageArray_[*row] = *message;
     tableView_->reloadData();
 }

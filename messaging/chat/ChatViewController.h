@@ -267,8 +267,14 @@ private:
     // succeeds: the article card or the reminder.
     std::optional<std::string> pendingCopy_;
     std::vector<std::shared_ptr<RVMessage>> messageArray_;
-    // The body height of each message in the list (dropped with its row).
-    std::unordered_map<const RVMessage*, double> bodyHeights_;
+    // What the height of each message's row is made of (dropped with its row).
+    struct RowMetrics {
+        double body = 0;
+        bool measured = false;
+        bool showTime = false;
+        bool timeDecided = false;
+    };
+    std::unordered_map<const RVMessage*, RowMetrics> rowMetrics_;
     std::shared_ptr<platform::UITableView> tableView_;
     std::shared_ptr<platform::UILabel> titleUserName_;
     std::vector<std::string> photos_;

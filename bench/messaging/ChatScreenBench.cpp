@@ -1,0 +1,133 @@
+// The conversation screen over a conversation of 10,000 stored messages:
+// opening it (the first page read, laid out and its cells drawn), and
+// scrolling back to its oldest page, one page of 15 at a time.
+
+#include "messaging/DeviceDBHelper.h"
+#include "messaging/chat/ChatViewController.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/ScreenDriver.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMessages = 10000;
+constexpr const char* kMember = "member01";
+
+// A data directory of its own holding the conversation, and a window with a
+// navigation stack to open it in.
+struct Stage {
+    Stage() {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() / ("veltrona-chat-bench-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+        platform::Paths::setDataDirectory(path);
+        platform::MainLoop::shared().setVirtualClock(true);
+        platform::UIScreen::mainScreen().setBounds({0, 0, 375, 667});
+        DeviceDBHelper::sharedInstance().openDataBasePath("clerk01");
+        std::vector<std::shared_ptr<RVMessage>> messages;
+        for (int i = 0; i < kMessages; ++i) {
+            auto message = std::make_shared<RVMessage>();
+            message->sessionId = kMember;
+            message->messageId = "m" + std::to_string(i);
+            const bool received = i % 3 != 0;
+            message->from = received ? kMember : "clerk01";
+            message->to = received ? "clerk01" : kMember;
+            message->timestamp = std::to_string(1'700'000'000'000 + 61'000LL * i);
+            message->messageState = received ? RVMessage::kReceived : RVMessage::kSent;
+            if (i % 10 == 7)
+                message->messageBody = std::make_shared<RVVoiceMessageBody>("", "note" + std::to_string(i) + ".amr");
+            else
+                message->messageBody = std::make_shared<RVTextMessageBody>(
+                    "今天血糖7.2，需要调整用药吗？请问饭后多久测量比较准确 " + std::to_string(i));
+            messages.push_back(message);
+        }
+        DeviceDBHelper::sharedInstance().addMessages(messages);
+        window = std::make_shared<platform::UIWindow>();
+        window->makeKeyAndVisible();
+        navigation = std::make_shared<platform::UINavigationController>(std::make_shared<platform::UIViewController>());
+        window->setRootViewController(navigation);
+        driver = platform::ScreenDriver(window);
+        driver.settle();
+    }
+    ~Stage() {
+        navigation.reset();
+        window.reset();
+        DeviceDBHelper::sharedInstance().close();
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    std::shared_ptr<ChatViewController> open() {
+        auto chat = ChatViewController::initWithData({{"patientName", "张三"}, {"voipAccount", kMember}});
+        navigation->pushViewController(chat, false);
+        driver.settle();
+        return chat;
+    }
+    void close() {
+        navigation->popToRootViewControllerAnimated(false);
+        driver.settle();
+    }
+
+    std::filesystem::path path;
+    std::shared_ptr<platform::UIWindow> window;
+    std::shared_ptr<platform::UINavigationController> navigation;
+    platform::ScreenDriver driver;
+};
+
+void BM_OpenConversationOf10000(benchmark::State& state) {
+    Stage stage;
+    for (auto _ : state) {
+        auto chat = stage.open();
+        benchmark::DoNotOptimize(chat->tableView()->visibleCells().size());
+        state.PauseTiming();
+        if (chat->messageArray().size() != ChatViewController::kPageSize + 1) state.SkipWithError("not one page");
+        stage.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenConversationOf10000)->Unit(benchmark::kMillisecond);
+
+// Every page back to the oldest: the mean time of a page, the slowest, and
+// the oldest (the list then holds all 10,000 rows).
+void BM_ScrollToTheOldestPage(benchmark::State& state) {
+    Stage stage;
+    double pages = 0;
+    double seconds = 0;
+    double slowest = 0;
+    double last = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chat = stage.open();
+        state.ResumeTiming();
+        while (!chat->messageArray().empty() && !chat->messageArray().front()) {
+            const auto start = std::chrono::steady_clock::now();
+            chat->loadMoreMessage();
+            stage.driver.settle();
+            const double page = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds += page;
+            slowest = std::max(slowest, page);
+            last = page;
+            ++pages;
+        }
+        state.PauseTiming();
+        if (chat->messageArray().size() != kMessages) state.SkipWithError("the history did not load whole");
+        stage.close();
+        state.ResumeTiming();
+    }
+    state.counters["ms_per_page"] = pages > 0 ? 1000 * seconds / pages : 0;
+    state.counters["slowest_page_ms"] = 1000 * slowest;
+    state.counters["oldest_page_ms"] = 1000 * last;
+}
+BENCHMARK(BM_ScrollToTheOldestPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
