@@ -318,7 +318,9 @@ void ChatViewController::groupUserAction() {
 }
 
 void ChatViewController::phoneAction() {
-    if (chat::textOf(tempD_, "telephone").empty()) {
+    // The staff group's button is the meeting room's; a member without a
+    // number cannot be called.
+    if (titleName_ != kStaffGroupTitle && chat::textOf(tempD_, "telephone").empty()) {
         chat::showTextHUD(view(), "电话号码为空", 1);
         return;
     }

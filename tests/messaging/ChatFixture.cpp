@@ -71,6 +71,7 @@ void ChatStage::open(const std::shared_ptr<ChatViewController>& screen) {
 
 void ChatStage::recordOpenedScreens() {
     auto& registry = NavigationRegistry::shared();
+    registry.clear();
     for (const char* key :
          {"MemberMainVC", "GroupUserVC", "MeetingVC", "CallUserVC", "RemindMsgVC", "HuanjiaoCenterVC"}) {
         registry.add(key, [this, key](const ScreenArguments& arguments) {
@@ -78,6 +79,7 @@ void ChatStage::recordOpenedScreens() {
             return std::make_shared<BaseViewController>();
         });
     }
+    registerChatScreens(registry);
 }
 
 std::vector<std::string> ChatStage::rowIds() const {

@@ -286,6 +286,56 @@ TEST_F(ChatListTest, AFailedSendIsMarkedAndItsResendKeepsOneRowAndOneStoredMessa
     EXPECT_EQ(rowIds(), std::vector<std::string>{failedId});
 }
 
+TEST_F(ChatListTest, TheBarButtonsOpenTheMemberTheColleaguesTheCallsAndTheMeetingRoom) {
+    recordOpenedScreens();
+    store().addMessages({makeMessage(kMember, "in", 1'600'000'000'000, "会员的话"),
+                         makeMessage(kMember, "out", 1'600'000'000'001, "药师的话", false)});
+    open(ChatViewController::initWithData({{"patientName", "张三"},
+                                           {"voipAccount", kMember},
+                                           {"userName", "13800000000"},
+                                           {"telephone", "13800000000"}}));
+    auto backToChat = [&] {
+        navigation->popViewControllerAnimated(false);
+        driver.settle();
+    };
+    driver.tap("会员主页");
+    backToChat();
+    driver.tap(std::static_pointer_cast<ChatViewCell>(cellOfRow(0))->portraitImg());
+    backToChat();
+    driver.tap(std::static_pointer_cast<ChatViewCell>(cellOfRow(1))->portraitImg());
+    backToChat();
+    driver.tap("电话");
+    ASSERT_TRUE(driver.isShowing("请选择拨打方式"));
+    driver.chooseAlertButton("免费");
+    ASSERT_EQ(opened.size(), 4u);
+    const std::pair<const char*, const char*> homes[] = {
+        {"MemberMainVC", "13800000000"}, {"MemberMainVC", "13800000000"}, {"MemberMainVC", "13900000000"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(opened[i].key, homes[i].first);
+        EXPECT_EQ(opened[i].arguments.at("memberUserName"), platform::PlistValue(homes[i].second)) << i;
+    }
+    EXPECT_EQ(opened[3].key, "CallUserVC");
+    EXPECT_EQ(opened[3].arguments.at("voipAccount"), platform::PlistValue(kMember));
+    navigation->popToRootViewControllerAnimated(false);
+
+    open(ChatViewController::initWithData({{"patientName", "李四"}, {"voipAccount", "member02"}}));
+    driver.tap("电话");
+    EXPECT_TRUE(driver.isShowing("电话号码为空"));
+    EXPECT_FALSE(driver.isShowing("请选择拨打方式"));
+    navigation->popToRootViewControllerAnimated(false);
+
+    opened.clear();
+    open(ChatViewController::initWithSessionId("g-staff"));
+    EXPECT_TRUE(driver.isShowing("药师管理组"));
+    driver.tap("同事");
+    backToChat();
+    driver.tap("会议室");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].key, "GroupUserVC");
+    EXPECT_EQ(opened[1].key, "MeetingVC");
+    EXPECT_FALSE(driver.isShowing("图片")) << "a group's more panel is empty";
+}
+
 TEST_F(ChatListTest, BlankTextsAreRefused) {
     open(memberChat());
     for (const char* blank : {"   ", "\t", "\u3000 \u3000"}) {
