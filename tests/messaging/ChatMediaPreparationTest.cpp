@@ -5,6 +5,7 @@
 #include "messaging/chat/cells/ChatViewVideoCell.h"
 #include "messaging/chat/media/ChatMediaPreparation.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/NSDate.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/ImageCodec.h"
 #include "tests/foundation/TemporaryDirectory.h"

@@ -91,10 +91,11 @@ void ChatViewCell::buildMessageViews(bool isSender) {
         content->addSubview(sendStatusView_);
     } else {
         portraitImg_->setFrame(CGRectMake(10, 10, 40, 40));
-        tempD_ = PatientModel::getInstance().getPatientInfo();
+        // The portrait of the member chosen last (its "head_url"), else the default one.
+        const auto tempD = PatientModel::getInstance().getPatientInfo();
         const std::string* url = nullptr;
-        if (tempD_)
-            if (auto headUrl = tempD_->find("head_url"); headUrl != tempD_->end()) url = headUrl->second.string();
+        if (tempD)
+            if (auto headUrl = tempD->find("head_url"); headUrl != tempD->end()) url = headUrl->second.string();
         if (url)
             setImageWithURL(portraitImg_, *url, UIImage::imageNamed("user_person"));
         else

@@ -7,7 +7,6 @@
 // (ChatCellEvents.h). Main thread.
 
 #include "clientlib/RVMessage.h"
-#include "platform/foundation/PlistValue.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
@@ -16,7 +15,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 class ChatViewCell : public platform::UITableViewCell {
@@ -70,8 +68,6 @@ protected:
     virtual void bubbleViewTapGesture(platform::CGPoint pointInBubble);
     // Raises the named event with the message up the responder chain.
     void raiseMessageEvent(const char* name);
-    // The stored member-selection state read at creation (received cells).
-    const std::optional<platform::PlistValue::Dictionary>& tempD() const { return tempD_; }
     // The bubble's background image view (tag 1000).
     std::shared_ptr<platform::UIImageView> bubbleBackground() const;
 
@@ -84,7 +80,6 @@ private:
     std::shared_ptr<platform::UILabel> fromId_;
     std::shared_ptr<platform::UIView> bubbleView_;
     std::shared_ptr<RVMessage> displayMessage_;
-    std::optional<platform::PlistValue::Dictionary> tempD_;
     std::shared_ptr<platform::UILabel> timeLabel_;
     std::shared_ptr<platform::UIView> sendStatusView_;
     std::shared_ptr<platform::UIActivityIndicatorView> activityView_;
