@@ -135,12 +135,7 @@ void ChatViewController::createToolBarView() {
     inputMaskImage_->setUserInteractionEnabled(false);
     setInputFrameImage("input_box");
     inputView_->addSubview(inputMaskImage_);
-    inputPlaceholder_ = std::make_shared<platform::UILabel>(platform::CGRect{5, 10, inputWidth - 10, 20});
-    inputPlaceholder_->setTextColor(platform::UIColor::lightGrayColor());
-    inputPlaceholder_->setFont(platform::UIFont::systemFontOfSize(14));
-    inputPlaceholder_->setText("添加文本");
-    inputPlaceholder_->setHidden(!remindMsg_.empty());
-    inputView_->addSubview(inputPlaceholder_);
+    if (remindMsg_.empty()) inputTextView_->setPlaceholder("添加文本");
 
     recordBtn_ = std::make_shared<platform::UIButton>();
     recordBtn_->setFrame({41, 5, inputWidth, 31});
@@ -294,7 +289,6 @@ bool ChatViewController::inputShouldChangeText(const std::string& replacement) {
 
 // The text input grows with its text from one line to four.
 void ChatViewController::inputTextChanged(platform::UITextView& textView) {
-    inputPlaceholder_->setHidden(!textView.text().empty());
     const auto font = textView.font();
     const double width = textView.frame().width() - 10;
     const auto lines =

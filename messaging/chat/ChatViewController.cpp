@@ -221,6 +221,8 @@ void ChatViewController::viewDidAppear(bool animated) {
         emojiView_->setDelegate(std::static_pointer_cast<CustomEmojiViewDelegate>(self()));
         emojiView_->setFrame({0, view()->frame().height(), view()->frame().width(), CustomEmojiView::kHeight});
         if (!emojiView_->superview()) view()->addSubview(emojiView_);
+        // A reminder comes up in the text input, ready to be sent.
+        if (!remindMsg_.empty()) inputTextView_->becomeFirstResponder();
     }
     DeviceDBHelper::sharedInstance().markMessagesAsReadOfSession(sessionId_);
 }

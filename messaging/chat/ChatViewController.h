@@ -303,7 +303,6 @@ private:
     std::shared_ptr<platform::UIView> containerView_;
     std::shared_ptr<platform::UIImageView> inputMaskImage_;
     std::shared_ptr<platform::UITextView> inputTextView_;
-    std::shared_ptr<platform::UILabel> inputPlaceholder_;
     std::shared_ptr<TextInputDelegate> textInputDelegate_;
     int toolbarDisplay_ = 0;
     bool isDisplayKeyborad_ = false;

@@ -3,9 +3,7 @@
 #include "app/core/UserInfo.h"
 #include "app/ui/ImageViewLoading.h"
 #include "app/ui/LoadingView.h"
-#include "app/ui/ToastClass.h"
 #include "clientlib/RVDevice.h"
-#include "clientlib/RVMessageManagerImplement.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/DeviceDelegateHelper.h"
@@ -13,6 +11,7 @@
 #include "messaging/MessagingNotifications.h"
 #include "messaging/Tool.h"
 #include "messaging/chat/ChatViewController.h"
+#include "messaging/home/DeskConsultation.h"
 #include "messaging/home/SessionViewCell.h"
 #include "messaging/home/TabRouting.h"
 #include "platform/foundation/MainLoop.h"
@@ -148,8 +147,6 @@ std::string FirstViewController::getDateDisplayString(std::int64_t milliseconds)
     return NSDateFormatter(format).stringFromDate(date);
 }
 
-void FirstViewController::showToast(const std::string& text) { ToastClass::initWithText(text); }
-
 void FirstViewController::linkSuccess(const NSNotification& notification) {
     const RVError* error = notification.objectAs<RVError>();
     if (error && error->errorCode == 200) {
@@ -283,8 +280,7 @@ void FirstViewController::didSelectRowAtIndexPath(UITableView& tableView, NSInde
 }
 
 void FirstViewController::openConversation(const RVSession& session) {
-    const std::string desk = DemoGlobalClass::customerServiceAccount();
-    if (session.sessionId != desk) {
+    if (session.sessionId != DemoGlobalClass::customerServiceAccount()) {
         const auto profile = queryByVoip(session.sessionId);
         platform::PlistValue::Dictionary member = {{"voipAccount", session.sessionId},
                                                    {"patientName", profile.at("user_name")},
@@ -295,23 +291,14 @@ void FirstViewController::openConversation(const RVSession& session) {
                                                                    tabrouting::userInfoOf(member));
         return;
     }
-    auto manager = RVDevice::sharedInstance()->messageManager();
-    if (!manager) return;
-    LoadingView::shareInstance()->showInView(view(), "请稍等...");
     std::weak_ptr<FirstViewController> weak = selfAs<FirstViewController>();
-    manager->startConsultationWithAgent(desk, [weak, desk](const RVError& error, const std::string&) {
-        LoadingView::shareInstance()->hideView();
+    desk::startConsultation(*this, [weak](const std::shared_ptr<UIViewController>& chat) {
         auto screen = weak.lock();
         if (!screen) return;
-        if (error.errorCode == 200) {
-            auto home = screen->parentViewController();
-            auto navigation = home ? home->navigationController() : screen->navigationController();
-            if (navigation) navigation->pushViewController(ChatViewController::initWithSessionId(desk), true);
-            return;
-        }
-        std::string text = "errorCode:" + std::to_string(error.errorCode);
-        if (!error.errorDescription.empty()) text += "\rerrorDescription:" + error.errorDescription;
-        screen->showToast(text);
+        // The list lies inside the tab's home screen, whose stack it uses.
+        auto home = screen->parentViewController();
+        auto navigation = home ? home->navigationController() : screen->navigationController();
+        if (navigation) navigation->pushViewController(chat, true);
     });
 }
 

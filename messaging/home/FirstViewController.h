@@ -38,7 +38,6 @@ public:
     void groupAction();
     // "今天 HH:mm:ss", "昨天 HH:mm:ss", "MM-dd HH:mm:ss" or "yyyy-MM-dd HH:mm:ss".
     static std::string getDateDisplayString(std::int64_t milliseconds);
-    void showToast(const std::string& text);
     void loadAllFriends(int page);
 
     const std::vector<std::shared_ptr<RVSession>>& sessionArray() const { return sessionArray_; }

@@ -44,11 +44,16 @@ public:
     bool resignFirstResponder() override;
 
     std::string screenKind() const override { return editable_ ? "field" : "label"; }
-    std::string screenText() const override { return text_; }
+    // Shown while the text is empty (a growing text input's hint).
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
+
+    std::string screenText() const override { return text_.empty() ? placeholder_ : text_; }
     std::string typeName() const override { return "UITextView"; }
 
 private:
     std::string text_;
+    std::string placeholder_;
     std::shared_ptr<UIFont> font_ = UIFont::defaultFont();
     std::shared_ptr<UIColor> textColor_ = UIColor::blackColor();
     bool editable_ = true;

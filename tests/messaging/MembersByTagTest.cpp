@@ -106,3 +106,26 @@ TEST_F(MembersByTagTest, TheSearchFindsMembersByPhoneOnceEach) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MembersByTagTest, ListsGoToTheSectionOpenedLastAndComingBackCollapsesAll) {
+    // Two sections opened before either list arrives: both lists land in
+    // the one opened last, which ends with its own; the first shows nothing.
+    driver.tap("糖尿病");
+    driver.tap("高血压");
+    settleRequests();
+    EXPECT_EQ(screen->tableViewList()->numberOfRowsInSection(4), 0);
+    EXPECT_EQ(screen->tableViewList()->numberOfRowsInSection(5), 1);
+    EXPECT_TRUE(driver.isShowing("林二"));
+
+    navigation->pushViewController(std::make_shared<UIViewController>(), false);
+    driver.settle();
+    navigation->popViewControllerAnimated(false);
+    settleRequests();
+    for (int section = 0; section < 8; ++section) {
+        EXPECT_EQ(screen->tableViewList()->numberOfRowsInSection(section), 0) << section;
+    }
+}
+
+}  // namespace

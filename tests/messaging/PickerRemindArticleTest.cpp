@@ -2,6 +2,7 @@
 // over the sandbox, up to the conversation screen each opens in its mode.
 
 #include "app/core/UserInfo.h"
+#include "clientlib/RVMessage.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/PatientModel.h"
 #include "messaging/articles/HuanjiaoCenterVC.h"
@@ -258,6 +259,40 @@ TEST_F(MassSendTest, AFailedSendIsShownAndNothingIsMarkedSent) {
     EXPECT_TRUE(driver.isShowing("发送失败：not signed in"));
     EXPECT_EQ(massSends().size(), before);
     EXPECT_EQ(massSessionMessages(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MassSendTest, AnArticleForOneMemberIsPostedAndKeptAsACardNotSentOverIM) {
+    sandbox::SandboxDatabase database(sandboxDatabase());
+    auto sentBefore = database.query("SELECT COUNT(*) AS n FROM msg_mass_sends WHERE message_id = '602'");
+    PlistValue::Dictionary article = {{"id", "602"},
+                                      {"title", "如何正确测血糖"},
+                                      {"summary", "测前洗手"},
+                                      {"imgUrl", "https://p/602.jpg"},
+                                      {"linkUrl", "https://x/602"},
+                                      {"voipAccount", "920002"},
+                                      {"userId", "20002"},
+                                      {"patientName", "林二"}};
+    show(ShowHuanjiaoVC::initWithData(article));
+    driver.tap("发送");
+    settleRequests();
+    auto chat = top<ChatViewController>();
+    ASSERT_TRUE(chat);
+    auto sends = database.query("SELECT * FROM msg_mass_sends WHERE message_id = '602' ORDER BY id");
+    ASSERT_EQ(sends.size(), static_cast<std::size_t>(sentBefore[0].integer("n")) + 1);
+    EXPECT_EQ(sends.back().text("user_ids"), ",20002,");
+    EXPECT_EQ(sends.back().integer("type"), 2);
+    // The conversation keeps the article as a card; nothing went over IM.
+    auto stored = DeviceDBHelper::sharedInstance().getLatestHundredMessageOfSessionId("920002", 15);
+    ASSERT_EQ(stored.size(), 1u);
+    auto text = std::dynamic_pointer_cast<RVTextMessageBody>(stored[0]->messageBody);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, "[患教]如何正确测血糖&测前洗手&https://p/602.jpg");
+    EXPECT_NE(stored[0]->messageState, RVMessage::kSending);
+    EXPECT_TRUE(driver.isShowing("如何正确测血糖"));
 }
 
 }  // namespace

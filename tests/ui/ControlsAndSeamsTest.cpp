@@ -3,6 +3,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/UISearchBar.h"
+#include "platform/ui/UISearchDisplayController.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UIToolbar.h"
@@ -112,6 +113,54 @@ TEST_F(ControlsTest, SearchControllerUpdatesResultsAsTheUserTypes) {
     driver.tap("取消");
     EXPECT_FALSE(search->isActive());
     EXPECT_EQ(search->searchBar()->text(), "");
+}
+
+// Answers one result row per search text it was asked to reload for.
+class SearchDisplayRecorder : public UISearchDisplayDelegate, public UITableViewDataSource {
+public:
+    int begun = 0;
+    int ended = 0;
+    std::vector<std::string> searched;
+    void searchDisplayControllerWillBeginSearch(UISearchDisplayController&) override { ++begun; }
+    void searchDisplayControllerDidEndSearch(UISearchDisplayController&) override { ++ended; }
+    bool shouldReloadTableForSearchString(UISearchDisplayController&, const std::string& text) override {
+        searched.push_back(text);
+        return true;
+    }
+    int numberOfRowsInSection(UITableView&, int) override { return static_cast<int>(searched.size()); }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView&, NSIndexPath indexPath) override {
+        auto cell = std::make_shared<UITableViewCell>();
+        cell->textLabel()->setText("结果" + searched[indexPath.row]);
+        return cell;
+    }
+};
+
+TEST_F(ControlsTest, SearchDisplayShowsItsResultsTableOnlyWhileThereIsSearchText) {
+    auto bar = std::make_shared<UISearchBar>();
+    bar->setPlaceholder("搜索");
+    add(bar, CGRectMake(0, 0, 375, 44));
+    auto search = UISearchDisplayController::make(bar, screen);
+    auto recorder = std::make_shared<SearchDisplayRecorder>();
+    search->setDelegate(recorder);
+    search->setSearchResultsDataSource(recorder);
+
+    driver.tap("搜索");
+    EXPECT_TRUE(search->isActive());
+    EXPECT_EQ(recorder->begun, 1);
+    EXPECT_EQ(search->searchResultsTableView()->superview(), nullptr);  // no text yet
+    driver.typeText("搜索", "陈");
+    EXPECT_EQ(search->searchResultsTableView()->superview(), screen->view());
+    EXPECT_EQ(search->searchResultsTableView()->frame().minY(), 44);
+    EXPECT_TRUE(driver.isShowing("结果陈"));
+    EXPECT_EQ(recorder->searched, (std::vector<std::string>{"陈"}));
+
+    bar->setShowsCancelButton(true);
+    driver.tap("取消");
+    EXPECT_FALSE(search->isActive());
+    EXPECT_EQ(recorder->ended, 1);
+    EXPECT_EQ(bar->text(), "");
+    EXPECT_EQ(search->searchResultsTableView()->superview(), nullptr);
+    EXPECT_FALSE(driver.isShowing("结果陈"));
 }
 
 TEST_F(ControlsTest, OverlaysStayAboveScreensPresentedLater) {

@@ -1,0 +1,87 @@
+// The demo messaging home: its three tabs, the "+" menu over the window, the
+// title while offline messages are fetched, a conversation switching it to
+// its first tab, and the forced profile entry.
+
+#include "app/screens/NavigationRegistry.h"
+#include "app/screens/PlaceholderVC.h"
+#include "messaging/DemoGlobalClass.h"
+#include "messaging/MessagingNotifications.h"
+#include "messaging/MessagingScreens.h"
+#include "messaging/demo/MainViewController.h"
+#include "tests/messaging/TabTestSupport.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace platform;
+
+class DemoHomeTest : public MessagingTabTest {
+protected:
+    void SetUp() override {
+        MessagingTabTest::SetUp();
+        registerMessagingScreens(NavigationRegistry::shared());
+        home = std::dynamic_pointer_cast<MainViewController>(NavigationRegistry::shared().make("MainViewController"));
+        ASSERT_TRUE(home);
+    }
+    std::size_t menusOnWindow() const {
+        std::size_t count = 0;
+        for (const auto& view : window->subviews()) count += view == home->menuView() ? 1 : 0;
+        return count;
+    }
+
+    std::shared_ptr<MainViewController> home;
+};
+
+TEST_F(DemoHomeTest, TabsSwitchAndAConversationBringsBackTheFirst) {
+    show(home);
+    for (const char* title : {"沟通", "联系人", "群组"}) EXPECT_TRUE(driver.isShowing(title)) << title;
+    EXPECT_EQ(home->navigationItem().title, "TessalineIM");
+    driver.tap("群组");
+    EXPECT_EQ(home->slideSwitchView()->selectedTab(), 2);
+    NSNotificationCenter::defaultCenter().postNotificationName("Notification_ChangeMainDisplay", 0);
+    EXPECT_EQ(home->slideSwitchView()->selectedTab(), 0);
+}
+
+TEST_F(DemoHomeTest, TheMenuShowsOnceAndItsEntriesOpenTheirScreens) {
+    show(home);
+    home->rightBtnClicked();
+    home->rightBtnClicked();
+    driver.settle();
+    EXPECT_EQ(menusOnWindow(), 1u);
+    driver.tap("创建群组");
+    driver.settle();
+    EXPECT_EQ(menusOnWindow(), 0u);
+    EXPECT_TRUE(top<PlaceholderVC>());
+    EXPECT_TRUE(driver.isShowing("创建群组"));
+    navigation->popViewControllerAnimated(false);
+    home->rightBtnClicked();
+    driver.settle();
+    home->ClearView();
+    EXPECT_EQ(menusOnWindow(), 0u);
+    EXPECT_EQ(top<MainViewController>(), home);
+}
+
+TEST_F(DemoHomeTest, TheTitleFollowsTheOfflineFetch) {
+    show(home);
+    NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_haveHistoryMessage);
+    driver.settle();
+    EXPECT_TRUE(driver.isShowing("收取中..."));
+    NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_HistoryMessageCompletion);
+    driver.settle();
+    EXPECT_FALSE(driver.isShowing("收取中..."));
+    EXPECT_EQ(home->navigationItem().title, "TessalineIM");
+}
+
+TEST_F(DemoHomeTest, ARequiredProfileIsAskedForOnceWhileItsScreenIsOnTop) {
+    DemoGlobalClass::sharedInstance().setIsNeedSetData(true);
+    show(home);
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_TRUE(top<PlaceholderVC>()->navigationItem().hidesBackButton);
+    NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_needInputName);
+    driver.settle();
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    DemoGlobalClass::sharedInstance().setIsNeedSetData(false);
+}
+
+}  // namespace
