@@ -12,6 +12,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "tests/support/HTTPSFixtureServer.h"
 #include "tests/support/app/ApplicationReset.h"
+#include "tests/tools/SharedSandbox.h"
 #include "tools/sandbox/SignedInStaff.h"
 
 #include <chrono>
@@ -23,42 +24,10 @@
 
 namespace learningtest {
 
-namespace {
-
-// One sandbox for the whole test program: the shared engines keep the server
-// address they were made with.
-struct SharedSandbox {
-    sandboxtest::TemporaryDirectory directory;
-    sandbox::SandboxServer server{sandboxtest::sandboxOptions(directory.path())};
-};
-
-// Stops the shared sandbox when the tests have ended, before the program's
-// static objects go: a connection still being served at exit must not find
-// the HTTP library's statics destroyed.
-class SharedSandboxEnd : public ::testing::Environment {
-public:
-    explicit SharedSandboxEnd(std::unique_ptr<SharedSandbox>& sandbox) : sandbox_(sandbox) {}
-    void TearDown() override { sandbox_.reset(); }
-
-private:
-    std::unique_ptr<SharedSandbox>& sandbox_;
-};
-
-SharedSandbox& sharedSandbox() {
-    static std::unique_ptr<SharedSandbox> sandbox;
-    if (!sandbox) {
-        sandbox = std::make_unique<SharedSandbox>();
-        ::testing::AddGlobalTestEnvironment(new SharedSandboxEnd(sandbox));
-    }
-    return *sandbox;
-}
-
-}  // namespace
-
-sandbox::SandboxServer& LearningTest::server() { return sharedSandbox().server; }
+sandbox::SandboxServer& LearningTest::server() { return sandboxtest::sharedSandbox().server; }
 
 void LearningTest::setSignedIn(const std::string& phone, bool signedIn) {
-    sandbox::SandboxDatabase database(sharedSandbox().directory.path() / "sandbox.sqlite");
+    sandbox::SandboxDatabase database(sandboxtest::sharedSandbox().directory.path() / "sandbox.sqlite");
     auto rows = database.query("SELECT user_id FROM employees WHERE user_name = ?1", {phone});
     ASSERT_EQ(rows.size(), 1u) << phone;
     sandbox::RouteContext context{database, {}, {}, [] { return static_cast<std::int64_t>(std::time(nullptr)); }};
@@ -91,7 +60,7 @@ void LearningTest::TearDown() {
 
 void LearningTest::signIn(const std::string& phone, int auditStatus) {
     setSignedIn(phone, true);
-    sandbox::SandboxDatabase database(sharedSandbox().directory.path() / "sandbox.sqlite");
+    sandbox::SandboxDatabase database(sandboxtest::sharedSandbox().directory.path() / "sandbox.sqlite");
     auto rows = database.query("SELECT user_id, branch_store_id FROM employees WHERE user_name = ?1", {phone});
     ASSERT_EQ(rows.size(), 1u) << phone;
     UserInfo& user = UserInfo::sharedInstance();

@@ -8,6 +8,7 @@
 #include "tests/support/app/ApplicationReset.h"
 #include "tests/support/app/SettleUntil.h"
 #include "tests/tools/SandboxClient.h"
+#include "tests/tools/SharedSandbox.h"
 #include "tools/sandbox/SignedInStaff.h"
 
 #include <ctime>
@@ -15,36 +16,8 @@
 
 using namespace platform;
 
-namespace {
-
-struct SharedSandbox {
-    sandboxtest::TemporaryDirectory directory;
-    sandbox::SandboxServer server{sandboxtest::sandboxOptions(directory.path())};
-};
-
-// Stops the sandbox when the tests have ended, before the program's statics go.
-class SharedSandboxEnd : public ::testing::Environment {
-public:
-    explicit SharedSandboxEnd(std::unique_ptr<SharedSandbox>& sandbox) : sandbox_(sandbox) {}
-    void TearDown() override { sandbox_.reset(); }
-
-private:
-    std::unique_ptr<SharedSandbox>& sandbox_;
-};
-
-SharedSandbox& sharedSandbox() {
-    static std::unique_ptr<SharedSandbox> sandbox;
-    if (!sandbox) {
-        sandbox = std::make_unique<SharedSandbox>();
-        ::testing::AddGlobalTestEnvironment(new SharedSandboxEnd(sandbox));
-    }
-    return *sandbox;
-}
-
-}  // namespace
-
 std::filesystem::path MessagingTabTest::sandboxDatabase() {
-    return sharedSandbox().directory.path() / "sandbox.sqlite";
+    return sandboxtest::sharedSandbox().directory.path() / "sandbox.sqlite";
 }
 
 void MessagingTabTest::setSignedIn(bool signedIn) {
@@ -59,12 +32,12 @@ void MessagingTabTest::setSignedIn(bool signedIn) {
 
 void MessagingTabTest::SetUp() {
     std::ofstream(dataDirectory.path() / "settings.json")
-        << R"({"HOST_RELEASE": "127.0.0.1:)" << sharedSandbox().server.port() << R"("})";
+        << R"({"HOST_RELEASE": "127.0.0.1:)" << sandboxtest::sharedSandbox().server.port() << R"("})";
     testsupport::resetApplication(testsupport::Clock::Virtual);
     Log::setSink([](LogLevel, std::string_view) {});
     HTTPClient::shared().setCertificateAuthorityFile(testsupport::HTTPSFixtureServer::authorityFile());
 
-    sandbox::SandboxDatabase database(sharedSandbox().directory.path() / "sandbox.sqlite");
+    sandbox::SandboxDatabase database(sandboxtest::sharedSandbox().directory.path() / "sandbox.sqlite");
     auto rows =
         database.query("SELECT user_id, branch_store_id, voip_account FROM employees WHERE user_name = '13800138000'");
     sandbox::RouteContext context{database, {}, {}, [] { return static_cast<std::int64_t>(std::time(nullptr)); }};
