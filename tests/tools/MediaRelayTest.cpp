@@ -268,8 +268,15 @@ TEST(MediaRelayTest, ReceiverReportsCountWhatAnImpairedLinkLost) {
             return statistics.packetsReceived >= 10;
         },
         5000ms));
+    // 150 packets toward B (3 s of talk) however slowly a loaded machine sends
+    // them: the losses of both ways draw from one generator in arrival order.
+    auto towardB = [&] {
+        const auto counts = relay.linkCounts("RV7@a", 0);
+        return counts->rtpPassed[MediaRelay::kCalled] + counts->rtpLost[MediaRelay::kCalled];
+    };
+    const std::uint64_t before = towardB();
     relay.impair("RV7@a", Impairment{10, 0, 0, 0}, 5);
-    media_test::talkFor(1500ms);
+    ASSERT_TRUE(media_test::waitFor([&] { return towardB() >= before + 150; }, 15000ms));
     relay.impair("RV7@a", Impairment{});
     const std::uint64_t lost = relay.linkCounts("RV7@a", 0)->rtpLost[MediaRelay::kCalled];
     EXPECT_GT(lost, 3u);
