@@ -36,6 +36,14 @@ public:
     void onReceiveClientVersion(const std::string& version, std::int64_t updateMode) override;
     static constexpr const char* kClientVersion = "3.0.5r";
 
+    // Meeting notices (messaging/meetings/DeviceDelegateHelperMeetings.cpp):
+    // an intercom invitation (201) joins the invitation list of
+    // DemoGlobalClass once, the end of an intercom (204) leaves it; every
+    // notice is then posted as KNOTIFICATION_onReceiveInterphoneMeetingMsg
+    // or KNOTIFICATION_onReceiveMultiVoiceMeetingMsg.
+    void onReceiveInterphoneMeetingMsg(const RVInterphoneMeetingMsg& message) override;
+    void onReceiveMultiVoiceMeetingMsg(const RVMultiVoiceMeetingMsg& message) override;
+
 private:
     // Opens the database of the account signed in to the IM service when
     // another one (or none) is open.
