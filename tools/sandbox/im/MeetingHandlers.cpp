@@ -92,8 +92,9 @@ void dismiss(ImRequest& request) {
     std::optional<Room> room = hub.rooms.find(asked.meetingid());
     if (!room) return request.reply(code::kUnknownGroupOrRoom);
     if (room->creator != request.account()) return request.reply(code::kOnlyCreatorDissolves);
-    dissolveRoom(hub, *room, request.account());
+    // The creator has the answer before the room's notice.
     request.reply(code::kOk);
+    dissolveRoom(hub, *room, request.account());
 }
 
 void list(ImRequest& request) {
