@@ -172,10 +172,13 @@ TEST_F(IntercomRoomTest, ARefusalShowsWhoHoldsTheMicrophoneWhichIsFreedWhenTheHo
     release();
     EXPECT_EQ(buttonImage(), "voice_button01");
 
+    driver.wait(2);
+    EXPECT_EQ(room->timeLabel()->text(), "00:06") << "the refused touch did not stop it";
     peer->core().callAction().releaseCall(thirdCall);
     ASSERT_TRUE(waitForText("有人退出对讲"));
     EXPECT_EQ(stateOf(kThird), "已退出");
     EXPECT_EQ(micHolder(intercom), "") << "the holder's leaving frees the microphone";
+    EXPECT_EQ(room->timeLabel()->text(), "") << "and the room hears it released";
     press();
     driver.wait(IntercomingViewController::kHoldSeconds);
     ASSERT_TRUE(waitForText("控麦成功，请讲话"));
