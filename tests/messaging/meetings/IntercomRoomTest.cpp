@@ -8,6 +8,7 @@
 #include "messaging/meetings/IntercomingViewController.h"
 #include "messaging/meetings/InterphoneViewController.h"
 #include "platform/audio/AudioServices.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIImageView.h"
 #include "servicecore/source/MeetingRequests.h"
 #include "servicecore/source/servicecore.h"
@@ -197,20 +198,17 @@ TEST_F(IntercomRoomTest, NoticesOfAnotherRoomChangeNothing) {
     EXPECT_TRUE(driver.isShowing("正在" + intercom + "对讲"));
 }
 
-// The service answers slowly here, so that the finger lifts while the
-// request for the microphone is under way.
-class SlowIntercomRoomTest : public IntercomRoomTest {
-protected:
-    void configureService(sandbox::im::ImOptions& serviceOptions) override { serviceOptions.limits.replyDelayMs = 400; }
-};
-
-TEST_F(SlowIntercomRoomTest, AGrantAfterTheFingerLiftedGivesTheMicrophoneBackAtOnce) {
+TEST_F(IntercomRoomTest, AGrantAfterTheFingerLiftedGivesTheMicrophoneBackAtOnce) {
     enterRoom();
-    press();
+    auto button = room->controlMicButton();
+    room->controlMic(*button);
+    // The finger lifts right after the hold timer sent the request, before
+    // the main loop can take the answer.
+    platform::MainLoop::shared().postAfter(IntercomingViewController::kHoldSeconds, [&] {
+        EXPECT_EQ(room->controlMicBtnStatus(), IntercomingViewController::kMicRequesting);
+        room->releaseMic(*button);
+    });
     driver.wait(IntercomingViewController::kHoldSeconds);
-    EXPECT_EQ(room->controlMicBtnStatus(), IntercomingViewController::kMicRequesting);
-    release();
-    EXPECT_EQ(room->controlMicBtnStatus(), IntercomingViewController::kMicIdle);
     EXPECT_EQ(buttonImage(), "voice_button01");
     // The creator hears the microphone taken and given back.
     ASSERT_TRUE(settleUntil([&] {

@@ -26,7 +26,6 @@ void MeetingScreenTest::SetUp() {
     DemoGlobalClass::sharedInstance().reset();
     AddressBookManager::sharedInstance().clearAllData();
     platform::AudioServicesResetPlayedCounts();
-    configureService(options);
     startFacade();
     RVDevice::setSharedInstance(device);
     device->setDelegate(DeviceDelegateHelper::sharedInstance());

@@ -21,8 +21,6 @@ class MeetingScreenTest : public CallFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Changes the service's options before it starts.
-    virtual void configureService(sandbox::im::ImOptions&) {}
 
     // The screen becomes the root of the window's navigation controller.
     void show(const std::shared_ptr<platform::UIViewController>& screen);
