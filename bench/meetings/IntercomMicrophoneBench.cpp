@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "clientlib/RVDeviceImplement.h"
+#include "clientlib/RVMeetingManager.h"
 #include "media/RecordingMediaLayer.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDelegateHelper.h"
