@@ -7,6 +7,7 @@
 #include "messaging/chat/ChatScreens.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/home/HomeViewController.h"
+#include "messaging/meetings/IntercomScreens.h"
 #include "messaging/meetings/RoomScreens.h"
 #include "messaging/remind/RemindMsgVC.h"
 
@@ -39,10 +40,10 @@ void registerMessagingScreens(NavigationRegistry& registry) {
     // The call and group side's screens that the demo home opens, until
     // they are built.
     const std::pair<const char*, const char*> placeholders[] = {
-        {"SessionViewController", "沟通"},        {"ContactListViewController", "联系人"},
-        {"GroupListViewController", "群组"},      {"InterphoneViewController", "实时对讲"},
-        {"SearchModeViewController", "搜索群组"}, {"CreateGroupViewController", "创建群组"},
-        {"SettingViewController", "设置"},        {"PersonInfoViewController", "个人信息"}};
+        {"SessionViewController", "沟通"},         {"ContactListViewController", "联系人"},
+        {"GroupListViewController", "群组"},       {"SearchModeViewController", "搜索群组"},
+        {"CreateGroupViewController", "创建群组"}, {"SettingViewController", "设置"},
+        {"PersonInfoViewController", "个人信息"}};
     for (const auto& [key, title] : placeholders) {
         if (registry.contains(key)) continue;
         registry.add(key, [title = std::string(title)](const ScreenArguments&) {
@@ -51,5 +52,6 @@ void registerMessagingScreens(NavigationRegistry& registry) {
     }
     registerRoomScreens(registry);
     registerChatScreens(registry);
+    registerIntercomScreens(registry);
     registry.setIMDelegate(DeviceDelegateHelper::sharedInstance());
 }

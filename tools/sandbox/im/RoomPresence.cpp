@@ -69,8 +69,12 @@ bool roomLeft(Hub& hub, const std::string& roomId, const std::string& account) {
     if (isIntercom(*room)) {
         hub.rooms.addMember(roomId, {account, kImAccount, false});
         if (room->micHolder == account) {
+            // The microphone is free again: the others hear it released.
             hub.rooms.setMicHolder(roomId, "");
             hub.relay.setRoomSpeaker(roomId, "");
+            std::vector<std::string> others = roomAudience(hub, *room);
+            std::erase(others, account);
+            pushRoomNotice(hub, others, roomNotice(hub, *room, kMicrophoneReleased, account, account));
         }
     } else {
         hub.rooms.removeMember(roomId, account);

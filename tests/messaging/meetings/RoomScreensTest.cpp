@@ -8,21 +8,15 @@
 
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
-#include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/MessagingNotifications.h"
-#include "messaging/MessagingScreens.h"
 #include "messaging/meetings/ChatRoomViewController.h"
 #include "messaging/meetings/RoomListViewController.h"
 #include "messaging/meetings/RoomMemberViewController.h"
 #include "messaging/meetings/RoomNameViewController.h"
-#include "platform/ui/ScreenDriver.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIWindow.h"
-#include "tests/clientlib/CallFixture.h"
-#include "tests/foundation/TemporaryDirectory.h"
-#include "tests/messaging/MessagingFixture.h"
-#include "tests/support/app/ApplicationReset.h"
+#include "messaging/meetings/RoomScreens.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "tests/messaging/meetings/MeetingScreenFixture.h"
 #include "tools/sandbox/im/Hub.h"
 #include "tools/sandbox/im/RoomPresence.h"
 
@@ -32,30 +26,22 @@ namespace {
 
 using namespace platform;
 
-class RoomScreensTest : public CallFixture {
+class RoomScreensTest : public MeetingScreenTest {
 protected:
     void SetUp() override {
-        testsupport::resetApplication(testsupport::Clock::Virtual);
-        CallFixture::SetUp();
-        startFacade();
-        RVDevice::setSharedInstance(device);
-        device->setDelegate(DeviceDelegateHelper::sharedInstance());
-        DemoGlobalClass::sharedInstance().setUserName(std::string(kSelf));
-        registerMessagingScreens(NavigationRegistry::shared());
-        window = std::make_shared<UIWindow>();
-        window->makeKeyAndVisible();
+        MeetingScreenTest::SetUp();
+        LoadingView::resetShareInstance();
+        NavigationRegistry::shared().clear();
+        registerRoomScreens(NavigationRegistry::shared());
         home = std::make_shared<UIViewController>();
         home->setTitle("TessalineIM");
-        navigation = std::make_shared<UINavigationController>(home);
-        window->setRootViewController(navigation);
-        driver.settle();
+        show(home);
     }
     void TearDown() override {
-        navigation.reset();
-        window.reset();
-        RVDevice::setSharedInstance(nullptr);
-        CallFixture::TearDown();
-        testsupport::resetApplication(testsupport::Clock::Virtual);
+        NSNotificationCenter::defaultCenter().removeObserver(this);
+        NavigationRegistry::shared().clear();
+        LoadingView::resetShareInstance();
+        MeetingScreenTest::TearDown();
     }
 
     // The room list pushed from the home, its rooms listed.
@@ -73,16 +59,6 @@ protected:
         waitUntil([] { return false; }, 0.1);
         driver.settle();
     }
-    bool showsWithin(const std::string& text) {
-        return waitUntil([&] {
-            driver.settle();
-            return driver.isShowing(text);
-        });
-    }
-    template <class T>
-    std::shared_ptr<T> top() const {
-        return std::dynamic_pointer_cast<T>(navigation->topViewController());
-    }
     // A voice room made in the service (by a peer's account, say); its number.
     std::string roomOf(const std::string& creator, const std::string& name, const std::string& password = {},
                        std::uint32_t square = 30, bool autoClose = false) {
@@ -96,14 +72,6 @@ protected:
             id = hub.rooms.create(room, password.empty() ? "" : RVMeetingManager::encodedPassword(password));
         });
         return id;
-    }
-    // The peer enters the room by a meeting call of its own; the call id.
-    std::string peerEnters(imtest::CoreClient& who, const std::string& roomNo) {
-        who.core().callAction().setUserData(2, "tel=;nickname=;confpwd=");
-        const std::string callId = who.core().callAction().NewCallId();
-        who.core().callAction().makeCall(callId, 0, roomNo);
-        EXPECT_TRUE(waitForNote(who, "answered(" + callId + ")"));
-        return callId;
     }
     std::vector<std::string> memberTexts(const ChatRoomViewController& room) const {
         std::vector<std::string> accounts;
@@ -140,11 +108,7 @@ protected:
     }
     bool leftTheRoom() { return top<RoomListViewController>() != nullptr && !calls->inMeeting(); }
 
-    foundation_test::DataDirectory dataDirectory;
-    ScreenDriver driver;
-    std::shared_ptr<UIWindow> window;
     std::shared_ptr<UIViewController> home;
-    std::shared_ptr<UINavigationController> navigation;
 };
 
 TEST_F(RoomScreensTest, TheListShowsFullLockedAndUnnamedRooms) {
@@ -212,7 +176,7 @@ TEST_F(RoomScreensTest, APasswordIsAskedForLimitedAndChecked) {
     driver.clearText(driver.find("12345678"));
     driver.typeText("请输入密码", "9999");
     driver.chooseAlertButton("确定");
-    ASSERT_TRUE(showsWithin("加入群组失败"));
+    ASSERT_TRUE(waitForText("加入群组失败"));
     EXPECT_TRUE(driver.isShowing("errorCode:708\rerrorDescription:密码验证失败！")) << driver.screenText();
     driver.chooseAlertButton("确定");
     settle();
@@ -222,7 +186,7 @@ TEST_F(RoomScreensTest, APasswordIsAskedForLimitedAndChecked) {
     settle();
     driver.typeText("请输入密码", "1234");
     driver.chooseAlertButton("确定");
-    ASSERT_TRUE(showsWithin("正在" + roomNo + "房间"));
+    ASSERT_TRUE(waitForText("正在" + roomNo + "房间"));
     settle();
     EXPECT_TRUE(calls->inMeeting());
     EXPECT_EQ(memberTexts(*top<ChatRoomViewController>()), std::vector<std::string>{kSelf});
@@ -234,7 +198,7 @@ TEST_F(RoomScreensTest, ARoomThatIsGoneIsRefusedWith707) {
     openList();
     service->run([&](sandbox::im::Hub& hub) { hub.rooms.dismiss(roomNo); });
     driver.tap("晨会");
-    ASSERT_TRUE(showsWithin("加入群组失败"));
+    ASSERT_TRUE(waitForText("加入群组失败"));
     EXPECT_TRUE(driver.isShowing("errorCode:707\rerrorDescription:房间" + roomNo + "已解散或者不存在！"))
         << driver.screenText();
     driver.chooseAlertButton("确定");
@@ -311,7 +275,7 @@ TEST_F(RoomScreensTest, TheRoomFollowsItsNotices) {
     EXPECT_TRUE(driver.isShowing(" 听筒 ")) << "a member's loudspeaker switch";
     peer = signedInPeer(kPeer);
     const std::string peerCall = peerEnters(*peer, roomNo);
-    ASSERT_TRUE(showsWithin("有人加入房间"));
+    ASSERT_TRUE(waitForText("有人加入房间"));
     EXPECT_EQ(memberTexts(*room), (std::vector<std::string>{kSelf, kPeer}));
     EXPECT_TRUE(driver.isShowing(kPeer));
 
@@ -319,7 +283,7 @@ TEST_F(RoomScreensTest, TheRoomFollowsItsNotices) {
     const std::string thirdCall = peerEnters(*third, roomNo);
     ASSERT_TRUE(waitUntil([&] { return room->membersArray().size() == 3; }));
     third->core().callAction().releaseCall(thirdCall);
-    ASSERT_TRUE(showsWithin("有人退出房间"));
+    ASSERT_TRUE(waitForText("有人退出房间"));
     EXPECT_EQ(memberTexts(*room), (std::vector<std::string>{kSelf, kPeer}));
 
     // Notices the room screen passes by: another room's, 305, 306, a join of
@@ -355,11 +319,11 @@ TEST_F(RoomScreensTest, TheRoomFollowsItsNotices) {
         sandbox::im::pushRoomNotice(hub, {kSelf, kPeer}, sandbox::im::roomNotice(hub, *found, 304, kPeer, kPeer));
         hub.calls.memberRemoved(hub, roomNo, kPeer);
     });
-    ASSERT_TRUE(showsWithin("有人被踢出房间"));
+    ASSERT_TRUE(waitForText("有人被踢出房间"));
     EXPECT_EQ(memberTexts(*room), std::vector<std::string>{kSelf});
     EXPECT_TRUE(waitForNote(*peer, "released(" + peerCall + ",0)")) << "the removed member's call ends";
     service->run([&](sandbox::im::Hub& hub) { sandbox::im::dissolveRoom(hub, *hub.rooms.find(roomNo), kPeer); });
-    ASSERT_TRUE(showsWithin("抱歉，该房间已经被创建者解散，点击确定可以退出！"));
+    ASSERT_TRUE(waitForText("抱歉，该房间已经被创建者解散，点击确定可以退出！"));
     driver.chooseAlertButton("确定");
     settle();
     EXPECT_TRUE(leftTheRoom());
@@ -380,7 +344,7 @@ TEST_F(RoomScreensTest, AMemberRemovedByTheCreatorIsToldAndLeaves) {
         sandbox::im::pushRoomNotice(hub, told, sandbox::im::roomNotice(hub, *found, 304, kPeer, kSelf));
         hub.calls.memberRemoved(hub, roomNo, kSelf);
     });
-    ASSERT_TRUE(showsWithin("抱歉，您被创建者请出房间了，点击确定以退出"));
+    ASSERT_TRUE(waitForText("抱歉，您被创建者请出房间了，点击确定以退出"));
     EXPECT_EQ(memberTexts(*room), (std::vector<std::string>{kSelf, kPeer})) << "the list is not edited";
     driver.chooseAlertButton("确定");
     settle();
@@ -501,14 +465,15 @@ TEST_F(RoomScreensTest, TheCreatorInvitesAnImAccountAndATelephoneNumber) {
     ASSERT_TRUE(room);
     peer = signedInPeer(kPeer);
 
-    NotificationLog notices({KNOTIFICATION_onReceiveMultiVoiceMeetingMsg});
+    std::vector<RVMultiVoiceMeetingMsg> notices;
+    NSNotificationCenter::defaultCenter().addObserver(
+        this, KNOTIFICATION_onReceiveMultiVoiceMeetingMsg, [&notices](const NSNotification& notification) {
+            if (const auto* notice = notification.objectAs<RVMultiVoiceMeetingMsg>()) notices.push_back(*notice);
+        });
     auto refusedBy = [&](const std::string& account) {
-        for (const auto& notification : notices.named(KNOTIFICATION_onReceiveMultiVoiceMeetingMsg)) {
-            const auto* notice = notification.objectAs<RVMultiVoiceMeetingMsg>();
-            if (notice && notice->type == 306 && notice->refuseArr && notice->refuseArr->front() == account)
-                return true;
-        }
-        return false;
+        return std::any_of(notices.begin(), notices.end(), [&](const RVMultiVoiceMeetingMsg& notice) {
+            return notice.type == 306 && notice.refuseArr && notice.refuseArr->front() == account;
+        });
     };
     struct Case {
         const char* name;
@@ -534,7 +499,7 @@ TEST_F(RoomScreensTest, TheCreatorInvitesAnImAccountAndATelephoneNumber) {
             peer->core().callAction().alertingCall(ringing);
             peer->core().callAction().acceptCall(ringing);
             ASSERT_TRUE(waitForNote(*peer, "answered(" + ringing + ")"));
-            ASSERT_TRUE(showsWithin("有人加入房间"));
+            ASSERT_TRUE(waitForText("有人加入房间"));
             EXPECT_EQ(memberTexts(*room), (std::vector<std::string>{kSelf, kPeer}));
         } else {
             peer->core().callAction().refuseCall(ringing);
