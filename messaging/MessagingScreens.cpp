@@ -39,12 +39,11 @@ void registerMessagingScreens(NavigationRegistry& registry) {
     registerConsoleScreens(registry);
     // The call and group side's screens that the demo home opens, until
     // they are built.
-    const std::pair<const char*, const char*> placeholders[] = {
-        {"GroupListViewController", "群组"},
-        {"RoomListViewController", "语音群聊"},
-        {"InterphoneViewController", "实时对讲"},
-        {"SearchModeViewController", "搜索群组"},
-        {"CreateGroupViewController", "创建群组"}};
+    const std::pair<const char*, const char*> placeholders[] = {{"GroupListViewController", "群组"},
+                                                                {"RoomListViewController", "语音群聊"},
+                                                                {"InterphoneViewController", "实时对讲"},
+                                                                {"SearchModeViewController", "搜索群组"},
+                                                                {"CreateGroupViewController", "创建群组"}};
     for (const auto& [key, title] : placeholders) {
         if (registry.contains(key)) continue;
         registry.add(key, [title = std::string(title)](const ScreenArguments&) {

@@ -4,6 +4,7 @@
 #include "messaging/AddressBookManager.h"
 #include "messaging/chat/ChatViewController.h"
 #include "messaging/groups/AddressBook.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
@@ -110,31 +111,35 @@ void ContactDetailViewController::voipCallBtnTouch() {
     presentViewController(sheet, true);
 }
 
+// The call screen comes up once the action sheet has gone.
 void ContactDetailViewController::presentCall(const char* screen, const PlistValue::Dictionary& arguments) {
-    if (auto call = NavigationRegistry::shared().make(screen, arguments)) presentViewController(call, true);
+    std::weak_ptr<ContactDetailViewController> weak = selfAs<ContactDetailViewController>();
+    MainLoop::shared().post([weak, screen = std::string(screen), arguments] {
+        auto self = weak.lock();
+        auto call = self ? NavigationRegistry::shared().make(screen, arguments) : nullptr;
+        if (call) self->presentViewController(call, true);
+    });
 }
 
 void ContactDetailViewController::voipVoiceCall() {
-    presentCall("VoipCallController", {{"callerName", entry("name")},
-                                       {"callerNo", entry("account")},
-                                       {"voipNo", entry("account")},
-                                       {"callType", 1}});
+    presentCall(
+        "VoipCallController",
+        {{"callerName", entry("name")}, {"callerNo", entry("account")}, {"voipNo", entry("account")}, {"callType", 1}});
 }
 
 void ContactDetailViewController::voipVideoCall() {
-    presentCall("VideoViewController", {{"callerName", entry("name")}, {"voipNo", entry("account")}, {"callStatus", 0}});
+    presentCall("VideoViewController",
+                {{"callerName", entry("name")}, {"voipNo", entry("account")}, {"callStatus", 0}});
 }
 
 void ContactDetailViewController::voipLandingCall() {
-    presentCall("VoipCallController", {{"callerName", entry("name")},
-                                       {"callerNo", entry("phone")},
-                                       {"voipNo", entry("account")},
-                                       {"callType", 0}});
+    presentCall(
+        "VoipCallController",
+        {{"callerName", entry("name")}, {"callerNo", entry("phone")}, {"voipNo", entry("account")}, {"callType", 0}});
 }
 
 void ContactDetailViewController::voipCallBack() {
-    presentCall("VoipCallController", {{"callerName", entry("name")},
-                                       {"callerNo", entry("phone")},
-                                       {"voipNo", entry("account")},
-                                       {"callType", 2}});
+    presentCall(
+        "VoipCallController",
+        {{"callerName", entry("name")}, {"callerNo", entry("phone")}, {"voipNo", entry("account")}, {"callType", 2}});
 }

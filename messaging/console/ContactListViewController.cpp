@@ -22,7 +22,15 @@ constexpr CGFloat kPullHeight = 44;
 
 }  // namespace
 
-ContactListViewCell::ContactListViewCell() : UITableViewCell(UITableViewCellStyle::Default, kReuseIdentifier) {
+std::shared_ptr<ContactListViewCell> ContactListViewCell::make() {
+    auto cell = std::make_shared<ContactListViewCell>();
+    cell->build();
+    return cell;
+}
+
+ContactListViewCell::ContactListViewCell() : UITableViewCell(UITableViewCellStyle::Default, kReuseIdentifier) {}
+
+void ContactListViewCell::build() {
     const CGFloat width = frame().width();
     portraitImg = std::make_shared<UIImageView>();
     portraitImg->setFrame(CGRectMake(20, 10, 45, 45));
@@ -38,9 +46,8 @@ ContactListViewCell::ContactListViewCell() : UITableViewCell(UITableViewCellStyl
 
 void ContactListViewController::viewDidLoad() {
     const CGRect bounds = view()->bounds();
-    tableView_ = std::make_shared<UITableView>(CGRectMake(0, -kPullHeight, bounds.width(),
-                                                          bounds.height() + kPullHeight -
-                                                              MainViewController::topBarHeight()));
+    tableView_ = std::make_shared<UITableView>(CGRectMake(
+        0, -kPullHeight, bounds.width(), bounds.height() + kPullHeight - MainViewController::topBarHeight()));
     tableView_->setTableFooterView(std::make_shared<UIView>());
     auto self = selfAs<ContactListViewController>();
     tableView_->setDataSource(self);
@@ -122,10 +129,9 @@ std::shared_ptr<UITableViewCell> ContactListViewController::cellForRowAtIndexPat
         cell->contentView()->addSubview(label);
         return cell;
     }
-    auto cell =
-        std::dynamic_pointer_cast<ContactListViewCell>(tableView.dequeueReusableCellWithIdentifier(
-            ContactListViewCell::kReuseIdentifier));
-    if (!cell) cell = std::make_shared<ContactListViewCell>();
+    auto cell = std::dynamic_pointer_cast<ContactListViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(ContactListViewCell::kReuseIdentifier));
+    if (!cell) cell = ContactListViewCell::make();
     cell->portraitImg->setImage(entry->head ? entry->head : UIImage::imageNamed("personal_portrait"));
     cell->nameLabel->setText(entry->name());
     const std::string number = entry->firstPhone();
@@ -169,7 +175,8 @@ void ContactListViewController::alertViewClickedButtonAtIndex(UIAlertView& alert
 void ContactListViewController::openDetail(const std::string& name, const std::string& number) {
     auto home = mainView();
     if (!home) return;
-    home->pushViewController(NavigationRegistry::shared().make("ContactDetailViewController",
-                                                               {{"name", name}, {"phone", number}, {"account", number}}),
-                             true);
+    home->pushViewController(
+        NavigationRegistry::shared().make("ContactDetailViewController",
+                                          {{"name", name}, {"phone", number}, {"account", number}}),
+        true);
 }

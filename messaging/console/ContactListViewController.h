@@ -22,11 +22,15 @@ class AddressBook;
 class ContactListViewCell : public platform::UITableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "ContactListViewCellidentifier";
+    static std::shared_ptr<ContactListViewCell> make();
     ContactListViewCell();
 
     std::shared_ptr<platform::UIImageView> portraitImg;
     std::shared_ptr<platform::UILabel> nameLabel;
     std::shared_ptr<platform::UILabel> numberLabel;
+
+private:
+    void build();
 };
 
 class ContactListViewController : public platform::UIViewController,

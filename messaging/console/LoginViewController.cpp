@@ -147,10 +147,9 @@ void LoginViewController::requestMd5() {
     if (server.empty()) return;
     HTTPRequest request;
     request.url = URLQuery::appendToURL(
-        server + kSignaturePath,
-        {{"appid", DemoGlobalClass::sharedInstance().appKey()},
-         {"username", userName_ ? userName_->text() : ""},
-         {"timestamp", NSDateFormatter("yyyyMMddHHmmss").stringFromDate(NSDate::date())}});
+        server + kSignaturePath, {{"appid", DemoGlobalClass::sharedInstance().appKey()},
+                                  {"username", userName_ ? userName_->text() : ""},
+                                  {"timestamp", NSDateFormatter("yyyyMMddHHmmss").stringFromDate(NSDate::date())}});
     request.timeout = 10;
     HTTPClient::shared().enqueue(HTTPOperation::make(
         std::move(request),

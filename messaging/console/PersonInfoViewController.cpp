@@ -106,11 +106,11 @@ void PersonInfoViewController::addSexChoice(CGFloat x, int tag, const std::strin
     image->setImage(UIImage::imageNamed("select_account_list_unchecked"));
     image->setHighlightedImage(UIImage::imageNamed("select_account_list_checked"));
     view()->addSubview(image);
-    auto label = smallLabel(CGRectMake(x + 22, 115, 30, 20), title, 13);
-    view()->addSubview(label);
+    // An invisible button over the image and its label.
     auto button = std::make_shared<UIButton>(UIButtonType::Custom);
     button->setFrame(CGRectMake(x, 115, 52, 20));
     button->setTag(tag);
+    button->addSubview(smallLabel(CGRectMake(22, 0, 30, 20), title, 13));
     std::weak_ptr<PersonInfoViewController> weak = selfAs<PersonInfoViewController>();
     button->addTarget(UIControlEvents::TouchUpInside, [weak, tag] {
         if (auto self = weak.lock()) self->chageModeBtn(tag);

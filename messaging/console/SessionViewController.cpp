@@ -43,8 +43,8 @@ void SessionViewController::viewDidLoad() {
 
     std::weak_ptr<SessionViewController> weak = self;
     auto& center = NSNotificationCenter::defaultCenter();
-    for (const char* name : {KNOTIFICATION_onMesssageChanged, KNOTIFICATION_onReceivedGroupNotice,
-                             KNotice_MainViewDidAppear}) {
+    for (const char* name :
+         {KNOTIFICATION_onMesssageChanged, KNOTIFICATION_onReceivedGroupNotice, KNotice_MainViewDidAppear}) {
         center.addObserver(this, name, [weak](const NSNotification&) {
             if (auto screen = weak.lock()) screen->prepareDisplay();
         });

@@ -145,8 +145,9 @@ std::shared_ptr<UIView> SettingViewController::switchViewFrameY(CGFloat y, int t
     const CGSize size = control->intrinsicContentSize();
     control->setFrame(CGRectMake(320 - 20 - size.width, (50 - size.height) / 2, size.width, size.height));
     control->setTag(tag);
-    control->setOn(tag == kSoundTag ? global.isMessageSound() : tag == kShakeTag ? global.isMessageShake()
-                                                                                  : global.isPlayEar());
+    control->setOn(tag == kSoundTag   ? global.isMessageSound()
+                   : tag == kShakeTag ? global.isMessageShake()
+                                      : global.isPlayEar());
     std::weak_ptr<SettingViewController> weak = selfAs<SettingViewController>();
     std::weak_ptr<UISwitch> weakSwitch = control;
     control->addTarget(UIControlEvents::ValueChanged, [weak, weakSwitch] {
@@ -171,10 +172,10 @@ void SettingViewController::rightBtnClicked() {
 void SettingViewController::switchsChanged(UISwitch& control) {
     DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
     switch (control.tag()) {
-        case kSoundTag: global.setIsMessageSound(control.isOn()); break;
-        case kShakeTag: global.setIsMessageShake(control.isOn()); break;
-        case kEarTag: global.setIsPlayEar(control.isOn()); break;
-        default: break;
+    case kSoundTag: global.setIsMessageSound(control.isOn()); break;
+    case kShakeTag: global.setIsMessageShake(control.isOn()); break;
+    case kEarTag: global.setIsPlayEar(control.isOn()); break;
+    default: break;
     }
 }
 
@@ -190,8 +191,8 @@ void SettingViewController::excOrderBtnClicked() {
 }
 
 void SettingViewController::excNowNumBtnClicked() {
-    auto alert = std::make_shared<UIAlertView>("注销", "确认要退出当前账号吗？", selfAs<SettingViewController>(), "取消",
-                                               std::vector<std::string>{"确定"});
+    auto alert = std::make_shared<UIAlertView>("注销", "确认要退出当前账号吗？", selfAs<SettingViewController>(),
+                                               "取消", std::vector<std::string>{"确定"});
     alert->setTag(kLogoutAlert);
     alert->show();
 }
