@@ -15,6 +15,7 @@
 #include "messaging/meetings/RoomMemberViewController.h"
 #include "messaging/meetings/RoomNameViewController.h"
 #include "messaging/meetings/RoomScreens.h"
+#include "messaging/meetings/RoomSupport.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "tests/messaging/meetings/MeetingScreenFixture.h"
 #include "tools/sandbox/im/Hub.h"
@@ -572,6 +573,64 @@ TEST_F(RoomScreensTest, MuteLoudspeakerAndTheLevelMeter) {
     EXPECT_TRUE(driver.isShowing("扬声器")) << "the title is taken as the menu is built";
     room->ClearView();
     EXPECT_EQ(room->netStatusLabel()->text(), "") << "no statistics while a meeting call runs";
+}
+
+TEST(RoomFieldsTest, PasswordsHoldEightCharactersAndOtherFieldsFifty) {
+    struct Case {
+        const char* name;
+        int tag;
+        std::string text;
+        NSRange range;
+        std::string replacement;
+        bool accepted;
+    };
+    const std::string eight = "12345678";
+    const std::string fifty(50, 'a');
+    std::string fiftyChinese;
+    for (int i = 0; i < 50; ++i) fiftyChinese += "晨";
+    const Case cases[] = {
+        {"a password's eighth character", rooms::kPasswordFieldTag, "1234567", {7, 0}, "8", true},
+        {"a password's ninth character", rooms::kPasswordFieldTag, eight, {8, 0}, "9", false},
+        {"nine characters pasted", rooms::kPasswordFieldTag, "", {0, 0}, "123456789", false},
+        {"one character of an over-long text deleted", rooms::kPasswordFieldTag, "1234567890", {9, 1}, "", true},
+        {"one character replaced", rooms::kPasswordFieldTag, "1234567890", {0, 1}, "xy", true},
+        {"two deleted from an over-long text", rooms::kPasswordFieldTag, "1234567890", {8, 2}, "", true},
+        {"a name's fiftieth character", 9998, std::string(49, 'a'), {49, 0}, "b", true},
+        {"a name's fifty-first character", 9998, fifty, {50, 0}, "b", false},
+        {"Chinese characters count as one each", 9998, "", {0, 0}, fiftyChinese, true},
+        {"and the fifty-first is refused", 9998, fiftyChinese, {50, 0}, "晨", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UITextField field;
+        field.setTag(c.tag);
+        field.setText(c.text);
+        EXPECT_EQ(rooms::acceptsEdit(field, c.range, c.replacement, 50), c.accepted);
+    }
+}
+
+TEST_F(RoomScreensTest, AMemberLeavesAtOnceAndTheCreatorAfterAConfirmation) {
+    for (const bool creator : {false, true}) {
+        SCOPED_TRACE(creator ? "creator" : "member");
+        roomOf(creator ? kSelf : kPeer, creator ? "自己的" : "别人的");
+        auto list = openList();
+        auto room = creator ? enterOwnRoom("自己的") : enterFromList("别人的");
+        ASSERT_TRUE(room);
+        driver.tap("退出");
+        settle();
+        EXPECT_EQ(driver.isShowing("真的要退出吗？"), creator);
+        if (creator) {
+            driver.chooseAlertButton("取消");
+            EXPECT_TRUE(calls->inMeeting()) << "cancelled: still in the room";
+            driver.tap("退出");
+            settle();
+            driver.chooseAlertButton("退出");
+            settle();
+        }
+        EXPECT_TRUE(leftTheRoom());
+        navigation->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 }  // namespace
