@@ -8,16 +8,22 @@
 #include "app/core/UserInfo.h"
 #include "app/screens/NavigationRegistry.h"
 #include "clientlib/RVDevice.h"
+#include "messaging/AddressBookReader.h"
 #include "messaging/MessagingScreens.h"
 #include "messaging/calls/CallUserVC.h"
 #include "messaging/calls/ConversationVC.h"
 #include "messaging/calls/MeetingVC.h"
+#include "messaging/groups/AddressBook.h"
 #include "messaging/groups/GroupTableCell.h"
 #include "messaging/groups/GroupUserVC.h"
+#include "messaging/home/TabRouting.h"
+#include "messaging/members/SecondViewController.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIImage.h"
+#include "tests/foundation/TemporaryDirectory.h"
 #include "tests/messaging/TabTestSupport.h"
+#include "tests/support/RunCommand.h"
 #include "tests/tools/SharedSandbox.h"
 #include "tools/sandbox/SignedInStaff.h"
 
@@ -25,6 +31,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -261,6 +268,20 @@ TEST_F(ColleagueListTest, ARefusedRequestLeavesTheScreenEmpty) {
     EXPECT_FALSE(screen->navigationItem().leftBarButtonItem());
 }
 
+TEST_F(ColleagueListTest, AColleaguesChatOpensFromTheMembersTab) {
+    auto members = std::make_shared<SecondViewController>();
+    show(members);
+    driver.tap("同事");
+    settleRequests();
+    EXPECT_TRUE(driver.isShowing("钱待审核"));
+    driver.tap("钱待审核");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].name, tabrouting::kChart);
+    const auto colleague = tabrouting::dictionaryOf(posted[0].userInfo);
+    EXPECT_EQ(tabrouting::textOf(colleague, "voipAccount").substr(0, 1), "8");
+    EXPECT_EQ(tabrouting::textOf(colleague, "telephone"), "13800000001");
+}
+
 TEST_F(ColleagueListTest, TheRegistryOpensTheScreensOfTheChat) {
     NavigationRegistry::shared().clear();
     registerMessagingScreens(NavigationRegistry::shared());
@@ -269,6 +290,27 @@ TEST_F(ColleagueListTest, TheRegistryOpensTheScreensOfTheChat) {
     EXPECT_FALSE(NavigationRegistry::shared().make("CallUserVC"));
     EXPECT_TRUE(std::dynamic_pointer_cast<MeetingVC>(NavigationRegistry::shared().make("MeetingVC")));
     EXPECT_TRUE(std::dynamic_pointer_cast<GroupUserVC>(NavigationRegistry::shared().make("GroupUserVC")));
+}
+
+}  // namespace
+
+namespace {
+
+// scripts/walks/callback.txt through scripts/run on the sandbox, with what
+// the build made; the run's first start writes the address book.
+TEST(CallBackWalkTest, TheCallBackWalkRunsToItsEndOverTheAddressBookItWrote) {
+    foundation_test::TemporaryDirectory home;
+    const auto data = home.path() / "data";
+    const std::string command = "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
+                                "' '" VELTRONA_SOURCE_DIR "/scripts/run' --data-dir '" +
+                                data.string() + "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/callback.txt' 2>&1";
+    const auto [status, output] = testsupport::runCommand(command);
+    EXPECT_EQ(status, 0) << output;
+    const auto entries = readAddressBookFile(data / "contacts.vcf");
+    std::map<std::string, std::string> numbers;
+    for (const auto& entry : entries) numbers[entry->name()] = entry->firstPhone();
+    EXPECT_EQ(numbers["王演示"], "810001");
+    EXPECT_EQ(numbers["陈一"], "920001");
 }
 
 }  // namespace
