@@ -44,10 +44,16 @@ public:
     void onReceiveInterphoneMeetingMsg(const RVInterphoneMeetingMsg& message) override;
     void onReceiveMultiVoiceMeetingMsg(const RVMultiVoiceMeetingMsg& message) override;
 
+    // The IM console's account: while one is set the delegate follows it
+    // instead of the staff member's IM account (UserInfo voipAccount).
+    const std::optional<std::string>& consoleAccount() const { return consoleAccount_; }
+    void setConsoleAccount(std::optional<std::string> account) { consoleAccount_ = std::move(account); }
+
 private:
     // Opens the database of the account signed in to the IM service when
     // another one (or none) is open.
     void followSignedInAccount();
 
     std::optional<std::string> sessionId_;
+    std::optional<std::string> consoleAccount_;
 };
