@@ -4,6 +4,7 @@
 #include "app/screens/PlaceholderVC.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/articles/HuanjiaoCenterVC.h"
+#include "messaging/calls/CallBackScreens.h"
 #include "messaging/chat/ChatScreens.h"
 #include "messaging/console/ConsoleScreens.h"
 #include "messaging/demo/MainViewController.h"
@@ -51,6 +52,7 @@ void registerMessagingScreens(NavigationRegistry& registry) {
         });
     }
     registerRoomScreens(registry);
+    registerCallBackScreens(registry);
     registerChatScreens(registry);
     registerIntercomScreens(registry);
     registry.setIMDelegate(DeviceDelegateHelper::sharedInstance());
