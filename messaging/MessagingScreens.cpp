@@ -9,6 +9,8 @@
 #include "messaging/console/ConsoleScreens.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/home/HomeViewController.h"
+#include "messaging/meetings/IntercomScreens.h"
+#include "messaging/meetings/RoomScreens.h"
 #include "messaging/remind/RemindMsgVC.h"
 
 namespace {
@@ -41,8 +43,6 @@ void registerMessagingScreens(NavigationRegistry& registry) {
     // The call and group side's screens that the demo home opens, until
     // they are built.
     const std::pair<const char*, const char*> placeholders[] = {{"GroupListViewController", "群组"},
-                                                                {"RoomListViewController", "语音群聊"},
-                                                                {"InterphoneViewController", "实时对讲"},
                                                                 {"SearchModeViewController", "搜索群组"},
                                                                 {"CreateGroupViewController", "创建群组"}};
     for (const auto& [key, title] : placeholders) {
@@ -52,6 +52,8 @@ void registerMessagingScreens(NavigationRegistry& registry) {
         });
     }
     registerCallBackScreens(registry);
+    registerRoomScreens(registry);
     registerChatScreens(registry);
+    registerIntercomScreens(registry);
     registry.setIMDelegate(DeviceDelegateHelper::sharedInstance());
 }
