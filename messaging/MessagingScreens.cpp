@@ -4,6 +4,7 @@
 #include "app/screens/PlaceholderVC.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/articles/HuanjiaoCenterVC.h"
+#include "messaging/calls/CallScreens.h"
 #include "messaging/chat/ChatScreens.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/home/HomeViewController.h"
@@ -50,5 +51,6 @@ void registerMessagingScreens(NavigationRegistry& registry) {
         });
     }
     registerChatScreens(registry);
+    registerCallScreens(registry);
     registry.setIMDelegate(DeviceDelegateHelper::sharedInstance());
 }
