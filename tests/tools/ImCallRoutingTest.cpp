@@ -267,6 +267,18 @@ TEST_F(ImCallRoutingTest, TheAdminCommandHasAMemberCallAnAccount) {
     EXPECT_EQ(decoded(pushed[2]).callevent(), 99u);
     sendFrame(*a, frame(kBye, invite.callid()));
     EXPECT_EQ(relayPorts(), 0u);
+
+    // A video call: its type says so, its offer carries the voice alone.
+    EXPECT_FALSE(service->admin({"call", kMember, kStaffA, "audio"}).ok);
+    ASSERT_TRUE(service->admin({"call", kMember, kStaffA, "video"}).ok);
+    auto videoInvites = a->pushes(kCallFrame, 4);
+    ASSERT_EQ(videoInvites.size(), 4u);
+    const CallEventDataInner video = decoded(videoInvites[3]);
+    EXPECT_EQ(video.callevent(), kInvite);
+    EXPECT_EQ(video.calltype(), 1u);
+    EXPECT_TRUE(video.sdp().has_audiomediadesnameaddr());
+    EXPECT_FALSE(video.sdp().has_videomediadesnameaddr());
+    sendFrame(*a, frame(kBye, video.callid()));
 }
 
 }  // namespace
