@@ -4,6 +4,7 @@
 #include "app/screens/PlaceholderVC.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/articles/HuanjiaoCenterVC.h"
+#include "messaging/calls/CallBackScreens.h"
 #include "messaging/calls/CallScreens.h"
 #include "messaging/chat/ChatScreens.h"
 #include "messaging/demo/MainViewController.h"
@@ -50,6 +51,7 @@ void registerMessagingScreens(NavigationRegistry& registry) {
             return std::make_shared<PlaceholderVC>(title, false);
         });
     }
+    registerCallBackScreens(registry);
     registerChatScreens(registry);
     registerCallScreens(registry);
     registry.setIMDelegate(DeviceDelegateHelper::sharedInstance());
