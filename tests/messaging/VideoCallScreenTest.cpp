@@ -112,3 +112,17 @@ TEST_F(VideoCallScreenTest, WithoutAnyCameraTheScreenSelectsCameraZeroAndTalksWi
     advance(1.0);
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
+
+TEST_F(VideoCallScreenTest, ADemonstrationMembersVideoCallOpensTheVideoScreenAndTalks) {
+    const sandbox::im::AdminAnswer placed = service->admin({"call", "920001", kSelf, "video"});
+    ASSERT_TRUE(placed.ok) << placed.text;
+    ASSERT_TRUE(waitUntil([&] { return presented<VideoViewController>() != nullptr; }));
+    driver.settle();
+    EXPECT_TRUE(driver.isShowing("920001邀请您进行视频通话"));
+    driver.tap("开始视频通话");
+    ASSERT_TRUE(waitForText("00:01"));
+    EXPECT_TRUE(driver.isShowing("与001视频通话中"));
+    driver.tap("结束");
+    advance(1.0);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}

@@ -268,7 +268,7 @@ TEST_F(ImCallRoutingTest, TheAdminCommandHasAMemberCallAnAccount) {
     sendFrame(*a, frame(kBye, invite.callid()));
     EXPECT_EQ(relayPorts(), 0u);
 
-    // A video call: its type says so, its offer carries the voice alone.
+    // A video call: its type says so, its offer carries voice and video.
     EXPECT_FALSE(service->admin({"call", kMember, kStaffA, "audio"}).ok);
     ASSERT_TRUE(service->admin({"call", kMember, kStaffA, "video"}).ok);
     auto videoInvites = a->pushes(kCallFrame, 4);
@@ -277,7 +277,8 @@ TEST_F(ImCallRoutingTest, TheAdminCommandHasAMemberCallAnAccount) {
     EXPECT_EQ(video.callevent(), kInvite);
     EXPECT_EQ(video.calltype(), 1u);
     EXPECT_TRUE(video.sdp().has_audiomediadesnameaddr());
-    EXPECT_FALSE(video.sdp().has_videomediadesnameaddr());
+    ASSERT_TRUE(video.sdp().has_videomediadesnameaddr());
+    EXPECT_EQ(video.sdp().videomediadesnameaddr().mediaformat(0).formatcontent(), "96");
     sendFrame(*a, frame(kBye, video.callid()));
 }
 

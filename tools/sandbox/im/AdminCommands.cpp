@@ -236,7 +236,8 @@ AdminAnswer relay(Hub& hub) {
     return {true, std::to_string(hub.relay.portsInUse()) + " ports in use, " + std::to_string(relayed.forwarded) +
                       " passed on, " + std::to_string(relayed.dropped) + " dropped, " + std::to_string(relayed.lost) +
                       " lost, " + std::to_string(relayed.delayed) + " delayed, " + std::to_string(relayed.reordered) +
-                      " reordered, " + std::to_string(relayed.toneSent) + " tone packets sent"};
+                      " reordered, " + std::to_string(relayed.toneSent) + " tone packets sent, " +
+                      std::to_string(relayed.toneHeard) + " heard by members"};
 }
 
 AdminAnswer status(Hub& hub) {

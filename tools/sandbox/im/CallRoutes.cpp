@@ -264,6 +264,10 @@ std::optional<std::string> CallRoutes::callFromMember(Hub& hub, const std::strin
     invite.set_caller(member);
     invite.set_called(to);
     *invite.mutable_sdp() = pcmuDescription(hub.relay.address(), ports->forCalled);
+    if (video) {
+        std::optional<RelayPorts> videoPorts = hub.relay.open(callId, 1);
+        if (videoPorts) offerVideo(*invite.mutable_sdp(), videoPorts->forCalled);
+    }
     tell(hub, to, invite);
     imLog(std::string(video ? "video " : "") + "call " + callId + " from member " + member + " to " + to);
     return callId;

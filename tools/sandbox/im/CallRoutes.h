@@ -40,8 +40,8 @@ public:
     // Ends the account's calls, telling each peer.
     void partyLeft(Hub& hub, const std::string& account);
     // The demonstration member calls the signed-in account (PCMU; a video
-    // call offers its voice alone, so it goes on as a voice call); the call
-    // id, or the reason it cannot be made.
+    // call offers H.264 too, but the member sends no picture); the call id,
+    // or the reason it cannot be made.
     std::optional<std::string> callFromMember(Hub& hub, const std::string& member, const std::string& to,
                                               std::string& why, bool video = false);
     std::size_t liveCalls() const { return calls_.size(); }
