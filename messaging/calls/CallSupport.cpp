@@ -5,6 +5,7 @@
 #include "clientlib/RVVoIPManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIColor.h"
+#include "platform/ui/UILabel.h"
 
 #include <any>
 #include <cstdio>
@@ -68,6 +69,15 @@ void CallDurationTimer::stop() {
 
 std::shared_ptr<platform::UIColor> rgb(int red, int green, int blue) {
     return platform::UIColor::colorWithRed(red / 255.0, green / 255.0, blue / 255.0, 1);
+}
+
+std::shared_ptr<platform::UILabel> whiteLabel(platform::CGRect frame, const std::string& text) {
+    auto label = std::make_shared<platform::UILabel>(frame);
+    label->setBackgroundColor(platform::UIColor::clearColor());
+    label->setTextColor(platform::UIColor::whiteColor());
+    label->setTextAlignment(platform::NSTextAlignment::Center);
+    label->setText(text);
+    return label;
 }
 
 std::shared_ptr<platform::UIColor> onColour() { return rgb(46, 184, 111); }

@@ -3,6 +3,7 @@
 // failed call, the call-duration clock and the colours of the screens.
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/ui/Geometry.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@ struct VoIPCall;
 
 namespace platform {
 class UIColor;
+class UILabel;
 struct NSNotification;
 }  // namespace platform
 
@@ -68,6 +70,9 @@ void runLater(double seconds, const std::shared_ptr<Screen>& screen, void (Scree
         if (auto alive = weak.lock()) (alive.get()->*member)();
     });
 }
+
+// A label of the call screens: clear background, white text, centred.
+std::shared_ptr<platform::UILabel> whiteLabel(platform::CGRect frame, const std::string& text);
 
 // Button titles that are on (a function switched on) and the screens' backgrounds.
 std::shared_ptr<platform::UIColor> onColour();

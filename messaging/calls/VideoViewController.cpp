@@ -16,13 +16,6 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<UILabel> whiteLabel(CGRect frame) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setTextColor(UIColor::whiteColor());
-    return label;
-}
-
 // The last three characters of an account of four or more, else nothing.
 std::string lastThree(const std::string& account) {
     return account.size() >= 4 ? account.substr(account.size() - 3) : std::string();
@@ -80,8 +73,9 @@ void VideoViewController::viewDidLoad() {
     auto picture = std::make_shared<UIImageView>(UIImage::imageNamed("video_icon"));
     picture->setCenter(CGPointMake(160, 213));
     bgView_->addSubview(picture);
-    statusLabel_ = whiteLabel(CGRectMake(5, 0, 265, 29));
+    statusLabel_ = calls::whiteLabel(CGRectMake(5, 0, 265, 29), "");
     statusLabel_->setFont(UIFont::systemFontOfSize(13));
+    statusLabel_->setTextAlignment(NSTextAlignment::Left);
     bgView_->addSubview(statusLabel_);
     remoteVideoView_ = std::make_shared<UIView>(CGRectMake(0, 0, 320, h - 54));
     remoteVideoView_->setBackgroundColor(UIColor::clearColor());
@@ -167,10 +161,11 @@ void VideoViewController::callingViewLayout() {
         callingView_ = makeBar();
         callingView_->addSubview(
             barButton(CGRectMake(238, 6, 76, 42), "video_button1", "结束", &VideoViewController::hangup));
-        tipsLabel_ = whiteLabel(CGRectMake(5, 15, 140, 24));
+        tipsLabel_ = calls::whiteLabel(CGRectMake(5, 15, 140, 24), "");
+        tipsLabel_->setTextAlignment(NSTextAlignment::Left);
         tipsLabel_->setText("与" + lastThree(voipNo_) + "视频通话中");
         callingView_->addSubview(tipsLabel_);
-        timeLabel_ = whiteLabel(CGRectMake(155, 15, 60, 24));
+        timeLabel_ = calls::whiteLabel(CGRectMake(155, 15, 60, 24), "");
         timeLabel_->setTextAlignment(NSTextAlignment::Right);
         callingView_->addSubview(timeLabel_);
         if (cameraInfoArr_ && cameraInfoArr_->size() > 1) {

@@ -11,19 +11,6 @@
 
 using namespace platform;
 
-namespace {
-
-std::shared_ptr<UILabel> whiteLabel(CGRect frame, const std::string& text) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setTextColor(UIColor::whiteColor());
-    label->setTextAlignment(NSTextAlignment::Center);
-    label->setText(text);
-    return label;
-}
-
-}  // namespace
-
 std::shared_ptr<VoipCallController> VoipCallController::initWithCallerName(std::string callerName, std::string callerNo,
                                                                            std::string voipNo, std::int64_t callType) {
     auto screen = std::make_shared<VoipCallController>();
@@ -41,13 +28,13 @@ void VoipCallController::viewDidLoad() {
     backgroundImage_ = std::make_shared<UIImageView>(UIImage::imageNamed("call_bg01"));
     backgroundImage_->setCenter(CGPointMake(160, bgView_->frame().size.height / 2));
     bgView_->addSubview(backgroundImage_);
-    callerNameLabel_ = whiteLabel(CGRectMake(60, 28, 200, 22), callerName_);
+    callerNameLabel_ = calls::whiteLabel(CGRectMake(60, 28, 200, 22), callerName_);
     callerNameLabel_->setFont(UIFont::systemFontOfSize(20));
     bgView_->addSubview(callerNameLabel_);
-    callerNoLabel_ = whiteLabel(CGRectMake(60, 54, 200, 20), callerNo_);
+    callerNoLabel_ = calls::whiteLabel(CGRectMake(60, 54, 200, 20), callerNo_);
     callerNoLabel_->setFont(UIFont::systemFontOfSize(18));
     bgView_->addSubview(callerNoLabel_);
-    realTimeStatusLabel_ = whiteLabel(CGRectMake(0, 80, 320, 32), "网络正在连接请稍后...");
+    realTimeStatusLabel_ = calls::whiteLabel(CGRectMake(0, 80, 320, 32), "网络正在连接请稍后...");
     realTimeStatusLabel_->setNumberOfLines(2);
     realTimeStatusLabel_->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
     bgView_->addSubview(realTimeStatusLabel_);

@@ -14,15 +14,6 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<UILabel> whiteLabel(CGRect frame, const std::string& text) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setTextColor(UIColor::whiteColor());
-    label->setTextAlignment(NSTextAlignment::Center);
-    label->setText(text);
-    return label;
-}
-
 std::shared_ptr<UIButton> barButton(CGRect frame, const std::string& image, const char* label) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setFrame(frame);
@@ -54,11 +45,12 @@ void VoipIncomingViewController::viewDidLoad() {
     backgroundImage_ = std::make_shared<UIImageView>(UIImage::imageNamed("call_bg02"));
     backgroundImage_->setCenter(CGPointMake(160, bgView_->frame().size.height / 2));
     bgView_->addSubview(backgroundImage_);
-    lblName_ = whiteLabel(CGRectMake(0, 30, 320, 20), contactName_);
+    lblName_ = calls::whiteLabel(CGRectMake(0, 30, 320, 20), contactName_);
     bgView_->addSubview(lblName_);
-    lblPhoneNO_ = whiteLabel(CGRectMake(0, 53, 320, 22), contactPhoneNO_.empty() ? contactVoip_ : contactPhoneNO_);
+    lblPhoneNO_ =
+        calls::whiteLabel(CGRectMake(0, 53, 320, 22), contactPhoneNO_.empty() ? contactVoip_ : contactPhoneNO_);
     bgView_->addSubview(lblPhoneNO_);
-    lblIncoming_ = whiteLabel(CGRectMake(0, 80, 320, 20), "");
+    lblIncoming_ = calls::whiteLabel(CGRectMake(0, 80, 320, 20), "");
     bgView_->addSubview(lblIncoming_);
     buildFunctionArea(height - 123);
     functionAreaView_->setHidden(true);
