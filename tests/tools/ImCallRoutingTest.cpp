@@ -271,9 +271,10 @@ TEST_F(ImCallRoutingTest, TheAdminCommandHasAMemberCallAnAccount) {
     // A video call: its type says so, its offer carries voice and video.
     EXPECT_FALSE(service->admin({"call", kMember, kStaffA, "audio"}).ok);
     ASSERT_TRUE(service->admin({"call", kMember, kStaffA, "video"}).ok);
-    auto videoInvites = a->pushes(kCallFrame, 4);
-    ASSERT_EQ(videoInvites.size(), 4u);
-    const CallEventDataInner video = decoded(videoInvites[3]);
+    // (After the member's confirmation of the BYE.)
+    auto videoInvites = a->pushes(kCallFrame, 5);
+    ASSERT_EQ(videoInvites.size(), 5u);
+    const CallEventDataInner video = decoded(videoInvites[4]);
     EXPECT_EQ(video.callevent(), kInvite);
     EXPECT_EQ(video.calltype(), 1u);
     EXPECT_TRUE(video.sdp().has_audiomediadesnameaddr());
