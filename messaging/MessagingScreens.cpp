@@ -5,6 +5,7 @@
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/articles/HuanjiaoCenterVC.h"
 #include "messaging/calls/CallBackScreens.h"
+#include "messaging/calls/CallScreens.h"
 #include "messaging/chat/ChatScreens.h"
 #include "messaging/console/ConsoleScreens.h"
 #include "messaging/demo/MainViewController.h"
@@ -51,9 +52,10 @@ void registerMessagingScreens(NavigationRegistry& registry) {
             return std::make_shared<PlaceholderVC>(title, false);
         });
     }
-    registerRoomScreens(registry);
     registerCallBackScreens(registry);
+    registerRoomScreens(registry);
     registerChatScreens(registry);
     registerIntercomScreens(registry);
+    registerCallScreens(registry);
     registry.setIMDelegate(DeviceDelegateHelper::sharedInstance());
 }
