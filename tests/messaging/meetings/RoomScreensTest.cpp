@@ -187,7 +187,7 @@ TEST_F(RoomScreensTest, APasswordIsAskedForLimitedAndChecked) {
     settle();
     driver.typeText("请输入密码", "1234");
     driver.chooseAlertButton("确定");
-    ASSERT_TRUE(waitForText("正在" + roomNo + "房间"));
+    ASSERT_TRUE(settleUntil([&] { return calls->inMeeting(); }));
     settle();
     EXPECT_TRUE(calls->inMeeting());
     EXPECT_EQ(memberTexts(*top<ChatRoomViewController>()), std::vector<std::string>{kSelf});
@@ -254,7 +254,9 @@ TEST_F(RoomScreensTest, ARoomIsCreatedWithAndWithoutEnteringIt) {
     }));
     settle();
     auto room = top<ChatRoomViewController>();
-    EXPECT_TRUE(driver.isShowing("正在" + *room->curChatroomId + "房间"));
+    // The status line reads "正在<room>房间" until the room's own join notice
+    // ("有人加入房间") arrives, which may come first.
+    EXPECT_TRUE(driver.isShowing("正在" + *room->curChatroomId + "房间") || driver.isShowing("有人加入房间"));
     EXPECT_TRUE(driver.isShowing("管理")) << "the creator's menu";
     EXPECT_EQ(memberTexts(*room), std::vector<std::string>{kSelf});
 
