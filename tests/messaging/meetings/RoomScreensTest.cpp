@@ -581,6 +581,28 @@ TEST_F(RoomScreensTest, MuteLoudspeakerAndTheLevelMeter) {
     EXPECT_EQ(room->netStatusLabel()->text(), "") << "no statistics while a meeting call runs";
 }
 
+TEST_F(RoomScreensTest, TheCreatorDissolvesFromTheListAndAnotherMemberCannot) {
+    roomOf(kSelf, "自己的");
+    const std::string others = roomOf(kPeer, "别人的");
+    auto list = openList();
+    driver.tap("自己的");
+    settle();
+    ASSERT_TRUE(driver.isShowing("选择"));
+    driver.chooseAlertButton("解散会议");
+    settle();
+    EXPECT_FALSE(driver.isShowing("自己的")) << "listed again without the room";
+    EXPECT_TRUE(driver.isShowing("别人的"));
+    EXPECT_FALSE(calls->inMeeting());
+
+    // Another's room offers no choice: a tap enters it.
+    driver.tap("别人的");
+    ASSERT_TRUE(settleUntil([&] { return calls->inMeeting(); }));
+    auto room = top<ChatRoomViewController>();
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room->curChatroomId, others);
+    EXPECT_FALSE(driver.isShowing("管理")) << "only the creator manages";
+}
+
 TEST(RoomFieldsTest, PasswordsHoldEightCharactersAndOtherFieldsFifty) {
     struct Case {
         const char* name;
