@@ -5,11 +5,13 @@
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/articles/HuanjiaoCenterVC.h"
 #include "messaging/calls/CallBackScreens.h"
+#include "messaging/calls/CallScreens.h"
 #include "messaging/chat/ChatScreens.h"
 #include "messaging/console/ConsoleScreens.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/home/HomeViewController.h"
 #include "messaging/meetings/IntercomScreens.h"
+#include "messaging/meetings/RoomScreens.h"
 #include "messaging/remind/RemindMsgVC.h"
 
 namespace {
@@ -42,7 +44,6 @@ void registerMessagingScreens(NavigationRegistry& registry) {
     // The call and group side's screens that the demo home opens, until
     // they are built.
     const std::pair<const char*, const char*> placeholders[] = {{"GroupListViewController", "群组"},
-                                                                {"RoomListViewController", "语音群聊"},
                                                                 {"SearchModeViewController", "搜索群组"},
                                                                 {"CreateGroupViewController", "创建群组"}};
     for (const auto& [key, title] : placeholders) {
@@ -52,7 +53,9 @@ void registerMessagingScreens(NavigationRegistry& registry) {
         });
     }
     registerCallBackScreens(registry);
+    registerRoomScreens(registry);
     registerChatScreens(registry);
     registerIntercomScreens(registry);
+    registerCallScreens(registry);
     registry.setIMDelegate(DeviceDelegateHelper::sharedInstance());
 }
