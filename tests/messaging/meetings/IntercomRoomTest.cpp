@@ -5,10 +5,12 @@
 // finger lifted) and every way of leaving the room.
 
 #include "messaging/DemoGlobalClass.h"
+#include "messaging/MessagingNotifications.h"
 #include "messaging/meetings/IntercomingViewController.h"
 #include "messaging/meetings/InterphoneViewController.h"
 #include "platform/audio/AudioServices.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIImageView.h"
 #include "servicecore/source/MeetingRequests.h"
 #include "servicecore/source/servicecore.h"
@@ -35,6 +37,9 @@ protected:
         ASSERT_TRUE(settleUntil([&] { return top<IntercomingViewController>() != nullptr; }));
         room = top<IntercomingViewController>();
         ASSERT_TRUE(settleUntil([&] { return room->membersArray().size() == 3; }));
+        // The room's notice of this user's own entering, which may come
+        // before the screen or after it.
+        ASSERT_TRUE(settleUntil([&] { return selfJoinedNotices > 0; }));
     }
     // The state text of the member's row.
     std::string stateOf(const std::string& number) {
@@ -67,6 +72,24 @@ protected:
                            [&](const std::string& text) { return text.rfind(prefix, 0) == 0; });
     }
 
+    void SetUp() override {
+        MeetingScreenTest::SetUp();
+        observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+            KNOTIFICATION_onReceiveInterphoneMeetingMsg, [this](const platform::NSNotification& notification) {
+                auto notice = notification.objectAs<RVInterphoneMeetingMsg>();
+                if (notice && notice->type == 202 && notice->joinArr &&
+                    std::find(notice->joinArr->begin(), notice->joinArr->end(), kSelf) != notice->joinArr->end()) {
+                    ++selfJoinedNotices;
+                }
+            });
+    }
+    void TearDown() override {
+        platform::NSNotificationCenter::defaultCenter().removeObserver(observer);
+        MeetingScreenTest::TearDown();
+    }
+
+    platform::NotificationObserverToken observer;
+    int selfJoinedNotices = 0;
     std::unique_ptr<imtest::WireClient> creator;
     std::string intercom;
     std::string thirdCall;
@@ -77,16 +100,14 @@ protected:
 TEST_F(IntercomRoomTest, MembersShowThisUserFirstAndFollowJoinsAndDepartures) {
     enterRoom();
     EXPECT_EQ(room->navigationItem().title, "在" + intercom.substr(intercom.size() - 3) + "对讲");
-    EXPECT_TRUE(driver.isShowing("正在" + intercom + "对讲"));
     ASSERT_EQ(room->membersArray().front().number, kSelf) << "this user is the first row";
     EXPECT_TRUE(driver.isShowing("status_icon_me"));
     EXPECT_EQ(stateOf(kSelf), "已加入");
-    EXPECT_EQ(stateOf(kPeer), "等待加入") << "before any notice of the room";
     EXPECT_EQ(room->inlineNumLabel()->text(), "1/3");
 
     thirdEnters();
-    ASSERT_TRUE(waitForText("有人加入对讲"));
-    EXPECT_EQ(stateOf(kThird), "已加入");
+    ASSERT_TRUE(settleUntil([&] { return stateOf(kThird) == "已加入"; }));
+    EXPECT_TRUE(driver.isShowing("有人加入对讲"));
     EXPECT_EQ(stateOf(kPeer), "已退出") << "after a notice of the room";
     EXPECT_EQ(room->inlineNumLabel()->text(), "2/3");
 
@@ -118,6 +139,7 @@ TEST_F(IntercomRoomTest, TouchesShorterThanTheHoldSendNothing) {
              room->releaseMic();
          }},
     };
+    const std::string status = room->statusView()->text();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.touch();
@@ -125,7 +147,7 @@ TEST_F(IntercomRoomTest, TouchesShorterThanTheHoldSendNothing) {
         EXPECT_EQ(room->controlMicBtnStatus(), IntercomingViewController::kMicIdle);
         EXPECT_EQ(buttonImage(), "voice_button01");
         EXPECT_EQ(micHolder(intercom), "") << "no request went out";
-        EXPECT_TRUE(driver.isShowing("正在" + intercom + "对讲"));
+        EXPECT_EQ(room->statusView()->text(), status) << "the status line stays";
     }
 }
 
@@ -184,18 +206,6 @@ TEST_F(IntercomRoomTest, ARefusalShowsWhoHoldsTheMicrophoneWhichIsFreedWhenTheHo
     driver.wait(IntercomingViewController::kHoldSeconds);
     ASSERT_TRUE(waitForText("控麦成功，请讲话"));
     release();
-}
-
-TEST_F(IntercomRoomTest, NoticesOfAnotherRoomChangeNothing) {
-    enterRoom();
-    RVInterphoneMeetingMsg other;
-    other.type = 205;
-    other.interphoneId = intercom + "x";
-    other.voip = kPeer;
-    room->onReceiveInterphoneMsg(other);
-    EXPECT_FALSE(room->rememberRealTalk());
-    EXPECT_EQ(stateOf(kPeer), "等待加入");
-    EXPECT_TRUE(driver.isShowing("正在" + intercom + "对讲"));
 }
 
 TEST_F(IntercomRoomTest, AGrantAfterTheFingerLiftedGivesTheMicrophoneBackAtOnce) {
@@ -278,6 +288,33 @@ TEST(IntercomTitleTest, TheTitleShowsTheLastThreeCharactersOfTheRoom) {
         EXPECT_EQ(room->navigationItem().title, c.title);
         EXPECT_EQ(room->statusView()->text(), std::string("正在") + c.id + "对讲");
     }
+}
+
+TEST(IntercomNoticeTest, OnlyNoticesOfTheRoomCountAndTheFirstTurnsWaitingIntoLeft) {
+    platform::MainLoop::shared().reset();
+    auto room = std::make_shared<IntercomingViewController>();
+    room->setCurInterphoneId("i1001");
+    room->view();
+    RVInterphoneMeetingMember offline;
+    offline.number = "810002";
+    EXPECT_EQ(IntercomingViewController::memberRow(offline, room->rememberRealTalk(), false).state, "等待加入");
+
+    RVInterphoneMeetingMsg notice;
+    notice.type = 201;
+    notice.interphoneId = "i1002";
+    notice.fromVoip = "810003";
+    room->onReceiveInterphoneMsg(notice);
+    EXPECT_FALSE(room->rememberRealTalk()) << "a notice of another room changes nothing";
+    EXPECT_EQ(room->statusView()->text(), "正在i1001对讲");
+
+    notice.interphoneId = "i1001";
+    room->onReceiveInterphoneMsg(notice);
+    EXPECT_TRUE(room->rememberRealTalk());
+    EXPECT_EQ(room->statusView()->text(), "810003邀请您加入对讲i1001");
+    EXPECT_EQ(IntercomingViewController::memberRow(offline, room->rememberRealTalk(), false).state, "已退出");
+    notice.type = 204;
+    room->onReceiveInterphoneMsg(notice);
+    EXPECT_EQ(room->statusView()->text(), "810003邀请您加入对讲i1001") << "the end of the room changes nothing";
 }
 
 }  // namespace
