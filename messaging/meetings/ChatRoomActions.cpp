@@ -2,6 +2,7 @@
 // creator's menu, its alerts and the room's notices.
 
 #include "messaging/meetings/ChatRoomViewController.h"
+#include "messaging/meetings/MeetingToast.h"
 #include "messaging/meetings/RoomMemberViewController.h"
 #include "messaging/meetings/RoomSupport.h"
 #include "platform/ui/UIGestureRecognizer.h"
@@ -84,7 +85,7 @@ void ChatRoomViewController::entered(const RVError& error, const std::string& ro
     shown.errorCode = roomCode(error.errorCode);
     if (shown.errorCode == kNoSuchRoom) shown.errorDescription = "房间" + roomNo + "已解散或者不存在！";
     if (shown.errorCode == kWrongPassword) shown.errorDescription = "密码验证失败！";
-    showAlert(failureTitle, rooms::failureText(shown), kEnterFailedAlert);
+    showAlert(failureTitle, meetings::errorText(shown), kEnterFailedAlert);
 }
 
 void ChatRoomViewController::querymeetingmember() {
@@ -98,7 +99,7 @@ void ChatRoomViewController::querymeetingmember() {
             auto self = weak.lock();
             if (!self) return;
             rooms::hideWaiting();
-            if (!error.succeeded()) return rooms::showToast(rooms::failureText(error));
+            if (!error.succeeded()) return rooms::showFailure(self->view(), error);
             self->membersArray_ = members;
             const std::string user = rooms::signedInUser();
             auto own = std::find_if(self->membersArray_.begin(), self->membersArray_.end(),
@@ -173,9 +174,12 @@ void ChatRoomViewController::invite(bool telephone, const std::string& member) {
     if (member.empty()) return showAlert("提示", "邀请的号码不能为空", kEmptyInviteAlert);
     auto manager = rooms::meetingManager();
     if (!manager) return;
+    std::weak_ptr<ChatRoomViewController> weak = selfAs<ChatRoomViewController>();
     manager->inviteMembersJoinToVoiceMeeting(curChatroomId.value_or(""), telephone, {member},
-                                             [](const RVError& error, const std::string&) {
-                                                 if (!error.succeeded()) rooms::showToast(rooms::failureText(error));
+                                             [weak](const RVError& error, const std::string&) {
+                                                 auto self = weak.lock();
+                                                 if (self && !error.succeeded())
+                                                     rooms::showFailure(self->view(), error);
                                              });
 }
 
@@ -217,7 +221,7 @@ void ChatRoomViewController::dissolveFinished(const RVError& error) {
     case kEndMeeting:
         if (auto manager = rooms::meetingManager()) manager->exitMeeting();
         break;
-    default: rooms::showToast(rooms::failureText(error)); break;
+    default: rooms::showFailure(view(), error); break;
     }
 }
 

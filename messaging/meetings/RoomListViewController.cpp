@@ -118,7 +118,7 @@ void RoomListViewController::listed(const RVError& error, const std::vector<RVMu
                                     bool quiet) {
     if (!quiet) rooms::hideWaiting();
     if (!error.succeeded()) {
-        if (!quiet) rooms::showToast(rooms::failureText(error));
+        if (!quiet) rooms::showFailure(view(), error);
         return;
     }
     chatroomsArray_ = found;
@@ -217,8 +217,7 @@ void RoomListViewController::dissolveSelected() {
                                                 auto self = weak.lock();
                                                 if (!self) return;
                                                 rooms::hideWaiting();
-                                                if (!error.succeeded())
-                                                    return rooms::showToast(rooms::failureText(error));
+                                                if (!error.succeeded()) return rooms::showFailure(self->view(), error);
                                                 self->getMultiVoiceMeetingRoomFromService();
                                             });
 }

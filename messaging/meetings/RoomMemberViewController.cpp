@@ -99,7 +99,7 @@ void RoomMemberViewController::kickOff(const UIButton& sender) {
 void RoomMemberViewController::removed(const RVError& error) {
     if (!error.succeeded()) {
         rooms::hideWaiting();
-        rooms::showToast(rooms::failureText(error));
+        rooms::showFailure(view(), error);
         return;
     }
     if (curIndex_ < 0 || curIndex_ >= static_cast<int>(chatMemberArray_.size())) return rooms::hideWaiting();
@@ -119,8 +119,7 @@ void RoomMemberViewController::dismissChatroom() {
                                                 auto self = weak.lock();
                                                 if (!self) return;
                                                 rooms::hideWaiting();
-                                                if (!error.succeeded())
-                                                    return rooms::showToast(rooms::failureText(error));
+                                                if (!error.succeeded()) return rooms::showFailure(self->view(), error);
                                                 auto navigation = self->navigationController();
                                                 if (!navigation) return;
                                                 auto stack = navigation->viewControllers();

@@ -151,7 +151,7 @@ bool RoomNameViewController::textFieldShouldChangeCharacters(UITextField& change
 
 void RoomNameViewController::createCharRoom() {
     const std::string name = nameTextField_->text();
-    if (name.empty()) return rooms::showToast("请输入会议名称");
+    if (name.empty()) return rooms::showToast(view(), "请输入会议名称");
     const std::string password = pwdTextField_->text();
     auto navigation = navigationController();
     if (isAutoJoin_) {
@@ -184,7 +184,7 @@ void RoomNameViewController::createCharRoom() {
         if (!self) return;
         rooms::hideWaiting();
         if (error.succeeded()) return self->returnClicked();
-        rooms::showToast("创建会议失败");
+        rooms::showToast(self->view(), "创建会议失败");
     });
 }
 

@@ -1,9 +1,10 @@
 #include "messaging/meetings/RoomSupport.h"
 
 #include "app/ui/LoadingView.h"
-#include "app/ui/ToastClass.h"
 #include "clientlib/RVDevice.h"
 #include "messaging/DemoGlobalClass.h"
+#include "messaging/chat/ChatSupport.h"
+#include "messaging/meetings/MeetingToast.h"
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ namespace rooms {
 namespace {
 
 constexpr std::size_t kPasswordLimit = 8;
+constexpr double kToastSeconds = 2;
 
 }  // namespace
 
@@ -27,13 +29,13 @@ std::shared_ptr<RVVoIPManager> callManager() {
     return device ? device->VoIPManager() : nullptr;
 }
 
-std::string failureText(const RVError& error) {
-    std::string text = "errorCode:" + std::to_string(error.errorCode);
-    if (!error.errorDescription.empty()) text += "\rerrorDescription:" + error.errorDescription;
-    return text;
+void showToast(const std::shared_ptr<UIView>& view, const std::string& text) {
+    chat::showTextHUD(view, text, kToastSeconds);
 }
 
-void showToast(const std::string& text) { ToastClass::initWithText(text); }
+void showFailure(const std::shared_ptr<UIView>& view, const RVError& error) {
+    showToast(view, meetings::errorText(error));
+}
 
 void showWaiting(const std::shared_ptr<UIView>& view) { LoadingView::shareInstance()->showInView(view, "请稍后..."); }
 

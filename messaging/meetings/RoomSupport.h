@@ -24,11 +24,10 @@ std::shared_ptr<RVMeetingManager> meetingManager();
 // The call manager of the shared device (mute, loudspeaker, statistics).
 std::shared_ptr<RVVoIPManager> callManager();
 
-// "errorCode:%d", then a carriage return and "errorDescription:%@" when the
-// error has a description.
-std::string failureText(const RVError& error);
-// A text-only indicator of the text (the kit's toast).
-void showToast(const std::string& text);
+// A text-only indicator of the text over the view for 2 seconds; a failed
+// request's shows its code (and description).
+void showToast(const std::shared_ptr<platform::UIView>& view, const std::string& text);
+void showFailure(const std::shared_ptr<platform::UIView>& view, const RVError& error);
 // The waiting indicator "请稍后..." over the view, and its end.
 void showWaiting(const std::shared_ptr<platform::UIView>& view);
 void hideWaiting();

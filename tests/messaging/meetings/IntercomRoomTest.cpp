@@ -258,4 +258,26 @@ TEST_F(IntercomRoomTest, EveryWayOffTheScreenLeavesTheRoom) {
     }
 }
 
+TEST(IntercomTitleTest, TheTitleShowsTheLastThreeCharactersOfTheRoom) {
+    platform::MainLoop::shared().reset();
+    struct Case {
+        const char* id;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"i1001", "在001对讲"},
+        {"i42", "在对讲"},
+        {"abc", "在对讲"},
+        {"对讲室五号", "在室五号对讲"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto room = std::make_shared<IntercomingViewController>();
+        room->setCurInterphoneId(c.id);
+        room->view();
+        EXPECT_EQ(room->navigationItem().title, c.title);
+        EXPECT_EQ(room->statusView()->text(), std::string("正在") + c.id + "对讲");
+    }
+}
+
 }  // namespace

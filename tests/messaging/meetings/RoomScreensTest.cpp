@@ -220,6 +220,10 @@ TEST_F(RoomScreensTest, ARoomIsCreatedWithAndWithoutEnteringIt) {
     settle();
     EXPECT_EQ(top<RoomNameViewController>(), creation) << "a name is needed";
     EXPECT_TRUE(driver.isShowing("请输入会议名称"));
+    driver.wait(1.5);
+    EXPECT_TRUE(driver.isShowing("请输入会议名称")) << "shown for 2 seconds";
+    driver.wait(1.0);
+    EXPECT_FALSE(driver.isShowing("请输入会议名称"));
 
     driver.typeText("请输入房间名", "周会");
     driver.tap("无声");
