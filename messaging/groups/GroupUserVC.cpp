@@ -5,7 +5,9 @@
 #include "messaging/Tool.h"
 #include "messaging/groups/GroupTableCell.h"
 #include "messaging/home/TitleBar.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 
 #include <algorithm>
@@ -44,6 +46,7 @@ void GroupUserVC::NetDoOverSuccess(const JsonValue& reply) {
     tableView_->reloadData();
     titleUserName_ = titlebar::install(*this, "群成员(" + std::to_string(patientList_->size()) + ")");
     navigationItem().hidesBackButton = true;
+    if (auto navigation = navigationController()) navigation->refreshBar();
 }
 
 int GroupUserVC::numberOfRowsInSection(UITableView&, int) {
@@ -57,6 +60,8 @@ std::shared_ptr<UITableViewCell> GroupUserVC::cellForRowAtIndexPath(UITableView&
     const JsonValue& colleague = patientList_->at(indexPath.row);
     const JsonValue portrait = colleague["headImgUrl"];
     if (portrait.kind() == JsonValue::Kind::Null) {
+        // A reused cell may still be loading its earlier colleague's portrait.
+        ImageLoader::shared().cancel(cell->headImg.get());
         cell->headImg->setImage(UIImage::imageNamed("user_person"));
     } else {
         setImageWithURL(cell->headImg, portrait.stringValue(), UIImage::imageNamed("user_person"));

@@ -98,9 +98,13 @@ TEST_F(SandboxCallBackRoutesTest, ColleaguesAreTheStoresStaffUnderTheirOwnTag) {
 }
 
 TEST_F(SandboxCallBackRoutesTest, MembersCarryTheirTelephoneNumbers) {
-    Reply reply = get("/friends/patients/tags?patientTagType=201", demo());
-    ASSERT_TRUE(succeeded(reply)) << reply.body;
-    EXPECT_EQ(reply.json["patientList"].arrayElements()[0]["telephone"].stringValue(), "13900000001");
+    const Session session = demo();
+    for (const std::string path :
+         {"/friends/patients/tags?patientTagType=201", "/friends/patients?branchStoreId=1001&currentPage=0&size=0"}) {
+        Reply reply = get(path, session);
+        ASSERT_TRUE(succeeded(reply)) << reply.body;
+        EXPECT_EQ(reply.json["patientList"].arrayElements()[0]["telephone"].stringValue(), "13900000001") << path;
+    }
 }
 
 }  // namespace
