@@ -2,14 +2,25 @@
 // staff account, on the recording media layer (one camera): an incoming
 // video call presented by the messaging delegate, answered and released; an
 // outgoing one through its statuses and a busy failure; the talking hint;
-// a camera list that is empty.
+// a camera list that is empty; and over the engines, the peer's camera
+// picture drawn in the remote view, the preview and the camera switch.
 
 #include "clientlib/RVVoIPManager.h"
+#include "media/MediaEngines.h"
+#include "media/capture/IOSCaptureKWB.h"
+#include "media/render/IOSDisplay.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/calls/VideoViewController.h"
+#include "platform/audio/StandInAudioDevice.h"
+#include "platform/camera/AVCaptureDevice.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
+#include "servicecore/source/servicecore.h"
 #include "tests/messaging/CallScreenFixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -125,4 +136,108 @@ TEST_F(VideoCallScreenTest, ADemonstrationMembersVideoCallOpensTheVideoScreenAnd
     driver.tap("结束");
     advance(1.0);
     EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+namespace {
+
+// The same with the engines: the facade's calls and a peer's on media
+// layers of their own over this build's voice and video engines, the two
+// stand-in cameras (back and front) playing their pattern of bars.
+class EngineVideoCallScreenTest : public VideoCallScreenTest {
+protected:
+    void SetUp() override {
+        platform::AVCaptureDevice::resetDevices();
+        VideoCallScreenTest::SetUp();
+        imtest::CoreClient::Credentials credentials;
+        credentials.account = kThird;
+        credentials.appKey = options.appKey;
+        credentials.secret = options.appToken;
+        auto peerAudio = std::make_shared<platform::StandInAudioDevice>();
+        videoPeer = std::make_unique<imtest::CoreClient>(service->port(), credentials, makeMediaLayer(peerAudio));
+        ASSERT_TRUE(videoPeer->login());
+        videoPeer->core().callAction().Run();
+    }
+    void TearDown() override {
+        videoPeer.reset();
+        VideoCallScreenTest::TearDown();
+    }
+    void configure(RVDeviceImplement::Configuration& configuration) override {
+        configuration.callEnvironment = [audio = configuration.audioDevice] {
+            return CallEnvironment{makeMediaLayer(audio)};
+        };
+    }
+    // Lets the display link and the engines run until the condition holds (real time).
+    bool drawUntil(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            advance(0.07);
+            waitUntil([] { return false; }, 0.02);
+            driver.settle();
+            if (condition()) return true;
+        }
+        return false;
+    }
+    template <typename View>
+    static std::shared_ptr<View> firstOf(const std::shared_ptr<platform::UIView>& view) {
+        for (const auto& subview : view->subviews())
+            if (auto found = std::dynamic_pointer_cast<View>(subview)) return found;
+        return nullptr;
+    }
+
+    std::unique_ptr<imtest::CoreClient> videoPeer;
+};
+
+// How far the picture's luma strays from its mean: the camera's bars show, a black picture does not.
+double lumaSpread(const std::vector<std::uint8_t>& rgba) {
+    if (rgba.size() < 4) return 0;
+    double sum = 0;
+    double squares = 0;
+    const std::size_t pixels = rgba.size() / 4;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const double luma = 0.299 * rgba[4 * i] + 0.587 * rgba[4 * i + 1] + 0.114 * rgba[4 * i + 2];
+        sum += luma;
+        squares += luma * luma;
+    }
+    const double mean = sum / static_cast<double>(pixels);
+    return std::sqrt(std::max(0.0, squares / static_cast<double>(pixels) - mean * mean));
+}
+
+}  // namespace
+
+TEST_F(EngineVideoCallScreenTest, ThePeersCameraPictureIsDrawnInTheRemoteViewThePreviewShowsAndTheCameraSwitches) {
+    videoPeer->core().callAction().setUserData(2, "tel=13900000003;nickname=药师丙;");
+    const std::string callId = videoPeer->core().callAction().NewCallId();
+    videoPeer->core().callAction().makeCall(callId, 1, kSelf);
+    ASSERT_TRUE(waitUntil([&] { return presented<VideoViewController>() != nullptr; }));
+    auto screen = presented<VideoViewController>();
+    ASSERT_TRUE(screen->cameraInfoArr().has_value());
+    ASSERT_EQ(screen->cameraInfoArr()->size(), 2u) << "the back and the front camera";
+    driver.settle();
+    driver.tap("开始视频通话");
+    ASSERT_TRUE(waitForText("00:01"));
+
+    std::shared_ptr<media::IOSDisplay> display;
+    ASSERT_TRUE(drawUntil([&] {
+        display = firstOf<media::IOSDisplay>(screen->remoteVideoView());
+        return display && display->presentCount() > 3 && lumaSpread(display->readPixels()) > 20;
+    })) << "the peer's bars are drawn in the remote view\n"
+        << driver.screenText();
+    EXPECT_NE(driver.screenText().find("frames drawn"), std::string::npos) << driver.screenText();
+    EXPECT_TRUE(firstOf<media::IOSCaptureKWB>(screen->localVideoView()) != nullptr ||
+                driver.isShowing("Camera preview"))
+        << "the local preview";
+
+    ASSERT_TRUE(screen->cameraSwitchButton());
+    std::vector<std::int64_t> cameras;
+    for (int tap = 0; tap < 2; ++tap) {
+        driver.tap(screen->cameraSwitchButton());
+        cameras.push_back(screen->curCameraIndex());
+    }
+    EXPECT_EQ(cameras, (std::vector<std::int64_t>{1, 0}));
+    const int drawn = display->presentCount();
+    EXPECT_TRUE(drawUntil([&] { return display->presentCount() > drawn + 3; })) << "the picture goes on";
+
+    driver.tap("结束");
+    advance(1.0);
+    EXPECT_TRUE(screen->isClosed());
 }

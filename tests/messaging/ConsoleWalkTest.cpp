@@ -1,0 +1,37 @@
+// scripts/walks/console.txt through scripts/run --im-console on the sandbox,
+// with what the build made: it runs to its end, and what the console stored
+// is there afterwards (the profile saved for the account, the vibration
+// switched off, the account logged out but offered again).
+
+#include "tests/foundation/TemporaryDirectory.h"
+#include "tests/support/RunCommand.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+TEST(ConsoleWalkTest, TheConsoleWalkRunsToItsEndAndLeavesWhatItStored) {
+    foundation_test::TemporaryDirectory home;
+    const auto data = home.path() / "data";
+    const std::string command = "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
+                                "' '" VELTRONA_SOURCE_DIR "/scripts/run' --data-dir '" +
+                                data.string() +
+                                "' --im-console --script '" VELTRONA_SOURCE_DIR "/scripts/walks/console.txt' 2>&1";
+    const auto [status, output] = testsupport::runCommand(command);
+    ASSERT_EQ(status, 0) << output;
+    std::ifstream file(data / "Library" / "Preferences" / "defaults.json");
+    const nlohmann::json defaults = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(defaults.is_object());
+    EXPECT_EQ(defaults.value("920001_nickName", ""), "陈一");
+    EXPECT_EQ(defaults.value("920001_UserSex", 0), 2);
+    EXPECT_EQ(defaults.value("920001_UserDataVer", 0), 1) << "the version the service gave the saved profile";
+    EXPECT_EQ(defaults.value("message_shake", true), false);
+    EXPECT_EQ(defaults.value("lasttimeuser", ""), "920001");
+    EXPECT_FALSE(defaults.contains("UserDefault_Username")) << "logged out";
+}
+
+}  // namespace
