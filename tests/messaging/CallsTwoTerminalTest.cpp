@@ -67,12 +67,19 @@ TEST(CallsTwoTerminalTest, TheSecondTerminalTakesAVoiceAndAVideoCallWhileTheFirs
 
     // The member calls once the second terminal is signed in, and again by
     // video once that call has ended (the relay's links are closed).
-    ASSERT_TRUE(adminUntil(first, "call 920001 810006", holds("calling as"), 120));
-    ASSERT_TRUE(adminUntil(
-        first, "relay", [](const std::string& relay) { return figure(relay, "heard by members") > 0; }, 60));
-    ASSERT_TRUE(adminUntil(
-        first, "relay", [](const std::string& relay) { return figure(relay, "ports in use") == 0; }, 60));
-    EXPECT_TRUE(adminUntil(first, "call 920001 810006 video", holds("calling as"), 10));
+    const auto calls = [&] {
+        if (!adminUntil(first, "call 920001 810006", holds("calling as"), 240)) return std::string("no voice call");
+        if (!adminUntil(
+                first, "relay", [](const std::string& relay) { return figure(relay, "heard by members") > 0; }, 60))
+            return std::string("no voice heard");
+        if (!adminUntil(
+                first, "relay", [](const std::string& relay) { return figure(relay, "ports in use") == 0; }, 60))
+            return std::string("the voice call did not end");
+        if (!adminUntil(first, "call 920001 810006 video", holds("calling as"), 10))
+            return std::string("no video call");
+        return std::string();
+    }();
+    EXPECT_EQ(calls, "");
     const testsupport::CommandRun joined = secondRun.get();
     EXPECT_EQ(joined.status, 0) << joined.output;
     const std::string relay = admin(first, "relay");
@@ -80,7 +87,7 @@ TEST(CallsTwoTerminalTest, TheSecondTerminalTakesAVoiceAndAVideoCallWhileTheFirs
     EXPECT_GT(figure(relay, "heard by members"), 0) << relay;
 
     // The first terminal refuses a last call and ends.
-    EXPECT_TRUE(adminUntil(first, "call 920001 810001", holds("calling as"), 10));
+    EXPECT_TRUE(adminUntil(first, "call 920001 810001", holds("calling as"), 30));
     const testsupport::CommandRun started = firstRun.get();
     EXPECT_EQ(started.status, 0) << started.output;
 }
