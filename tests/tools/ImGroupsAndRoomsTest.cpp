@@ -557,6 +557,7 @@ TEST_F(ImGroupsAndRoomsTest, ARefusedRequestLeavesTheApplicantOutAndAnAgreedOneL
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->numbers(), answer == 2 ? 2u : 1u) << "after answer " << answer;
     }
+    EXPECT_EQ(code(*applicant, 33, join), 590017u) << "a member already";
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ void join(ImRequest& request) {
     Hub& hub = request.hub;
     std::optional<Group> group = hub.groups.find(asked.groupid());
     if (!group) return request.reply(code::kUnknownGroupOrRoom);
-    if (hub.groups.member(group->id, request.account())) return request.reply(code::kAlreadyDone);
+    if (hub.groups.member(group->id, request.account())) return request.reply(code::kAlreadyMember);
     if (hub.groups.memberCount(group->id) >= hub.options.limits.groupMembers) return request.reply(code::kNotAllowed);
     if (group->permission == kJoinAtOnce) {
         addMember(hub, *group, request.account(), request.account(), asked.declared());
