@@ -26,6 +26,7 @@ void GroupScreenTest::SetUp() {
     Log::setSink([](LogLevel, std::string_view) {});
     DeviceDBHelper::sharedInstance().close();
     DemoGlobalClass::sharedInstance().reset();
+    DeviceDBHelper::sharedInstance().setJoinGroupArray({});
     database = std::make_unique<sandbox::SandboxDatabase>(serviceDirectory.path() / "sandbox.sqlite");
     sandbox::applySeeds(*database, sandbox::registeredSeeds(), sandbox::DemoAccount{});
     sandbox::im::ImOptions options;

@@ -216,7 +216,7 @@ TEST_F(ImGroupsAndRoomsTest, InvitationsThatNeedConsentWaitForTheAnswer) {
     InviteJoinGroupInner invite;
     invite.set_groupid("g8001");
     invite.add_members(kStaffB);
-    invite.set_confirm(1);
+    invite.set_confirm(2);
     invite.set_declared("欢迎");
     EXPECT_EQ(code(*owner, 35, invite), 200u);
     auto asked = notices(*guest, 1);

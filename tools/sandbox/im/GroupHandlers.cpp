@@ -51,8 +51,11 @@ enum Notice : int {
     kRequestAnswered = 7,
     kModified = 8,
 };
-// Confirm values: an invitation that waits for consent, an agreed answer.
+// Confirm values: a notice of an invitation or request that waits for an
+// answer; an invitation that asks the invitee's consent (any other adds the
+// invitees at once); an agreed answer.
 constexpr std::uint32_t kNeedsConsent = 1;
+constexpr std::uint32_t kAskConsent = 2;
 constexpr std::uint32_t kAgreed = 2;
 constexpr std::uint32_t kDefaultPageSize = 20;
 
@@ -238,7 +241,7 @@ void invite(ImRequest& request) {
         std::optional<Account> known = hub.accounts.find(account);
         if (!known || known->kind == Account::Kind::Desk) return request.reply(code::kUnknownAccount);
     }
-    const bool needsConsent = asked.confirm() == kNeedsConsent;
+    const bool needsConsent = asked.confirm() == kAskConsent;
     for (const std::string& account : asked.members()) {
         if (hub.groups.member(act->group.id, account)) continue;
         if (needsConsent) {
