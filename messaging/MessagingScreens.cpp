@@ -4,6 +4,7 @@
 #include "app/screens/PlaceholderVC.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/articles/HuanjiaoCenterVC.h"
+#include "messaging/calls/CallBackScreens.h"
 #include "messaging/chat/ChatScreens.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/groups/GroupScreens.h"
@@ -49,6 +50,7 @@ void registerMessagingScreens(NavigationRegistry& registry) {
             return std::make_shared<PlaceholderVC>(title, false);
         });
     }
+    registerCallBackScreens(registry);
     registerChatScreens(registry);
     registry.setIMDelegate(DeviceDelegateHelper::sharedInstance());
 }

@@ -347,7 +347,7 @@ void ChatViewController::toCallUser() {
         "免费", platform::UIAlertActionStyle::Default, [weak](platform::UIAlertAction&) {
             auto screen = weak.lock();
             if (!screen) return;
-            screen->pushScreen(NavigationRegistry::shared().make("CallUserVC", screen->tempD_));
+            screen->pushScreen(NavigationRegistry::shared().make("CallUserVC", {{"member", screen->tempD_}}));
         }));
     presentViewController(alert, true);
 }

@@ -1,7 +1,6 @@
 #include "messaging/chat/ChatScreens.h"
 
 #include "app/screens/NavigationRegistry.h"
-#include "app/screens/PlaceholderVC.h"
 #include "messaging/chat/ChatViewController.h"
 #include "platform/foundation/Log.h"
 
@@ -35,15 +34,4 @@ std::shared_ptr<platform::UIViewController> makeChat(const ScreenArguments& argu
 
 }  // namespace
 
-void registerChatScreens(NavigationRegistry& registry) {
-    registry.add("ChatViewController", makeChat);
-    // Opened from the staff group chat and the call choice.
-    const std::pair<const char*, const char*> placeholders[] = {
-        {"GroupUserVC", "同事"}, {"MeetingVC", "会议室"}, {"CallUserVC", "免费电话"}};
-    for (const auto& [key, title] : placeholders) {
-        if (registry.contains(key)) continue;
-        registry.add(key, [title = std::string(title)](const ScreenArguments&) {
-            return std::make_shared<PlaceholderVC>(title, false);
-        });
-    }
-}
+void registerChatScreens(NavigationRegistry& registry) { registry.add("ChatViewController", makeChat); }

@@ -19,7 +19,7 @@ platform::PlistValue::Dictionary texts(const JsonValue& object, std::initializer
 }  // namespace
 
 platform::PlistValue::Dictionary memberDictionary(const JsonValue& member) {
-    return texts(member, {"userName", "patientName", "voipAccount", "headImgUrl", "userId"});
+    return texts(member, {"userName", "patientName", "voipAccount", "headImgUrl", "userId", "telephone"});
 }
 
 platform::PlistValue::Dictionary articleDictionary(const JsonValue& article) {

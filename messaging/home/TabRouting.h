@@ -23,7 +23,7 @@ inline constexpr const char* kHuanjiao = "huanjiao";
 inline constexpr const char* kGroupChart = "groupChart";
 
 // A member of a REST member list as a dictionary: "userName",
-// "patientName", "voipAccount", "headImgUrl", "userId", each only when the
+// "patientName", "voipAccount", "headImgUrl", "userId", "telephone", each only when the
 // reply gives a value (a null name or picture is left out).
 platform::PlistValue::Dictionary memberDictionary(const JsonValue& member);
 // An article of the patient-education lists the same way: "id",

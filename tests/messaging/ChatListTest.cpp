@@ -315,7 +315,7 @@ TEST_F(ChatListTest, TheBarButtonsOpenTheMemberTheColleaguesTheCallsAndTheMeetin
         EXPECT_EQ(opened[i].arguments.at("memberUserName"), platform::PlistValue(homes[i].second)) << i;
     }
     EXPECT_EQ(opened[3].key, "CallUserVC");
-    EXPECT_EQ(opened[3].arguments.at("voipAccount"), platform::PlistValue(kMember));
+    EXPECT_EQ(opened[3].arguments.at("member").dictionary()->at("voipAccount"), platform::PlistValue(kMember));
     navigation->popToRootViewControllerAnimated(false);
 
     open(ChatViewController::initWithData({{"patientName", "李四"}, {"voipAccount", "member02"}}));

@@ -81,7 +81,7 @@ TEST_F(HomeTabTest, TheSegmentsSwitchBetweenConversationsAndMembers) {
         settleRequests();
         EXPECT_EQ(home->view()->subviews().back(), members->view()) << round;
         // Every showing of the members asks for the tag groups again.
-        EXPECT_EQ(members->titleArray().size(), 8u);
+        EXPECT_EQ(members->titleArray().size(), 10u);
         EXPECT_TRUE(driver.isShowing("患教中心"));
         home->segmentedControl()->tapSegment(0);
         driver.settle();

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(MembersByTagTest, TagGroupsOpenWithTheirMembersAndCloseAgain) {
     EXPECT_THAT(screen->titleArray(), testing::ElementsAre("会员分组", "全部会员", "VIP会员", "慢病标签", "糖尿病",
-                                                           "高血压", "高血脂", "活动标签"));
+                                                           "高血压", "高血脂", "活动标签", "店内同事", "同事"));
     openSection("糖尿病");
     for (const char* name : {"陈一", "林二", "张四"}) EXPECT_TRUE(driver.isShowing(name)) << name;
     EXPECT_EQ(screen->tableViewList()->numberOfRowsInSection(4), 3);
@@ -45,7 +45,7 @@ TEST_F(MembersByTagTest, TagGroupsOpenWithTheirMembersAndCloseAgain) {
     // The picker reads the sections back from the selection store.
     auto stored = PatientModel::getInstance().getPatientInfo();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->at("titleArray").array()->size(), 8u);
+    EXPECT_EQ(stored->at("titleArray").array()->size(), 10u);
     EXPECT_EQ(*stored->at("friendArray").array()->at(4).string(), "201");
 }
 
@@ -85,7 +85,7 @@ TEST_F(MembersByTagTest, AMemberOpensItsConversationAndTheShortcutsCarryTheSecti
         EXPECT_EQ(posted[0].name, c.name);
         const auto sections = tabrouting::dictionaryOf(posted[0].userInfo);
         EXPECT_EQ(tabrouting::textOf(sections, "title"), c.shortcut);
-        EXPECT_EQ(sections.at("tagArray").array()->size(), 8u);
+        EXPECT_EQ(sections.at("tagArray").array()->size(), 10u);
     }
 }
 

@@ -56,7 +56,7 @@ TEST_F(SandboxMessagingRoutesTest, TagGroupsAndTheirMembersOfTheOwnStoreOnly) {
     ASSERT_TRUE(succeeded(groups)) << groups.body;
     const auto types = groups.json["largeTagTypeList"].arrayElements();
     EXPECT_THAT(texts(groups.json["largeTagTypeList"], "content"),
-                testing::ElementsAre("会员分组", "慢病标签", "活动标签"));
+                testing::ElementsAre("会员分组", "慢病标签", "活动标签", "店内同事"));
     EXPECT_THAT(texts(types[0]["tagList"], "type"), testing::ElementsAre("100", "101"));
     EXPECT_TRUE(types[2]["tagList"].arrayElements().empty());
 

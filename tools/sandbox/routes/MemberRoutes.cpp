@@ -41,11 +41,12 @@ void addMemberRoutes(SandboxRoutes& routes) {
         if (size == 0) size = 5;
         nlohmann::json patients = nlohmann::json::array();
         for (const SqlRow& member : context.database.query(
-                 "SELECT m.user_id, m.user_name, m.patient_name, m.head_img_url, COALESCE(a.account, '') AS voip"
+                 "SELECT m.user_id, m.user_name, m.patient_name, m.head_img_url, m.telephone, COALESCE(a.account, '') "
+                 "AS voip"
                  " FROM members m LEFT JOIN im_member_accounts a ON a.member_user_id = m.user_id"
                  " WHERE m.branch_store_id = ?1 ORDER BY m.user_id LIMIT ?2 OFFSET ?3",
                  {storeId, page == 0 ? std::int64_t{-1} : size, page == 0 ? std::int64_t{0} : (page - 1) * size})) {
-            // The messaging screens read the IM account, picture and user id too (null: none).
+            // The messaging screens read the IM account, picture, telephone number and user id too (null: none).
             auto orNull = [](const std::string& text) {
                 return text.empty() ? nlohmann::json() : nlohmann::json(text);
             };
@@ -53,6 +54,7 @@ void addMemberRoutes(SandboxRoutes& routes) {
                                 {"patientName", member.text("patient_name")},
                                 {"voipAccount", member.text("voip")},
                                 {"headImgUrl", orNull(member.text("head_img_url"))},
+                                {"telephone", orNull(member.text("telephone"))},
                                 {"userId", member.text("user_id")}});
         }
         return successReply({{"patientList", patients}});

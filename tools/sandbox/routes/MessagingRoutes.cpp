@@ -1,8 +1,10 @@
-// The member-messaging side: the store's members by tag, the reminder texts,
-// the patient-education articles and their pages, and the mass sends with
-// the count of text messages left today.
+// The member-messaging side: the store's members by tag (the tag
+// "Colleague" holds the store's colleagues), the reminder texts, the
+// patient-education articles and their pages, the mass sends with the count
+// of text messages left today, and the free call-back minutes left today.
 
 #include "app/ui/util/ErrorCode.h"
+#include "tools/sandbox/ImageStorage.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"
 
@@ -20,19 +22,38 @@ namespace {
 constexpr std::int64_t kDailyTextMessages = 20;
 constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
 
-// A member as the messaging lists carry it; a missing name or picture is null.
+// The colleagues' tag: the store's staff, not a tag of members.
+constexpr const char* kColleagueTag = "Colleague";
+
+nlohmann::json orNull(const std::string& text) { return text.empty() ? nlohmann::json() : nlohmann::json(text); }
+
+// A member as the messaging lists carry it; a missing name, picture or
+// telephone number is null.
 nlohmann::json memberRecord(const SqlRow& member) {
-    auto orNull = [](const std::string& text) { return text.empty() ? nlohmann::json() : nlohmann::json(text); };
-    return {{"userName", member.text("user_name")},
-            {"patientName", orNull(member.text("patient_name"))},
-            {"voipAccount", member.text("voip_account")},
-            {"headImgUrl", orNull(member.text("head_img_url"))},
-            {"userId", member.text("user_id")}};
+    return {{"userName", member.text("user_name")},          {"patientName", orNull(member.text("patient_name"))},
+            {"voipAccount", member.text("voip_account")},    {"headImgUrl", orNull(member.text("head_img_url"))},
+            {"telephone", orNull(member.text("telephone"))}, {"userId", member.text("user_id")}};
 }
 
 const char* const kMemberColumns =
-    "SELECT m.user_id, m.user_name, m.patient_name, m.head_img_url, COALESCE(a.account, '') AS voip_account"
+    "SELECT m.user_id, m.user_name, m.patient_name, m.head_img_url, m.telephone,"
+    " COALESCE(a.account, '') AS voip_account"
     " FROM members m LEFT JOIN im_member_accounts a ON a.member_user_id = m.user_id";
+
+// The store's colleagues as member records, their portraits at the picture
+// storage's address.
+nlohmann::json colleaguesOf(RouteContext& context, const SignedInStaff& staff) {
+    nlohmann::json colleagues = nlohmann::json::array();
+    for (SqlRow colleague : context.database.query(
+             "SELECT user_id, user_name, COALESCE(patient_name, '') AS patient_name,"
+             " COALESCE(head_img_url, '') AS head_img_url, COALESCE(telephone, '') AS telephone, voip_account"
+             " FROM msg_colleagues WHERE branch_store_id = ?1 ORDER BY user_id",
+             {staff.branchStoreId()})) {
+        colleague.values["head_img_url"] = imageAddress(colleague.text("head_img_url"), context.imageBaseURL);
+        colleagues.push_back(memberRecord(colleague));
+    }
+    return colleagues;
+}
 
 // The store's tag of that type (404 for a type of no tag of the store).
 SqlRow requireStoreTag(RouteContext& context, const SignedInStaff& staff, const std::string& type) {
@@ -172,11 +193,16 @@ void addMessagingRoutes(SandboxRoutes& routes) {
             }
             types.push_back({{"content", type.text("content")}, {"tagList", tags}});
         }
+        types.push_back({{"content", "店内同事"},
+                         {"tagList", nlohmann::json::array({{{"content", "同事"}, {"type", kColleagueTag}}})}});
         return successReply({{"largeTagTypeList", types}});
     });
 
     routes.add("GET", "/friends/patients/tags", [](const SandboxRequest& request, RouteContext& context) {
         const SignedInStaff staff = requireSignedInStaff(request, context);
+        if (request.requiredQuery("patientTagType") == kColleagueTag) {
+            return successReply({{"patientList", colleaguesOf(context, staff)}});
+        }
         const SqlRow tag = requireStoreTag(context, staff, request.requiredQuery("patientTagType"));
         nlohmann::json members = nlohmann::json::array();
         for (const SqlRow& member : membersOfTag(context, staff, tag)) members.push_back(memberRecord(member));
@@ -185,6 +211,9 @@ void addMessagingRoutes(SandboxRoutes& routes) {
 
     routes.add("GET", "/friends/patients/tags/count", [](const SandboxRequest& request, RouteContext& context) {
         const SignedInStaff staff = requireSignedInStaff(request, context);
+        if (request.requiredQuery("patientTagType") == kColleagueTag) {
+            return successReply({{"count", colleaguesOf(context, staff).size()}});
+        }
         const SqlRow tag = requireStoreTag(context, staff, request.requiredQuery("patientTagType"));
         return successReply({{"count", membersOfTag(context, staff, tag).size()}});
     });
@@ -194,6 +223,13 @@ void addMessagingRoutes(SandboxRoutes& routes) {
     routes.add("GET", "/messages/patients/group/leftCount", [](const SandboxRequest& request, RouteContext& context) {
         const SignedInStaff staff = requireStaffByUserId(request, context);
         return successReply({{"leftCount", textMessagesLeft(context, staff)}});
+    });
+
+    routes.add("GET", "/messages/call/minutes/left", [](const SandboxRequest& request, RouteContext& context) {
+        const SignedInStaff staff = requireSignedInStaff(request, context);
+        auto rows = context.database.query("SELECT left_minutes FROM msg_call_minutes WHERE branch_store_id = ?1",
+                                           {staff.branchStoreId()});
+        return successReply({{"leftMinutes", rows.empty() ? 0 : rows[0].integer("left_minutes")}});
     });
 
     routes.add("GET", "/messages/libs/group", [](const SandboxRequest& request, RouteContext& context) {
