@@ -5,7 +5,7 @@
 // the way out, the IM facade. The HTTP client is made at its first request
 // and reads its own settings then.
 //
-//   veltrona [--data-dir DIR] [--verbose] [--script FILE] [--virtual-clock] [--frames]
+//   veltrona [--data-dir DIR] [--verbose] [--im-console] [--script FILE] [--virtual-clock] [--frames]
 
 #include "app/ApplicationScreens.h"
 #include "app/screens/AppDelegate.h"
@@ -17,21 +17,47 @@
 #include "platform/ui/TerminalScreen.h"
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: veltrona [--data-dir DIR] [--verbose] [--im-console] [--script FILE] [--virtual-clock] [--frames]\n"
+    "  --data-dir DIR     the data directory (else VELTRONA_HOME, else the user's data directory)\n"
+    "  --verbose          the log on standard error too\n"
+    "  --im-console       start with the IM console's login instead of the staff start screen\n"
+    "  --script FILE      run the terminal's commands of the file, then end\n"
+    "  --virtual-clock    timers run on a virtual clock that the commands move\n"
+    "  --frames           show each view's frame\n";
+
+// Takes the flag out of the arguments; whether it was there.
+bool takeFlag(std::vector<std::string>& args, const std::string& flag) {
+    const auto found = std::find(args.begin(), args.end(), flag);
+    if (found == args.end()) return false;
+    args.erase(found);
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::keepFreedMemoryForReuse();
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (takeFlag(args, "--help")) {
+        std::cout << kUsage;
+        return 0;
+    }
     args = platform::Paths::configure(args);
-    const auto verbose = std::find(args.begin(), args.end(), "--verbose");
-    platform::Log::setStandardError(verbose != args.end());
-    if (verbose != args.end()) args.erase(verbose);
+    platform::Log::setStandardError(takeFlag(args, "--verbose"));
+    const bool imConsole = takeFlag(args, "--im-console");
     platform::Log::setFile(platform::Paths::dataDirectory() / "veltrona.log");
     platform::Settings::shared().reload();
 
     registerApplicationScreens();
     auto delegate = std::make_shared<AppDelegate>();
+    delegate->setStartsIMConsole(imConsole);
     const int status =
         platform::TerminalScreen::main(args, [delegate](const std::shared_ptr<platform::UIWindow>& window) {
             delegate->setWindow(window);

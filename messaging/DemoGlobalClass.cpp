@@ -6,9 +6,15 @@
 #include "messaging/IMMsgDBAccess.h"
 #include "messaging/MessagingNotifications.h"
 #include "platform/foundation/KeychainStore.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Settings.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -26,6 +32,25 @@ bool switchValue(const char* key, bool whenNeverSet) {
 void setSwitch(const char* key, bool value) {
     defaults().setBool(value, key);
     defaults().synchronize();
+}
+
+// An entry of the documents' "AppConfig.plist", which the bundle's copy
+// becomes the first time it is read.
+std::optional<std::string> appConfigEntry(const std::string& key) {
+    const std::filesystem::path file = platform::Paths::documentsDirectory() / "AppConfig.plist";
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        auto bundled = platform::NSBundle::mainBundle().pathForResource("AppConfig", "plist");
+        if (!bundled) return std::nullopt;
+        std::filesystem::create_directories(file.parent_path(), error);
+        std::filesystem::copy_file(*bundled, file, error);
+        if (error) platform::Log::warning("AppConfig.plist could not be copied: " + error.message());
+    }
+    auto config = platform::PropertyList::read(file);
+    const platform::PlistValue* entry = config ? config->find(key) : nullptr;
+    const std::string* text = entry ? entry->string() : nullptr;
+    if (!text || text->empty()) return std::nullopt;
+    return *text;
 }
 
 }  // namespace
@@ -58,8 +83,8 @@ void DemoGlobalClass::setUserPassword(const std::string& password) {
     platform::KeychainStore::shared().set(kPasswordName, userName().value_or(""), password);
 }
 
-std::string DemoGlobalClass::appKey() const { return IM_APP_KEY(); }
-std::string DemoGlobalClass::appToken() const { return IM_APP_TOKEN(); }
+std::string DemoGlobalClass::appKey() const { return appConfigEntry("AppKey").value_or(IM_APP_KEY()); }
+std::string DemoGlobalClass::appToken() const { return appConfigEntry("AppToken").value_or(IM_APP_TOKEN()); }
 
 std::string DemoGlobalClass::profileKey(const char* suffix) const { return userName().value_or("") + suffix; }
 
@@ -128,4 +153,5 @@ void DemoGlobalClass::reset() {
     isNeedSetData_ = isNeedUpdate_ = isCallBusy_ = false;
     interphoneArray_.clear();
     curinterphoneid_.reset();
+    receiveData_.clear();
 }

@@ -25,8 +25,14 @@ public:
     void setUserName(const std::optional<std::string>& name);
     // The IM password in the secure store ("UserDefault_UserPwd").
     void setUserPassword(const std::string& password);
+    // "AppKey" and "AppToken" of "AppConfig.plist", copied once from the
+    // bundle into the documents folder and read from there; the settings
+    // IM_APP_KEY and IM_APP_TOKEN when the file lacks them.
     std::string appKey() const;
     std::string appToken() const;
+    // A buffer in memory (the console's signature reply).
+    std::string& receiveData() { return receiveData_; }
+    void setReceiveData(std::string data) { receiveData_ = std::move(data); }
 
     // The profile of the signed-in account, under keys formed from its name.
     std::string nickName() const;
@@ -82,4 +88,5 @@ private:
     bool isCallBusy_ = false;
     std::vector<std::string> interphoneArray_;
     std::optional<std::string> curinterphoneid_;
+    std::string receiveData_;
 };

@@ -57,7 +57,7 @@ const std::shared_ptr<DeviceDelegateHelper>& DeviceDelegateHelper::sharedInstanc
 }
 
 void DeviceDelegateHelper::followSignedInAccount() {
-    auto account = UserInfo::sharedInstance().voipAccount();
+    auto account = consoleAccount_ ? consoleAccount_ : UserInfo::sharedInstance().voipAccount();
     if (!account || account->empty()) return;
     DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
     if (global.userName() != account) global.setUserName(account);

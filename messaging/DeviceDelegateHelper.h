@@ -36,10 +36,16 @@ public:
     void onReceiveClientVersion(const std::string& version, std::int64_t updateMode) override;
     static constexpr const char* kClientVersion = "3.0.5r";
 
+    // The IM console's account: while one is set the delegate follows it
+    // instead of the staff member's IM account (UserInfo voipAccount).
+    const std::optional<std::string>& consoleAccount() const { return consoleAccount_; }
+    void setConsoleAccount(std::optional<std::string> account) { consoleAccount_ = std::move(account); }
+
 private:
     // Opens the database of the account signed in to the IM service when
     // another one (or none) is open.
     void followSignedInAccount();
 
     std::optional<std::string> sessionId_;
+    std::optional<std::string> consoleAccount_;
 };

@@ -6,6 +6,7 @@
 #include "messaging/articles/HuanjiaoCenterVC.h"
 #include "messaging/calls/CallBackScreens.h"
 #include "messaging/chat/ChatScreens.h"
+#include "messaging/console/ConsoleScreens.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/groups/GroupScreens.h"
 #include "messaging/home/HomeViewController.h"
@@ -38,12 +39,11 @@ void registerMessagingScreens(NavigationRegistry& registry) {
     });
     registry.add("MainViewController", [](const ScreenArguments&) { return std::make_shared<MainViewController>(); });
     registerGroupScreens(registry);
+    registerConsoleScreens(registry);
     // The call and group side's screens that the demo home opens, until
     // they are built.
-    const std::pair<const char*, const char*> placeholders[] = {
-        {"SessionViewController", "沟通"},      {"ContactListViewController", "联系人"},
-        {"RoomListViewController", "语音群聊"}, {"InterphoneViewController", "实时对讲"},
-        {"SettingViewController", "设置"},      {"PersonInfoViewController", "个人信息"}};
+    const std::pair<const char*, const char*> placeholders[] = {{"RoomListViewController", "语音群聊"},
+                                                                {"InterphoneViewController", "实时对讲"}};
     for (const auto& [key, title] : placeholders) {
         if (registry.contains(key)) continue;
         registry.add(key, [title = std::string(title)](const ScreenArguments&) {

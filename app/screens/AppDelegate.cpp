@@ -22,7 +22,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::UIApplication& applica
 
     auto& defaults = platform::NSUserDefaults::standardUserDefaults();
     const NavigationRegistry& screens = NavigationRegistry::shared();
-    if (defaults.boolForKey(kFirstLaunchKey)) {
+    if (startsIMConsole_) {
+        window_->setRootViewController(
+            std::make_shared<platform::UINavigationController>(screens.make(kIMConsoleLogin)));
+    } else if (defaults.boolForKey(kFirstLaunchKey)) {
         window_->setRootViewController(
             std::make_shared<platform::UINavigationController>(screens.make(screenkey::kStart)));
     } else {

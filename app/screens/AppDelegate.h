@@ -28,6 +28,10 @@ public:
 
     std::shared_ptr<platform::UIWindow> window() const { return window_; }
     void setWindow(std::shared_ptr<platform::UIWindow> window) { window_ = std::move(window); }
+    // Starts with the IM console's login (registry key kIMConsoleLogin) in a
+    // navigation controller instead of the start screen or the guide.
+    void setStartsIMConsole(bool console) { startsIMConsole_ = console; }
+    static constexpr const char* kIMConsoleLogin = "LoginViewController";
 
     // The launch sequence; true in every case.
     bool didFinishLaunchingWithOptions(platform::UIApplication& application,
@@ -42,4 +46,5 @@ public:
 
 private:
     std::shared_ptr<platform::UIWindow> window_;
+    bool startsIMConsole_ = false;
 };

@@ -83,6 +83,8 @@ void MainViewController::viewDidLoad() {
     for (const Tab& tab : kTabs) {
         auto screen = NavigationRegistry::shared().make(tab.screen);
         if (screen) screen->setTitle(tab.title);
+        if (auto subview = std::dynamic_pointer_cast<SlideSwitchSubview>(screen))
+            subview->setMainView(selfAs<MainViewController>());
         tabs_.push_back(screen);
     }
     slideSwitchView_->buildUI();
@@ -91,6 +93,13 @@ void MainViewController::viewDidLoad() {
 void MainViewController::viewDidAppear(bool) {
     NSNotificationCenter::defaultCenter().postNotificationName(KNotice_MainViewDidAppear);
     popNameInputAlertView();
+    if (tabs_.empty()) return;
+    if (auto groups = std::dynamic_pointer_cast<SlideSwitchSubview>(tabs_.back())) groups->prepareDisplay();
+}
+
+void MainViewController::slideSwitchViewDidselectTab(SlideSwitchView&, int tab) {
+    if (auto subview = std::dynamic_pointer_cast<SlideSwitchSubview>(slideSwitchViewViewOfTab(*slideSwitchView_, tab)))
+        subview->prepareDisplay();
 }
 
 std::shared_ptr<UIViewController> MainViewController::slideSwitchViewViewOfTab(SlideSwitchView&, int tab) {

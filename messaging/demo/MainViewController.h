@@ -5,8 +5,11 @@
 // intercom, group search and creation, the customer-service desk and the
 // settings; the title while offline messages are fetched; and the forced
 // entry of the IM profile. The tab and menu screens are the call and group
-// side's, opened through the navigation registry under their class names.
+// side's, opened through the navigation registry under their class names; a
+// tab screen that is a SlideSwitchSubview gets the home as its mainView and
+// is told when its tab is chosen (the group tab also at each showing).
 
+#include "messaging/demo/SlideSwitchSubview.h"
 #include "messaging/demo/SlideSwitchView.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIButton.h"
@@ -16,7 +19,9 @@
 #include <string>
 #include <vector>
 
-class MainViewController : public platform::UIViewController, public SlideSwitchViewDelegate {
+class MainViewController : public platform::UIViewController,
+                           public SlideSwitchViewDelegate,
+                           public SlideSwitchSubviewDelegate {
 public:
     // The height of the top bars, which the list screens of the tabs size by.
     static platform::CGFloat topBarHeight();
@@ -26,8 +31,8 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
-    void pushViewController(const std::shared_ptr<platform::UIViewController>& screen, bool animated);
-    void showToast(const std::string& text);
+    void pushViewController(const std::shared_ptr<platform::UIViewController>& screen, bool animated) override;
+    void showToast(const std::string& text) override;
     void rightBtnClicked();
     void ClearView();
     void menuListBtnClicked(const std::string& title);
@@ -40,6 +45,7 @@ public:
 
     int numberOfTab(SlideSwitchView&) override { return 3; }
     std::shared_ptr<platform::UIViewController> slideSwitchViewViewOfTab(SlideSwitchView& view, int tab) override;
+    void slideSwitchViewDidselectTab(SlideSwitchView& view, int tab) override;
 
 private:
     void changeMainDisplaySubview(const platform::NSNotification& notification);

@@ -346,5 +346,26 @@ TEST_F(ImServiceTest, ProfilesAreSetAndQueried) {
     EXPECT_EQ(again.loginWithSignature(kStaffA, options.appKey, options.appToken).reply.pversion(), 1u);
 }
 
+TEST_F(ImServiceTest, TheLoginReplyAsksForAMissingProfileAndAnnouncesTheClientVersionOfTheSetting) {
+    options.clientVersion = "3.1.0r";
+    options.updateMode = 2;
+    start();
+    WireClient first(port());
+    WireClient::Login login = first.loginWithSignature(kStaffB, options.appKey, options.appToken);
+    ASSERT_EQ(login.code, 200u);
+    EXPECT_TRUE(login.reply.has_pversion());
+    EXPECT_EQ(login.reply.pversion(), 0u) << "no profile saved yet: version 0 asks for one";
+    EXPECT_EQ(login.reply.softversion(), "3.1.0r");
+    EXPECT_EQ(login.reply.updatemode(), 2u);
+
+    service.reset();
+    options.clientVersion.clear();
+    start();
+    WireClient second(port());
+    WireClient::Login plain = second.loginWithSignature(kStaffB, options.appKey, options.appToken);
+    ASSERT_EQ(plain.code, 200u);
+    EXPECT_FALSE(plain.reply.has_softversion()) << "no version announced without the setting";
+}
+
 }  // namespace
 }  // namespace imtest

@@ -69,7 +69,8 @@ int admin(int argc, char** argv) {
     return answer.ok ? 0 : 1;
 }
 
-// The IM service shares the application's settings: its keys and the desk's account.
+// The IM service shares the application's settings: its keys, the desk's account and the
+// client version it announces.
 sandbox::im::ImOptions imOptions(int port) {
     auto& settings = platform::Settings::shared();
     sandbox::im::ImOptions options;
@@ -78,6 +79,8 @@ sandbox::im::ImOptions imOptions(int port) {
     options.appToken = settings.string("IM_APP_TOKEN", options.appToken);
     options.payloadKey = settings.string("IM_PAYLOAD_KEY", std::string(kDefaultPayloadKey));
     options.deskAccount = settings.string("CUSTOMER_SERVICE_ACCOUNT", options.deskAccount);
+    options.clientVersion = settings.string("IM_CLIENT_VERSION", options.clientVersion);
+    options.updateMode = static_cast<std::uint32_t>(settings.integer("IM_CLIENT_UPDATE_MODE", options.updateMode));
     return options;
 }
 

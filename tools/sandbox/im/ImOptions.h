@@ -60,6 +60,10 @@ struct ImOptions {
     bool scramblePushes = true;  // pushed and synchronised bodies travel scrambled
     std::string deskAccount = kDefaultDeskAccount;
     std::uint32_t confirmEvery = 10;  // the login reply's confirmation count
+    // The newest client version the login reply announces (settings
+    // IM_CLIENT_VERSION and IM_CLIENT_UPDATE_MODE); none when empty.
+    std::string clientVersion;
+    std::uint32_t updateMode = 0;
     // Servers besides the IM service itself that the login reply names.
     std::vector<ServerAddress> servers;
     ImLimits limits;

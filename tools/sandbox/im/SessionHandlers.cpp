@@ -1,6 +1,7 @@
 // The session requests: the login of auth types 1 (and 4, which arrives as
-// 1), 3 and 2 (the re-login token), its reply with the versions, the token and
-// the orders, the logout, the reports of the device, and the profiles.
+// 1), 3 and 2 (the re-login token), its reply with the versions (messages,
+// the profile: 0 while the account has none, and the announced client), the
+// token and the orders, the logout, the reports of the device, and the profiles.
 
 #include "AppleDeviceToken.pb.h"
 #include "DeviceDetail.pb.h"
@@ -43,6 +44,10 @@ UserAuthRespInner loginReply(Hub& hub, const std::string& account) {
     reply.set_historyver(hub.messages.oldest(account));
     reply.set_authtoken(hub.accounts.issueToken(account));
     reply.set_pversion(hub.accounts.profile(account).version);
+    if (!hub.options.clientVersion.empty()) {
+        reply.set_softversion(hub.options.clientVersion);
+        reply.set_updatemode(hub.options.updateMode);
+    }
     reply.mutable_configparams()->set_lots(hub.options.confirmEvery);
     TransferPolicy* transfer = reply.mutable_transferpolicy();
     transfer->set_type(kAtNextConnection);

@@ -1,0 +1,17 @@
+#pragma once
+// Small helpers the IM console's screens share.
+
+#include <cstdint>
+#include <string>
+
+namespace console {
+
+// The text without white space and line breaks at both ends.
+std::string trimmed(const std::string& text);
+// Ends all editing (the keyboard goes down).
+void endEditing();
+// "errorCode:%d%@": the code, then "\rerrorDescription:" and the
+// description when there is one.
+std::string errorText(std::int64_t code, const std::string& description);
+
+}  // namespace console

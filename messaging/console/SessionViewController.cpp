@@ -1,0 +1,234 @@
+#include "messaging/console/SessionViewController.h"
+
+#include "app/screens/NavigationRegistry.h"
+#include "app/ui/LoadingView.h"
+#include "clientlib/RVDevice.h"
+#include "clientlib/RVMessageManagerImplement.h"
+#include "messaging/DemoGlobalClass.h"
+#include "messaging/DeviceDBHelper.h"
+#include "messaging/IMMsgDBAccess.h"
+#include "messaging/MessagingNotifications.h"
+#include "messaging/SessionDates.h"
+#include "messaging/chat/ChatViewController.h"
+#include "messaging/console/ConsoleText.h"
+#include "messaging/demo/MainViewController.h"
+#include "messaging/home/SessionViewCell.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/ui/UILabel.h"
+
+#include <algorithm>
+
+using namespace platform;
+
+namespace {
+
+constexpr CGFloat kRowHeight = 65;
+constexpr CGFloat kPlaceholderHeight = 170;
+constexpr const char* kPlaceholderIdentifier = "sessionnomessageCellidentifier";
+
+}  // namespace
+
+SessionViewController::~SessionViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
+
+void SessionViewController::viewDidLoad() {
+    const CGRect bounds = view()->bounds();
+    tableView_ = std::make_shared<UITableView>(
+        CGRectMake(0, 0, bounds.width(), bounds.height() - MainViewController::topBarHeight()));
+    tableView_->setTableFooterView(std::make_shared<UIView>());
+    auto self = selfAs<SessionViewController>();
+    tableView_->setDataSource(self);
+    tableView_->setTableDelegate(self);
+    view()->addSubview(tableView_);
+
+    std::weak_ptr<SessionViewController> weak = self;
+    auto& center = NSNotificationCenter::defaultCenter();
+    for (const char* name :
+         {KNOTIFICATION_onMesssageChanged, KNOTIFICATION_onReceivedGroupNotice, KNotice_MainViewDidAppear}) {
+        center.addObserver(this, name, [weak](const NSNotification&) {
+            if (auto screen = weak.lock()) screen->prepareDisplay();
+        });
+    }
+    center.addObserver(this, KNotice_ReloadSessionGroup, [weak](const NSNotification&) {
+        if (auto screen = weak.lock()) screen->tableView_->reloadData();
+    });
+    center.addObserver(this, KNOTIFICATION_onConnected, [weak](const NSNotification& notification) {
+        if (auto screen = weak.lock()) screen->connectionChanged(notification);
+    });
+}
+
+void SessionViewController::prepareDisplay() {
+    std::weak_ptr<SessionViewController> weak = selfAs<SessionViewController>();
+    MainLoop::shared().post([weak] {
+        if (auto screen = weak.lock()) screen->reload();
+    });
+}
+
+void SessionViewController::reload() {
+    if (!tableView_) return;
+    sessionArray_ = DeviceDBHelper::sharedInstance().getMyCustomSession();
+    tableView_->setSeparatorStyle(sessionArray_.empty() ? UITableViewCellSeparatorStyle::None
+                                                        : UITableViewCellSeparatorStyle::SingleLine);
+    tableView_->reloadData();
+}
+
+std::string SessionViewController::getDateDisplayString(std::int64_t milliseconds) {
+    return sessionDateText(milliseconds);
+}
+
+void SessionViewController::connectionChanged(const NSNotification& notification) {
+    const RVError* error = notification.objectAs<RVError>();
+    if (!error) return;
+    updateLoginStates(error->errorCode == 200 ? 2 : error->errorCode == 100 ? 0 : 1);
+}
+
+void SessionViewController::updateLoginStates(int state) {
+    if (state == 2) {
+        tableView_->setTableHeaderView(nullptr);
+        return;
+    }
+    auto header = std::make_shared<UIView>(CGRectMake(0, 0, 320, 45));
+    header->setBackgroundColor(UIColor::colorWithRed(1.0, 0.87, 0.87, 1));
+    auto label = std::make_shared<UILabel>(state == 0 ? CGRectMake(15, 0, 310, 45) : CGRectMake(50, 0, 270, 45));
+    label->setText(state == 0 ? "连接中..." : "无法连接到服务器");
+    label->setFont(UIFont::systemFontOfSize(14));
+    label->setBackgroundColor(UIColor::clearColor());
+    label->setTextColor(UIColor::colorWithRed(0.46, 0.40, 0.40, 1));
+    if (state != 0) {
+        auto failed = imageViewWithFrame(CGRectMake(10, 8, 30, 30));
+        failed->setImage(UIImage::imageNamed("messageSendFailed"));
+        header->addSubview(failed);
+    }
+    header->addSubview(label);
+    tableView_->setTableHeaderView(header);
+}
+
+int SessionViewController::numberOfRowsInSection(UITableView&, int) {
+    return sessionArray_.empty() ? 1 : static_cast<int>(sessionArray_.size());
+}
+
+std::optional<CGFloat> SessionViewController::heightForRowAtIndexPath(UITableView&, NSIndexPath) {
+    return sessionArray_.empty() ? kPlaceholderHeight : kRowHeight;
+}
+
+std::shared_ptr<UITableViewCell> SessionViewController::cellForRowAtIndexPath(UITableView& tableView,
+                                                                              NSIndexPath indexPath) {
+    if (sessionArray_.empty()) {
+        auto cell = tableView.dequeueReusableCellWithIdentifier(kPlaceholderIdentifier);
+        if (cell) return cell;
+        cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kPlaceholderIdentifier);
+        cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
+        auto label = std::make_shared<UILabel>(CGRectMake(0, 100, tableView.frame().width(), 50));
+        label->setTextColor(UIColor::darkGrayColor());
+        label->setTextAlignment(NSTextAlignment::Center);
+        label->setText("暂无聊天消息");
+        cell->contentView()->addSubview(label);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<SessionViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(SessionViewCell::kReuseIdentifier));
+    if (!cell) {
+        cell = SessionViewCell::make();
+        auto press = std::make_shared<UILongPressGestureRecognizer>();
+        std::weak_ptr<SessionViewController> weak = selfAs<SessionViewController>();
+        press->addTarget([weak](UIGestureRecognizer& recognizer) {
+            if (auto screen = weak.lock()) screen->cellLongPress(recognizer);
+        });
+        cell->contentView()->addGestureRecognizer(press);
+        cell->nameLabel->setTag(100);
+    }
+    const RVSession& session = *sessionArray_[indexPath.row];
+    DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
+    if (session.type == RVSession::kGroupNoticeType) {
+        cell->nameLabel->setText(session.sessionId);
+        cell->portraitImg->setImage(UIImage::imageNamed("logo80x80"));
+    } else {
+        cell->nameLabel->setText(global.getOtherNameWithPhone(session.sessionId));
+        cell->portraitImg->setImage(UIImage::imageNamed(global.getOtherImageWithPhone(session.sessionId)));
+    }
+    cell->contentLabel->setText(console::trimmed(session.text));
+    cell->dateLabel->setText(getDateDisplayString(session.dateTime));
+    const bool noticesOff =
+        session.sessionId.starts_with("g") && !IMMsgDBAccess::sharedInstance().isNoticeOfGroupId(session.sessionId);
+    cell->noPushImg->setHidden(!noticesOff);
+    const bool badge = !noticesOff && session.unreadCount > 0;
+    cell->unReadLabel->setHidden(!badge);
+    cell->unReadLabel->setText(badge ? std::to_string(session.unreadCount) : "");
+    return cell;
+}
+
+void SessionViewController::didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) {
+    if (sessionArray_.empty()) return;
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    const std::shared_ptr<RVSession> session = sessionArray_[indexPath.row];
+    session->setUnreadCount(0);
+    auto home = mainView();
+    if (session->type == RVSession::kGroupNoticeType) {
+        if (home) home->pushViewController(NavigationRegistry::shared().make("GroupNoticeViewController"), true);
+    } else if (session->sessionId == DemoGlobalClass::customerServiceAccount()) {
+        openDesk();
+    } else if (home) {
+        home->pushViewController(ChatViewController::initWithSessionId(session->sessionId), true);
+    }
+    tableView_->reloadData();
+}
+
+void SessionViewController::openDesk() {
+    auto manager = RVDevice::sharedInstance()->messageManager();
+    if (!manager) return;
+    const std::string account = DemoGlobalClass::customerServiceAccount();
+    LoadingView::shareInstance()->showInView(view(), "请稍等...");
+    std::weak_ptr<SessionViewController> weak = selfAs<SessionViewController>();
+    manager->startConsultationWithAgent(account, [weak, account](const RVError& error, const std::string&) {
+        LoadingView::shareInstance()->hideView();
+        auto screen = weak.lock();
+        auto home = screen ? screen->mainView() : nullptr;
+        if (!home) return;
+        if (error.errorCode == 200) {
+            home->pushViewController(ChatViewController::initWithSessionId(account), true);
+        } else {
+            home->showToast(console::errorText(error.errorCode, error.errorDescription));
+        }
+    });
+}
+
+void SessionViewController::cellLongPress(UIGestureRecognizer& recognizer) {
+    if (recognizer.state() != UIGestureRecognizerState::Began || sessionArray_.empty()) return;
+    const CGPoint point = recognizer.locationInView(tableView_);
+    std::optional<NSIndexPath> path;
+    for (int row = 0; row < static_cast<int>(sessionArray_.size()); ++row) {
+        if (tableView_->rectForRowAtIndexPath({0, row}).contains(point)) path = NSIndexPath{0, row};
+    }
+    if (!path) return;
+    sessionToDelete_ = sessionArray_[path->row];
+    auto cell = std::dynamic_pointer_cast<SessionViewCell>(tableView_->cellForRowAtIndexPath(*path));
+    auto sheet = UIAlertController::alertControllerWithTitle(cell ? cell->nameLabel->text() : "", "",
+                                                             UIAlertControllerStyle::ActionSheet);
+    std::weak_ptr<SessionViewController> weak = selfAs<SessionViewController>();
+    sheet->addAction(UIAlertAction::actionWithTitle("删除", UIAlertActionStyle::Destructive, [weak](auto&) {
+        if (auto screen = weak.lock()) screen->deleteRememberedSession();
+    }));
+    sheet->addAction(UIAlertAction::actionWithTitle("取消", UIAlertActionStyle::Cancel, {}));
+    presentViewController(sheet, true);
+}
+
+void SessionViewController::deleteRememberedSession() {
+    std::shared_ptr<RVSession> session = std::move(sessionToDelete_);
+    if (!session) return;
+    LoadingView::shareInstance()->showInView(view(), "删除该会话");
+    // The local IM store belongs to the main loop: the deletion is queued
+    // there, behind every other use of the store, and the list follows it.
+    std::weak_ptr<SessionViewController> weak = selfAs<SessionViewController>();
+    MainLoop::shared().post([weak, session] {
+        if (session->type == RVSession::kGroupNoticeType) {
+            DeviceDBHelper::sharedInstance().clearGroupMessageTable();
+        } else {
+            DeviceDBHelper::sharedInstance().deleteAllMessageOfSession(session->sessionId);
+        }
+        LoadingView::shareInstance()->hideView();
+        auto screen = weak.lock();
+        if (!screen) return;
+        std::erase(screen->sessionArray_, session);
+        screen->tableView_->reloadData();
+    });
+}
