@@ -64,7 +64,9 @@ public:
     bool isPlayEar() const;
     void setIsPlayEar(bool value);
 
-    // Intercom rooms the user was invited to (ids, in order, each once).
+    // Intercom rooms the user was invited to (ids, in order, each once) and
+    // the room the user is in; both are dropped when another account (or
+    // none) becomes the signed-in one.
     std::vector<std::string>& interphoneArray() { return interphoneArray_; }
     const std::optional<std::string>& curinterphoneid() const { return curinterphoneid_; }
     void setCurinterphoneid(std::optional<std::string> id) { curinterphoneid_ = std::move(id); }

@@ -36,6 +36,14 @@ public:
     void onReceiveClientVersion(const std::string& version, std::int64_t updateMode) override;
     static constexpr const char* kClientVersion = "3.0.5r";
 
+    // Meeting notices (messaging/meetings/DeviceDelegateHelperMeetings.cpp):
+    // an intercom invitation (201) joins the invitation list of
+    // DemoGlobalClass once, the end of an intercom (204) leaves it; every
+    // notice is then posted as KNOTIFICATION_onReceiveInterphoneMeetingMsg
+    // or KNOTIFICATION_onReceiveMultiVoiceMeetingMsg.
+    void onReceiveInterphoneMeetingMsg(const RVInterphoneMeetingMsg& message) override;
+    void onReceiveMultiVoiceMeetingMsg(const RVMultiVoiceMeetingMsg& message) override;
+
     // The IM console's account: while one is set the delegate follows it
     // instead of the staff member's IM account (UserInfo voipAccount).
     const std::optional<std::string>& consoleAccount() const { return consoleAccount_; }

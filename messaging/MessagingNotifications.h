@@ -18,6 +18,13 @@ inline constexpr const char* KNOTIFICATION_needInputName = "KNOTIFICATION_needIn
 inline constexpr const char* KNOTIFICATION_onRecordingAmplitude = "KNOTIFICATION_onRecordingAmplitude";
 // Object: the VoIP call of a call event.
 inline constexpr const char* KNOTIFICATION_onCallEvent = "KNOTIFICATION_onCallEvent";
+// Meeting notices. Object: the RVInterphoneMeetingMsg (kinds 201 to 206;
+// the invitation list of DemoGlobalClass already changed), and the
+// RVMultiVoiceMeetingMsg (kinds 301 to 306), both by value.
+inline constexpr const char* KNOTIFICATION_onReceiveInterphoneMeetingMsg =
+    "KNOTIFICATION_onReceiveInterphoneMeetingMsg";
+inline constexpr const char* KNOTIFICATION_onReceiveMultiVoiceMeetingMsg =
+    "KNOTIFICATION_onReceiveMultiVoiceMeetingMsg";
 // User info kerrorkey (RVError) and kmessagekey (std::shared_ptr<RVMessage>).
 inline constexpr const char* KNOTIFICATION_SendMessageCompletion = "KNOTIFICATION_SendMessageCompletion";
 inline constexpr const char* KNOTIFICATION_DownloadMessageCompletion = "KNOTIFICATION_DownloadMessageCompletion";

@@ -1,7 +1,6 @@
 #include "messaging/MessagingScreens.h"
 
 #include "app/screens/NavigationRegistry.h"
-#include "app/screens/PlaceholderVC.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/articles/HuanjiaoCenterVC.h"
 #include "messaging/calls/CallBackScreens.h"
@@ -10,6 +9,8 @@
 #include "messaging/demo/MainViewController.h"
 #include "messaging/groups/GroupScreens.h"
 #include "messaging/home/HomeViewController.h"
+#include "messaging/meetings/IntercomScreens.h"
+#include "messaging/meetings/RoomScreens.h"
 #include "messaging/remind/RemindMsgVC.h"
 
 namespace {
@@ -40,17 +41,9 @@ void registerMessagingScreens(NavigationRegistry& registry) {
     registry.add("MainViewController", [](const ScreenArguments&) { return std::make_shared<MainViewController>(); });
     registerGroupScreens(registry);
     registerConsoleScreens(registry);
-    // The call and group side's screens that the demo home opens, until
-    // they are built.
-    const std::pair<const char*, const char*> placeholders[] = {{"RoomListViewController", "语音群聊"},
-                                                                {"InterphoneViewController", "实时对讲"}};
-    for (const auto& [key, title] : placeholders) {
-        if (registry.contains(key)) continue;
-        registry.add(key, [title = std::string(title)](const ScreenArguments&) {
-            return std::make_shared<PlaceholderVC>(title, false);
-        });
-    }
     registerCallBackScreens(registry);
+    registerRoomScreens(registry);
     registerChatScreens(registry);
+    registerIntercomScreens(registry);
     registry.setIMDelegate(DeviceDelegateHelper::sharedInstance());
 }

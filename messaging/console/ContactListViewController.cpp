@@ -31,7 +31,7 @@ std::shared_ptr<ContactListViewCell> ContactListViewCell::make() {
 ContactListViewCell::ContactListViewCell() : UITableViewCell(UITableViewCellStyle::Default, kReuseIdentifier) {}
 
 void ContactListViewCell::build() {
-    const CGFloat width = frame().width();
+    const CGFloat width = std::max<CGFloat>(frame().width(), 320);
     portraitImg = std::make_shared<UIImageView>();
     portraitImg->setFrame(CGRectMake(20, 10, 45, 45));
     portraitImg->setContentMode(UIViewContentMode::ScaleAspectFit);
@@ -42,6 +42,13 @@ void ContactListViewCell::build() {
     numberLabel->setTextColor(UIColor::grayColor());
     for (const auto& view : std::initializer_list<std::shared_ptr<UIView>>{portraitImg, nameLabel, numberLabel})
         contentView()->addSubview(view);
+}
+
+void ContactListViewCell::layoutSubviews() {
+    UITableViewCell::layoutSubviews();
+    const CGFloat width = std::max<CGFloat>(0, bounds().width() - 150);
+    nameLabel->setFrame(CGRectMake(70, 10, width, 25));
+    numberLabel->setFrame(CGRectMake(70, 35, width, 15));
 }
 
 void ContactListViewController::viewDidLoad() {

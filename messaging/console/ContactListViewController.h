@@ -24,6 +24,8 @@ public:
     static constexpr const char* kReuseIdentifier = "ContactListViewCellidentifier";
     static std::shared_ptr<ContactListViewCell> make();
     ContactListViewCell();
+    // The name and number stretch with the cell's width (less 150).
+    void layoutSubviews() override;
 
     std::shared_ptr<platform::UIImageView> portraitImg;
     std::shared_ptr<platform::UILabel> nameLabel;

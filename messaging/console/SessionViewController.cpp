@@ -8,12 +8,14 @@
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/IMMsgDBAccess.h"
 #include "messaging/MessagingNotifications.h"
-#include "messaging/SessionDates.h"
 #include "messaging/chat/ChatViewController.h"
 #include "messaging/console/ConsoleText.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/home/SessionViewCell.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NSCalendar.h"
+#include "platform/foundation/NSDate.h"
+#include "platform/foundation/NSDateFormatter.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UILabel.h"
 
@@ -72,8 +74,21 @@ void SessionViewController::reload() {
     tableView_->reloadData();
 }
 
+// Against the current calendar day; the day before today counts as
+// yesterday also across a month's start.
 std::string SessionViewController::getDateDisplayString(std::int64_t milliseconds) {
-    return sessionDateText(milliseconds);
+    const NSDate date = NSDate::dateWithTimeIntervalSince1970(milliseconds / 1000.0);
+    const NSDate now = NSDate::date();
+    const bool sameYear = NSCalendar::components(date).year == NSCalendar::components(now).year;
+    std::string format = "yyyy-MM-dd HH:mm:ss";
+    if (NSCalendar::isSameDay(date, now)) {
+        format = "今天 HH:mm:ss";
+    } else if (sameYear && NSCalendar::isSameDay(date, NSCalendar::dateByAddingDays(now, -1))) {
+        format = "昨天 HH:mm:ss";
+    } else if (sameYear) {
+        format = "MM-dd HH:mm:ss";
+    }
+    return NSDateFormatter(format).stringFromDate(date);
 }
 
 void SessionViewController::connectionChanged(const NSNotification& notification) {

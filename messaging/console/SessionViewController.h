@@ -28,6 +28,8 @@ public:
     void viewDidLoad() override;
     // Reloads the list from the store on the next turn of the main loop.
     void prepareDisplay() override;
+    // "今天 HH:mm:ss", "昨天 HH:mm:ss" (the day before today in this year),
+    // "MM-dd HH:mm:ss" (another day of this year) or "yyyy-MM-dd HH:mm:ss".
     static std::string getDateDisplayString(std::int64_t milliseconds);
     // 0 connecting, 1 failed, 2 connected (no header).
     void updateLoginStates(int state);

@@ -1,7 +1,5 @@
 #include "messaging/home/FirstViewController.h"
 
-#include "messaging/SessionDates.h"
-
 #include "app/core/UserInfo.h"
 #include "app/ui/ImageViewLoading.h"
 #include "app/ui/LoadingView.h"
@@ -135,7 +133,18 @@ void FirstViewController::groupAction() {
 }
 
 std::string FirstViewController::getDateDisplayString(std::int64_t milliseconds) {
-    return sessionDateText(milliseconds);
+    const NSDate date = NSDate::dateWithTimeIntervalSince1970(milliseconds / 1000.0);
+    const NSDateComponents day = NSCalendar::components(date);
+    const NSDateComponents today = NSCalendar::components(NSDate::date());
+    std::string format = "yyyy-MM-dd HH:mm:ss";
+    if (day.year == today.year && day.month == today.month && day.day == today.day) {
+        format = "今天 HH:mm:ss";
+    } else if (day.year == today.year && day.month == today.month && today.day - day.day == 1) {
+        format = "昨天 HH:mm:ss";
+    } else if (day.year == today.year) {
+        format = "MM-dd HH:mm:ss";
+    }
+    return NSDateFormatter(format).stringFromDate(date);
 }
 
 void FirstViewController::linkSuccess(const NSNotification& notification) {

@@ -160,7 +160,7 @@ TEST_F(UnansweredJoinTest, AJoinEndedBeforeTheAnswerCompletesOnceWithItsCode) {
 TEST_F(MeetingCallTest, AWrongPasswordIsRefusedAndTheRightOneEnters) {
     const std::string roomNo = createRoom("1234");
     const auto [code, room] = join(roomNo, std::string("9999"));
-    EXPECT_EQ(code, 175403);
+    EXPECT_EQ(code, 175708) << "the room refuses a wrong password with 708";
     EXPECT_EQ(room, roomNo);
     EXPECT_FALSE(calls->inMeeting());
     EXPECT_EQ(join(roomNo, std::string("1234")).first, 200);

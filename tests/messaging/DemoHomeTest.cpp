@@ -7,6 +7,7 @@
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/MessagingNotifications.h"
 #include "messaging/MessagingScreens.h"
+#include "messaging/console/PersonInfoViewController.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/groups/CreateGroupViewController.h"
 #include "tests/messaging/TabTestSupport.h"
@@ -78,7 +79,8 @@ TEST_F(DemoHomeTest, ARequiredProfileIsAskedForOnceWhileItsScreenIsOnTop) {
     DemoGlobalClass::sharedInstance().setIsNeedSetData(true);
     show(home);
     ASSERT_EQ(navigation->viewControllers().size(), 2u);
-    EXPECT_TRUE(top<PlaceholderVC>()->navigationItem().hidesBackButton);
+    ASSERT_TRUE(top<PersonInfoViewController>());
+    EXPECT_TRUE(top<PersonInfoViewController>()->navigationItem().hidesBackButton);
     NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_needInputName);
     driver.settle();
     EXPECT_EQ(navigation->viewControllers().size(), 2u);

@@ -3,11 +3,19 @@
 // called account with the caller from the login, later frames to the other
 // party only, refusals for unknown and signed-out accounts, the limit on
 // calls, and the peers told when a party drops; descriptions pointed at the
-// media relay, demonstration members answering with a tone, the admin call.
+// media relay, demonstration members answering with a tone, the admin call;
+// the calls of voice meeting rooms: refusals (707 no such room, 708 a wrong
+// password), an auto-close room dissolved as its creator leaves, a removed
+// member's call ended, an invited account rung from the room.
 
 #include <gtest/gtest.h>
 
 #include "CallEventData.pb.h"
+#include "CreateMultimediaMeeting.pb.h"
+#include "CreateMultimediaMeetingResp.pb.h"
+#include "DeleteMultimediaMeetingMember.pb.h"
+#include "InviteJoinChatRoom.pb.h"
+#include "SipMessageCmdData.pb.h"
 #include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "tests/support/imclient/WireClient.h"
 #include "tests/tools/ImServiceFixture.h"
@@ -267,6 +275,184 @@ TEST_F(ImCallRoutingTest, TheAdminCommandHasAMemberCallAnAccount) {
     EXPECT_EQ(decoded(pushed[2]).callevent(), 99u);
     sendFrame(*a, frame(kBye, invite.callid()));
     EXPECT_EQ(relayPorts(), 0u);
+}
+
+// Voice meeting rooms: members enter by a call to the room's number.
+class ImRoomCallsTest : public ImCallRoutingTest {
+protected:
+    static constexpr std::uint32_t kRoomNotice = 129;
+
+    void SetUp() override {
+        ImCallRoutingTest::SetUp();
+        options.limits.callAnswerDelayMs = 20;
+        start();
+    }
+    // A voice room of the client's: its number.
+    std::string createRoom(WireClient& creator, const std::string& password, bool autoClose) {
+        CreateMultimediaMeetingInner create;
+        create.set_meetingtype(1);
+        create.set_roomname("晨会");
+        create.set_pwd(password);
+        create.set_square(30);
+        create.set_autoclose(autoClose ? 1 : 2);
+        auto made = WireClient::payload<CreateMultimediaMeetingRespInner>(*creator.call(47, create), key());
+        return made ? made->meetingid() : std::string();
+    }
+    // The meeting call of the client to the room, with the password.
+    CallEventDataInner meetingCall(const std::string& callId, const std::string& room,
+                                   const std::string& password) const {
+        CallEventDataInner invite = frame(kInvite, callId, room);
+        invite.set_userdata("tel=;nickname=;confpwd=" + password);
+        *invite.mutable_sdp() = described(40000);
+        return invite;
+    }
+    // The call frames pushed to the client once there are count of them.
+    std::vector<CallEventDataInner> callFrames(WireClient& client, std::size_t count) {
+        std::vector<CallEventDataInner> frames;
+        for (const auto& envelope : client.pushes(kCallFrame, count)) frames.push_back(decoded(envelope));
+        return frames;
+    }
+    // Enters the room and waits for the answer.
+    void enter(WireClient& client, const std::string& callId, const std::string& room, std::size_t framesBefore) {
+        sendFrame(client, meetingCall(callId, room, ""));
+        auto frames = callFrames(client, framesBefore + 2);
+        ASSERT_EQ(frames.size(), framesBefore + 2) << callId;
+        EXPECT_EQ(frames.back().callevent(), kOk) << callId;
+    }
+    // The kinds of the room notices pushed to the client once there are count of them.
+    std::vector<std::uint32_t> noticeKinds(WireClient& client, std::size_t count, int timeoutMs = 5000) {
+        std::vector<std::uint32_t> kinds;
+        for (const auto& envelope : client.pushes(kRoomNotice, count, timeoutMs)) {
+            kinds.push_back(WireClient::payload<SipMessageCmdDataInner>(envelope, key())->var());
+        }
+        return kinds;
+    }
+    bool roomExists(const std::string& room) {
+        bool exists = false;
+        service->run([&](sandbox::im::Hub& hub) { exists = hub.rooms.find(room).has_value(); });
+        return exists;
+    }
+};
+
+TEST_F(ImRoomCallsTest, AMeetingCallIsRefusedForAMissingRoomOrAWrongPassword) {
+    auto a = signedIn(kStaffA);
+    const std::string room = createRoom(*a, "1234", false);
+    ASSERT_FALSE(room.empty());
+    struct Case {
+        const char* callId;
+        CallEventDataInner invite;
+        const char* cause;  // none: answered
+    };
+    CallEventDataInner plainCall = frame(kInvite, "RV-plain@a", "m9999");
+    *plainCall.mutable_sdp() = described(40000);
+    const Case cases[] = {
+        {"RV-missing@a", meetingCall("RV-missing@a", "m9999", ""), "707"},
+        {"RV-wrong@a", meetingCall("RV-wrong@a", room, "4321"), "708"},
+        {"RV-none@a", meetingCall("RV-none@a", room, ""), "708"},
+        {"RV-plain@a", plainCall, "404"},  // not a meeting call: an unknown account
+        {"RV-right@a", meetingCall("RV-right@a", room, "1234"), nullptr},
+    };
+    std::size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.callId);
+        sendFrame(*a, c.invite);
+        seen += c.cause ? 1 : 2;
+        auto frames = callFrames(*a, seen);
+        ASSERT_EQ(frames.size(), seen);
+        EXPECT_EQ(frames.back().callid(), c.callId);
+        if (c.cause) {
+            EXPECT_EQ(frames.back().callevent(), kRefuse);
+            EXPECT_EQ(frames.back().cause(), c.cause);
+        } else {
+            EXPECT_EQ(frames.back().callevent(), kOk);
+        }
+    }
+    EXPECT_EQ(liveCalls(), 1u);
+}
+
+TEST_F(ImRoomCallsTest, AnAutoCloseRoomIsDissolvedWhenItsCreatorLeaves) {
+    for (const bool autoClose : {true, false}) {
+        SCOPED_TRACE(autoClose ? "auto-close" : "stays open");
+        auto a = signedIn(kStaffA);
+        auto b = signedIn(kStaffB);
+        const std::string room = createRoom(*a, "", autoClose);
+        const std::string creatorCall = "RV-creator-" + room + "@a";
+        enter(*a, creatorCall, room, 0);
+        enter(*b, "RV-guest-" + room + "@b", room, 0);
+        ASSERT_EQ(noticeKinds(*b, 1).size(), 1u);
+        sendFrame(*a, frame(kBye, creatorCall));
+        if (autoClose) {
+            EXPECT_EQ(noticeKinds(*b, 3), (std::vector<std::uint32_t>{301, 302, 303}));
+            auto frames = callFrames(*b, 3);
+            ASSERT_EQ(frames.size(), 3u);
+            EXPECT_EQ(frames.back().callevent(), kBye) << "the guest's call ends with the room";
+            EXPECT_FALSE(roomExists(room));
+        } else {
+            EXPECT_EQ(noticeKinds(*b, 2), (std::vector<std::uint32_t>{301, 302}));
+            EXPECT_EQ(noticeKinds(*b, 3, 100).size(), 2u);
+            EXPECT_TRUE(roomExists(room));
+            EXPECT_EQ(callFrames(*b, 2).size(), 2u) << "the guest stays";
+        }
+    }
+}
+
+TEST_F(ImRoomCallsTest, ARemovedMembersCallEndsAndTheRoomHearsOfTheRemovalOnly) {
+    auto a = signedIn(kStaffA);
+    auto b = signedIn(kStaffB);
+    const std::string room = createRoom(*a, "", false);
+    enter(*a, "RV-creator@a", room, 0);
+    enter(*b, "RV-guest@b", room, 0);
+    DeleteMultimediaMeetingMemberInner remove;
+    remove.set_meeting(room);
+    remove.set_member(kStaffB);
+    ASSERT_EQ(a->call(48, remove)->protoerrorcode(), 200u);
+    auto frames = callFrames(*b, 3);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames.back().callevent(), kBye);
+    EXPECT_EQ(noticeKinds(*b, 2), (std::vector<std::uint32_t>{301, 304}));
+    EXPECT_EQ(noticeKinds(*a, 3), (std::vector<std::uint32_t>{301, 301, 304}));
+    EXPECT_EQ(noticeKinds(*a, 4, 100).size(), 3u) << "no leave notice follows the removal";
+    sendFrame(*b, frame(kOk, "RV-guest@b"));
+    EXPECT_EQ(liveCalls(), 1u);
+}
+
+TEST_F(ImRoomCallsTest, AnInvitedAccountIsRungFromTheRoom) {
+    struct Case {
+        const char* name;
+        std::uint32_t answer;  // the invitee's frame
+        std::uint32_t notice;  // what the room hears
+    };
+    const Case cases[] = {{"answered", kOk, 301}, {"refused", kRefuse, 306}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = signedIn(kStaffA);
+        auto b = signedIn(kStaffB);
+        const std::string room = createRoom(*a, "secret", false);
+        sendFrame(*a, meetingCall("RV-creator-" + room + "@a", room, "secret"));
+        ASSERT_EQ(callFrames(*a, 2).size(), 2u);
+        InviteJoinChatRoomInner invite;
+        invite.set_roomid(room);
+        invite.add_members()->set_member(kStaffB);
+        invite.mutable_members(0)->set_type(2);
+        invite.add_members()->set_member("057188886666");
+        invite.mutable_members(1)->set_type(1);  // a telephone number: logged, not rung
+        ASSERT_EQ(a->call(52, invite)->protoerrorcode(), 200u);
+
+        auto rung = callFrames(*b, 1);
+        ASSERT_EQ(rung.size(), 1u);
+        const CallEventDataInner ring = rung[0];
+        EXPECT_EQ(ring.callevent(), kInvite);
+        EXPECT_EQ(ring.caller(), room);
+        EXPECT_EQ(ring.userdata(), "tel=;nickname=晨会;");
+        CallEventDataInner answer = frame(c.answer, ring.callid());
+        if (c.answer == kOk) *answer.mutable_sdp() = described(40002);
+        sendFrame(*b, answer);
+        EXPECT_EQ(noticeKinds(*a, 2), (std::vector<std::uint32_t>{301, c.notice}));
+        std::size_t members = 0;
+        service->run([&](sandbox::im::Hub& hub) { members = hub.rooms.joinedCount(room); });
+        EXPECT_EQ(members, c.answer == kOk ? 2u : 1u);
+        if (c.answer == kOk) EXPECT_EQ(callFrames(*b, 2).back().callevent(), kAck);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/sandbox/im/CallRoutes.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tools/sandbox/im/Hub.h"
@@ -17,6 +18,9 @@ constexpr std::uint32_t kInvite = 1, kRing = 2, kOk = 4, kAck = 6, kBye = 7, kCa
 constexpr std::size_t kMaxCallIdLength = 64;
 constexpr int kStreams = 2;  // audio, video
 constexpr int kByeConfirmationMs = 32000;
+// The refusals of a meeting call: no such room, a wrong password.
+constexpr const char* kNoSuchRoom = "707";
+constexpr const char* kWrongPassword = "708";
 
 bool ends(std::uint32_t callevent) { return callevent == kBye || callevent == kCancel || callevent == kRefuse; }
 
@@ -32,6 +36,11 @@ std::string userDataValue(const std::string& data, const std::string& key) {
         start = end + 1;
     }
     return {};
+}
+
+// A meeting call names the room's password in its user data, even an empty one.
+bool isMeetingCall(const std::string& data) {
+    return data.rfind("confpwd=", 0) == 0 || data.find(";confpwd=") != std::string::npos;
 }
 
 CallEventDataInner callFrame(std::uint32_t callevent, const std::string& callId) {
@@ -92,6 +101,10 @@ void CallRoutes::route(Hub& hub, const std::string& from, CallEventDataInner eve
     const std::string to = side == MediaRelay::kCaller ? routed.called : routed.caller;
     if (event.has_sdp()) relayDescription(hub, callId, side, *event.mutable_sdp(), false);
     const bool toMember = routed.member == other;
+    if (event.callevent() == kOk && !routed.byeSent && !routed.answered && routed.rungByRoom) {
+        invitationAnswered(hub, callId);
+        return;
+    }
     if (event.callevent() == kOk && !routed.byeSent) {
         routed.answered = true;
         // A demonstration member acknowledges the answer to its call.
@@ -123,6 +136,10 @@ void CallRoutes::routeInvite(Hub& hub, const std::string& from, CallEventDataInn
     const std::string called = event.called();
     if (std::optional<Room> room = called.empty() ? std::nullopt : hub.rooms.find(called)) {
         routeRoomInvite(hub, from, event, *room);
+        return;
+    }
+    if (isMeetingCall(event.userdata())) {
+        refuse(hub, from, callId, kNoSuchRoom);
         return;
     }
     std::optional<Account> account = called.empty() ? std::nullopt : hub.accounts.find(called);
@@ -178,8 +195,11 @@ void CallRoutes::answerAsMember(Hub& hub, const std::string& callId) {
 void CallRoutes::routeRoomInvite(Hub& hub, const std::string& from, CallEventDataInner& event, const Room& room) {
     const std::string callId = event.callid();
     const bool intercom = room.meetingType == kIntercom;
-    if ((room.hasPassword && !hub.rooms.passwordMatches(room.id, userDataValue(event.userdata(), "confpwd"))) ||
-        (intercom && !hub.rooms.member(room.id, from))) {
+    if (room.hasPassword && !hub.rooms.passwordMatches(room.id, userDataValue(event.userdata(), "confpwd"))) {
+        refuse(hub, from, callId, kWrongPassword);
+        return;
+    }
+    if (intercom && !hub.rooms.member(room.id, from)) {
         refuse(hub, from, callId, "403");
         return;
     }
@@ -225,11 +245,57 @@ void CallRoutes::answerAsRoom(Hub& hub, const std::string& callId, int payloadTy
     roomEntered(hub, room->id, member);
 }
 
+bool CallRoutes::ringFromRoom(Hub& hub, const Room& room, const std::string& invitee) {
+    if (!hub.signedIn(invitee) || calls_.size() >= hub.options.limits.maxCalls) return false;
+    const std::string callId = "RV" + std::to_string(hub.nowMs()) + "-" + std::to_string(++adminCalls_) + "@sandbox";
+    std::optional<RelayPorts> ports = hub.relay.open(callId, 0);
+    if (!ports) return false;
+    // The invitee is the member side of the link, as one who calls the room.
+    Call call{invitee, room.id, false, MediaRelay::kCalled, false, room.id};
+    call.rungByRoom = true;
+    calls_.emplace(callId, std::move(call));
+    std::string shown = room.name.empty() ? room.id : room.name;
+    std::replace(shown.begin(), shown.end(), ';', ' ');
+    CallEventDataInner invite = callFrame(kInvite, callId);
+    invite.set_calltype(0);
+    invite.set_caller(room.id);
+    invite.set_called(invitee);
+    invite.set_userdata("tel=;nickname=" + shown + ";");
+    *invite.mutable_sdp() = pcmuDescription(hub.relay.address(), ports->forCaller);
+    tell(hub, invitee, invite);
+    imLog("call " + callId + " from room " + room.id + " to " + invitee);
+    return true;
+}
+
+void CallRoutes::invitationAnswered(Hub& hub, const std::string& callId) {
+    Call& call = calls_.at(callId);
+    call.answered = true;
+    tell(hub, call.caller, callFrame(kAck, callId));
+    hub.relay.joinRoom(callId, call.room, call.caller, kPcmu, false);
+    roomEntered(hub, call.room, call.caller);
+}
+
+void CallRoutes::memberRemoved(Hub& hub, const std::string& roomId, const std::string& account) {
+    for (auto it = calls_.begin(); it != calls_.end();) {
+        auto next = std::next(it);
+        const Call& call = it->second;
+        if (call.room == roomId && call.caller == account) {
+            const std::uint32_t ending = call.answered ? kBye : call.rungByRoom ? kCancel : kRefuse;
+            tell(hub, account, callFrame(ending, it->first));
+            hub.relay.close(it->first);
+            calls_.erase(it);
+            imLog("call of " + account + " in room " + roomId + " ended: removed");
+        }
+        it = next;
+    }
+}
+
 void CallRoutes::roomDissolved(Hub& hub, const std::string& roomId) {
     for (auto it = calls_.begin(); it != calls_.end();) {
         auto next = std::next(it);
         if (it->second.room == roomId) {
-            tell(hub, it->second.caller, callFrame(it->second.answered ? kBye : kRefuse, it->first));
+            const std::uint32_t ending = it->second.answered ? kBye : it->second.rungByRoom ? kCancel : kRefuse;
+            tell(hub, it->second.caller, callFrame(ending, it->first));
             end(hub, it);
         }
         it = next;
@@ -273,8 +339,12 @@ void CallRoutes::end(Hub& hub, std::map<std::string, Call>::iterator call) {
     hub.relay.close(call->first);
     const Call ended = std::move(call->second);
     calls_.erase(call);
-    // A member who was in the room leaves it (a dissolved room is gone already).
+    // A member who was in the room leaves it (a dissolved room is gone
+    // already); an invitee who did not answer refused.
     if (!ended.room.empty() && ended.answered) roomLeft(hub, ended.room, ended.caller);
+    if (!ended.room.empty() && !ended.answered && ended.rungByRoom) {
+        roomInvitationRefused(hub, ended.room, ended.caller);
+    }
 }
 
 void CallRoutes::partyLeft(Hub& hub, const std::string& account) {

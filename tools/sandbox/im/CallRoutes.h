@@ -17,7 +17,11 @@
 // declined), the password of a room that has one coming as "confpwd" in the
 // call's user data. The relay mixes the room's audio (RoomAudioMixer); the
 // room is told when the member enters and leaves. A dissolved room's calls
-// end with BYE. A call-back request is accepted and logged; nobody is rung.
+// end with BYE. A meeting call (user data with "confpwd") to a room that does
+// not exist is refused with 707, a wrong password with 708. An IM account
+// invited to a voice meeting room is rung from the room: answering enters it,
+// refusing tells the room (306). A member removed from a room gets BYE. A
+// call-back request is accepted and logged; nobody is rung.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +50,12 @@ public:
     std::size_t liveCalls() const { return calls_.size(); }
     // Ends the calls in the room (BYE to each member); the room is gone.
     void roomDissolved(Hub& hub, const std::string& roomId);
+    // The room rings the invited account (a voice call in PCMU); false when
+    // the account cannot be rung (not signed in, no relay ports, the limit).
+    bool ringFromRoom(Hub& hub, const Room& room, const std::string& invitee);
+    // Ends the account's call in the room without telling the room: it was
+    // removed, and the room was told so.
+    void memberRemoved(Hub& hub, const std::string& roomId, const std::string& account);
 
 private:
     struct Call {
@@ -55,6 +65,7 @@ private:
         std::optional<MediaRelay::Side> member;  // the side a demonstration member plays
         bool byeSent = false;                    // ended, waiting for the BYE's confirmation
         std::string room;                        // the room the caller enters
+        bool rungByRoom = false;                 // the room rang the caller, an invitee
     };
     // Tells the account the frame (no request number); whether it was queued.
     static bool tell(Hub& hub, const std::string& account, const CallEventDataInner& event);
@@ -68,6 +79,8 @@ private:
     void answerAsMember(Hub& hub, const std::string& callId);
     void routeRoomInvite(Hub& hub, const std::string& from, CallEventDataInner& event, const Room& room);
     void answerAsRoom(Hub& hub, const std::string& callId, int payloadType, bool declineVideo);
+    // The invitee the room rang answered: it enters the room.
+    void invitationAnswered(Hub& hub, const std::string& callId);
     void end(Hub& hub, std::map<std::string, Call>::iterator call);
 
     std::map<std::string, Call> calls_;

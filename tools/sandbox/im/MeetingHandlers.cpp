@@ -1,7 +1,7 @@
 // The meeting and intercom requests. Only a room's creator removes members
 // and dissolves it; an intercom's members take its microphone one at a time.
 // Entering a room is a call, which the call routing reports (RoomPresence.h);
-// an invitation to a meeting room is kept for it to ring the invitees.
+// an invitation to a meeting room rings the invited IM accounts from the room.
 
 #include "ControlInterphoneMic.pb.h"
 #include "ControlInterphoneMicResp.pb.h"
@@ -81,6 +81,7 @@ void removeMember(ImRequest& request) {
     std::vector<std::string> told = roomAudience(hub, *room);
     hub.rooms.removeMember(room->id, asked.member());
     pushRoomNotice(hub, told, roomNotice(hub, *room, kRoomMemberRemoved, request.account(), asked.member()));
+    hub.calls.memberRemoved(hub, room->id, asked.member());
     request.reply(code::kOk);
 }
 
@@ -91,12 +92,9 @@ void dismiss(ImRequest& request) {
     std::optional<Room> room = hub.rooms.find(asked.meetingid());
     if (!room) return request.reply(code::kUnknownGroupOrRoom);
     if (room->creator != request.account()) return request.reply(code::kOnlyCreatorDissolves);
-    const bool intercom = room->meetingType == kIntercom;
-    pushRoomNotice(hub, roomAudience(hub, *room),
-                   roomNotice(hub, *room, intercom ? kIntercomOver : kRoomDissolved, request.account(), ""));
-    hub.rooms.dismiss(room->id);
-    hub.calls.roomDissolved(hub, room->id);
+    // The creator has the answer before the room's notice.
     request.reply(code::kOk);
+    dissolveRoom(hub, *room, request.account());
 }
 
 void list(ImRequest& request) {
@@ -133,6 +131,22 @@ void members(ImRequest& request) {
     request.reply(reply);
 }
 
+// The room rings each invited IM account that is signed in and not in the
+// room yet. A telephone number would be rung through the telephone
+// network, which the sandbox has not: the invitation is logged.
+void ringInvitees(Hub& hub, const Room& room, const InviteJoinChatRoomInner& asked) {
+    for (const InviteMemberInner& invitee : asked.members()) {
+        const std::string& account = invitee.member();
+        if (invitee.type() == kLandLine) {
+            imLog("room " + room.id + ": telephone " + account + " invited (not rung: no telephone network)");
+            continue;
+        }
+        std::optional<RoomMember> member = hub.rooms.member(room.id, account);
+        if (member && member->joined) continue;
+        if (!hub.calls.ringFromRoom(hub, room, account)) imLog("room " + room.id + ": " + account + " not rung");
+    }
+}
+
 void invite(ImRequest& request) {
     InviteJoinChatRoomInner asked;
     if (!request.read(asked)) return;
@@ -155,6 +169,7 @@ void invite(ImRequest& request) {
     }
     request.reply(code::kOk);
     imLog("room " + room->id + ": " + std::to_string(asked.members_size()) + " invited by " + request.account());
+    ringInvitees(hub, *room, asked);
 }
 
 void createIntercom(ImRequest& request) {

@@ -10,6 +10,9 @@ constexpr std::uint32_t kRoomNoticeType = 129;
 
 bool isIntercom(const Room& room) { return room.meetingType == kIntercom; }
 
+// The auto-close switch of a room that closes when its creator leaves.
+constexpr std::uint32_t kAutoClose = 1;
+
 }  // namespace
 
 SipMessageCmdDataInner roomNotice(Hub& hub, const Room& room, std::uint32_t kind, const std::string& from,
@@ -42,6 +45,14 @@ std::vector<std::string> roomAudience(Hub& hub, const Room& room) {
     return accounts;
 }
 
+void dissolveRoom(Hub& hub, const Room& room, const std::string& by) {
+    pushRoomNotice(hub, roomAudience(hub, room),
+                   roomNotice(hub, room, isIntercom(room) ? kIntercomOver : kRoomDissolved, by, ""));
+    hub.rooms.dismiss(room.id);
+    hub.calls.roomDissolved(hub, room.id);
+    imLog("room " + room.id + " dissolved by " + by);
+}
+
 bool roomEntered(Hub& hub, const std::string& roomId, const std::string& account) {
     std::optional<Room> room = hub.rooms.find(roomId);
     if (!room) return false;
@@ -58,8 +69,12 @@ bool roomLeft(Hub& hub, const std::string& roomId, const std::string& account) {
     if (isIntercom(*room)) {
         hub.rooms.addMember(roomId, {account, kImAccount, false});
         if (room->micHolder == account) {
+            // The microphone is free again: the others hear it released.
             hub.rooms.setMicHolder(roomId, "");
             hub.relay.setRoomSpeaker(roomId, "");
+            std::vector<std::string> others = roomAudience(hub, *room);
+            std::erase(others, account);
+            pushRoomNotice(hub, others, roomNotice(hub, *room, kMicrophoneReleased, account, account));
         }
     } else {
         hub.rooms.removeMember(roomId, account);
@@ -67,6 +82,12 @@ bool roomLeft(Hub& hub, const std::string& roomId, const std::string& account) {
     std::vector<std::string> told = roomAudience(hub, *room);
     if (!isIntercom(*room)) told.push_back(account);
     pushRoomNotice(hub, told, roomNotice(hub, *room, isIntercom(*room) ? kIntercomLeft : kRoomLeft, account, account));
+    if (!isIntercom(*room) && room->creator == account && room->autoClose == kAutoClose) {
+        // Later in the round: the call routing may be walking its calls now.
+        hub.after(std::chrono::milliseconds(0), [&hub, roomId, account] {
+            if (std::optional<Room> open = hub.rooms.find(roomId)) dissolveRoom(hub, *open, account);
+        });
+    }
     return true;
 }
 

@@ -35,9 +35,14 @@ void pushRoomNotice(Hub& hub, const std::vector<std::string>& accounts, const Si
 // members in the room for the others.
 std::vector<std::string> roomAudience(Hub& hub, const Room& room);
 
+// Dissolves the room: its audience is told (303, or 204 for an intercom),
+// the room is dismissed and its calls end.
+void dissolveRoom(Hub& hub, const Room& room, const std::string& by);
+
 // What the call routing reports: the account entered or left the room, or
 // refused an invitation to it. Each tells the room; false for a room that
-// does not exist.
+// does not exist. A voice room made to close with its creator is dissolved
+// right after the creator left it.
 bool roomEntered(Hub& hub, const std::string& roomId, const std::string& account);
 bool roomLeft(Hub& hub, const std::string& roomId, const std::string& account);
 bool roomInvitationRefused(Hub& hub, const std::string& roomId, const std::string& account);
