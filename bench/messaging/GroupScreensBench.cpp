@@ -123,6 +123,7 @@ void BM_MyGroupsOf1000FetchedAndDrawn(benchmark::State& state) {
     auto list = std::make_shared<GroupListViewController>();
     stage.navigation->pushViewController(list, false);
     stage.driver.settle();
+    list->prepareDisplay();
     if (!stage.waitUntil([&] { return list->tableView()->numberOfRowsInSection(0) == kGroups; }))
         return state.SkipWithError("the first fetch did not gather the groups");
     for (auto _ : state) {

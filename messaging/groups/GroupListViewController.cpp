@@ -4,18 +4,14 @@
 #include "clientlib/RVMessageManagerImplement.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/IMMsgDBAccess.h"
-#include "messaging/MessagingNotifications.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/groups/GroupListViewCell.h"
 #include "messaging/groups/GroupSupport.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UINavigationController.h"
 
 using namespace platform;
-
-GroupListViewController::~GroupListViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
 
 void GroupListViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::whiteColor());
@@ -26,11 +22,6 @@ void GroupListViewController::viewDidLoad() {
     tableView_->setTableDelegate(selfAs<GroupListViewController>());
     tableView_->setTableFooterView(std::make_shared<UIView>());
     view()->addSubview(tableView_);
-    std::weak_ptr<GroupListViewController> weak = selfAs<GroupListViewController>();
-    NSNotificationCenter::defaultCenter().addObserver(this, KNotice_MainViewDidAppear, [weak](const NSNotification&) {
-        if (auto self = weak.lock()) self->prepareGroupDisplay();
-    });
-    prepareGroupDisplay();
 }
 
 void GroupListViewController::prepareGroupDisplay() {
@@ -43,7 +34,8 @@ void GroupListViewController::prepareGroupDisplay() {
         if (!error.succeeded()) return groups::showToast(self->view(), groups::errorText(error));
         Log::info("groups " + std::to_string(groups.size()));
         DeviceDBHelper::sharedInstance().setJoinGroupArray(groups);
-        self->tableView_->reloadData();
+        // The home may fetch before the page was first shown.
+        if (self->tableView_) self->tableView_->reloadData();
         IMMsgDBAccess::sharedInstance().addGroupIDs(groups);
     });
 }
@@ -73,21 +65,9 @@ void GroupListViewController::didSelectRowAtIndexPath(UITableView& table, NSInde
     auto chat = NavigationRegistry::shared().make("ChatViewController", {{"sessionId", group.groupId}});
     if (!chat) return;
     chat->setTitle(group.name);
-    auto host = mainView();
-    if (auto home = std::dynamic_pointer_cast<MainViewController>(host)) {
+    if (auto home = mainView()) {
         home->pushViewController(chat, true);
-    } else if (auto navigation = host ? host->navigationController() : nullptr) {
-        chat->navigationItem().hidesBackButton = true;
+    } else if (auto navigation = navigationController()) {
         navigation->pushViewController(chat, true);
     }
-}
-
-std::shared_ptr<UIViewController> GroupListViewController::mainView() const {
-    auto self = const_cast<GroupListViewController*>(this)->selfAs<UIViewController>();
-    if (navigationController()) return self;
-    for (auto view = const_cast<GroupListViewController*>(this)->view()->superview(); view; view = view->superview()) {
-        auto owner = view->owningViewController();
-        if (owner && owner->navigationController()) return owner;
-    }
-    return nullptr;
 }

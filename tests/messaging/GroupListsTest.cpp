@@ -68,6 +68,7 @@ TEST_F(GroupListsTest, MyGroupsGatherTwoPagesAndShowCreatedOrJoined) {
     signIn(kOwner);
     auto list = std::make_shared<GroupListViewController>();
     open(list);
+    list->prepareDisplay();
     ASSERT_TRUE(waitUntil([&] { return list->tableView()->numberOfRowsInSection(0) == 28; }));
     driver.settle();
     const auto& groups = *DeviceDBHelper::sharedInstance().joinGroupArray();
