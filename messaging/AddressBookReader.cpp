@@ -1,11 +1,13 @@
 #include "messaging/AddressBookReader.h"
 
+#include "messaging/VCardText.h"
 #include "messaging/groups/AddressBook.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/UIImage.h"
 
-#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,9 @@
 #include <vf_iface.h>
 
 namespace {
+
+// Photos make a large book; a file larger than this is not an address book.
+constexpr std::uintmax_t kMaxFileBytes = 64 * 1024 * 1024;
 
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -141,16 +146,24 @@ std::vector<std::shared_ptr<AddressBook>> readAddressBookFile(const std::filesys
     std::vector<std::shared_ptr<AddressBook>> entries;
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return entries;
-    VF_OBJECT_T* first = nullptr;
-    const bool read = vf_read_file(&first, file.c_str());
-    if (!read) platform::Log::warning("address book: contacts.vcf could not be read completely");
-    for (VF_OBJECT_T* card = first; card;) {
-        const char* type = vf_get_object_type(card);
-        if (type && upper(type) == VF_NAME_VCARD) {
-            if (auto entry = entryOf(card)) entries.push_back(std::move(entry));
-        }
-        if (!vf_get_next_object(&card)) break;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error || size > kMaxFileBytes) {
+        platform::Log::warning("address book: contacts.vcf is unreadable or too large");
+        return entries;
     }
-    if (first) vf_delete_object(first, TRUE);
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::string& card : wellFormedCards(text)) {
+        VF_PARSER_T* parser = nullptr;
+        VF_OBJECT_T* object = nullptr;
+        if (!vf_parse_init(&parser, &object)) continue;
+        const bool parsed = vf_parse_text(parser, card.data(), static_cast<int>(card.size()));
+        const bool ended = vf_parse_end(parser);
+        const char* type = object ? vf_get_object_type(object) : nullptr;
+        if (parsed && ended && type && upper(type) == VF_NAME_VCARD) {
+            if (auto entry = entryOf(object)) entries.push_back(std::move(entry));
+        }
+        if (object) vf_delete_object(object, TRUE);
+    }
     return entries;
 }

@@ -49,6 +49,20 @@ public:
     const std::optional<std::string>& consoleAccount() const { return consoleAccount_; }
     void setConsoleAccount(std::optional<std::string> account) { consoleAccount_ = std::move(account); }
 
+    // Calls (DeviceDelegateHelperCalls.cpp). An incoming call is refused as
+    // busy (175486, no ring, nothing shown) while a call is in progress;
+    // otherwise its screen is presented over the topmost one. Every call
+    // event is posted as KNOTIFICATION_onCallEvent, the answer setting the
+    // busy flag first. Received digits and picture sizes change nothing.
+    std::optional<std::string> onIncomingCallReceived(const std::string& callId, const std::string& callerAccount,
+                                                      const std::optional<std::string>& callerPhone,
+                                                      const std::optional<std::string>& callerName,
+                                                      std::uint32_t callType) override;
+    void onCallEvents(const VoIPCall& call) override;
+    void onReceiveFrom(const std::string& callId, const std::string& dtmf) override;
+    void onCallVideoRatioChanged(const std::string& callId, const std::string& voip, bool isConference,
+                                 std::int64_t width, std::int64_t height) override;
+
 private:
     // Opens the database of the account signed in to the IM service when
     // another one (or none) is open.

@@ -4,6 +4,7 @@
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/articles/HuanjiaoCenterVC.h"
 #include "messaging/calls/CallBackScreens.h"
+#include "messaging/calls/CallScreens.h"
 #include "messaging/chat/ChatScreens.h"
 #include "messaging/console/ConsoleScreens.h"
 #include "messaging/demo/MainViewController.h"
@@ -45,5 +46,6 @@ void registerMessagingScreens(NavigationRegistry& registry) {
     registerRoomScreens(registry);
     registerChatScreens(registry);
     registerIntercomScreens(registry);
+    registerCallScreens(registry);
     registry.setIMDelegate(DeviceDelegateHelper::sharedInstance());
 }

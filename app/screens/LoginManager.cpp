@@ -10,6 +10,7 @@
 #include "app/ui/util/StringUtils.h"
 #include "app/ui/util/TextConstants.h"
 #include "clientlib/RVDevice.h"
+#include "clientlib/RVVoIPManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBar.h"
@@ -56,6 +57,11 @@ void LoginManager::loginIM() {
     info.appKey = IM_APP_KEY();
     info.authType = 1;
     info.mode = 1;
+    // The caller data of this account's calls: its name and telephone number.
+    if (auto calls = device->VoIPManager()) {
+        calls->setUserName(UserInfo::sharedInstance().realName().value_or(""));
+        calls->setPhoneNumber(UserInfo::sharedInstance().userName().value_or(""));
+    }
     device->login(info, [](const RVError&) {});
 }
 

@@ -85,6 +85,13 @@ void IOSDisplay::setImageView(const std::shared_ptr<platform::UIView>& view) {
     imageView_ = view;
 }
 
+std::string IOSDisplay::screenText() const {
+    if (!animating_) return "";
+    const DisplayGeometry drawn = gl_->helper ? ogl_display_geometry(gl_->helper) : DisplayGeometry{};
+    return "Remote video " + std::to_string(drawn.pictureWidth) + "x" + std::to_string(drawn.pictureHeight) + ", " +
+           std::to_string(presentCount()) + " frames drawn";
+}
+
 int IOSDisplay::presentCount() const { return gl_->context ? gl_->context->presentCount() : 0; }
 
 void IOSDisplay::updateRenderStorageIfNeeded() {

@@ -50,7 +50,8 @@ public:
     int presentCount() const;
 
     std::string screenKind() const override { return "video"; }
-    std::string screenText() const override { return animating_ ? "Remote video" : ""; }
+    // While it draws: "Remote video WxH, N frames drawn" (the picture as drawn).
+    std::string screenText() const override;
     std::string typeName() const override { return "IOSDisplay"; }
 
 private:

@@ -107,6 +107,14 @@ TEST_F(AddressBookFileTest, DamagedCardsAndFilesGiveWhatCanBeRead) {
         {"missing end", "BEGIN:VCARD\nFN:NoEnd\nTEL:1\n", {"NoEnd"}},
         {"calendar", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:x\nEND:VEVENT\nEND:VCALENDAR\n", {}},
         {"empty number", "BEGIN:VCARD\nFN:D\nTEL:\nTEL: 4 \nEND:VCARD\n", {"D"}},
+        // Lines that crash the vCard library when handed to it.
+        {"bare begin", "BEGIN:", {}},
+        {"empty group names", "BEGIN:VCARD\nFN:E\n.B:1\nA..B:2\nOS.BEGIN:VCARD\nEND:VCARD\n", {"E"}},
+        {"padding inside base64",
+         "BEGIN:VCARD\nFN:F\nPHOTO;ENCODING=BASE64:V======R\nBASE64;PE=P:.R:2\nEND:VCARD\n",
+         {"F"}},
+        {"quoted-printable soft break", "BEGIN:VCARD\nFN:G\nQUOTED-PRINTABLE:=\n.\nEND:VCARD\n", {"G"}},
+        {"lone carriage return", "BEGIN:VCARD\nFN:H\nN;CHARSET=UTF-8:a\rb\nEND:VCARD\n", {"H"}},
     };
     for (const Case& c : cases) {
         const auto entries = readAddressBookFile(write(c.text));

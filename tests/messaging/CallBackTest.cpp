@@ -245,7 +245,9 @@ TEST_F(ColleagueListTest, ColleaguesShowWithTheirNumbersAndStandInsForWhatIsMiss
         EXPECT_EQ(cell->phoneNum->text(), row.phone) << row.name;
         // A colleague without a portrait shows the stand-in at once, without a download.
         ASSERT_TRUE(cell->headImg->image()) << row.name;
-        if (!row.portrait) EXPECT_EQ(cell->headImg->image()->name(), "user_person");
+        if (!row.portrait) {
+            EXPECT_EQ(cell->headImg->image()->name(), "user_person");
+        }
     }
 }
 

@@ -275,6 +275,20 @@ TEST_F(ImCallRoutingTest, TheAdminCommandHasAMemberCallAnAccount) {
     EXPECT_EQ(decoded(pushed[2]).callevent(), 99u);
     sendFrame(*a, frame(kBye, invite.callid()));
     EXPECT_EQ(relayPorts(), 0u);
+
+    // A video call: its type says so, its offer carries voice and video.
+    EXPECT_FALSE(service->admin({"call", kMember, kStaffA, "audio"}).ok);
+    ASSERT_TRUE(service->admin({"call", kMember, kStaffA, "video"}).ok);
+    // (After the member's confirmation of the BYE.)
+    auto videoInvites = a->pushes(kCallFrame, 5);
+    ASSERT_EQ(videoInvites.size(), 5u);
+    const CallEventDataInner video = decoded(videoInvites[4]);
+    EXPECT_EQ(video.callevent(), kInvite);
+    EXPECT_EQ(video.calltype(), 1u);
+    EXPECT_TRUE(video.sdp().has_audiomediadesnameaddr());
+    ASSERT_TRUE(video.sdp().has_videomediadesnameaddr());
+    EXPECT_EQ(video.sdp().videomediadesnameaddr().mediaformat(0).formatcontent(), "96");
+    sendFrame(*a, frame(kBye, video.callid()));
 }
 
 // Voice meeting rooms: members enter by a call to the room's number.

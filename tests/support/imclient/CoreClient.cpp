@@ -43,7 +43,8 @@ ReceivedMessage messageOf(const nlohmann::json& object) {
 
 }  // namespace
 
-CoreClient::CoreClient(int port, Credentials credentials) : credentials_(std::move(credentials)) {
+CoreClient::CoreClient(int port, Credentials credentials, std::shared_ptr<MediaLayer> callMedia)
+    : credentials_(std::move(credentials)) {
     DravikCoreCallbacks callbacks;
     callbacks.onConnect = [this](std::uint32_t, std::uint32_t reason, const char* json) { connected(reason, json); };
     callbacks.onSendMessage = [this](std::uint32_t clientNo, std::uint32_t reason) {
@@ -73,7 +74,8 @@ CoreClient::CoreClient(int port, Credentials credentials) : credentials_(std::mo
         noteCall("released(" + std::string(callId) + "," + std::to_string(reason) + ")");
     };
     media_ = std::make_shared<RecordingMediaLayer>();
-    core_ = std::make_unique<DravikCore>(std::move(callbacks), CallEnvironment{media_}, network);
+    core_ =
+        std::make_unique<DravikCore>(std::move(callbacks), CallEnvironment{callMedia ? callMedia : media_}, network);
     core_->Start();
     core_->setServiceAddress("sandbox-test", "127.0.0.1", port);
     core_->m_encryptEnabled = true;

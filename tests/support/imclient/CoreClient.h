@@ -17,6 +17,7 @@
 #include <vector>
 
 class DravikCore;
+class MediaLayer;
 class RecordingMediaLayer;
 
 namespace imtest {
@@ -41,7 +42,8 @@ public:
     };
 
     // A started core aimed at 127.0.0.1:port; it sends its messages scrambled.
-    CoreClient(int port, Credentials credentials);
+    // Its calls run on the recording media layer, or on the layer given.
+    CoreClient(int port, Credentials credentials, std::shared_ptr<MediaLayer> callMedia = nullptr);
     ~CoreClient();
     CoreClient(const CoreClient&) = delete;
     CoreClient& operator=(const CoreClient&) = delete;
@@ -76,7 +78,7 @@ public:
     // the note is there.
     std::vector<std::string> callNotes() const;
     bool waitForCallNote(const std::string& note, int timeoutMs = 10000);
-    // The recording media layer the core's calls run on.
+    // The recording media layer the core's calls run on (when no other was given).
     RecordingMediaLayer& media() { return *media_; }
 
     DravikCore& core() { return *core_; }

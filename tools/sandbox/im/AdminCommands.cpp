@@ -180,9 +180,10 @@ AdminAnswer order(Hub& hub, const std::vector<std::string>& words) {
 }
 
 AdminAnswer call(Hub& hub, const std::vector<std::string>& words) {
-    if (words.size() != 3) return refused("usage: call MEMBER TO");
+    const bool video = words.size() == 4 && words[3] == "video";
+    if (words.size() != 3 && !video) return refused("usage: call MEMBER TO [video]");
     std::string why;
-    std::optional<std::string> callId = hub.calls.callFromMember(hub, words[1], words[2], why);
+    std::optional<std::string> callId = hub.calls.callFromMember(hub, words[1], words[2], why, video);
     if (!callId) return refused(why);
     return {true, "calling as " + *callId};
 }
@@ -235,7 +236,8 @@ AdminAnswer relay(Hub& hub) {
     return {true, std::to_string(hub.relay.portsInUse()) + " ports in use, " + std::to_string(relayed.forwarded) +
                       " passed on, " + std::to_string(relayed.dropped) + " dropped, " + std::to_string(relayed.lost) +
                       " lost, " + std::to_string(relayed.delayed) + " delayed, " + std::to_string(relayed.reordered) +
-                      " reordered, " + std::to_string(relayed.toneSent) + " tone packets sent"};
+                      " reordered, " + std::to_string(relayed.toneSent) + " tone packets sent, " +
+                      std::to_string(relayed.toneHeard) + " heard by members"};
 }
 
 AdminAnswer status(Hub& hub) {

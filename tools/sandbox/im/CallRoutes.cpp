@@ -303,7 +303,7 @@ void CallRoutes::roomDissolved(Hub& hub, const std::string& roomId) {
 }
 
 std::optional<std::string> CallRoutes::callFromMember(Hub& hub, const std::string& member, const std::string& to,
-                                                      std::string& why) {
+                                                      std::string& why, bool video) {
     std::optional<Account> account = hub.accounts.find(member);
     if (!account || account->kind != Account::Kind::Member) {
         why = member + " is no member";
@@ -326,12 +326,16 @@ std::optional<std::string> CallRoutes::callFromMember(Hub& hub, const std::strin
     calls_.emplace(callId, Call{member, to, false, MediaRelay::kCaller, false, {}});
     hub.relay.playTone(callId, 0, MediaRelay::kCaller);
     CallEventDataInner invite = callFrame(kInvite, callId);
-    invite.set_calltype(0);
+    invite.set_calltype(video ? 1 : 0);
     invite.set_caller(member);
     invite.set_called(to);
     *invite.mutable_sdp() = pcmuDescription(hub.relay.address(), ports->forCalled);
+    if (video) {
+        std::optional<RelayPorts> videoPorts = hub.relay.open(callId, 1);
+        if (videoPorts) offerVideo(*invite.mutable_sdp(), videoPorts->forCalled);
+    }
     tell(hub, to, invite);
-    imLog("call " + callId + " from member " + member + " to " + to);
+    imLog(std::string(video ? "video " : "") + "call " + callId + " from member " + member + " to " + to);
     return callId;
 }
 

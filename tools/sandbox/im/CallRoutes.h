@@ -43,10 +43,11 @@ public:
     void route(Hub& hub, const std::string& from, CallEventDataInner event);
     // Ends the account's calls, telling each peer.
     void partyLeft(Hub& hub, const std::string& account);
-    // The demonstration member calls the signed-in account (a voice call in
-    // PCMU); the call id, or the reason it cannot be made.
+    // The demonstration member calls the signed-in account (PCMU; a video
+    // call offers H.264 too, but the member sends no picture); the call id,
+    // or the reason it cannot be made.
     std::optional<std::string> callFromMember(Hub& hub, const std::string& member, const std::string& to,
-                                              std::string& why);
+                                              std::string& why, bool video = false);
     std::size_t liveCalls() const { return calls_.size(); }
     // Ends the calls in the room (BYE to each member); the room is gone.
     void roomDissolved(Hub& hub, const std::string& roomId);

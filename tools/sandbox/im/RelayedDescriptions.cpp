@@ -86,4 +86,18 @@ void declineVideo(SessionDesProtocolInner& description) {
     video->add_mediaformat()->set_formatcontent("96");
 }
 
+void offerVideo(SessionDesProtocolInner& description, int port) {
+    MediaDesNameAddrInner* video = description.mutable_videomediadesnameaddr();
+    video->set_mediatype("video");
+    video->set_mediaport(std::to_string(port));
+    video->set_mediaprotocol("video");
+    video->add_mediaformat()->set_formatcontent("96");
+    MediaAttrInner* map = description.add_videomediaattribute();
+    map->set_mediaattrfielname("rtpmap");
+    map->set_mdeiaformat(96);
+    map->set_mimetype("H264");
+    map->set_samplerate(90000);
+    description.add_videomediaattribute()->set_mediaattrfielname("sendrecv");
+}
+
 }  // namespace sandbox::im

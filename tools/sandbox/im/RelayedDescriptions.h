@@ -35,5 +35,8 @@ std::optional<int> offeredG711(const SessionDesProtocolInner& description);
 SessionDesProtocolInner pcmuDescription(const std::string& address, int port, int payloadType = kPcmu);
 // Adds a video stream with port 0: the offered video is declined.
 void declineVideo(SessionDesProtocolInner& description);
+// Adds an H.264 video stream at the port (a demonstration member's video
+// call: the relay receives the picture and sends none).
+void offerVideo(SessionDesProtocolInner& description, int port);
 
 }  // namespace sandbox::im
