@@ -101,6 +101,7 @@ void ApplyJoinGroupViewController1::popDeclaredAlertView() {
     auto alert = std::make_shared<UIAlertView>("理由", "加入群组理由", selfAs<ApplyJoinGroupViewController1>(), "取消",
                                                std::vector<std::string>{"确定"});
     alert->setAlertViewStyle(UIAlertViewStyle::PlainTextInput);
+    alert->textFieldAtIndex(0)->setPlaceholder("请输入理由");
     alert->show();
 }
 
