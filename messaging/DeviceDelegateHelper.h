@@ -48,6 +48,7 @@ public:
     // instead of the staff member's IM account (UserInfo voipAccount).
     const std::optional<std::string>& consoleAccount() const { return consoleAccount_; }
     void setConsoleAccount(std::optional<std::string> account) { consoleAccount_ = std::move(account); }
+
     // Calls (DeviceDelegateHelperCalls.cpp). An incoming call is refused as
     // busy (175486, no ring, nothing shown) while a call is in progress;
     // otherwise its screen is presented over the topmost one. Every call

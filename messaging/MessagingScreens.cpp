@@ -1,7 +1,6 @@
 #include "messaging/MessagingScreens.h"
 
 #include "app/screens/NavigationRegistry.h"
-#include "app/screens/PlaceholderVC.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/articles/HuanjiaoCenterVC.h"
 #include "messaging/calls/CallBackScreens.h"
@@ -9,6 +8,7 @@
 #include "messaging/chat/ChatScreens.h"
 #include "messaging/console/ConsoleScreens.h"
 #include "messaging/demo/MainViewController.h"
+#include "messaging/groups/GroupScreens.h"
 #include "messaging/home/HomeViewController.h"
 #include "messaging/meetings/IntercomScreens.h"
 #include "messaging/meetings/RoomScreens.h"
@@ -40,18 +40,8 @@ void registerMessagingScreens(NavigationRegistry& registry) {
         return RemindMsgVC::initWithTitle(text ? *text : "");
     });
     registry.add("MainViewController", [](const ScreenArguments&) { return std::make_shared<MainViewController>(); });
+    registerGroupScreens(registry);
     registerConsoleScreens(registry);
-    // The call and group side's screens that the demo home opens, until
-    // they are built.
-    const std::pair<const char*, const char*> placeholders[] = {{"GroupListViewController", "群组"},
-                                                                {"SearchModeViewController", "搜索群组"},
-                                                                {"CreateGroupViewController", "创建群组"}};
-    for (const auto& [key, title] : placeholders) {
-        if (registry.contains(key)) continue;
-        registry.add(key, [title = std::string(title)](const ScreenArguments&) {
-            return std::make_shared<PlaceholderVC>(title, false);
-        });
-    }
     registerCallBackScreens(registry);
     registerRoomScreens(registry);
     registerChatScreens(registry);

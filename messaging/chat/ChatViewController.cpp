@@ -3,6 +3,7 @@
 
 #include "messaging/chat/ChatViewController.h"
 
+#include "app/screens/NavigationRegistry.h"
 #include "clientlib/RVDevice.h"
 #include "clientlib/RVMessageManagerImplement.h"
 #include "messaging/DemoGlobalClass.h"
@@ -12,6 +13,7 @@
 #include "messaging/MessagingNotifications.h"
 #include "messaging/chat/ChatMessageFlags.h"
 #include "messaging/chat/ChatSupport.h"
+#include "messaging/home/HomeViewController.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIButton.h"
@@ -162,6 +164,21 @@ void ChatViewController::buildNavigationItems() {
 
     navigationItem().rightBarButtonItems.clear();
     if (isMassTitle()) return;
+    // The group-chat flag: a group (an id beginning with "g") other than the
+    // staff group has one item, the group's details.
+    if (sessionId_.starts_with('g') && sessionId_ != HomeViewController::staffGroupId()) {
+        auto more = std::make_shared<platform::UIButton>();
+        more->setFrame({0, 10, 20, 20});
+        more->setImage(platform::UIImage::imageNamed("title_bar_more"));
+        more->setAccessibilityLabel("群详情");
+        more->addTarget(platform::UIControlEvents::TouchUpInside, [weak] {
+            if (auto screen = weak.lock())
+                screen->pushScreen(
+                    NavigationRegistry::shared().make("DetailsViewController", {{"groupId", screen->sessionId_}}));
+        });
+        navigationItem().setRightBarButtonItem(platform::UIBarButtonItem::withCustomView(more));
+        return;
+    }
     auto right = std::make_shared<platform::UIView>(platform::CGRect{0, 0, 100, 40});
     auto user = std::make_shared<platform::UIButton>();
     user->setFrame({35, 10, 20, 20});

@@ -12,6 +12,7 @@
 #include "messaging/chat/ChatMessageFlags.h"
 #include "messaging/chat/cells/ChatViewCell.h"
 #include "messaging/chat/cells/ChatViewTextCell.h"
+#include "messaging/home/HomeViewController.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIMenuController.h"
@@ -325,7 +326,7 @@ TEST_F(ChatListTest, TheBarButtonsOpenTheMemberTheColleaguesTheCallsAndTheMeetin
     navigation->popToRootViewControllerAnimated(false);
 
     opened.clear();
-    open(ChatViewController::initWithSessionId("g-staff"));
+    open(ChatViewController::initWithSessionId(HomeViewController::staffGroupId()));
     EXPECT_TRUE(driver.isShowing("药师管理组"));
     driver.tap("同事");
     backToChat();

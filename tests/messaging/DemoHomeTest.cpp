@@ -9,6 +9,7 @@
 #include "messaging/MessagingScreens.h"
 #include "messaging/console/PersonInfoViewController.h"
 #include "messaging/demo/MainViewController.h"
+#include "messaging/groups/CreateGroupViewController.h"
 #include "tests/messaging/TabTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -53,8 +54,8 @@ TEST_F(DemoHomeTest, TheMenuShowsOnceAndItsEntriesOpenTheirScreens) {
     driver.tap("创建群组");
     driver.settle();
     EXPECT_EQ(menusOnWindow(), 0u);
-    EXPECT_TRUE(top<PlaceholderVC>());
-    EXPECT_TRUE(driver.isShowing("创建群组"));
+    EXPECT_TRUE(top<CreateGroupViewController>());
+    EXPECT_TRUE(driver.isShowing("建立新群组"));
     navigation->popViewControllerAnimated(false);
     home->rightBtnClicked();
     driver.settle();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "ConfirmInviteJoinGroup.pb.h"
@@ -214,7 +216,7 @@ TEST_F(ImGroupsAndRoomsTest, InvitationsThatNeedConsentWaitForTheAnswer) {
     InviteJoinGroupInner invite;
     invite.set_groupid("g8001");
     invite.add_members(kStaffB);
-    invite.set_confirm(1);
+    invite.set_confirm(2);
     invite.set_declared("欢迎");
     EXPECT_EQ(code(*owner, 35, invite), 200u);
     auto asked = notices(*guest, 1);
@@ -468,6 +470,94 @@ TEST_F(ImGroupsAndRoomsTest, TheDeskAnswersAConsultation) {
     wrongDesk.set_zkqevent(1);
     wrongDesk.set_osunityaccount("80001");
     EXPECT_EQ(code(*user, 126, wrongDesk), 560002u);
+}
+
+// The groups seeded to try the group screens on: the own groups of the first
+// store's last staff member over two pages, each store's public and verification
+// groups found by name and by id, and the colleagues' group.
+TEST_F(ImGroupsAndRoomsTest, TheSeededGroupsFillTwoPagesAndAreFoundByNameAndId) {
+    start();
+    auto staff = signedIn("810006");
+    std::vector<std::string> own;
+    GetOwnerGroupsInner page;
+    page.set_pagesize(20);
+    for (int pages = 0; pages < 3; ++pages) {
+        auto reply = WireClient::payload<GetOwnerGroupsRespInner>(*staff->call(37, page), key());
+        ASSERT_TRUE(reply);
+        if (reply->groups_size() == 0) break;
+        EXPECT_LE(reply->groups_size(), 20);
+        for (const auto& group : reply->groups()) own.push_back(group.name());
+        page.set_groupid(reply->groups(reply->groups_size() - 1).groupid());
+    }
+    EXPECT_EQ(own.size(), 28u) << "the store's three groups and 25 more";
+    for (const char* name : {"滨江店同事群", "滨江店健康交流群", "滨江店慢病关爱群", "演示群01", "演示群25"})
+        EXPECT_NE(std::find(own.begin(), own.end(), name), own.end()) << name;
+
+    struct Search {
+        std::uint32_t type;
+        const char* keywords;
+        std::vector<std::string> ids;
+    };
+    const Search searches[] = {
+        {2, "健康交流群", {"g7102", "g7202"}},
+        {2, "城西店慢病", {"g7203"}},
+        {1, "g7103", {"g7103"}},
+        {1, "g7", {}},
+    };
+    for (const Search& search : searches) {
+        SearchGroupsInner asked;
+        asked.set_searchtype(search.type);
+        asked.set_keywords(search.keywords);
+        auto found = WireClient::payload<SearchGroupsRespInner>(*staff->call(41, asked), key());
+        ASSERT_TRUE(found) << search.keywords;
+        std::vector<std::string> ids;
+        for (const auto& group : found->groups()) ids.push_back(group.groupid());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, search.ids) << search.keywords;
+    }
+
+    GetGroupMembersInner members;
+    members.set_groupid("g7101");
+    auto colleagues = WireClient::payload<GetGroupMembersRespInner>(*staff->call(42, members), key());
+    ASSERT_TRUE(colleagues);
+    std::vector<std::string> accounts;
+    for (const auto& member : colleagues->members()) {
+        accounts.push_back(member.member());
+        EXPECT_EQ(member.role(), member.member() == "810006" ? 1u : 3u) << member.member();
+    }
+    EXPECT_EQ(accounts, (std::vector<std::string>{"810002", "810003", "810004", "810005", "810006", "920001"}))
+        << "the colleagues but the demonstration staff member, and one member";
+}
+
+// A request to join refused, asked again and agreed: the applicant is told
+// each answer by a notice of kind 7 and is a member only after the agreement.
+TEST_F(ImGroupsAndRoomsTest, ARefusedRequestLeavesTheApplicantOutAndAnAgreedOneLetsItIn) {
+    start();
+    auto owner = signedIn("810006");
+    auto applicant = signedIn(kStaffB);
+    JoinGroupInner join;
+    join.set_groupid("g7103");
+    join.set_declared("同店药师");
+    GetGroupDetailInner detail;
+    detail.set_groupid("g7103");
+    const std::uint32_t answers[] = {1, 2};
+    std::size_t told = 0;
+    for (std::uint32_t answer : answers) {
+        ASSERT_EQ(code(*applicant, 33, join), 200u);
+        ConfirmJoinGroupInner reply;
+        reply.set_groupid("g7103");
+        reply.set_memberid(kStaffB);
+        reply.set_confirm(answer);
+        ASSERT_EQ(code(*owner, 34, reply), 200u);
+        auto notes = notices(*applicant, ++told);
+        ASSERT_EQ(notes.size(), told);
+        EXPECT_EQ(notes.back()["messageType"], 7);
+        EXPECT_EQ(notes.back()["confirm"], answer);
+        auto shown = WireClient::payload<GetGroupDetailRespInner>(*owner->call(36, detail), key());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->numbers(), answer == 2 ? 2u : 1u) << "after answer " << answer;
+    }
+    EXPECT_EQ(code(*applicant, 33, join), 590017u) << "a member already";
 }
 
 }  // namespace

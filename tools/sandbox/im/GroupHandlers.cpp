@@ -51,8 +51,11 @@ enum Notice : int {
     kRequestAnswered = 7,
     kModified = 8,
 };
-// Confirm values: an invitation that waits for consent, an agreed answer.
+// Confirm values: a notice of an invitation or request that waits for an
+// answer; an invitation that asks the invitee's consent (any other adds the
+// invitees at once); an agreed answer.
 constexpr std::uint32_t kNeedsConsent = 1;
+constexpr std::uint32_t kAskConsent = 2;
 constexpr std::uint32_t kAgreed = 2;
 constexpr std::uint32_t kDefaultPageSize = 20;
 
@@ -182,7 +185,7 @@ void join(ImRequest& request) {
     Hub& hub = request.hub;
     std::optional<Group> group = hub.groups.find(asked.groupid());
     if (!group) return request.reply(code::kUnknownGroupOrRoom);
-    if (hub.groups.member(group->id, request.account())) return request.reply(code::kAlreadyDone);
+    if (hub.groups.member(group->id, request.account())) return request.reply(code::kAlreadyMember);
     if (hub.groups.memberCount(group->id) >= hub.options.limits.groupMembers) return request.reply(code::kNotAllowed);
     if (group->permission == kJoinAtOnce) {
         addMember(hub, *group, request.account(), request.account(), asked.declared());
@@ -238,7 +241,7 @@ void invite(ImRequest& request) {
         std::optional<Account> known = hub.accounts.find(account);
         if (!known || known->kind == Account::Kind::Desk) return request.reply(code::kUnknownAccount);
     }
-    const bool needsConsent = asked.confirm() == kNeedsConsent;
+    const bool needsConsent = asked.confirm() == kAskConsent;
     for (const std::string& account : asked.members()) {
         if (hub.groups.member(act->group.id, account)) continue;
         if (needsConsent) {

@@ -88,6 +88,8 @@ inline constexpr std::uint32_t kUnknownAccount = 560002;
 inline constexpr std::uint32_t kNotAllowed = 560003;
 inline constexpr std::uint32_t kUnknownGroupOrRoom = 560004;
 inline constexpr std::uint32_t kAlreadyDone = 560005;
+// A request to join a group the account already belongs to.
+inline constexpr std::uint32_t kAlreadyMember = 590017;
 inline constexpr std::uint32_t kMicrophoneHeld = 560006;
 inline constexpr std::uint32_t kForbiddenToSpeak = 560073;
 inline constexpr std::uint32_t kOnlyCreatorDissolves = 110095;
