@@ -282,7 +282,10 @@ TEST_F(RoomScreensTest, TheRoomFollowsItsNotices) {
     EXPECT_TRUE(driver.isShowing(" 听筒 ")) << "a member's loudspeaker switch";
     peer = signedInPeer(kPeer);
     const std::string peerCall = peerEnters(*peer, roomNo);
-    ASSERT_TRUE(waitForText("有人加入房间"));
+    // The room's notice of the user's own entering reads the same and may
+    // come late: wait for the peer's row.
+    ASSERT_TRUE(waitUntil([&] { return room->membersArray().size() == 2; }));
+    EXPECT_TRUE(driver.isShowing("有人加入房间"));
     EXPECT_EQ(memberTexts(*room), (std::vector<std::string>{kSelf, kPeer}));
     EXPECT_TRUE(driver.isShowing(kPeer));
 
@@ -506,7 +509,8 @@ TEST_F(RoomScreensTest, TheCreatorInvitesAnImAccountAndATelephoneNumber) {
             peer->core().callAction().alertingCall(ringing);
             peer->core().callAction().acceptCall(ringing);
             ASSERT_TRUE(waitForNote(*peer, "answered(" + ringing + ")"));
-            ASSERT_TRUE(waitForText("有人加入房间"));
+            ASSERT_TRUE(waitUntil([&] { return room->membersArray().size() == 2; })) << "the invitee's row";
+            EXPECT_TRUE(driver.isShowing("有人加入房间"));
             EXPECT_EQ(memberTexts(*room), (std::vector<std::string>{kSelf, kPeer}));
         } else {
             peer->core().callAction().refuseCall(ringing);
