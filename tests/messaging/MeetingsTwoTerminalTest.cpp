@@ -1,0 +1,67 @@
+// The two-terminal meetings of the IM console through scripts/run on the
+// sandbox, with what the build made: the first terminal
+// (scripts/walks/meetings-first.txt) starts the sandbox, signs in as 810001
+// and creates an intercom with contact 陈一; the second (scripts/run --join,
+// scripts/walks/meetings-join.txt) signs in as 陈一 (920001), takes the
+// invitation, joins and holds the microphone, which the first sees taken and
+// let go. Both exit 0.
+
+#include "tests/foundation/TemporaryDirectory.h"
+#include "tests/support/RunCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace {
+
+const std::string kRun =
+    "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR "' '" VELTRONA_SOURCE_DIR "/scripts/run'";
+
+std::string admin(const std::filesystem::path& dataDirectory, const std::string& command) {
+    return testsupport::runCommand("'" VELTRONA_BINARY_DIR "/tools/sandbox/veltrona-sandbox' admin --admin-file '" +
+                                   (dataDirectory / "sandbox-admin").string() + "' " + command + " 2>&1")
+        .output;
+}
+
+// Repeats the admin command until its answer passes the check (at most the seconds given).
+template <typename Check>
+bool adminUntil(const std::filesystem::path& dataDirectory, const std::string& command, Check check, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (check(admin(dataDirectory, command))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+}
+
+TEST(MeetingsTwoTerminalTest, TheSecondTerminalJoinsTheIntercomOfTheFirstAndHoldsTheMicrophone) {
+    foundation_test::TemporaryDirectory home;
+    const std::filesystem::path first = home.path() / "first";
+    const std::filesystem::path second = home.path() / "second";
+    auto firstRun = std::async(std::launch::async, [&] {
+        return testsupport::runCommand(kRun + " --im-console --data-dir '" + first.string() +
+                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/meetings-first.txt' 2>&1");
+    });
+    ASSERT_TRUE(adminUntil(
+        first, "status", [](const std::string& answer) { return answer.find("accounts signed in") != std::string::npos; },
+        120))
+        << "the first terminal's sandbox";
+    auto secondRun = std::async(std::launch::async, [&] {
+        return testsupport::runCommand(kRun + " --join '" + first.string() + "' --im-console --data-dir '" +
+                                       second.string() +
+                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/meetings-join.txt' 2>&1");
+    });
+
+    // The first terminal's script sees 920001 take the microphone and let it go.
+    const testsupport::CommandRun joined = secondRun.get();
+    EXPECT_EQ(joined.status, 0) << joined.output;
+    const testsupport::CommandRun started = firstRun.get();
+    EXPECT_EQ(started.status, 0) << started.output;
+}
+
+}  // namespace
