@@ -44,7 +44,6 @@ void SearchGroupViewController::viewDidLoad() {
     tableView_ = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Plain);
     tableView_->setDataSource(selfAs<SearchGroupViewController>());
     tableView_->setTableDelegate(selfAs<SearchGroupViewController>());
-    tableView_->setTableFooterView(std::make_shared<UIView>());
     view()->addSubview(tableView_);
     searchBar_ = std::make_shared<UISearchBar>();
     searchBar_->setFrame(CGRectMake(0, 0, view()->bounds().width(), 44));

@@ -58,7 +58,9 @@ protected:
     std::shared_ptr<SearchGroupViewController> search(std::uint32_t mode, const std::string& text) {
         auto screen = SearchGroupViewController::initWithMode(mode);
         open(screen);
-        screen->searchBar()->setText(text);
+        driver.settle();
+        // Typed into the field on screen, as a user reaches it.
+        driver.typeText(mode == 1 ? "请输入群组id" : "请输入群组名称", text);
         screen->searchBar()->pressSearch();
         return screen;
     }
