@@ -140,18 +140,10 @@ std::shared_ptr<UITableViewCell> SessionViewController::cellForRowAtIndexPath(UI
         cell->contentView()->addSubview(label);
         return cell;
     }
-    auto cell = std::dynamic_pointer_cast<SessionViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(SessionViewCell::kReuseIdentifier));
-    if (!cell) {
-        cell = SessionViewCell::make();
-        auto press = std::make_shared<UILongPressGestureRecognizer>();
-        std::weak_ptr<SessionViewController> weak = selfAs<SessionViewController>();
-        press->addTarget([weak](UIGestureRecognizer& recognizer) {
-            if (auto screen = weak.lock()) screen->cellLongPress(recognizer);
-        });
-        cell->contentView()->addGestureRecognizer(press);
-        cell->nameLabel->setTag(100);
-    }
+    std::weak_ptr<SessionViewController> weak = selfAs<SessionViewController>();
+    auto cell = SessionViewCell::dequeueWithLongPress(tableView, [weak](UIGestureRecognizer& recognizer) {
+        if (auto screen = weak.lock()) screen->cellLongPress(recognizer);
+    });
     const RVSession& session = *sessionArray_[indexPath.row];
     DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
     if (session.type == RVSession::kGroupNoticeType) {

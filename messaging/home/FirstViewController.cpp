@@ -204,18 +204,10 @@ std::shared_ptr<UITableViewCell> FirstViewController::cellForRowAtIndexPath(UITa
         cell->contentView()->addSubview(label);
         return cell;
     }
-    auto cell = std::dynamic_pointer_cast<SessionViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(SessionViewCell::kReuseIdentifier));
-    if (!cell) {
-        cell = SessionViewCell::make();
-        auto press = std::make_shared<UILongPressGestureRecognizer>();
-        std::weak_ptr<FirstViewController> weak = selfAs<FirstViewController>();
-        press->addTarget([weak](UIGestureRecognizer& recognizer) {
-            if (auto screen = weak.lock()) screen->cellLongPress(recognizer);
-        });
-        cell->contentView()->addGestureRecognizer(press);
-        cell->nameLabel->setTag(100);
-    }
+    std::weak_ptr<FirstViewController> weak = selfAs<FirstViewController>();
+    auto cell = SessionViewCell::dequeueWithLongPress(tableView, [weak](UIGestureRecognizer& recognizer) {
+        if (auto screen = weak.lock()) screen->cellLongPress(recognizer);
+    });
     const RVSession& session = *sessionArray_[indexPath.row];
     if (session.type == RVSession::kGroupNoticeType) {
         cell->nameLabel->setText(session.sessionId);

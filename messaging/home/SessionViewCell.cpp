@@ -1,5 +1,8 @@
 #include "messaging/home/SessionViewCell.h"
 
+#include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UITableView.h"
+
 using namespace platform;
 
 SessionViewCell::SessionViewCell() : UITableViewCell(UITableViewCellStyle::Default, kReuseIdentifier) {}
@@ -7,6 +10,19 @@ SessionViewCell::SessionViewCell() : UITableViewCell(UITableViewCellStyle::Defau
 std::shared_ptr<SessionViewCell> SessionViewCell::make() {
     auto cell = std::make_shared<SessionViewCell>();
     cell->build();
+    return cell;
+}
+
+std::shared_ptr<SessionViewCell> SessionViewCell::dequeueWithLongPress(
+    UITableView& tableView, std::function<void(UIGestureRecognizer&)> onLongPress) {
+    auto cell =
+        std::dynamic_pointer_cast<SessionViewCell>(tableView.dequeueReusableCellWithIdentifier(kReuseIdentifier));
+    if (cell) return cell;
+    cell = make();
+    auto press = std::make_shared<UILongPressGestureRecognizer>();
+    press->addTarget(std::move(onLongPress));
+    cell->contentView()->addGestureRecognizer(press);
+    cell->nameLabel->setTag(100);
     return cell;
 }
 

@@ -6,8 +6,14 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITableViewCell.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+
+namespace platform {
+class UIGestureRecognizer;
+class UITableView;
+}  // namespace platform
 
 // An image view with the frame (the tab's cells and rows place theirs so).
 inline std::shared_ptr<platform::UIImageView> imageViewWithFrame(platform::CGRect frame) {
@@ -21,6 +27,10 @@ public:
     static constexpr const char* kReuseIdentifier = "sessionCellidentifier";
 
     static std::shared_ptr<SessionViewCell> make();
+    // A conversation list's row: a reused one, or a new one whose long press
+    // calls onLongPress (the lists delete conversations so).
+    static std::shared_ptr<SessionViewCell> dequeueWithLongPress(
+        platform::UITableView& tableView, std::function<void(platform::UIGestureRecognizer&)> onLongPress);
     SessionViewCell();
 
     std::shared_ptr<platform::UIImageView> portraitImg;
