@@ -97,9 +97,10 @@ void GroupNoticeViewController::popConfirmSheet(const std::shared_ptr<RVGroupNot
     auto sheet =
         UIAlertController::alertControllerWithTitle(notice->groupName, "", UIAlertControllerStyle::ActionSheet);
     std::weak_ptr<GroupNoticeViewController> weak = selfAs<GroupNoticeViewController>();
-    for (const auto& [title, ackType] : {std::pair{"同意", kAgree}, std::pair{"拒绝", kRefuse}}) {
+    for (const auto& choice : {std::pair{"同意", kAgree}, std::pair{"拒绝", kRefuse}}) {
+        const auto ackType = choice.second;
         sheet->addAction(
-            UIAlertAction::actionWithTitle(title, UIAlertActionStyle::Default, [weak, notice, ackType](UIAlertAction&) {
+            UIAlertAction::actionWithTitle(choice.first, UIAlertActionStyle::Default, [weak, notice, ackType](UIAlertAction&) {
                 if (auto self = weak.lock()) self->answer(notice, ackType);
             }));
     }
