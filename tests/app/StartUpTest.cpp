@@ -10,7 +10,9 @@
 #include "app/core/UserInfo.h"
 #include "app/members/EnterMemberVC.h"
 #include "app/members/HomePageMainVC.h"
+#include "app/screens/IMDeviceForUser.h"
 #include "app/screens/NavigationRegistry.h"
+#include "clientlib/RVDeviceImplement.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -204,6 +206,37 @@ TEST_F(StartUpTest, TryItSignsInWithTheDemonstrationAccount) {
     EXPECT_EQ(logins[0].formValue("password"), platform::md5HexUppercase(DEMO_PASSWORD()));
     EXPECT_THAT(tabTitles(), ElementsAre("首页 (selected)", "会员", "知识", "社区", "我"));
     EXPECT_TRUE(community->follows().empty());
+}
+
+// The IM library cannot start (its one core is taken by another facade):
+// the application starts, signs in again, opens the members tab and signs
+// out all the same, and says where the user asked for messaging that it is
+// unavailable.
+TEST_F(StartUpTest, WithoutTheIMLibraryTheApplicationRunsAndSaysMessagingIsUnavailable) {
+    auto taken = RVDeviceImplement::make({});
+    ASSERT_TRUE(taken);
+    RVDevice::setSharedInstance(nullptr);
+    ASSERT_FALSE(RVDevice::sharedInstance());
+    storeSession("13800000003", std::nullopt, "STOREDDIGEST");
+    server().route("POST", apiPath("/users/loginInfo"), json(sessionReply(3, "STOREDDIGEST")));
+    server().route("GET", apiPath("/friends/bigV"), json(R"({"success":true,"bigVList":[]})"));
+    server().route("GET", apiPath("/articles/system"),
+                   json(R"({"success":true,"pushMessageList":[],"page":{"currentPage":1}})"));
+    launchAgain();
+    letRequestsFinish(2);
+    ASSERT_THAT(tabTitles(), ElementsAre("首页 (selected)", "会员", "知识", "社区", "我"));
+    EXPECT_TRUE(toastShown(messagingUnavailableText()));
+    EXPECT_EQ(community->logins().size(), 1u) << "the other sign-ins go on";
+    driver.wait(2);
+    driver.tap("会员");
+    EXPECT_TRUE(driver.isShowing("药师管理组"));
+    EXPECT_TRUE(toastShown(messagingUnavailableText()));
+    driver.tap("我");
+    driver.tap("注销");
+    driver.wait(1);
+    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(topScreen());
+    ASSERT_TRUE(navigation);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RootVC>(navigation->topViewController()));
 }
 
 TEST_F(StartUpTest, TheMainScreensTabsAndSignOut) {
