@@ -22,8 +22,7 @@ void CallCallbackDispatcher::tool_call_wakeup() { transport_.tool_call_wakeup();
 void CallCallbackDispatcher::onIncomingCallReceived(int callType, const std::string& callId,
                                                     const std::string& caller) {
     RV_TRACE("onIncomingCallReceived,callType=%d,callid=%s,caller=%s", callType, callId.c_str(), caller.c_str());
-    if (callbacks_.onIncomingCallReceived)
-        callbacks_.onIncomingCallReceived(callType, callId.c_str(), caller.c_str());
+    if (callbacks_.onIncomingCallReceived) callbacks_.onIncomingCallReceived(callType, callId.c_str(), caller.c_str());
 }
 
 void CallCallbackDispatcher::onCallProceeding(const std::string& callId) {

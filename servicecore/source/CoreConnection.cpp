@@ -214,8 +214,7 @@ void CoreConnection::dravik_core_set_tcp_connect_timeout(int type, int milliseco
     RV_TRACE("networktype=%d,g_NetworkType(%d) Adjust set_tcp_connect_time_out (%d ms)\n", type, current, timeout);
 }
 
-NetworkChange CoreConnection::changeNetwork(int type, int subType, const char* localIp, const char* netId,
-                                            bool force) {
+NetworkChange CoreConnection::changeNetwork(int type, int subType, const char* localIp, const char* netId, bool force) {
     const NetworkIdentity now{localIp ? localIp : "", netId ? netId : ""};
     const int given = type;
     if (type == NETWORK_NONE) type = NETWORK_OTHER;
@@ -257,8 +256,7 @@ void CoreConnection::follow(const NetworkChange& change) {
     if (change.next == NetworkChange::Next::Relogin) dravik_core_reinit_network(0);
 }
 
-AuthStep CoreConnection::applyAuthStep(std::uint32_t clientNo, std::uint32_t reason, int authState,
-                                       bool loginModeOne) {
+AuthStep CoreConnection::applyAuthStep(std::uint32_t clientNo, std::uint32_t reason, int authState, bool loginModeOne) {
     AuthStep step;
     {
         platform::MutexLock lock(lock_);

@@ -460,8 +460,8 @@ int sendMediaMessage(std::uint32_t* clientNo, const char* url, const char* token
                      const char* companyPassword, const char* localPath, const char* receiver, const char* userData,
                      std::uint32_t msgType, std::uint32_t offset, std::uint32_t channelType) {
     return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
-        return core.transfers().dravik_UploadFile(number, url, token, companyId, companyPassword, localPath, receiver, userData,
-                                      msgType, offset, channelType);
+        return core.transfers().dravik_UploadFile(number, url, token, companyId, companyPassword, localPath, receiver,
+                                                  userData, msgType, offset, channelType);
     });
 }
 

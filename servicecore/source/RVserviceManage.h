@@ -233,7 +233,7 @@ private:
     std::map<std::uint32_t, Handler> replyHandlers_;
     std::map<std::uint32_t, Handler> pushHandlers_;
 
-    platform::Mutex threadLock_;  // start and stop
+    platform::Mutex threadLock_;                          // start and stop
     bool handlersFixed_ GUARDED_BY(threadLock_) = false;  // from the first Start() on
     bool started_ GUARDED_BY(threadLock_) = false;
     bool stopping_ GUARDED_BY(threadLock_) = false;

@@ -233,17 +233,17 @@ int ServerAddressBook::dravik_core_download_serverfile(std::uint32_t version, co
     const std::string target = state.fileName + ".tmp";
     std::uint32_t clientNo = 0;
     const CompanyCredentials company = credentials_.current();
-    const int result = files_.AsynDownloadServerFile(clientNo, url ? url : defaultUrl.c_str(),
-                                                     company.companyPassword.c_str(), company.companyId.c_str(),
-                                                     target.c_str(), 0, version, 1, static_cast<std::uint32_t>(relogin));
+    const int result = files_.AsynDownloadServerFile(
+        clientNo, url ? url : defaultUrl.c_str(), company.companyPassword.c_str(), company.companyId.c_str(),
+        target.c_str(), 0, version, 1, static_cast<std::uint32_t>(relogin));
     platform::MutexLock lock(lock_);
     serverFile_.tmpName = target;
     serverFile_.downloadClientNo = result == 0 ? clientNo : 0;
     return result;
 }
 
-int ServerAddressBook::dravik_core_process_ondownload_serverfile(std::uint32_t clientNo, int reason, std::uint32_t offset,
-                                                          const _MediaThreadInfo& record) {
+int ServerAddressBook::dravik_core_process_ondownload_serverfile(std::uint32_t clientNo, int reason,
+                                                                 std::uint32_t offset, const _MediaThreadInfo& record) {
     RV_TRACE("dravik_core_process_ondownload_serverfile,clientNo=%u,reason=%d,offset=%u", clientNo, reason, offset);
     ServerFileState state = serverFileState();
     if (clientNo != state.downloadClientNo) return 0;

@@ -33,8 +33,8 @@ long long wallClockMs() {
 }  // namespace
 
 TransferCoordinator::TransferCoordinator(FileClient& files, ServerAddressBook& addresses, CoreConnection& connection,
-                                         RVserviceManage& manage, LoginSession& session,
-                                         FileCredentials& credentials, std::function<GeoPosition()> position)
+                                         RVserviceManage& manage, LoginSession& session, FileCredentials& credentials,
+                                         std::function<GeoPosition()> position)
     : files_(files),
       addresses_(addresses),
       connection_(connection),
@@ -58,8 +58,9 @@ void TransferCoordinator::runTimers() {
     runSpeedResultUpload();
 }
 
-int TransferCoordinator::dravik_core_ping_server(int policy, int uploadPolicy, const std::string& clientIp, const char* host,
-                                        int port, int type, int count, int timeoutMs, int intervalMs) {
+int TransferCoordinator::dravik_core_ping_server(int policy, int uploadPolicy, const std::string& clientIp,
+                                                 const char* host, int port, int type, int count, int timeoutMs,
+                                                 int intervalMs) {
     if (host) {
         RV_TRACE(
             "dravik_core_ping_server,policy=%d,uploadpolicy=%d,clientIp=%s,p_addr=%s,port=%d,type=%d,count=%d,"
@@ -84,8 +85,8 @@ int TransferCoordinator::dravik_core_ping_server(int policy, int uploadPolicy, c
     }
     auto test = [&](const std::string& testHost, int testPort) {
         std::uint32_t clientNo = 0;
-        const int result = files_.AsynCheckNetStat(clientNo, uploadPolicy, clientIp.c_str(), testHost.c_str(),
-                                                          testPort, type == 1 ? 1 : 2, count, timeoutMs, intervalMs);
+        const int result = files_.AsynCheckNetStat(clientNo, uploadPolicy, clientIp.c_str(), testHost.c_str(), testPort,
+                                                   type == 1 ? 1 : 2, count, timeoutMs, intervalMs);
         if (result != 0 && uploadPolicy == 1) --speedTestExpected_;
         return result;
     };
@@ -99,8 +100,9 @@ int TransferCoordinator::dravik_core_ping_server(int policy, int uploadPolicy, c
     return result;
 }
 
-int TransferCoordinator::dravik_core_process_ping_server(std::uint32_t clientNo, int reason, float lost, int averageDelay,
-                                                int minDelay, int maxDelay, const _MediaThreadInfo& record) {
+int TransferCoordinator::dravik_core_process_ping_server(std::uint32_t clientNo, int reason, float lost,
+                                                         int averageDelay, int minDelay, int maxDelay,
+                                                         const _MediaThreadInfo& record) {
     const ConnectionState state = connection_.connectionState();
     RV_TRACE(
         "dravik_core_process_ping_server,clientNo=%u,reason=%d,minDelay=%d,maxDelay=%d,avgdelay=%d,lost=%f,"
@@ -164,7 +166,7 @@ int TransferCoordinator::uploadLogFiles() {
 }
 
 int TransferCoordinator::dravik_core_compressAndUploadLogfile(bool enable, std::int64_t level, std::int64_t policy,
-                                                     std::int64_t deadline) {
+                                                              std::int64_t deadline) {
     RV_TRACE("dravik_core_compressAndUploadLogfile,enable=%d,level=%lld,policy=%lld,timeOutStamp=%lld", enable ? 1 : 0,
              static_cast<long long>(level), static_cast<long long>(policy), static_cast<long long>(deadline));
     if (!enable) {
@@ -237,14 +239,14 @@ void TransferCoordinator::runSpeedResultUpload() {
     std::remove(compressed.c_str());
 }
 
-int TransferCoordinator::dravik_UploadFile(std::uint32_t& clientNo, const char* url, const char* token, const char* companyId,
-                                  const char* companyPwd, const char* localPath, const char* receiver,
-                                  const char* domain, std::uint32_t msgType, std::uint32_t offset,
-                                  std::uint32_t channelType) {
+int TransferCoordinator::dravik_UploadFile(std::uint32_t& clientNo, const char* url, const char* token,
+                                           const char* companyId, const char* companyPwd, const char* localPath,
+                                           const char* receiver, const char* domain, std::uint32_t msgType,
+                                           std::uint32_t offset, std::uint32_t channelType) {
     if (!present(localPath)) return rvcode::result(rvcode::MISSING_ARGUMENT);
     auto upload = [&] {
-        return files_.AsynUploadFile(clientNo, url, token, companyId, companyPwd, localPath, receiver, domain,
-                                            msgType, offset, channelType);
+        return files_.AsynUploadFile(clientNo, url, token, companyId, companyPwd, localPath, receiver, domain, msgType,
+                                     offset, channelType);
     };
     if (msgType != kFileMessage) return upload();
     // A file message's attachment goes up compressed under its own name; the
@@ -268,7 +270,7 @@ int TransferCoordinator::dravik_UploadFile(std::uint32_t& clientNo, const char* 
 }
 
 int TransferCoordinator::dravik_process_onupload_file(std::uint32_t clientNo, int reason, std::uint32_t offset,
-                                             const _MediaThreadInfo& record) {
+                                                      const _MediaThreadInfo& record) {
     RV_TRACE("dravik_process_onupload_file,clientNo=%u,reason=%d,offset=%u", clientNo, reason, offset);
     if (record.msgType == kFileMessage && !record.localPath.empty()) {
         std::remove(record.localPath.c_str());
@@ -278,7 +280,7 @@ int TransferCoordinator::dravik_process_onupload_file(std::uint32_t clientNo, in
 }
 
 int TransferCoordinator::dravik_process_ondownload_file(std::uint32_t clientNo, int reason, std::uint32_t offset,
-                                               const _MediaThreadInfo& record) {
+                                                        const _MediaThreadInfo& record) {
     RV_TRACE("dravik_process_ondownload_file,clientNo=%u,reason=%d,offset=%u", clientNo, reason, offset);
     if (reason != 0 || record.msgType != kFileMessage || record.localPath.empty()) return 0;
     const std::string compressed = record.localPath + ".rvgz";
@@ -292,7 +294,7 @@ int TransferCoordinator::dravik_process_ondownload_file(std::uint32_t clientNo, 
     return kUncompressFailed;
 }
 
-int TransferCoordinator::downloadFile(std::uint32_t& clientNo, const char* url, const char* token, const char* localPath,
-                             std::uint32_t offset, std::uint32_t msgType) {
+int TransferCoordinator::downloadFile(std::uint32_t& clientNo, const char* url, const char* token,
+                                      const char* localPath, std::uint32_t offset, std::uint32_t msgType) {
     return files_.AsynDownloadFile(clientNo, url, token, localPath, offset, msgType);
 }

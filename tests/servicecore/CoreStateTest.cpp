@@ -69,7 +69,8 @@ TEST_F(CoreStateTest, ReloginGuards) {
     EXPECT_TRUE(drain().empty()) << "service ended the session";
 
     core->connection().dravik_core_set_auth_state(true);
-    EXPECT_EQ(core->connection().dravik_core_reinit_network(10000), 0) << "the first is never held back by the interval";
+    EXPECT_EQ(core->connection().dravik_core_reinit_network(10000), 0)
+        << "the first is never held back by the interval";
     EXPECT_EQ(core->connection().m_regState(), 1);
     EXPECT_EQ(core->connection().g_keepAliveIntervalMs(), CoreConnection::g_reloginKeepAliveMs);
     auto queued = drain();
@@ -213,8 +214,7 @@ TEST_F(CoreStateTest, EveryNthPushConfirmsTheStoredVersionAndTheCountGoesOn) {
     callbacks.onGetMessageVersion = [&asked](std::uint64_t* version) {
         if (asked++ == 0) *version = 77;
     };
-    core = std::make_unique<DravikCore>(std::move(callbacks),
-                                        CallEnvironment{std::make_shared<RecordingMediaLayer>()});
+    core = std::make_unique<DravikCore>(std::move(callbacks), CallEnvironment{std::make_shared<RecordingMediaLayer>()});
     core->onConfirmEvery(3);
     for (int i = 0; i < 7; ++i) core->onReceiveMessageVersion(100 + static_cast<std::uint64_t>(i));
     auto queued = drain();

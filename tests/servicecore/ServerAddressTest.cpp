@@ -337,8 +337,7 @@ TEST_F(ServerOrderClientTest, ANewerListMovesTheConnectionOnceTheRequestInFlight
 
     fake.releaseHeld();
     EXPECT_EQ(recorder().waitFor("onSendMessage", sent).reason, 200u);
-    EXPECT_EQ(recorder().waitFor([](const SlotCall& call) { return call.slot == "onDownloadServerFile"; }).reason,
-              0u);
+    EXPECT_EQ(recorder().waitFor([](const SlotCall& call) { return call.slot == "onDownloadServerFile"; }).reason, 0u);
     ASSERT_TRUE(waitForRelogin()) << "then the connection moves";
     EXPECT_GT(logins.logins().size(), loginsBefore);
 }

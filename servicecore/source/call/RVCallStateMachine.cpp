@@ -226,7 +226,8 @@ FrameSizeCallback RVCallStateMachine::frameSizeCallback() {
 int RVCallStateMachine::CallEvt_DtmfReceived(int channel, int digit) {
     RV_TRACE("CallEvt_DtmfReceived, channelid=%d,dtmf=%d\n", channel, digit);
     if (!events_.live()) return 0;
-    if (auto callId = sessions_.callIdOfChannel(channel, false)) core_.onDtmfReceived(*callId, static_cast<char>(digit));
+    if (auto callId = sessions_.callIdOfChannel(channel, false))
+        core_.onDtmfReceived(*callId, static_cast<char>(digit));
     return 0;
 }
 
