@@ -23,7 +23,7 @@
 #include "media/MediaTypes.h"
 #include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/call/CallActionInterface.h"
-#include "servicecore/source/call/RVcallsession.h"
+#include "servicecore/source/call/CallSessionMedia.h"
 #include "servicecore/source/call/SdpOfferAnswer.h"
 
 class MediaLayer;

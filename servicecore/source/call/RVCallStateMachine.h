@@ -9,7 +9,9 @@
 // own, each with its thread rule:
 //
 // - CallEventLoop: the call event thread, the message queue and the timers;
-// - CallSessionTable: the sessions by call id and the current one;
+// - CallSessionTable: the sessions by call id and the current one, each
+//   session reaching the machine only as its CallSessionHost and keeping
+//   what it negotiates in its CallSessionMedia;
 // - CallConfiguration: the settings, the local side and what the media
 //   offers;
 // - LocalPortPool: the local RTP/RTCP ports.
@@ -39,6 +41,7 @@
 #include "servicecore/source/call/CallCoreLink.h"
 #include "servicecore/source/call/CallEventLoop.h"
 #include "servicecore/source/call/CallMsg.h"
+#include "servicecore/source/call/CallSessionHost.h"
 #include "servicecore/source/call/CallSessionTable.h"
 #include "servicecore/source/call/FSM/fsmobject.h"
 #include "servicecore/source/call/LocalPortPool.h"
@@ -47,14 +50,12 @@
 
 class ReqMessage;
 
-class RVCallStateMachine : public fsm::CFsmService<CallMsg, RVcallsession>, public CallActionInterface {
+class RVCallStateMachine : public fsm::CFsmService<CallMsg, RVcallsession>,
+                           public CallActionInterface,
+                           public CallSessionHost {
 public:
     // Local call ids keep at most this many characters.
     static constexpr std::size_t kMaxCallId = CallConfiguration::kMaxCallId;
-    // Reasons of the end of a call.
-    static constexpr std::int64_t kReasonNoAnswer = 171504;
-    static constexpr std::int64_t kReasonInternalError = 171505;
-    static constexpr std::int64_t kReasonNotSent = 171506;
     static constexpr std::int64_t kNoSession = 171500;
     static constexpr std::int64_t kUnknownType = 171503;
 
@@ -108,40 +109,40 @@ public:
     int getNetworkStatistic(const std::string& callId, TrafficStatistics& traffic) override;
     void setCallControlFlag(bool flag) override;
 
-    // For the sessions, on the call event thread.
-    int StartTimer(const std::string& callId, std::int64_t milliseconds) {
+    // CallSessionHost: for the sessions, on the call event thread.
+    int StartTimer(const std::string& callId, std::int64_t milliseconds) override {
         return events_.startTimer(callId, milliseconds);
     }
-    void StopTimer(int timerId) { events_.stopTimer(timerId); }
-    void PutCallMsg(const CallMsg& message) { events_.put(message); }
-    // The RTP port of a free local pair (RTCP on the port + 1), or 0.
-    int GetNextLocalPort();
+    void StopTimer(int timerId) override { events_.stopTimer(timerId); }
+    void PutCallMsg(const CallMsg& message) override { events_.put(message); }
+    std::uint32_t GetClientNo() override;
+    int PutReqMessage(const ReqMessage& record) override;
+    int GetNextLocalPort() override;
+    MediaLayer& media() override { return *media_; }
+    std::optional<CodecInst> FindAudioCodec(int payloadType) const override {
+        return config_.findAudioCodec(payloadType);
+    }
+    VideoCodec* FindVideoCodec(int payloadType) override { return config_.findVideoCodec(payloadType); }
+    std::optional<CameraInfo> GetCurrentCamera() const override { return config_.currentCamera(); }
+    std::optional<CameraCapability> GetCurrentCapability() const override { return config_.currentCapability(); }
+    CallSettings settings() const override { return config_.settings(); }
+    SdpLocalSide localSide() const override { return config_.localSide(); }
+    platform::Mutex& captureLock() override RETURN_CAPABILITY(captureLock_) { return captureLock_; }
+    void applyBitRate(VideoCodec& codec, int width, int height) const override {
+        config_.applyBitRate(codec, width, height);
+    }
+    DtmfCallback dtmfCallback() override;
+    PacketTimeoutCallback packetTimeoutCallback() override;
+    FrameSizeCallback frameSizeCallback() override;
+    void FireIncomingCall(int callType, const std::string& callId, const std::string& caller) override;
+    void FireCallProceeding(const std::string& callId) override;
+    void FireCallAlerting(const std::string& callId) override;
+    void FireCallAnswered(const std::string& callId) override;
+    void FireCallReleased(const std::string& callId) override;
+    void FireCallReleasedWithReason(const std::string& callId, std::int64_t reason) override;
+
     void ReleaseLocalPort(int port);
-    std::optional<CodecInst> FindAudioCodec(int payloadType) const { return config_.findAudioCodec(payloadType); }
-    VideoCodec* FindVideoCodec(int payloadType) { return config_.findVideoCodec(payloadType); }
-    std::optional<CameraInfo> GetCurrentCamera() const { return config_.currentCamera(); }
-    std::optional<CameraCapability> GetCurrentCapability() const { return config_.currentCapability(); }
-    std::uint32_t GetClientNo();
-    int PutReqMessage(const ReqMessage& record);
     std::string GetMsgName(std::uint64_t eventId) const { return callEventName(eventId); }
-    MediaLayer& media() { return *media_; }
-    CallSettings settings() const { return config_.settings(); }
-    SdpLocalSide localSide() const { return config_.localSide(); }
-    platform::Mutex& captureLock() RETURN_CAPABILITY(captureLock_) { return captureLock_; }
-    void applyBitRate(VideoCodec& codec, int width, int height) const { config_.applyBitRate(codec, width, height); }
-
-    // The media callbacks a talking call registers.
-    DtmfCallback dtmfCallback();
-    PacketTimeoutCallback packetTimeoutCallback();
-    FrameSizeCallback frameSizeCallback();
-
-    void FireIncomingCall(int callType, const std::string& callId, const std::string& caller);
-    void FireCallProceeding(const std::string& callId);
-    void FireCallAlerting(const std::string& callId);
-    void FireCallAnswered(const std::string& callId);
-    void FireCallReleased(const std::string& callId);
-    // Reasons from 1 to 999 (refusal causes) reach the application raised by 175000.
-    void FireCallReleasedWithReason(const std::string& callId, std::int64_t reason);
 
     // The number of live sessions (tests).
     std::size_t sessionCount() const { return sessions_.size(); }
