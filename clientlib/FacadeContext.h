@@ -26,7 +26,7 @@ struct SlotResult {
 
 // What the call layer reported of a call, copied on its call event thread.
 struct CallSignal {
-    enum class Kind { Incoming, Proceeding, Alerting, Answered, Released, Dtmf };
+    enum class Kind { Incoming, Proceeding, Alerting, Answered, Released, Dtmf, VideoRatio };
     Kind kind = Kind::Proceeding;
     std::string callId;
     std::int32_t callType = 0;  // incoming calls
@@ -34,6 +34,9 @@ struct CallSignal {
     std::string userData;       // the incoming call's caller data
     std::uint32_t reason = 0;   // releases
     char digit = 0;             // DTMF
+    std::int32_t width = 0;     // the received picture's new size
+    std::int32_t height = 0;
+    bool conference = false;
 };
 
 // The events that are not results of a kept request; called on the queue.

@@ -37,6 +37,8 @@ public:
     }
     virtual void onCallEvents(const VoIPCall&) {}
     virtual void onReceiveFrom(const std::string& /*callId*/, const std::string& /*dtmf*/) {}
+    // The picture a call receives changed its size: the call, the other
+    // party's account, whether it is a conference, the new width and height.
     virtual void onCallVideoRatioChanged(const std::string& /*callId*/, const std::string& /*voip*/,
                                          bool /*isConference*/, std::int64_t /*width*/, std::int64_t /*height*/) {}
 };

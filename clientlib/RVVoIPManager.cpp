@@ -258,6 +258,12 @@ void RVVoIPManager::handle(const CallSignal& signal) {
         if (auto delegate = context_->delegate.lock())
             delegate->onReceiveFrom(signal.callId, std::string(1, signal.digit));
         break;
+    case CallSignal::Kind::VideoRatio:
+        if (auto delegate = context_->delegate.lock()) {
+            const std::string& peer = call.callDirect == 1 ? call.caller : call.callee;
+            delegate->onCallVideoRatioChanged(signal.callId, peer, signal.conference, signal.width, signal.height);
+        }
+        break;
     case CallSignal::Kind::Incoming: break;
     }
 }
