@@ -43,6 +43,11 @@ function(veltrona_test name)
   _veltrona_unity_sources(${name} _compiled ${ARG_SOURCES})
   add_executable(${name} ${_compiled})
   set_property(TARGET ${name} PROPERTY VELTRONA_BATCHED_SOURCES ${_batched})
+  if(_batched)
+    # GCC warns of a test class of external linkage whose fixture is in an
+    # unnamed namespace once the test's file is included by a batch.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   target_compile_options(${name} PRIVATE ${VELTRONA_WARNINGS} ${VELTRONA_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_main)
   target_compile_definitions(${name} PRIVATE
