@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The meeting notices of intercom and voice meeting rooms.
 class RVMeetingDelegate {
@@ -56,6 +57,12 @@ public:
     virtual void onReceiveClientVersion(const std::string& /*version*/, std::int64_t /*updateMode*/) {}
     // A received message, live or fetched after an absence.
     virtual void onReceiveMessage(const std::shared_ptr<RVMessage>&) {}
+    // Messages received together (a fetched page, a burst), in order; by
+    // default each goes to onReceiveMessage. A delegate that stores messages
+    // stores them here at once.
+    virtual void onReceiveMessages(const std::vector<std::shared_ptr<RVMessage>>& messages) {
+        for (const auto& message : messages) onReceiveMessage(message);
+    }
     virtual void onReceiveGroupNoticeMessage(const std::shared_ptr<RVGroupNoticeMessage>&) {}
     // Messages kept while the account was away are being fetched, and done.
     virtual void onHistoryMessageStart() {}

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -394,26 +395,29 @@ void RVDeviceImplement::drainInbox() {
         fresh = versions_.keep(numbers);
     }
     std::uint64_t newest = 0;
+    std::vector<std::shared_ptr<RVMessage>> messages;
     for (std::size_t i = 0; i < batch.size(); ++i) {
         const std::uint64_t version = batch[i].version;
         if (versions_.isOpen() && version != 0 && !fresh[i]) continue;  // delivered already
         newest = std::max(newest, version);
-        handOut(batch[i].text);
+        handOut(batch[i].text, messages);
     }
+    deliver(std::move(messages));
     if (newest > context_->messageVersion) context_->messageVersion = newest;
     versions_.raiseCurrentVersion(newest);
 }
 
-void RVDeviceImplement::handOut(const std::string& text) {
+void RVDeviceImplement::handOut(const std::string& text, std::vector<std::shared_ptr<RVMessage>>& messages) {
     if (replymodels::messageKind(text) == 9) {
         if (auto notice = replymodels::groupNotice(text)) {
+            deliver(std::exchange(messages, {}));
             tellDelegate(context_,
                          [notice](RVDeviceDelegate& delegate) { delegate.onReceiveGroupNoticeMessage(notice); });
         }
         return;
     }
     if (auto message = replymodels::message(text, context_->account())) {
-        deliver(message);
+        messages.push_back(std::move(message));
     } else {
         platform::Log::warning("a received message of an unknown kind is dropped");
     }
@@ -422,7 +426,7 @@ void RVDeviceImplement::handOut(const std::string& text) {
 void RVDeviceImplement::onMessageVersion(std::uint64_t version) { syncUpTo(version); }
 
 void RVDeviceImplement::onDeskMessage(std::uint64_t, const std::string& text) {
-    if (auto message = replymodels::message(text, context_->account())) deliver(message);
+    if (auto message = replymodels::message(text, context_->account())) deliver({message});
 }
 
 void RVDeviceImplement::onDeskCommand(std::uint32_t event, const std::string& text) {
@@ -431,8 +435,11 @@ void RVDeviceImplement::onDeskCommand(std::uint32_t event, const std::string& te
     });
 }
 
-void RVDeviceImplement::deliver(const std::shared_ptr<RVMessage>& message) {
-    tellDelegate(context_, [message](RVDeviceDelegate& delegate) { delegate.onReceiveMessage(message); });
+void RVDeviceImplement::deliver(std::vector<std::shared_ptr<RVMessage>> messages) {
+    if (messages.empty()) return;
+    tellDelegate(context_, [messages = std::move(messages)](RVDeviceDelegate& delegate) {
+        delegate.onReceiveMessages(messages);
+    });
 }
 
 void RVDeviceImplement::onMeetingNotice(std::uint32_t kind, const std::string& text) {

@@ -89,8 +89,10 @@ private:
     // On the queue: keeps the versions of what the inbox holds (one write for
     // them all) and delivers what was not delivered before, in order.
     void drainInbox();
-    void handOut(const std::string& text);
-    void deliver(const std::shared_ptr<RVMessage>& message);
+    // Adds a message to the ones to deliver together; a group notice is told
+    // at once, after the messages before it.
+    void handOut(const std::string& text, std::vector<std::shared_ptr<RVMessage>>& messages);
+    void deliver(std::vector<std::shared_ptr<RVMessage>> messages);
 
     Configuration configuration_;
     std::shared_ptr<FacadeContext> context_;

@@ -17,6 +17,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND VELTRONA_WARNINGS -Wthread-safety -Werror=thread-safety)
 endif()
 
+# The test programs' own code: most of the build's cost (each test expands
+# into much code) and little of the tests' running time. Where the build
+# optimises for the sanitizers' sake, it is compiled without optimisation.
+set(VELTRONA_TEST_COMPILE_OPTIONS "")
+
 if(VELTRONA_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${_san})
@@ -24,14 +29,21 @@ if(VELTRONA_SANITIZE)
   # Keep sanitized builds reasonably fast.
   string(APPEND CMAKE_CXX_FLAGS_DEBUG " -O1")
   string(APPEND CMAKE_C_FLAGS_DEBUG " -O1")
+  set(VELTRONA_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 endif()
 
 if(VELTRONA_TSAN)
-  if(VELTRONA_SANITIZE)
+  # The test programs' own code: most of the build's cost (each test expands
+# into much code) and little of the tests' running time. Where the build
+# optimises for the sanitizers' sake, it is compiled without optimisation.
+set(VELTRONA_TEST_COMPILE_OPTIONS "")
+
+if(VELTRONA_SANITIZE)
     message(FATAL_ERROR "VELTRONA_TSAN and VELTRONA_SANITIZE exclude each other")
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
   string(APPEND CMAKE_CXX_FLAGS_DEBUG " -O1")
   string(APPEND CMAKE_C_FLAGS_DEBUG " -O1")
+  set(VELTRONA_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 endif()

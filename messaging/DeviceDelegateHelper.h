@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DeviceDelegateHelper : public RVDeviceDelegate {
 public:
@@ -22,6 +23,10 @@ public:
 
     void onConnectState(const RVError& error) override;
     void onReceiveMessage(const std::shared_ptr<RVMessage>& message) override;
+    // Stores the messages in one transaction, caches each sender's newest
+    // profile once, plays the received sound once and then tells of each
+    // message in order.
+    void onReceiveMessages(const std::vector<std::shared_ptr<RVMessage>>& messages) override;
     void onReceiveGroupNoticeMessage(const std::shared_ptr<RVGroupNoticeMessage>& notice) override;
     void onHistoryMessageStart() override;
     void onHistoryMessageCompletion() override;
