@@ -23,6 +23,8 @@ constexpr auto kReconnectEvery = std::chrono::seconds(1);
 // renders in blocks of two).
 constexpr auto kSilentServer = std::chrono::seconds(5);
 constexpr auto kPumpWait = std::chrono::milliseconds(100);
+// A microphone this late is filled in with silent blocks.
+constexpr auto kLateMicrophone = std::chrono::milliseconds(60);
 constexpr auto kBlock = std::chrono::milliseconds(10);
 
 void postOnMain(const char* name, std::string reason) {
@@ -53,7 +55,10 @@ bool PulseAudioDevice::start(const AudioFormat& format, BlockHandler handler) {
     }
     if (thread_.joinable()) thread_.join();  // stopped from inside its last block
     const PulseLibrary* pulse = PulseLibrary::load();
-    if (!pulse) return false;
+    if (!pulse) {
+        postOnMain(AVAudioSessionMediaServicesWereLostNotification, "libpulse cannot be loaded");
+        return false;
+    }
     std::string failure;
     auto connection = PulseConnection::open(*pulse, endpoints_, format.sampleRate, kConnectWait, failure);
     if (!connection) {
@@ -69,6 +74,7 @@ bool PulseAudioDevice::start(const AudioFormat& format, BlockHandler handler) {
         stopRequested_ = false;
     }
     blocksRun_ = 0;
+    blocksHeard_ = 0;
     blocksDropped_ = 0;
     thread_ = std::thread(
         [this, format, connection = std::move(connection)]() mutable { run(std::move(connection), format); });
@@ -146,24 +152,39 @@ void PulseAudioDevice::run(std::unique_ptr<PulseConnection> connection, AudioFor
 
 void PulseAudioDevice::runConnected(PulseConnection& connection, const AudioFormat& format) {
     std::vector<std::int16_t> captured(format.blockSamples());
+    const std::vector<std::int16_t> silence(format.blockSamples(), 0);
     std::vector<std::int16_t> playback(format.blockSamples());
-    Clock::time_point lastBlock = Clock::now();
+    // A block of silence made up for a late microphone does not wait for
+    // the speaker's room: it would stay as delay once the microphone is back.
+    auto runAndPlay = [&](std::span<const std::int16_t> heard, bool madeUp) {
+        std::fill(playback.begin(), playback.end(), 0);
+        runBlock(heard, playback);
+        if (!connection.play(playback, !madeUp)) ++blocksDropped_;
+    };
+    Clock::time_point lastSound = Clock::now();
+    Clock::time_point lastBlock = lastSound;
     while (!stopping()) {
-        if (!connection.pump(kPumpWait)) return;
+        const bool late = Clock::now() - lastSound > kLateMicrophone;
+        if (!connection.pump(late ? kBlock : kPumpWait)) return;
         bool any = false;
         while (!stopping() && connection.takeBlock(captured)) {
-            std::fill(playback.begin(), playback.end(), 0);
-            runBlock(captured, playback);
-            if (!connection.play(playback)) ++blocksDropped_;
+            runAndPlay(captured, false);
+            ++blocksHeard_;
             any = true;
         }
+        const Clock::time_point now = Clock::now();
         if (any) {
-            lastBlock = Clock::now();
+            lastSound = lastBlock = now;
             playoutDelayMs_ = connection.playoutDelayMs();
             captureDelayMs_ = connection.captureDelayMs();
-        } else if (Clock::now() - lastBlock > kSilentServer) {
+        } else if (now - lastSound > kSilentServer) {
             connection.fail("the sound server stopped sending sound");
             return;
+        } else if (now - lastSound > kLateMicrophone) {
+            // Silent blocks keep the pace while the microphone is late, so
+            // that what counts on the blocks (a call's receiver) does not
+            // fall behind.
+            for (; now - lastBlock >= kBlock && !stopping(); lastBlock += kBlock) runAndPlay(silence, true);
         }
         if (connection.takeMoved()) {
             const std::string names = connection.deviceNames();

@@ -4,6 +4,8 @@
 // the device runs the connection: each 10 ms block the microphone delivers
 // goes to the block handler, and what the handler leaves in the playback
 // block goes to the speaker, so the microphone's clock paces the blocks.
+// While the microphone is late (a server's first sound, a stall) silent
+// blocks come at the device's own pace instead.
 //
 // When the server goes away mid-use (restarted, or the last device gone) the
 // blocks keep coming at the same pace with silence, the log and
@@ -46,6 +48,9 @@ public:
     int captureDelayMs() const override { return captureDelayMs_.load(); }
 
     std::size_t blocksRun() const { return blocksRun_.load(); }
+    // Of those, the blocks the microphone delivered (the others were made up
+    // while it was late).
+    std::size_t blocksHeard() const { return blocksHeard_.load(); }
     // Blocks the speaker had no room for since the start.
     std::size_t blocksDropped() const { return blocksDropped_.load(); }
     // How often the connection was lost since the device was made.
@@ -75,6 +80,7 @@ private:
     std::atomic<int> playoutDelayMs_{0};
     std::atomic<int> captureDelayMs_{0};
     std::atomic<std::size_t> blocksRun_{0};
+    std::atomic<std::size_t> blocksHeard_{0};
     std::atomic<std::size_t> blocksDropped_{0};
     std::atomic<std::size_t> connectionsLost_{0};
 };

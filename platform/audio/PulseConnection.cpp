@@ -15,6 +15,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxCapturedBlocks = 8;
 // What may wait for room in the speaker's buffer.
 constexpr std::size_t kMaxWaitingPlaybackBlocks = 4;
+// Plays between two looks at whether blocks wait for good (a second).
+constexpr int kPlaysPerCheck = 100;
 
 pa_stream_flags_t streamFlags() {
     return static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
@@ -108,8 +110,8 @@ bool PulseConnection::openStreams(const PulseEndpoints& endpoints, int sampleRat
     // Two blocks of silence start the speaker, so that the first played block
     // does not wait for the buffer to fill.
     const std::vector<std::int16_t> silence(blockBytes_ / sizeof(std::int16_t), 0);
-    play(silence);
-    play(silence);
+    play(silence, false);
+    play(silence, false);
     return true;
 }
 
@@ -182,27 +184,50 @@ bool PulseConnection::takeBlock(std::span<std::int16_t> block) {
     return true;
 }
 
-bool PulseConnection::play(std::span<const std::int16_t> block) {
+bool PulseConnection::play(std::span<const std::int16_t> block, bool mayWait) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
+    writePlayback();
+    if (!mayWait) return waitingPlayback_.empty() && write(bytes, block.size_bytes());
     waitingPlayback_.insert(waitingPlayback_.end(), bytes, bytes + block.size_bytes());
     writePlayback();
+    bool kept = true;
     const std::size_t most = kMaxWaitingPlaybackBlocks * blockBytes_;
-    if (waitingPlayback_.size() <= most) return true;
-    waitingPlayback_.erase(waitingPlayback_.begin(),
-                           waitingPlayback_.begin() + static_cast<std::ptrdiff_t>(waitingPlayback_.size() - most));
-    return false;
+    if (waitingPlayback_.size() > most) {
+        dropWaiting(waitingPlayback_.size() - most);
+        kept = false;
+    }
+    // Blocks that waited all through a check's plays are late for good (the
+    // speaker takes what is played, no more), and only delay the sound: they go.
+    leastWaiting_ = std::min(leastWaiting_, waitingPlayback_.size());
+    if (++playsSinceCheck_ == kPlaysPerCheck) {
+        if (leastWaiting_ >= blockBytes_) {
+            dropWaiting(leastWaiting_ / blockBytes_ * blockBytes_);
+            kept = false;
+        }
+        playsSinceCheck_ = 0;
+        leastWaiting_ = static_cast<std::size_t>(-1);
+    }
+    return kept;
+}
+
+void PulseConnection::dropWaiting(std::size_t bytes) {
+    waitingPlayback_.erase(waitingPlayback_.begin(), waitingPlayback_.begin() + static_cast<std::ptrdiff_t>(bytes));
+}
+
+bool PulseConnection::write(const std::uint8_t* data, std::size_t bytes) {
+    if (pulse_.stream_get_state(playback_) != PA_STREAM_READY) return false;
+    const std::size_t room = pulse_.stream_writable_size(playback_);
+    if (room == static_cast<std::size_t>(-1) || room < bytes) return false;
+    return pulse_.stream_write(playback_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
 }
 
 void PulseConnection::writePlayback() {
     if (waitingPlayback_.empty() || pulse_.stream_get_state(playback_) != PA_STREAM_READY) return;
     const std::size_t room = pulse_.stream_writable_size(playback_);
     if (room == static_cast<std::size_t>(-1)) return;
-    // Whole blocks only, so that a block is never split over two writes' worth of waiting.
+    // Whole blocks only.
     const std::size_t bytes = std::min(room, waitingPlayback_.size()) / blockBytes_ * blockBytes_;
-    if (bytes == 0) return;
-    if (pulse_.stream_write(playback_, waitingPlayback_.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0) {
-        waitingPlayback_.erase(waitingPlayback_.begin(), waitingPlayback_.begin() + static_cast<std::ptrdiff_t>(bytes));
-    }
+    if (bytes > 0 && write(waitingPlayback_.data(), bytes)) dropWaiting(bytes);
 }
 
 int PulseConnection::latencyMs(pa_stream* stream) const {

@@ -44,10 +44,11 @@ public:
     // while less than a block is there.
     bool takeBlock(std::span<std::int16_t> block);
     // Queues a block for the speaker. A block the speaker's buffer has no
-    // room for waits for the next pump (the microphone's blocks may come in
-    // bursts); false when the waiting ones were too many and the oldest was
-    // dropped (the speaker runs slower than the microphone).
-    bool play(std::span<const std::int16_t> block);
+    // room for may wait for the next pump (the microphone's blocks come in
+    // bursts at times), or is dropped at once (mayWait false). At most four
+    // wait, and blocks that keep waiting for a second only delay the sound:
+    // both are dropped, the oldest first. False when a block was dropped.
+    bool play(std::span<const std::int16_t> block, bool mayWait);
 
     // How long a sample takes from play() to the speaker, and from the
     // microphone to takeBlock(), in milliseconds (0 while not known).
@@ -76,6 +77,8 @@ private:
     bool failed();
     void drainCapture();
     void writePlayback();
+    bool write(const std::uint8_t* data, std::size_t bytes);
+    void dropWaiting(std::size_t bytes);
     int latencyMs(pa_stream* stream) const;
 
     const PulseLibrary& pulse_;
@@ -86,6 +89,8 @@ private:
     pa_stream* playback_ = nullptr;
     std::vector<std::uint8_t> captured_;
     std::vector<std::uint8_t> waitingPlayback_;
+    std::size_t leastWaiting_ = static_cast<std::size_t>(-1);
+    int playsSinceCheck_ = 0;
     std::string failure_;
     std::atomic<bool> moved_{false};
 };

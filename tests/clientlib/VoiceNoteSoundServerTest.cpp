@@ -11,7 +11,7 @@
 #include "platform/foundation/Paths.h"
 #include "tests/media/Signals.h"
 #include "tests/support/MainLoopWait.h"
-#include "tests/support/PrivateSoundServer.h"
+#include "tests/support/soundserver/PrivateSoundServer.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ TEST(VoiceNoteSoundServerTest, ANotePlayedThroughTheSpeakerIsRecordedBackByTheMi
     auto speaker = std::make_shared<platform::PulseAudioDevice>(server.loop());
     VoiceRecorder recorder(microphone);
     ASSERT_TRUE(recorder.start(heard));
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return microphone->blocksRun() > 0; }, 30));
+    // An idle null sink takes up to two seconds to its first sound.
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return microphone->blocksHeard() > 0; }, 30));
     VoicePlayer player(speaker);
     bool ended = false;
     ASSERT_TRUE(player.play(played, (directory / "played.wav").string(), [&] { ended = true; }));

@@ -11,7 +11,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "tests/media/Signals.h"
-#include "tests/support/PrivateSoundServer.h"
+#include "tests/support/soundserver/PrivateSoundServer.h"
 
 #include <gtest/gtest.h>
 
