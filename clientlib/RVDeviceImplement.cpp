@@ -6,7 +6,7 @@
 #include "clientlib/RVVoIPManager.h"
 #include "clientlib/ReplyModels.h"
 #include "media/MediaModule.h"
-#include "platform/audio/StandInAudioDevice.h"
+#include "platform/audio/SystemAudio.h"
 #include "platform/foundation/KeychainStore.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -86,15 +86,7 @@ RVDeviceImplement::Configuration RVDeviceImplement::Configuration::fromSettings(
         configuration.connectorHost = connector.substr(0, colon);
         configuration.connectorPort = std::atoi(connector.c_str() + colon + 1);
     }
-    auto audio = std::make_shared<platform::StandInAudioDevice>(platform::StandInAudioDevice::Pace::RealTime);
-    const std::string microphone = settings.string("VOICE_NOTE_MICROPHONE", "");
-    std::optional<platform::WavData> recording = microphone.empty() ? std::nullopt : platform::readWav(microphone);
-    if (recording) {
-        audio->setMicrophone(std::make_shared<platform::SampleSource>(std::move(*recording), true));
-    } else {
-        audio->setMicrophone(std::make_shared<platform::ToneSource>(440.0, 0.3));
-    }
-    configuration.audioDevice = audio;
+    configuration.audioDevice = platform::makeAudioDevice();
     return configuration;
 }
 

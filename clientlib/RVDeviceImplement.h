@@ -11,6 +11,7 @@
 #include "clientlib/FacadeContext.h"
 #include "clientlib/MessageVersionStore.h"
 #include "clientlib/RVDevice.h"
+#include "clientlib/SoundDeviceAlert.h"
 #include "platform/audio/AudioDevice.h"
 #include "servicecore/source/servicecore.h"
 
@@ -39,8 +40,8 @@ public:
         bool voiceCalls = true;
         bool videoCalls = true;
 
-        // IM_CONNECTOR ("host:port"), SERVER_ADDR_FILE, and the stand-in audio
-        // device of VOICE_NOTE_MICROPHONE (a WAV file; a tone without it).
+        // IM_CONNECTOR ("host:port"), SERVER_ADDR_FILE, and the audio device
+        // of AUDIO_DEVICE (platform::makeAudioDevice()).
         static Configuration fromSettings();
     };
 
@@ -99,6 +100,7 @@ private:
     std::shared_ptr<RVMessageManagerImplement> messageManager_;
     std::shared_ptr<RVMeetingManager> meetingManager_;
     std::shared_ptr<RVVoIPManager> voipManager_;
+    SoundDeviceAlert soundDeviceAlert_;
     bool initialised_ = false;
 
     // The queue's own.
