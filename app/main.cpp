@@ -1,4 +1,5 @@
-// The application's entry: the data directory from the command line, the log
+// The application's entry: the data directory from the command line (made
+// private to the user, PrivateData.h), the log
 // file in it (veltrona.log; the log goes to standard error too with
 // --verbose, never into the screen otherwise), the settings, the feature
 // screens, then the application delegate's launch in a terminal window; on
@@ -13,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MemoryPolicy.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/PrivateData.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/TerminalScreen.h"
 
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     args = platform::Paths::configure(args);
+    platform::makeDataPrivate(platform::Paths::dataDirectory());
     platform::Log::setStandardError(takeFlag(args, "--verbose"));
     const bool imConsole = takeFlag(args, "--im-console");
     platform::Log::setFile(platform::Paths::dataDirectory() / "veltrona.log");

@@ -344,6 +344,7 @@ TEST_F(ServerOrderClientTest, ANewerListMovesTheConnectionOnceTheRequestInFlight
 
 TEST_F(ServerOrderClientTest, APictureAttachmentGoesUpAndComesBackByteForByte) {
     ASSERT_EQ(KWBClient::setServiceAddress("3.0.4r", "127.0.0.1", port, "127.0.0.1", files->port()), 0);
+    loginAndWait();  // an attachment is its sender's
     std::string picture(50000, '\0');
     for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>(i * 7 + 3);
     const auto original = data.path() / "picture.jpg";
@@ -358,7 +359,8 @@ TEST_F(ServerOrderClientTest, APictureAttachmentGoesUpAndComesBackByteForByte) {
 
     std::uint32_t down = 0;
     const auto copy = data.path() / "copy.jpg";
-    ASSERT_EQ(KWBClient::downloadFile(&down, "/files/attach/msg-uuid-1/picture.jpg", "msg-uuid-1", copy.c_str(), 0, 4),
+    ASSERT_EQ(KWBClient::downloadFile(&down, files->attachmentURL(kUser, "msg-uuid-1", "picture.jpg").c_str(),
+                                      "msg-uuid-1", copy.c_str(), 0, 4),
               0);
     EXPECT_EQ(recorder().waitFor("onDownloadFile", down, 20000).reason, 0u);
     EXPECT_EQ(readFile(copy), picture);
@@ -367,6 +369,7 @@ TEST_F(ServerOrderClientTest, APictureAttachmentGoesUpAndComesBackByteForByte) {
 
 TEST_F(ServerOrderClientTest, AFileMessageGoesUpCompressedAndComesBackWhole) {
     ASSERT_EQ(KWBClient::setServiceAddress("3.0.4r", "127.0.0.1", port, "127.0.0.1", files->port()), 0);
+    loginAndWait();
     const std::string text(40000, 'r');
     const auto original = data.path() / "report.txt";
     std::ofstream(original, std::ios::binary) << text;
@@ -376,11 +379,12 @@ TEST_F(ServerOrderClientTest, AFileMessageGoesUpCompressedAndComesBackWhole) {
               0);
     EXPECT_EQ(recorder().waitFor("onUploadFile", up, 20000).reason, 0u);
     EXPECT_EQ(readFile(original), text) << "the original is back under its name";
-    EXPECT_LT(std::filesystem::file_size(data.path() / "server" / "attach" / "msg-uuid-2" / "report.txt"), 1000u);
+    EXPECT_LT(std::filesystem::file_size(files->attachmentFile(kUser, "msg-uuid-2", "report.txt")), 1000u);
 
     std::uint32_t down = 0;
     const auto copy = data.path() / "copy.txt";
-    ASSERT_EQ(KWBClient::downloadFile(&down, "/files/attach/msg-uuid-2/report.txt", "msg-uuid-2", copy.c_str(), 0, 6),
+    ASSERT_EQ(KWBClient::downloadFile(&down, files->attachmentURL(kUser, "msg-uuid-2", "report.txt").c_str(),
+                                      "msg-uuid-2", copy.c_str(), 0, 6),
               0);
     EXPECT_EQ(recorder().waitFor("onDownloadFile", down, 20000).reason, 0u);
     EXPECT_EQ(readFile(copy), text);

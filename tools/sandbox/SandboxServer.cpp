@@ -2,6 +2,7 @@
 
 #include "app/ui/util/ErrorCode.h"
 #include "platform/foundation/Log.h"
+#include "tools/https/ConnectionWorkers.h"
 #include "tools/https/LocalHTTPSServer.h"
 #include "tools/sandbox/ImageStorage.h"
 
@@ -77,7 +78,7 @@ SandboxServer::SandboxServer(Options options)
     context_.fixedVerificationCode = std::move(options.fixedVerificationCode);
     applySeeds(database_, registeredSeeds(), options.demoAccount);
     server_ = localhttps::makeServer(options.certificateDirectory, true);
-    localhttps::limitRequests(*server_, options.limits);
+    workers_ = localhttps::limitRequests(*server_, options.limits);
     server_->set_keep_alive_timeout(1);  // idle connections end soon, so that stopping does not wait on them
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         const std::string base = kBasePath;
@@ -117,7 +118,7 @@ SandboxServer::SandboxServer(Options options)
     // The picture storage reads a picture up to its own limit and says why it refuses a larger one.
     localhttps::RequestLimits outsideLimits = options.limits;
     outsideLimits.maxBodyBytes = std::max(outsideLimits.maxBodyBytes, kMaxPictureBytes + 64 * 1024);
-    localhttps::limitRequests(*outside_, outsideLimits);
+    outsideWorkers_ = localhttps::limitRequests(*outside_, outsideLimits);
     outside_->set_keep_alive_timeout(1);
     addImageStorage(*outside_, database_);
     outside_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
@@ -144,8 +145,10 @@ SandboxServer::SandboxServer(Options options)
 }
 
 SandboxServer::~SandboxServer() {
+    outsideWorkers_->stop();
     outside_->stop();
     outsideThread_.join();
+    workers_->stop();
     server_->stop();
     thread_.join();
 }

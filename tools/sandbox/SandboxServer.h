@@ -58,15 +58,19 @@ public:
     int outsidePort() const { return outsidePort_; }
     // "https://127.0.0.1:PORT"
     std::string outsideURL() const;
+    // The workers of the REST server (tests and benches read their counts).
+    const localhttps::ConnectionWorkers& workers() const { return *workers_; }
 
 private:
     SandboxDatabase database_;
     RouteContext context_;
     SandboxRoutes routes_;
     std::unique_ptr<httplib::SSLServer> server_;
+    std::shared_ptr<localhttps::ConnectionWorkers> workers_;
     std::thread thread_;
     int port_ = 0;
     std::unique_ptr<httplib::SSLServer> outside_;
+    std::shared_ptr<localhttps::ConnectionWorkers> outsideWorkers_;
     std::thread outsideThread_;
     int outsidePort_ = 0;
 };
