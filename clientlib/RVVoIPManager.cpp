@@ -62,7 +62,7 @@ void RVVoIPManager::callActive(bool active) {
 }
 
 void RVVoIPManager::report(const VoIPCall& call) {
-    if (auto delegate = context_->delegate.lock()) delegate->onCallEvents(call);
+    if (auto delegate = context_->delegate().lock()) delegate->onCallEvents(call);
 }
 
 void RVVoIPManager::reportFailureSoon(const std::string& callId, std::uint32_t callType, const std::string& called,
@@ -255,7 +255,7 @@ void RVVoIPManager::handle(const CallSignal& signal) {
         break;
     case CallSignal::Kind::Released: released(signal.callId, signal.reason); break;
     case CallSignal::Kind::Dtmf:
-        if (auto delegate = context_->delegate.lock())
+        if (auto delegate = context_->delegate().lock())
             delegate->onReceiveFrom(signal.callId, std::string(1, signal.digit));
         break;
     case CallSignal::Kind::Incoming: break;
@@ -278,7 +278,7 @@ void RVVoIPManager::incoming(const CallSignal& signal) {
     KWBClient::alertingCall(signal.callId.c_str());
     const CallerData data = callerDataOf(signal.userData);
     std::optional<std::string> ring;
-    if (auto delegate = context_->delegate.lock()) {
+    if (auto delegate = context_->delegate().lock()) {
         ring = delegate->onIncomingCallReceived(signal.callId, signal.caller, data.phone, data.name, callType);
     }
     // The delegate may have answered, refused or released the call already.

@@ -284,11 +284,6 @@ TEST_F(LocalStoreTest, EachAccountHasItsOwnDatabase) {
     EXPECT_EQ(IMMsgDBAccess::databasePathOf(kAccount).filename(), "im_demo.db");
 }
 
-}  // namespace
-
-#ifndef NDEBUG
-namespace {
-
 TEST_F(LocalStoreTest, TheDatabaseBelongsToTheMainThread) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(std::thread([] { DeviceDBHelper::sharedInstance().deleteAllMessageOfSession("member01"); }).join(),
@@ -296,4 +291,3 @@ TEST_F(LocalStoreTest, TheDatabaseBelongsToTheMainThread) {
 }
 
 }  // namespace
-#endif
