@@ -28,5 +28,6 @@ inline constexpr std::int64_t kNotSupported = 170012;
 
 // The service ended the session: the account signed in on another device.
 inline constexpr std::int64_t kSignedInElsewhere = 175004;
+// The line is busy: a join while a call or meeting runs, a call refused as busy.
 inline constexpr std::int64_t kLineBusy = 175486;
 }  // namespace rvfacade

@@ -306,7 +306,7 @@ void RVVoIPManager::released(const std::string& callId, std::int64_t reason) {
     held.failed = true;
     const VoIPCall failed = held.call;
     std::optional<std::filesystem::path> busy = CallSounds::bundled("busy");
-    if ((reason == kBusy || reason == kDeclined) && busy) {
+    if ((reason == rvfacade::kLineBusy || reason == kDeclined) && busy) {
         if (sounds_.playOnce(*busy)) soundOf_ = callId;
         held.release = platform::MainLoop::shared().postAfter(kBusyReleaseSeconds, [weak = weak_from_this(), callId] {
             auto self = weak.lock();

@@ -45,8 +45,7 @@ public:
     static constexpr std::int64_t kMeetingLeft = 170014;
     // The release reported 14 s after a failure for a busy line or a refusal.
     static constexpr double kBusyReleaseSeconds = 14.0;
-    // Failures that play the busy tone.
-    static constexpr std::int64_t kBusy = 175486;
+    // Failures that play the busy tone: rvfacade::kLineBusy, and the refusal.
     static constexpr std::int64_t kDeclined = 175603;
 
     RVVoIPManager(std::shared_ptr<FacadeContext> context, std::shared_ptr<platform::AudioDevice> audio,
