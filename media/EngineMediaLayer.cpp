@@ -501,8 +501,11 @@ int EngineMediaLayer::get_network_statistic(int audioChannel, int videoChannel, 
     if (audioChannel >= 0) {
         if (VoENetwork* net = voice->network()) net->getNetworkStatistic(audioChannel, audio);
     }
-    // Without a video engine the voice channel's figures stand alone.
-    if (const std::shared_ptr<VideoEngine> engine = videoEngine(); engine && videoChannel >= 0) {
+    // The figures of a call need both engines: without the video engine
+    // nothing is written, whatever the voice channel had.
+    const std::shared_ptr<VideoEngine> engine = videoEngine();
+    if (!engine) return kNoEngine;
+    if (videoChannel >= 0) {
         if (ViENetwork* net = engine->network()) net->getNetworkStatistic(videoChannel, video);
     }
     std::int64_t now = 0;
