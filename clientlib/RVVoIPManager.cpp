@@ -213,17 +213,19 @@ bool RVVoIPManager::exitMeeting() {
     KWBClient::enableLoudSpeaker(0);
     if (!meeting_) return false;
     if (!meeting_->callId.empty()) KWBClient::releaseCall(meeting_->callId.c_str(), kReleaseReason);
-    endMeeting(kMeetingLeft);
+    endMeeting(rvfacade::kMeetingLeft);
     return true;
 }
 
 void RVVoIPManager::meetingDissolved(const std::string& room) {
-    if (meeting_ && meeting_->room == room) endMeeting(kMeetingLeft);
+    if (meeting_ && meeting_->room == room) endMeeting(kMeetingCallEnded);
 }
 
 void RVVoIPManager::endMeeting(std::int64_t reason) {
     std::optional<Meeting> ended = std::exchange(meeting_, std::nullopt);
-    if (ended && ended->completion) ended->completion(errorFor(reason));
+    if (!ended || !ended->completion) return;
+    // Never inside the caller's own exitMeeting() or sign-out.
+    onMain([completion = std::move(ended->completion), error = errorFor(reason)] { completion(error); });
 }
 
 void RVVoIPManager::onCallSignal(const CallSignal& signal) {
@@ -328,7 +330,7 @@ void RVVoIPManager::meetingCallEvent(const CallSignal& signal) {
         KWBClient::enableLoudSpeaker(1);
         std::exchange(meeting_->completion, nullptr)(errorFor(rvfacade::kOK));
     } else if (signal.kind == CallSignal::Kind::Released) {
-        endMeeting(signal.reason == 0 ? kMeetingLeft : signal.reason);
+        endMeeting(signal.reason == 0 ? kMeetingCallEnded : signal.reason);
     }
 }
 
