@@ -6,7 +6,9 @@
 // dropped, nothing calls back into it) and then uninitialises the library.
 //
 // Calls are made on the main thread; they check their arguments there and
-// reach the flat interface on the facade's serial queue.
+// reach the flat interface on the facade's serial queue. Both are checked:
+// the entry points stop the program when called off the main thread, and
+// what touches the queue's fields when it runs off the queue.
 
 #include "clientlib/FacadeContext.h"
 #include "clientlib/MessageVersionStore.h"
@@ -78,6 +80,9 @@ public:
 private:
     explicit RVDeviceImplement(Configuration configuration);
     bool start();
+    // On the queue: the requests of login() and logout().
+    void sendLogin(const RVLoginInfo& info, const std::string& deviceId, const Completion& completion);
+    void sendLogout(const Completion& completion);
     // On the queue: the account is signed out; what waited for it (but the
     // request under except) is answered with 170003.
     void endSession();
@@ -103,7 +108,7 @@ private:
     SoundDeviceAlert soundDeviceAlert_;
     bool initialised_ = false;
 
-    // The queue's own.
+    // The queue's own: touched only by the functions above that run on it.
     MessageVersionStore versions_;
     struct WaitingLogin {
         std::uint32_t clientNo = 0;

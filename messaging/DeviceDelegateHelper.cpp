@@ -2,6 +2,7 @@
 
 #include "app/core/UserInfo.h"
 #include "app/core/parsers/JsonValue.h"
+#include "messaging/ClientVersion.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/MessageSounds.h"
@@ -127,5 +128,5 @@ void DeviceDelegateHelper::onServicePersonVersion(std::uint64_t version) {
 
 void DeviceDelegateHelper::onReceiveClientVersion(const std::string& version, std::int64_t) {
     VELTRONA_ASSERT_MAIN_THREAD();
-    if (version > kClientVersion) DemoGlobalClass::sharedInstance().setIsNeedUpdate(true);
+    if (isNewerClientVersion(version, kClientVersion)) DemoGlobalClass::sharedInstance().setIsNeedUpdate(true);
 }

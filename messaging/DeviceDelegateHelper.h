@@ -36,8 +36,8 @@ public:
     // version is stored means the profile has to be entered; one above the
     // stored version fetches the profile and stores it with its version.
     void onServicePersonVersion(std::uint64_t version) override;
-    // The newest client version the service announces; one above ours
-    // (compared as text) asks for an update.
+    // The newest client version the service announces; one newer than ours
+    // by its numbers (ClientVersion.h) asks for an update.
     void onReceiveClientVersion(const std::string& version, std::int64_t updateMode) override;
     static constexpr const char* kClientVersion = "3.0.5r";
 

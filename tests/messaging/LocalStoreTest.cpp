@@ -319,11 +319,6 @@ TEST_F(LocalStoreTest, EachAccountHasItsOwnDatabase) {
     EXPECT_EQ(IMMsgDBAccess::databasePathOf(kAccount).filename(), "im_demo.db");
 }
 
-}  // namespace
-
-#ifndef NDEBUG
-namespace {
-
 TEST_F(LocalStoreTest, TheDatabaseBelongsToTheMainThread) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(std::thread([] { DeviceDBHelper::sharedInstance().deleteAllMessageOfSession("member01"); }).join(),
@@ -331,4 +326,3 @@ TEST_F(LocalStoreTest, TheDatabaseBelongsToTheMainThread) {
 }
 
 }  // namespace
-#endif

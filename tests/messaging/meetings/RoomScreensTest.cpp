@@ -710,4 +710,19 @@ TEST_F(RoomScreensTest, TheMeetingRoomEntryEntersTheStoresRoom) {
     }
 }
 
+TEST_F(RoomScreensTest, LeavingBeforeTheRoomAnswersIsNoFailure) {
+    restartService([](sandbox::im::ImOptions& options) { options.limits.callAnswerDelayMs = 60000; });
+    roomOf(kPeer, "慢房间");
+    openList();
+    driver.tap("慢房间");
+    ASSERT_TRUE(waitUntil([&] { return liveCalls() == 1; })) << "the room rings";
+    driver.settle();
+    ASSERT_TRUE(driver.isShowing("连接中，请稍后....")) << driver.screenText();
+    driver.tap("退出");
+    settle();
+    EXPECT_TRUE(leftTheRoom());
+    EXPECT_FALSE(driver.isShowing("加入群组失败")) << driver.screenText();
+    EXPECT_TRUE(waitUntil([&] { return liveCalls() == 0; })) << "the meeting call is released";
+}
+
 }  // namespace
