@@ -20,6 +20,15 @@ void UITextView::insertText(const std::string& string) {
     }
 }
 
+void UITextView::deleteBackward() {
+    const std::size_t count = TextMeasure::characterCount(text_);
+    if (count == 0) return;
+    auto d = textViewDelegate();
+    if (d && !d->textViewShouldChangeText(*this, count - 1, 1, "")) return;
+    text_ = TextMeasure::utf8(TextMeasure::codePoints(text_), 0, count - 1);
+    if (d) d->textViewDidChange(*this);
+}
+
 bool UITextView::becomeFirstResponder() {
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder()) return false;
