@@ -194,7 +194,8 @@ TEST_F(RenderTest, APressedButtonLooksDifferentFromAnUnpressedOne) {
     for (auto type : {UIButtonType::Custom, UIButtonType::System}) {
         auto button = add(std::make_shared<UIButton>(type), CGRectMake(60, 300, 200, 44));
         button->setTitle("登录");
-        button->setTitleColor(UIColor::blackColor());
+        // A system button keeps the platform's blue title.
+        if (type == UIButtonType::Custom) button->setTitleColor(UIColor::blackColor());
         const Bitmap normal = paint();
         driver.press(button);
         const Bitmap pressed = paint();

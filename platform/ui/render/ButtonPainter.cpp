@@ -33,7 +33,7 @@ StatePicture pictureOf(const UIButton& button, bool background) {
 bool hasOwnLook(const UIButton& button, UIControlState state) {
     return button.imageForState(state) != button.imageForState(UIControlState::Normal) ||
            button.backgroundImageForState(state) != button.backgroundImageForState(UIControlState::Normal) ||
-           button.titleColorForState(state) != button.titleColorForState(UIControlState::Normal);
+           !sameColor(button.titleColorForState(state), button.titleColorForState(UIControlState::Normal));
 }
 
 // A tab: the picture over a small title, in the tint when selected.

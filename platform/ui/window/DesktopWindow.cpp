@@ -131,8 +131,11 @@ void DesktopWindow::attach(const std::shared_ptr<UIWindow>& screen, std::functio
 CGPoint DesktopWindow::pointOf(int x, int y) const { return {x / image_.scale(), y / image_.scale()}; }
 
 void DesktopWindow::pump() {
+    // One paint for the whole batch of events (a drag brings many moves).
     SDL_Event event;
+    pumping_ = true;
     while (!closed_ && SDL_PollEvent(&event)) handle(event);
+    pumping_ = false;
     if (closed_) return;
     refresh();
     // Painting talks to the display too: what came meanwhile is read now.
@@ -228,7 +231,7 @@ void DesktopWindow::handle(const SDL_Event& event) {
 }
 
 void DesktopWindow::refresh() {
-    if (!screen_ || closed_) return;
+    if (!screen_ || closed_ || pumping_) return;
     if (image_.update(*screen_)) present();
     followKeyboard();
     if (image_.isAnimating() && !nextFrame_.isValid()) {

@@ -63,6 +63,7 @@ private:
     CGPoint pointer_;
     bool buttonDown_ = false;
     bool textInput_ = false;
+    bool pumping_ = false;
     bool closed_ = false;
 };
 
