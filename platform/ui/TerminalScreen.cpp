@@ -9,7 +9,6 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -242,6 +241,13 @@ void TerminalScreen::addCommand(std::string name, std::string help, Command comm
     commands_.push_back({std::move(name), std::move(help), std::move(command)});
 }
 
+const TerminalScreen::NamedCommand* TerminalScreen::findCommand(const std::string& name) const {
+    for (const auto& added : commands_) {
+        if (added.name == name) return &added;
+    }
+    return nullptr;
+}
+
 void TerminalScreen::tellCompanion() {
     if (companion_.screenMayHaveChanged) companion_.screenMayHaveChanged();
 }
@@ -378,9 +384,7 @@ bool TerminalScreen::execute(const std::string& line) {
             for (const auto& added : commands_) output_ << "  " << added.help << '\n';
         } else if (command == "quit") {
             quit_ = true;
-        } else if (auto added = std::find_if(commands_.begin(), commands_.end(),
-                                             [&](const NamedCommand& c) { return c.name == command; });
-                   added != commands_.end()) {
+        } else if (const NamedCommand* added = findCommand(command)) {
             added->run(driver_, rest);
         } else {
             output_ << "unknown command: " << command << " (help lists the commands)\n";

@@ -76,6 +76,7 @@ private:
         std::string help;
         Command run;
     };
+    const NamedCommand* findCommand(const std::string& name) const;
     std::vector<NamedCommand> commands_;
     Companion companion_;
 };

@@ -62,7 +62,7 @@ void paintTab(const UIButton& button, const UITabBar& bar, PaintContext& context
                     CGRectMake(0, bounds.height() - 17, bounds.width(), 14), layout);
     if (index < items.size() && !items[index]->badgeValue.empty()) {
         const std::string& badge = items[index]->badgeValue;
-        const double width = std::max(18.0, canvas.textWidth({TextRun{badge, 13}}) + 10);
+        const double width = std::max(18.0, canvas.textWidth({TextRun{badge, 13, false, Color{}}}) + 10);
         const CGRect bubble = CGRectMake(bounds.midX() + 6, 2, width, 18);
         canvas.fillRect(bubble, 9, Color::rgb(0xff3b30));
         canvas.drawText({TextRun{badge, 13, false, Color::grey(1)}}, bubble, layout);

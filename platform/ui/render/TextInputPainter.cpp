@@ -99,7 +99,7 @@ void paintTextView(UITextView& textView, PaintContext& context) {
     if (!textView.isFirstResponder()) return;
     double x = side, y = inset;
     if (!empty && !lines.empty()) {
-        x += canvas.textWidth({TextRun{lines.back(), font.pointSize(), font.isBold()}});
+        x += canvas.textWidth({TextRun{lines.back(), font.pointSize(), font.isBold(), Color{}}});
         y += static_cast<double>(lines.size() - 1) * lineHeight;
         if (text.back() == '\n') {
             x = side;
