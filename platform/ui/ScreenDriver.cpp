@@ -415,17 +415,39 @@ void ScreenDriver::touchDown(CGPoint point) {
 
 void ScreenDriver::touchMove(CGPoint point) {
     if (!finger_ || !finger_->touch) fail("no finger is down on the screen (touch down first)");
-    finger_->touch->moveTo(point, UITouchPhase::Moved);
-    finger_->view->touchesMoved({finger_->touch});
-    settle();
+    moveFinger(point);
 }
 
 void ScreenDriver::touchCancel() {
     if (!finger_ || !finger_->touch) fail("no finger is down on the screen (touch down first)");
+    cancelFinger();
+}
+
+void ScreenDriver::pressAt(CGPoint location) {
+    settle();
+    if (finger_) fail("a finger is down already; release it first");
+    auto target = viewAt(location);
+    if (!target) fail("nothing takes touches at the point");
+    putDown(fingerOn(target, location));
+}
+
+void ScreenDriver::moveFinger(CGPoint location) {
+    if (!finger_) fail("no finger is down");
+    if (!finger_->touch) return;
+    finger_->touch->moveTo(location, UITouchPhase::Moved);
+    finger_->view->touchesMoved({finger_->touch});
+    settle();
+}
+
+void ScreenDriver::cancelFinger() {
+    if (!finger_) return;
     auto finger = std::exchange(finger_, nullptr);
     finger->longPressTimer.invalidate();
-    finger->touch->moveTo(finger->touch->locationInView(nullptr), UITouchPhase::Cancelled);
-    finger->view->touchesCancelled({finger->touch});
+    if (finger->longPressBegan) finger->longPress->pressEnded();
+    if (finger->touch) {
+        finger->touch->moveTo(finger->touch->locationInView(nullptr), UITouchPhase::Cancelled);
+        finger->view->touchesCancelled({finger->touch});
+    }
     settle();
 }
 
