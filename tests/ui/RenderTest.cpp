@@ -207,6 +207,29 @@ TEST_F(RenderTest, APressedButtonLooksDifferentFromAnUnpressedOne) {
     }
 }
 
+TEST_F(RenderTest, ALabelSizedToItsTextShowsAllOfIt) {
+    // The layout sizes a label by its estimate of the text; letters wider
+    // than the estimate must not cut the text there.
+    auto label = add(std::make_shared<UILabel>(), CGRectMake(20, 100, 10, 40));
+    label->setFont(UIFont::boldSystemFontOfSize(30));
+    label->setText("HHHHHHHH");
+    label->sizeToFit();
+    const Bitmap bitmap = paint();
+    const CGRect ink = inkBox(bitmap);
+    ASSERT_GT(ink.height(), 5) << "no text drawn";
+    EXPECT_LE(ink.maxX(), label->frame().maxX() + 0.5);
+    // Across the upper stems each H shows two strokes.
+    int strokes = 0;
+    bool inStroke = false;
+    const double y = ink.minY() + ink.height() / 5;
+    for (double x = label->frame().minX(); x < label->frame().maxX(); x += 0.5) {
+        const bool dark = at(bitmap, x, y).r < 128;
+        strokes += dark && !inStroke;
+        inStroke = dark;
+    }
+    EXPECT_EQ(strokes, 16);
+}
+
 TEST_F(RenderTest, ChineseTextShowsItsGlyphsNotBoxes) {
     auto label = add(std::make_shared<UILabel>(), CGRectMake(50, 100, 100, 100));
     label->setFont(UIFont::systemFontOfSize(60));
