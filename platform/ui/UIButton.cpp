@@ -35,14 +35,23 @@ std::optional<NSAttributedString> UIButton::attributedTitleForState(UIControlSta
 void UIButton::setImage(std::shared_ptr<UIImage> image, UIControlState state) {
     const std::string missing = UIImage::takeMissingName();
     missingImages_[state] = image ? "" : missing;
-    images_[state] = std::move(image);
+    // No picture for a state leaves it to the normal state's, as on the phone.
+    if (image) {
+        images_[state] = std::move(image);
+    } else {
+        images_.erase(state);
+    }
     invalidateIntrinsicContentSize();
 }
 
 void UIButton::setBackgroundImage(std::shared_ptr<UIImage> image, UIControlState state) {
     const std::string missing = UIImage::takeMissingName();
     missingBackgroundImages_[state] = image ? "" : missing;
-    backgroundImages_[state] = std::move(image);
+    if (image) {
+        backgroundImages_[state] = std::move(image);
+    } else {
+        backgroundImages_.erase(state);
+    }
 }
 
 std::string UIButton::titleForState(UIControlState state) const { return forState(titles_, state); }

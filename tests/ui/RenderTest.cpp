@@ -10,6 +10,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITabBar.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "tests/foundation/TemporaryDirectory.h"
@@ -206,6 +207,29 @@ TEST_F(RenderTest, APressedButtonLooksDifferentFromAnUnpressedOne) {
     }
 }
 
+TEST_F(RenderTest, ALabelSizedToItsTextShowsAllOfIt) {
+    // The layout sizes a label by its estimate of the text; letters wider
+    // than the estimate must not cut the text there.
+    auto label = add(std::make_shared<UILabel>(), CGRectMake(20, 100, 10, 40));
+    label->setFont(UIFont::boldSystemFontOfSize(30));
+    label->setText("HHHHHHHH");
+    label->sizeToFit();
+    const Bitmap bitmap = paint();
+    const CGRect ink = inkBox(bitmap);
+    ASSERT_GT(ink.height(), 5) << "no text drawn";
+    EXPECT_LE(ink.maxX(), label->frame().maxX() + 0.5);
+    // Across the upper stems each H shows two strokes.
+    int strokes = 0;
+    bool inStroke = false;
+    const double y = ink.minY() + ink.height() / 5;
+    for (double x = label->frame().minX(); x < label->frame().maxX(); x += 0.5) {
+        const bool dark = at(bitmap, x, y).r < 128;
+        strokes += dark && !inStroke;
+        inStroke = dark;
+    }
+    EXPECT_EQ(strokes, 16);
+}
+
 TEST_F(RenderTest, ChineseTextShowsItsGlyphsNotBoxes) {
     auto label = add(std::make_shared<UILabel>(), CGRectMake(50, 100, 100, 100));
     label->setFont(UIFont::systemFontOfSize(60));
@@ -265,6 +289,23 @@ TEST_F(RenderTest, APictureKeepsToItsContentMode) {
     const Bitmap centred = paint();
     EXPECT_EQ(inkBox(centred), CGRectMake(145, 120, 10, 10));
     EXPECT_GT(at(centred, 150, 125).r, 250);
+}
+
+TEST_F(RenderTest, TheSelectedTabShowsItsPictureWithoutASelectedOne) {
+    auto bar = add(std::make_shared<UITabBar>(), CGRectMake(0, 400, 200, UITabBar::height));
+    std::vector<std::shared_ptr<UITabBarItem>> items;
+    for (const char* title : {"首页", "会员"}) {
+        items.push_back(std::make_shared<UITabBarItem>(title, UIImage::imageWithColor(*UIColor::greenColor(), {20, 20}),
+                                                       nullptr));
+    }
+    bar->setItems(items, [](std::size_t) {});
+    bar->setSelectedIndex(0);
+    const Bitmap bitmap = paint();
+    for (const double x : {50.0, 150.0}) {
+        const Pixel middle = at(bitmap, x, 400 + 17.5);
+        EXPECT_GT(middle.g, 100) << "the tab at " << x;
+        EXPECT_LT(middle.r, 50) << "the tab at " << x;
+    }
 }
 
 TEST_F(RenderTest, APictureTheBundleLacksShowsAsAnOutlineWithItsName) {

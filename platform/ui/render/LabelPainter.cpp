@@ -1,4 +1,5 @@
 #include "platform/ui/render/Painters.h"
+#include "platform/ui/TextMeasure.h"
 #include "platform/ui/UILabel.h"
 
 #include <algorithm>
@@ -33,12 +34,16 @@ bool paintLabel(UIView& view, PaintContext& context) {
     layout.alignment = label->textAlignment();
     layout.maxLines = label->numberOfLines();
     layout.lineBreak = label->lineBreakMode();
-    if (label->adjustsFontSizeToFitWidth() && layout.maxLines == 1) {
-        // Shrinks the text to the width, down to half its size.
+    if (layout.maxLines == 1) {
+        // The layout measures texts by an estimate: a line it gave room for is
+        // narrowed to the width, not cut; a label that adjusts its font size
+        // shrinks to the width, down to half its size.
         const double width = context.canvas.textWidth(runs);
-        if (width > bounds.width() && width > 0) {
-            const double factor = std::max(0.5, bounds.width() / width);
+        const bool roomGiven = TextMeasure::sizeWithAttributes(label->text(), *label->font()).width <= bounds.width() + 0.5;
+        if (width > bounds.width() && width > 0 && (roomGiven || label->adjustsFontSizeToFitWidth())) {
+            const double factor = roomGiven ? bounds.width() / width : std::max(0.5, bounds.width() / width);
             for (auto& run : runs) run.fontSize *= factor;
+            if (roomGiven) layout.lineBreak = NSLineBreakMode::ByClipping;
         }
     }
     context.canvas.drawText(runs, CGRect{{0, 0}, bounds.size}, layout);

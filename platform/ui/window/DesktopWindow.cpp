@@ -66,6 +66,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(CGSize points, std::string& e
     SDL_SetHint(SDL_HINT_VIDEODRIVER, displayDriver());
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The screen is painted in memory and copied to the window: the display's
+    // own framebuffer does, where the accelerated one would load an OpenGL
+    // driver (on a desktop without a graphics card, a software one of over
+    // 100 MB) only to copy a picture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display for a window: ") + SDL_GetError();
         return nullptr;
