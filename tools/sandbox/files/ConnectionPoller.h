@@ -96,4 +96,9 @@ private:
     std::thread thread_;
 };
 
+// A socket of the type (SOCK_STREAM or SOCK_DGRAM, with its flags) bound to
+// 127.0.0.1 and the port (0: a free one), or -1; and the port it has.
+int bindLocal(int type, int port);
+int boundPort(int socket);
+
 }  // namespace sandbox
