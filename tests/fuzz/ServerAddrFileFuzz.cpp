@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as the server address file, read as the initial
 // file and as a downloaded one. A file that reads names only known kinds of
-// server, and the entries it gave write back to a file that reads the same.
+// server, and the entries it gave write back to a file that reads the same servers.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ServerAddrDocument again;
         require(read_server_addr_file(copy.string(), ServerFileKind::Downloaded, "fuzz", again) == 0);
         require(again.version == document.version && again.entries.size() == document.entries.size());
+        for (const auto& [key, entry] : document.entries) {
+            const auto found = again.entries.find(key);
+            require(found != again.entries.end() && found->second.host == entry.host && found->second.port == entry.port);
+        }
     }
     return 0;
 }
