@@ -149,7 +149,8 @@ void ConnectionPoller::acceptAll(Clock::time_point now) {
             platform::MutexLock lock(lock_);
             handedOver = handedOver_;
         }
-        if (polled_.size() + handedOver >= limits_.maxConnections && !evictOldest()) {
+        const bool full = polled_.size() + handedOver >= limits_.maxConnections;
+        if (full && polled_.empty()) {
             // Every place is with the workers: the rest wait in the backlog.
             watchListener(false);
             pausedUntil_ = Clock::time_point::max();
@@ -168,6 +169,9 @@ void ConnectionPoller::acceptAll(Clock::time_point now) {
             return;
         }
         backoff_ = std::chrono::milliseconds(0);
+        // Only a newcomer takes the place of the oldest idle connection, and
+        // never its own: it joins once the oldest has gone.
+        if (full) evictOldest();
         polled_[socket] = Polled{{}, now, now + limits_.deadline};
         {
             platform::MutexLock lock(lock_);
@@ -216,13 +220,11 @@ void ConnectionPoller::closePolled(int socket) {
     polledCount_ = polled_.size();
 }
 
-bool ConnectionPoller::evictOldest() {
-    if (polled_.empty()) return false;
+void ConnectionPoller::evictOldest() {
     auto oldest = std::min_element(polled_.begin(), polled_.end(), [](const auto& a, const auto& b) {
         return a.second.acceptedAt < b.second.acceptedAt;
     });
     closePolled(oldest->first);
-    return true;
 }
 
 void ConnectionPoller::closeExpired(Clock::time_point now) {

@@ -71,7 +71,7 @@ private:
     void acceptAll(std::chrono::steady_clock::time_point now);
     void read(int socket, std::chrono::steady_clock::time_point now);
     void closePolled(int socket);
-    bool evictOldest();
+    void evictOldest();
     void closeExpired(std::chrono::steady_clock::time_point now);
     int waitMs(std::chrono::steady_clock::time_point now) const;
     void watchListener(bool watch);
