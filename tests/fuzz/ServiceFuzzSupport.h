@@ -20,12 +20,9 @@
 #include "servicecore/source/RVErrorCode.h"
 #include "servicecore/source/RVprotobuf/WireLimits.h"
 #include "servicecore/source/ServiceEvents.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace fuzz {
-
-inline void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 // How a payload is delivered: as the service sends it, scrambled under the
 // payload key, and under a service error code (the payload then unread).
