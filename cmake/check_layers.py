@@ -33,7 +33,8 @@ LINK_ONLY = re.compile(r"^\$<LINK_ONLY:([^>]+)>$")
 LINK_LIBRARY = re.compile(r"^\$<LINK_LIBRARY:[^,>]+,([^>]+)>$")
 SOURCE_SUFFIXES = {".c", ".cc", ".cpp"}
 HEADER_SUFFIXES = {".h", ".hpp"}
-LIBRARY_TYPES = {"STATIC_LIBRARY", "SHARED_LIBRARY", "OBJECT_LIBRARY"}
+# An interface library owns the headers it lists as its sources.
+LIBRARY_TYPES = {"STATIC_LIBRARY", "SHARED_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY"}
 # The folder above every feature: the registration of the features' screens.
 TOP_FOLDER = "launch"
 
@@ -294,6 +295,10 @@ def self_test():
         "launch/Launch.cpp": '#include "launch/Launch.h"\n#include "high/High.h"\n',
         "launch/main.cpp": '#include "launch/Launch.h"\n',
         "under/Under.cpp": '#include "launch/Launch.h"\n',
+        # A library of one header: high links it, side does not.
+        "codes/Codes.h": "#pragma once\n",
+        "high/Status.cpp": '#include "codes/Codes.h"\n',
+        "side/Status.cpp": '#include "codes/Codes.h"\n',
     }
     graph_lines = [
         "target\tlow\tSTATIC_LIBRARY\t{root}/low", "source\tlow\tLow.cpp",
@@ -315,6 +320,8 @@ def self_test():
         "target\tuse\tEXECUTABLE\t{root}/whole", "source\tuse\tUse.cpp", "link\tuse\tlow_whole",
         "target\tlaunch\tSTATIC_LIBRARY\t{root}/launch", "source\tlaunch\tLaunch.cpp", "link\tlaunch\thigh",
         "target\tprogram\tEXECUTABLE\t{root}/launch", "source\tprogram\tmain.cpp", "link\tprogram\tlaunch",
+        "target\tcodes\tINTERFACE_LIBRARY\t{root}/codes", "source\tcodes\tCodes.h",
+        "source\thigh\tStatus.cpp", "link\thigh\tcodes", "source\tside\tStatus.cpp",
         "target\tunder\tSTATIC_LIBRARY\t{root}/under", "source\tunder\tUnder.cpp", "link\tunder\tlaunch",
         # A cycle.
         "target\tping\tSTATIC_LIBRARY\t{root}/ping", "link\tping\tpong",
@@ -325,6 +332,7 @@ def self_test():
         "pair/Base.cpp (base) includes pair/Top.h of top, which base does not link",
         "side links low but includes none of its headers",
         "side/Side.h (side) includes high/High.h of high, which side does not link",
+        "side/Status.cpp (side) includes codes/Codes.h of codes, which side does not link",
         "tests/Helper.h (low_test) includes high/High.h of high, which low_test does not link",
         "the libraries link in a cycle: ping -> pong -> ping",
         "under links launch of the top folder launch/",
