@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "MsgLite.pb.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/RVprotobuf/WireLimits.h"
+#include "wire/WireLimits.h"
 #include "servicecore/source/ServiceEvents.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -21,7 +21,7 @@
 
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tools/sandbox/Credentials.h"
 #include "tools/sandbox/im/Dispatch.h"
 #include "tools/sandbox/im/Handlers.h"

@@ -10,7 +10,7 @@
 //   veltrona [--data-dir DIR] [--verbose] [--im-console] [--window | --terminal] [--script FILE]
 //            [--virtual-clock] [--frames]
 
-#include "app/ApplicationScreens.h"
+#include "launch/ApplicationScreens.h"
 #include "app/screens/AppDelegate.h"
 #include "clientlib/RVDevice.h"
 #include "platform/foundation/Log.h"

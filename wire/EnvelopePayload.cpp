@@ -1,8 +1,8 @@
-#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
+#include "wire/EnvelopePayload.h"
 
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
-#include "servicecore/source/RVprotobuf/WireErrorCode.h"
+#include "wire/MsgLiteBuffer.h"
+#include "wire/PayloadScrambler.h"
+#include "wire/WireErrorCode.h"
 
 namespace wire {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "servicecore/source/RVprotobuf/WireLimits.h"
+#include "wire/WireLimits.h"
 
 class SendMsgInner;
 class PushMsgInner;

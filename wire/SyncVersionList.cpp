@@ -1,6 +1,6 @@
-#include "servicecore/source/RVprotobuf/SyncVersionList.h"
+#include "wire/SyncVersionList.h"
 
-#include "servicecore/source/RVprotobuf/WireLimits.h"
+#include "wire/WireLimits.h"
 
 #include "SyncMsg.pb.h"
 

@@ -1,9 +1,9 @@
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 
 #include <cstring>
 #include <vector>
 
-#include "servicecore/source/RVprotobuf/WireErrorCode.h"
+#include "wire/WireErrorCode.h"
 
 namespace {
 

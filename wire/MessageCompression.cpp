@@ -1,6 +1,6 @@
-#include "servicecore/source/RVprotobuf/MessageCompression.h"
+#include "wire/MessageCompression.h"
 
-#include "servicecore/source/RVprotobuf/WireLimits.h"
+#include "wire/WireLimits.h"
 
 #include <limits>
 #include <vector>

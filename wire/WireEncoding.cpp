@@ -1,4 +1,4 @@
-#include "servicecore/source/RVprotobuf/WireEncoding.h"
+#include "wire/WireEncoding.h"
 
 #include <google/protobuf/message_lite.h>
 

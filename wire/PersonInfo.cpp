@@ -1,4 +1,4 @@
-#include "servicecore/source/RVprotobuf/PersonInfo.h"
+#include "wire/PersonInfo.h"
 
 #include <limits>
 

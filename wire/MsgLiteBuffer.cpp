@@ -1,4 +1,4 @@
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
@@ -6,7 +6,7 @@
 #include <google/protobuf/wire_format_lite.h>
 #include <climits>
 
-#include "servicecore/source/RVprotobuf/WireErrorCode.h"
+#include "wire/WireErrorCode.h"
 
 using google::protobuf::internal::WireFormatLite;
 using google::protobuf::io::ArrayInputStream;

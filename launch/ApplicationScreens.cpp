@@ -1,4 +1,4 @@
-#include "app/ApplicationScreens.h"
+#include "launch/ApplicationScreens.h"
 
 #include "app/account/AccountScreens.h"
 #include "app/coupons/CouponScreens.h"

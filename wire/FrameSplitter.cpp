@@ -1,4 +1,4 @@
-#include "servicecore/source/RVprotobuf/FrameSplitter.h"
+#include "wire/FrameSplitter.h"
 
 namespace {
 enum class Prefix { Complete, Incomplete, Malformed };

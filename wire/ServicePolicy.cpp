@@ -1,4 +1,4 @@
-#include "servicecore/source/RVprotobuf/ServicePolicy.h"
+#include "wire/ServicePolicy.h"
 
 #include "IpSpeedResult.pb.h"
 #include "IpUpdate.pb.h"

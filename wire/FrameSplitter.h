@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "servicecore/source/RVprotobuf/WireLimits.h"
+#include "wire/WireLimits.h"
 
 class FrameSplitter {
 public:

@@ -1,6 +1,6 @@
-#include "servicecore/source/RVprotobuf/MessageDelivery.h"
+#include "wire/MessageDelivery.h"
 
-#include "servicecore/source/RVprotobuf/MessageCompression.h"
+#include "wire/MessageCompression.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "servicecore/source/RVprotobuf/SessionRequests.h"
+#include "wire/SessionRequests.h"
 
 #include <limits>
 
