@@ -8,7 +8,9 @@ Rule: the sources of a target, and the headers they reach, include only
 headers of the target itself and of the libraries it reaches: those it links,
 and the public dependencies of those, and so on. A library links only
 libraries whose headers its own files include. The libraries' links have no
-cycle. Exits 1 and names each break of the rule.
+cycle. The launcher's folder is the top: no library of another folder links
+one of its libraries (only programs and tests do). Exits 1 and names each
+break of the rule.
 
 Who owns a header: the library that compiles the source file of the same name
 beside it (app/core/UserInfo.h and UserInfo.cpp); else, outside tests/, the
@@ -31,7 +33,10 @@ LINK_ONLY = re.compile(r"^\$<LINK_ONLY:([^>]+)>$")
 LINK_LIBRARY = re.compile(r"^\$<LINK_LIBRARY:[^,>]+,([^>]+)>$")
 SOURCE_SUFFIXES = {".c", ".cc", ".cpp"}
 HEADER_SUFFIXES = {".h", ".hpp"}
-LIBRARY_TYPES = {"STATIC_LIBRARY", "SHARED_LIBRARY", "OBJECT_LIBRARY"}
+# An interface library owns the headers it lists as its sources.
+LIBRARY_TYPES = {"STATIC_LIBRARY", "SHARED_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY"}
+# The folder above every feature: the registration of the features' screens.
+TOP_FOLDER = "launch"
 
 # Known breaks of the rule, each with the reason it stands for now.
 EXCEPTIONS = {
@@ -226,6 +231,9 @@ def check(graph, root):
         for dependency in graph.links[library]:
             if dependency in libraries and dependency not in included[library]:
                 problems.append(f"{library} links {dependency} but includes none of its headers")
+            if (dependency in libraries and graph.folder[dependency] == TOP_FOLDER
+                    and graph.folder[library] != TOP_FOLDER):
+                problems.append(f"{library} links {dependency} of the top folder {TOP_FOLDER}/")
     cycle = graph.cycle()
     if cycle:
         problems.append("the libraries link in a cycle: " + " -> ".join(cycle))
@@ -249,7 +257,8 @@ def run(graph_file, root):
 def self_test():
     """A small tree: low <- high, and a wrong include, a header without a
     source, two libraries in one folder, generated code, a link without use
-    and a cycle; the check must report exactly the faults put in."""
+    a cycle and a library that links the top; the check must report
+    exactly the faults put in."""
     files = {
         "low/Low.h": "#pragma once\n",
         "low/Low.cpp": '#include "low/Low.h"\n',
@@ -281,6 +290,15 @@ def self_test():
         "tests/Helper.h": '#pragma once\n#include "high/High.h"\n',
         "tests/HighTest.cpp": '#include "tests/Helper.h"\n',
         "tests/LowTest.cpp": '#include "tests/Helper.h"\n',
+        # The top folder: a program may link it, a library may not.
+        "launch/Launch.h": "#pragma once\n",
+        "launch/Launch.cpp": '#include "launch/Launch.h"\n#include "high/High.h"\n',
+        "launch/main.cpp": '#include "launch/Launch.h"\n',
+        "under/Under.cpp": '#include "launch/Launch.h"\n',
+        # A library of one header: high links it, side does not.
+        "codes/Codes.h": "#pragma once\n",
+        "high/Status.cpp": '#include "codes/Codes.h"\n',
+        "side/Status.cpp": '#include "codes/Codes.h"\n',
     }
     graph_lines = [
         "target\tlow\tSTATIC_LIBRARY\t{root}/low", "source\tlow\tLow.cpp",
@@ -300,6 +318,11 @@ def self_test():
         "target\tcore\tSTATIC_LIBRARY\t{root}/core", "source\tcore\tCore.cpp", "link\tcore\tproto",
         "target\tlow_whole\tINTERFACE_LIBRARY\t{root}/low", "interface\tlow_whole\t$<LINK_LIBRARY:WHOLE_ARCHIVE,low>",
         "target\tuse\tEXECUTABLE\t{root}/whole", "source\tuse\tUse.cpp", "link\tuse\tlow_whole",
+        "target\tlaunch\tSTATIC_LIBRARY\t{root}/launch", "source\tlaunch\tLaunch.cpp", "link\tlaunch\thigh",
+        "target\tprogram\tEXECUTABLE\t{root}/launch", "source\tprogram\tmain.cpp", "link\tprogram\tlaunch",
+        "target\tcodes\tINTERFACE_LIBRARY\t{root}/codes", "source\tcodes\tCodes.h",
+        "source\thigh\tStatus.cpp", "link\thigh\tcodes", "source\tside\tStatus.cpp",
+        "target\tunder\tSTATIC_LIBRARY\t{root}/under", "source\tunder\tUnder.cpp", "link\tunder\tlaunch",
         # A cycle.
         "target\tping\tSTATIC_LIBRARY\t{root}/ping", "link\tping\tpong",
         "target\tpong\tSTATIC_LIBRARY\t{root}/pong", "link\tpong\tping",
@@ -309,8 +332,10 @@ def self_test():
         "pair/Base.cpp (base) includes pair/Top.h of top, which base does not link",
         "side links low but includes none of its headers",
         "side/Side.h (side) includes high/High.h of high, which side does not link",
+        "side/Status.cpp (side) includes codes/Codes.h of codes, which side does not link",
         "tests/Helper.h (low_test) includes high/High.h of high, which low_test does not link",
         "the libraries link in a cycle: ping -> pong -> ping",
+        "under links launch of the top folder launch/",
     ]
     with tempfile.TemporaryDirectory() as root:
         for name, text in files.items():

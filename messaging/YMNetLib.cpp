@@ -1,11 +1,11 @@
 #include "messaging/YMNetLib.h"
 
 #include "app/ui/LoadingView.h"
-#include "app/ui/util/ErrorCode.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIAlertView.h"
+#include "restcodes/ErrorCode.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/ui/DelayedTask.h"
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 
 using namespace platform;
 

@@ -9,8 +9,8 @@
 #include "app/ui/ColorConstants.h"
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
-#include "app/ui/util/ErrorCode.h"
 #include "platform/foundation/Digest.h"
+#include "restcodes/ErrorCode.h"
 
 using namespace platform;
 

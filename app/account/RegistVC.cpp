@@ -3,7 +3,7 @@
 #include "app/core/HMText.h"
 #include "app/ui/DelayedTask.h"
 #include "app/ui/LoadingView.h"
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 
 void RegistVC::viewDidLoad() {
     BaseViewController::viewDidLoad();

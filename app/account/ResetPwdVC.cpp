@@ -5,8 +5,8 @@
 #include "app/ui/DelayedTask.h"
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
-#include "app/ui/util/ErrorCode.h"
 #include "app/ui/util/TextConstants.h"
+#include "restcodes/ErrorCode.h"
 
 using namespace platform;
 

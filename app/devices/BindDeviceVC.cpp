@@ -8,9 +8,9 @@
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/controls/HMLabel.h"
-#include "app/ui/util/ErrorCode.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UIImageView.h"
+#include "restcodes/ErrorCode.h"
 
 using namespace platform;
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -69,7 +70,7 @@ bool parseLine(const std::string& line, MeterScript& script) {
     if (command == "wait" && words.size() == 1) {
         char* end = nullptr;
         const double seconds = std::strtod(words[0].c_str(), &end);
-        if (*end != '\0' || !(seconds >= 0)) return false;
+        if (*end != '\0' || !std::isfinite(seconds) || seconds < 0) return false;
         script.wait(seconds);
         return true;
     }

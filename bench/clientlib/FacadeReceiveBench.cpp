@@ -18,9 +18,9 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Paths.h"
-#include "servicecore/source/RVprotobuf/FrameSplitter.h"
-#include "servicecore/source/RVprotobuf/MessageDelivery.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/FrameSplitter.h"
+#include "wire/MessageDelivery.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tests/support/fakeim/FakeLoginService.h"
 
 #include <sys/socket.h>

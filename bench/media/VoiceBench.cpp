@@ -193,6 +193,21 @@ private:
     std::optional<std::chrono::steady_clock::time_point> started_;
 };
 
+// The delays of the clicks heard: how many, median, 90th percentile, the
+// longest, and whether nine in ten were within 150 ms.
+void report(benchmark::State& state, std::vector<double> delays) {
+    std::sort(delays.begin(), delays.end());
+    if (delays.empty()) {
+        state.SkipWithError("no click was heard");
+        return;
+    }
+    state.counters["clicks"] = static_cast<double>(delays.size());
+    state.counters["median_ms"] = delays[delays.size() / 2];
+    state.counters["p90_ms"] = delays[delays.size() * 9 / 10];
+    state.counters["max_ms"] = delays.back();
+    state.counters["within_150ms"] = delays[delays.size() * 9 / 10] <= 150 ? 1 : 0;
+}
+
 void BM_MouthToEarDelay(benchmark::State& state) {
     platform::Log::setSink([](platform::LogLevel, std::string_view) {});
     for (auto _ : state) {
@@ -223,15 +238,7 @@ void BM_MouthToEarDelay(benchmark::State& state) {
                 }
             }
         }
-        std::sort(delays.begin(), delays.end());
-        if (delays.empty()) {
-            state.SkipWithError("no click was heard");
-            break;
-        }
-        state.counters["clicks"] = static_cast<double>(delays.size());
-        state.counters["median_ms"] = delays[delays.size() / 2];
-        state.counters["p90_ms"] = delays[delays.size() * 9 / 10];
-        state.counters["max_ms"] = delays.back();
+        report(state, std::move(delays));
     }
     platform::Log::setSink(nullptr);
 }
@@ -279,18 +286,6 @@ private:
     std::vector<std::int16_t> heard_;
     std::vector<std::chrono::steady_clock::time_point> times_;
 };
-
-void report(benchmark::State& state, std::vector<double> delays) {
-    std::sort(delays.begin(), delays.end());
-    if (delays.empty()) {
-        state.SkipWithError("no click was heard");
-        return;
-    }
-    state.counters["clicks"] = static_cast<double>(delays.size());
-    state.counters["median_ms"] = delays[delays.size() / 2];
-    state.counters["max_ms"] = delays.back();
-    state.counters["within_150ms"] = delays[delays.size() * 9 / 10] <= 150 ? 1 : 0;
-}
 
 // The device's own loop, counted in samples: a click written into the
 // speaker's block every half second, found again in the microphone's.

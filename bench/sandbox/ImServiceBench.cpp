@@ -23,7 +23,7 @@
 #include "PushMsg.pb.h"
 #include "SendMsg.pb.h"
 #include "platform/foundation/Log.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 #include "tests/support/imclient/WireClient.h"
 #include "tools/sandbox/SandboxDatabase.h"
 #include "tools/sandbox/SandboxSeeds.h"

@@ -9,8 +9,8 @@
 
 #include "MsgLite.pb.h"
 #include "SendMsg.pb.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
-#include "servicecore/source/RVprotobuf/MessageDelivery.h"
+#include "wire/MsgLiteBuffer.h"
+#include "wire/MessageDelivery.h"
 
 namespace {
 

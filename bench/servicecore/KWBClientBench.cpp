@@ -35,10 +35,10 @@
 #include "MsgLite.pb.h"
 #include "SendMsg.pb.h"
 #include "servicecore/source/KWBClient.h"
-#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
-#include "servicecore/source/RVprotobuf/FrameSplitter.h"
-#include "servicecore/source/RVprotobuf/MessageDelivery.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/EnvelopePayload.h"
+#include "wire/FrameSplitter.h"
+#include "wire/MessageDelivery.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tests/support/fakeim/FakeLoginService.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "servicecore/source/RVprotobuf/MessageCompression.h"
+#include "wire/MessageCompression.h"
 
 namespace {
 

@@ -66,7 +66,7 @@ bool PulseAudioDevice::start(const AudioFormat& format, BlockHandler handler) {
         postOnMain(AVAudioSessionMediaServicesWereLostNotification, failure);
         return false;
     }
-    Log::info("Sound through the sound server: " + connection->deviceNames());
+    Log::debug("Sound through the sound server: " + connection->deviceNames());
     {
         MutexLock lock(mutex_);
         handler_ = std::move(handler);

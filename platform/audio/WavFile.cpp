@@ -45,6 +45,7 @@ std::array<std::uint8_t, kHeaderBytes> header(int sampleRate, std::uint32_t data
 }
 
 void appendSamples(std::FILE* file, std::span<const std::int16_t> samples) {
+    if (samples.empty()) return;  // fwrite must not be given an empty vector's null data
     std::vector<std::uint8_t> bytes(samples.size() * 2);
     for (std::size_t i = 0; i < samples.size(); ++i)
         putLe16(bytes.data() + 2 * i, static_cast<std::uint16_t>(samples[i]));
@@ -62,7 +63,8 @@ std::optional<WavData> readWav(const std::string& path) {
     WavData result;
     bool haveFormat = false;
     std::size_t pos = 12;
-    while (bytes.size() - pos >= 8) {
+    // A last chunk of odd size may have its pad byte missing: pos is then past the end.
+    while (pos <= bytes.size() && bytes.size() - pos >= 8) {
         const std::uint8_t* chunk = bytes.data() + pos;
         const std::uint32_t size = readLe32(chunk + 4);
         const std::size_t body = pos + 8;

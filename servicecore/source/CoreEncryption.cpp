@@ -6,7 +6,7 @@
 
 #include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 #include "servicecore/source/dravikinterface.h"
 
 namespace {

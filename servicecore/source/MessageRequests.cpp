@@ -11,7 +11,7 @@
 #include "SyncMsgResp.pb.h"
 #include "servicecore/source/CallbackJson.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/RVprotobuf/MessageDelivery.h"
+#include "wire/MessageDelivery.h"
 #include "servicecore/source/RequestFrames.h"
 #include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/dravikinterface.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "servicecore/source/RVprotobuf/WireErrorCode.h"
+#include "wire/WireErrorCode.h"
 #include "tcp/exosip/source/TransportErrorCode.h"
 
 namespace rvcode {

@@ -29,7 +29,7 @@
 
 #include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/MessageQueue.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/ReqMessage.h"
 #include "tcp/exosip/source/os_thread.h"
 

@@ -4,9 +4,9 @@
 #include "servicecore/source/CoreEncryption.h"
 #include "servicecore/source/LoginSession.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/EnvelopePayload.h"
+#include "wire/MsgLiteBuffer.h"
+#include "wire/PayloadScrambler.h"
 #include "servicecore/source/dravikinterface.h"
 
 int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google::protobuf::MessageLite& inner,

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "servicecore/source/RVprotobuf/ServicePolicy.h"
+#include "wire/ServicePolicy.h"
 #include "servicecore/source/ResultSlots.h"
 #include "servicecore/source/ServerOrders.h"
 

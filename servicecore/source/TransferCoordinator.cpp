@@ -12,7 +12,7 @@
 #include "servicecore/source/LoginSession.h"
 #include "servicecore/source/ProfileRequests.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/RVprotobuf/ServicePolicy.h"
+#include "wire/ServicePolicy.h"
 #include "servicecore/source/RequestArguments.h"
 #include "servicecore/source/ServerAddressBook.h"
 #include "servicecore/source/dravikinterface.h"

@@ -9,7 +9,7 @@
 #include "servicecore/source/MessageRequests.h"
 #include "servicecore/source/ProfileRequests.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 #include "servicecore/source/call/RVCallStateMachine.h"
 #include "servicecore/source/dravikinterface.h"
 #include "tcp/exosip/source/transport_qpr.h"

@@ -1,7 +1,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/app/SettleUntil.h"
 
-#include "app/ApplicationScreens.h"
+#include "launch/ApplicationScreens.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIAlertView.h"

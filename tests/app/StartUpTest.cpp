@@ -2,7 +2,7 @@
 // automatic sign-in, the try-it sign-in, push registration, the outside
 // services, and signing out from the main screen.
 
-#include "app/ApplicationScreens.h"
+#include "launch/ApplicationScreens.h"
 #include "app/account/GuideVC.h"
 #include "app/account/RootVC.h"
 #include "app/core/BuildSettings.h"

@@ -1,4 +1,4 @@
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 
 #include <gtest/gtest.h>
 

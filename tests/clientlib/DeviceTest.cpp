@@ -5,7 +5,7 @@
 #include "platform/foundation/KeychainStore.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tests/clientlib/FacadeFixture.h"
 
 #include "QueryPersonInfo.pb.h"

@@ -5,7 +5,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "servicecore/source/LoginRequests.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tests/support/MainLoopWait.h"
 #include "tests/support/fakeim/CannedReplies.h"
 

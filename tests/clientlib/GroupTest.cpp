@@ -6,7 +6,7 @@
 #include "GetOwnerGroups.pb.h"
 #include "GetOwnerGroupsResp.pb.h"
 #include "SearchGroups.pb.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tests/clientlib/FacadeFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "CreateMultimediaMeetingResp.pb.h"
 #include "GetMeetingMembers.pb.h"
 #include "SipMessageCmdData.pb.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tests/clientlib/FacadeFixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/MainLoop.h"
 #include "servicecore/source/KWBClient.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/servicecore.h"
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"
@@ -275,12 +275,14 @@ protected:
 };
 
 TEST_F(AttachmentTest, DownloadsAnAttachmentAndRefusesWhatCannotBeFetched) {
-    std::filesystem::create_directories(directory / "server" / "attach" / "clerk02");
-    std::ofstream(directory / "server" / "attach" / "clerk02" / "note.amr", std::ios::binary) << std::string(1950, 'x');
+    const auto stored = server->attachmentFile("clerk02", "t1", "note.amr");
+    std::filesystem::create_directories(stored.parent_path());
+    std::ofstream(stored, std::ios::binary) << std::string(1950, 'x');
+    const std::string base = "http://127.0.0.1:" + std::to_string(server->port());
     signIn();
     auto message = std::make_shared<RVMessage>();
     auto body = std::make_shared<RVVoiceMessageBody>();
-    body->remotePath = "http://127.0.0.1:" + std::to_string(server->port()) + "/files/attach/clerk02/note.amr";
+    body->remotePath = base + server->attachmentURL("clerk02", "t1", "note.amr");
     body->localPath = (directory / "fetched.amr").string();
     message->messageBody = body;
     Outcome<std::shared_ptr<RVMessage>> fetched;
@@ -292,7 +294,7 @@ TEST_F(AttachmentTest, DownloadsAnAttachmentAndRefusesWhatCannotBeFetched) {
     EXPECT_EQ(std::filesystem::file_size(body->localPath), 1950u);
     EXPECT_EQ(body->duration, 3);
 
-    body->remotePath = "http://127.0.0.1:" + std::to_string(server->port()) + "/files/attach/clerk02/gone.amr";
+    body->remotePath = base + server->attachmentURL("clerk02", "t1", "gone.amr");
     body->localPath = (directory / "gone.amr").string();
     Outcome<std::shared_ptr<RVMessage>> missing;
     device->messageManager()->downloadMediaMessage(message, nullptr, missing.completion());
@@ -324,7 +326,11 @@ TEST_F(AttachmentTest, SendsAnImageThroughTheFileServer) {
     ASSERT_TRUE(waitFor(sent, 20));
     EXPECT_EQ(sent.error().errorCode, 200);
     EXPECT_EQ(message->messageState, RVMessage::kSent);
-    EXPECT_TRUE(std::filesystem::exists(directory / "server" / "attach" / kAccount / "photo.jpg"));
+    // Kept under the sender and the upload's token.
+    bool stored = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory / "server" / "attach" / kAccount))
+        stored = stored || entry.path().filename() == "photo.jpg";
+    EXPECT_TRUE(stored);
 }
 
 TEST_F(MessageTest, StartsAndFinishesADeskConsultation) {

@@ -1,7 +1,7 @@
 #include "tests/devices/DevicesAppTest.h"
 #include "tests/support/app/SettleUntil.h"
 
-#include "app/ApplicationScreens.h"
+#include "launch/ApplicationScreens.h"
 #include "app/core/UserInfo.h"
 #include "app/devices/BGSincoreBLEEngine.h"
 #include "platform/foundation/NSDate.h"

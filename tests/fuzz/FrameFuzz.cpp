@@ -7,9 +7,9 @@
 #include <string>
 
 #include "MsgLite.pb.h"
-#include "servicecore/source/RVprotobuf/FrameSplitter.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/FrameSplitter.h"
+#include "wire/MsgLiteBuffer.h"
+#include "wire/PayloadScrambler.h"
 
 namespace {
 

@@ -1,17 +1,23 @@
 #pragma once
 // What the fuzz targets share: a quiet log (the readers warn about every
-// damaged input, and writing those lines would be most of the work) and the
-// writing of an input as a store's file.
+// damaged input, and writing those lines would be most of the work), the
+// writing of an input as a store's file, and the check of a property that
+// must hold (an abort, which the fuzzer reports with the input).
 
 #include "platform/foundation/Log.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 
 namespace fuzz {
+
+inline void require(bool condition) {
+    if (!condition) std::abort();
+}
 
 inline void silenceLog() {
     platform::Log::setSink([](platform::LogLevel, std::string_view) {});

@@ -19,7 +19,7 @@
 #include "servicecore/source/ProfileRequests.h"
 #include "servicecore/source/RVserviceManage.h"
 #include "servicecore/source/ServerOrders.h"
-#include "servicecore/source/RVprotobuf/FrameSplitter.h"
+#include "wire/FrameSplitter.h"
 #include "tcp/exosip/source/transport_qpr.h"
 #include "tests/fuzz/ServiceFuzzSupport.h"
 

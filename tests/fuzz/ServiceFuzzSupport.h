@@ -16,16 +16,13 @@
 #include <vector>
 
 #include "MsgLite.pb.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/RVprotobuf/WireLimits.h"
+#include "wire/WireLimits.h"
 #include "servicecore/source/ServiceEvents.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace fuzz {
-
-inline void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 // How a payload is delivered: as the service sends it, scrambled under the
 // payload key, and under a service error code (the payload then unread).

@@ -22,10 +22,10 @@
 #include "SyncMsgResp.pb.h"
 #include "UserAuthResp.pb.h"
 #include "servicecore/source/MessageRequests.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
-#include "servicecore/source/RVprotobuf/MessageCompression.h"
-#include "servicecore/source/RVprotobuf/WireLimits.h"
+#include "wire/MsgLiteBuffer.h"
+#include "wire/PayloadScrambler.h"
+#include "wire/MessageCompression.h"
+#include "wire/WireLimits.h"
 #include "servicecore/source/ReqMessage.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tests/income/IncomeAppTest.h"
 
-#include "app/ApplicationScreens.h"
+#include "launch/ApplicationScreens.h"
 #include "app/core/MemberInfo.h"
 #include "app/core/UserInfo.h"
 #include "platform/net/HTTPClient.h"

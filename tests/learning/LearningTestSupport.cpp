@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ApplicationScreens.h"
+#include "launch/ApplicationScreens.h"
 #include "app/core/UserInfo.h"
 #include "app/screens/LoginManager.h"
 #include "platform/foundation/Log.h"

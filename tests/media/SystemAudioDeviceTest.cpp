@@ -191,6 +191,29 @@ TEST_F(SystemAudioDeviceTest, AServerThatGoesAwayMidCallLeavesTheBlocksRunningAn
     EXPECT_FALSE(device.isRunning());
 }
 
+TEST_F(SystemAudioDeviceTest, AServerThatHangsMidCallIsTakenAsLostAndNeitherTheBlocksNorAStopWaitForIt) {
+    Notifications notifications;
+    platform::PulseAudioDevice device(server.loop());
+    Loop loop;
+    ASSERT_TRUE(device.start(platform::AudioFormat{16000}, loop.handler()));
+    ASSERT_TRUE(loop.waitForTone());
+
+    server.freeze();
+    ASSERT_TRUE(Notifications::runUntil([&] { return notifications.lost.size() == 1; }));
+    EXPECT_FALSE(notifications.lost.front().empty()) << "the notification says what happened";
+    ASSERT_TRUE(loop.waitForMore(100)) << "the blocks go on while the server hangs";
+    EXPECT_TRUE(device.isRunning());
+
+    server.thaw();
+    ASSERT_TRUE(Notifications::runUntil([&] { return notifications.reset.size() == 1; }));
+    ASSERT_TRUE(loop.waitForTone()) << "the sound comes back once the server does";
+
+    server.freeze();
+    device.stop();  // returns while the server still hangs
+    EXPECT_FALSE(device.isRunning());
+    server.thaw();
+}
+
 TEST_F(SystemAudioDeviceTest, AutoChoosesTheMachinesDeviceWhenASoundServerAnswersElseTheStandIn) {
     const std::string nowhere = "unix:" + (std::filesystem::temp_directory_path() / "no-sound-server").string();
     struct Case {

@@ -3,7 +3,7 @@
 // alert, failed loads and a late reply of an earlier lookup; the member list
 // and its cache; the QR business card.
 
-#include "app/ApplicationScreens.h"
+#include "launch/ApplicationScreens.h"
 #include "app/core/DataCenter.h"
 #include "app/core/MemberInfo.h"
 #include "app/core/UserInfo.h"

@@ -8,7 +8,7 @@
 #include "messaging/calls/ConversationVC.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tests/messaging/MessagingFixture.h"
 
 namespace {

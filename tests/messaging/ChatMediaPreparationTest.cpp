@@ -385,7 +385,7 @@ TEST_F(ChatMediaPreparationTest, AMovieThatCannotBeConvertedGivesNothingAndLeave
 }
 
 TEST(MediaLibrariesTest, TheApplicationLoadsThePictureAndVideoLibrariesOnlyWhenItUsesThem) {
-    const std::filesystem::path program = std::filesystem::path(VELTRONA_BINARY_DIR) / "app" / "veltrona";
+    const std::filesystem::path program = std::filesystem::path(VELTRONA_BINARY_DIR) / "launch" / "veltrona";
     if (!std::filesystem::exists(program)) GTEST_SKIP() << "the application is not built";
     const auto linked = testsupport::runCommand("readelf -d '" + program.string() + "'");
     ASSERT_EQ(linked.status, 0);

@@ -14,7 +14,7 @@
 #include "messaging/chat/cells/ChatViewVideoCell.h"
 #include "messaging/chat/cells/ChatViewVoiceCell.h"
 #include "platform/ui/UITextView.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tests/messaging/ChatFixture.h"
 
 #include <fstream>

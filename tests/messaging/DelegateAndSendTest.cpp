@@ -14,7 +14,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "servicecore/source/KWBClient.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/servicecore.h"
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"

@@ -1,6 +1,6 @@
 #include "tests/records/RecordsAppTest.h"
 
-#include "app/ApplicationScreens.h"
+#include "launch/ApplicationScreens.h"
 #include "app/core/MemberInfo.h"
 #include "app/core/UserInfo.h"
 #include "platform/foundation/NSCalendar.h"

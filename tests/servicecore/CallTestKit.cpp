@@ -1,7 +1,7 @@
 #include "tests/servicecore/CallTestKit.h"
 
 #include "MsgLite.pb.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/ReqMessage.h"
 
 namespace calltest {

@@ -14,7 +14,7 @@
 
 #include "media/RecordingMediaLayer.h"
 #include "servicecore/source/KWBClient.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tests/servicecore/ClientHarness.h"
 #include "tests/support/fakeim/FakeImService.h"
 #include "tests/support/fakeim/FakeLoginService.h"

@@ -10,7 +10,7 @@
 #include "UserAuth.pb.h"
 #include "media/RecordingMediaLayer.h"
 #include "servicecore/source/LoginRequests.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/servicecore.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "servicecore/source/RVprotobuf/FrameSplitter.h"
+#include "wire/FrameSplitter.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/MessageRequests.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/servicecore.h"
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"

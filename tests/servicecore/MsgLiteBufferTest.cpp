@@ -4,7 +4,7 @@
 
 #include "MsgLite.pb.h"
 #include "SyncMsgResp.pb.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/RVErrorCode.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 #include "tests/servicecore/ServiceHarness.h"
 
 namespace {

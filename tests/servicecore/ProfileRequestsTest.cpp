@@ -16,7 +16,7 @@
 #include "PersonInfo.pb.h"
 #include "QueryPersonInfo.pb.h"
 #include "servicecore/source/ProfileRequests.h"
-#include "servicecore/source/RVprotobuf/ServicePolicy.h"
+#include "wire/ServicePolicy.h"
 #include "servicecore/source/servicecore.h"
 #include "tests/servicecore/ClientFixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "servicecore/source/CoreEncryption.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "DeleteMultimediaMeetingMember.pb.h"
 #include "InviteJoinChatRoom.pb.h"
 #include "SipMessageCmdData.pb.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tests/support/imclient/WireClient.h"
 #include "tests/tools/ImServiceFixture.h"
 #include "tests/tools/UdpPeer.h"

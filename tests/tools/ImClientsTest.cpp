@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "SendMsg.pb.h"
-#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
+#include "wire/EnvelopePayload.h"
 #include "tests/support/imclient/CoreClient.h"
 #include "tests/tools/ImServiceFixture.h"
 #include "tools/sandbox/im/Hub.h"

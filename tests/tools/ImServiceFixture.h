@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 #include "tests/support/imclient/WireClient.h"
 #include "tests/tools/SandboxClient.h"
 #include "tools/sandbox/SandboxDatabase.h"

@@ -21,7 +21,7 @@
 #include "SyncMsgResp.pb.h"
 #include "UserAuth.pb.h"
 #include "platform/foundation/Digest.h"
-#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
+#include "wire/EnvelopePayload.h"
 #include "tests/tools/ImServiceFixture.h"
 #include "tools/sandbox/im/AdminClient.h"
 #include "tools/sandbox/im/Handlers.h"

@@ -5,7 +5,7 @@
 #include "PushMsg.pb.h"
 #include "app/core/parsers/ResponseParser.h"
 #include "platform/foundation/MainLoop.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 #include "tests/support/HTTPSFixtureServer.h"
 #include "tests/support/imclient/WireClient.h"
 #include "tests/tools/SandboxClient.h"

@@ -1,7 +1,7 @@
 // The parts every feature of the sandbox builds on: the table of routes the
 // features register, the seeds a database gets once each, and paging.
 
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 #include "tests/tools/SandboxClient.h"
 #include "tools/sandbox/Paging.h"
 #include "tools/sandbox/SandboxRoutes.h"

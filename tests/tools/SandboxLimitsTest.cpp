@@ -52,6 +52,17 @@ protected:
         server = std::make_unique<SandboxServer>(options);
     }
 
+    // A well-behaved client: the application's sign-in of the "try it" account.
+    bool demonstrationSignInSucceeds() {
+        sandboxtest::SandboxClient client(server->baseURL());
+        auto reply = client.send(HTTPMethod::POST, "/users/loginInfo",
+                                 {{"userName", "13800138000"},
+                                  {"password", sandboxtest::passwordDigest("27935184")},
+                                  {"platform", "ios"},
+                                  {"versionType", "enterprise"}});
+        return ResponseParser::parsePublicResponseParams(reply.json)->success.value_or(false);
+    }
+
     std::unique_ptr<RawConnection> signedConnection() {
         auto connection = std::make_unique<RawConnection>(server->port());
         if (!connection->startTLS(testsupport::HTTPSFixtureServer::certificateDirectory(), 10)) return nullptr;
@@ -97,13 +108,7 @@ TEST_F(SandboxLimitsTest, IdleConnectionsDoNotHoldUpOtherClients) {
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 40; ++i) idle.push_back(std::make_unique<RawConnection>(server->port()));
 
-    sandboxtest::SandboxClient client(server->baseURL());
-    auto reply = client.send(HTTPMethod::POST, "/users/loginInfo",
-                             {{"userName", "13800138000"},
-                              {"password", sandboxtest::passwordDigest("27935184")},
-                              {"platform", "ios"},
-                              {"versionType", "enterprise"}});
-    EXPECT_TRUE(*ResponseParser::parsePublicResponseParams(reply.json)->success);
+    EXPECT_TRUE(demonstrationSignInSucceeds());
     // The answer did not wait for the idle connections to be dropped.
     for (const auto& connection : idle) EXPECT_FALSE(connection->closedByPeer(0));
 }
@@ -141,19 +146,14 @@ TEST_F(SandboxLimitsTest, ClientsTricklingTheirHeadsLoseTheirWorkersAndARealClie
             if (stopped.wait_for(lock, std::chrono::milliseconds(100), [&] { return !trickling; })) return;
         }
     });
-    sandboxtest::SandboxClient client(server->baseURL());
-    auto reply = client.send(HTTPMethod::POST, "/users/loginInfo",
-                             {{"userName", "13800138000"},
-                              {"password", sandboxtest::passwordDigest("27935184")},
-                              {"platform", "ios"},
-                              {"versionType", "enterprise"}});
+    const bool served = demonstrationSignInSucceeds();
     {
         std::lock_guard lock(pacing);
         trickling = false;
     }
     stopped.notify_all();
     trickle.join();
-    EXPECT_TRUE(*ResponseParser::parsePublicResponseParams(reply.json)->success);
+    EXPECT_TRUE(served);
     for (const auto& connection : tricklers) EXPECT_TRUE(connection->closedByPeer(10));
     EXPECT_GE(server->workers().connectionsCut(), 4u);
 }
@@ -175,13 +175,7 @@ TEST_F(SandboxLimitsTest, IdleConnectionsToThePlainServersLeaveDescriptorsForThe
         idle.push_back(std::make_unique<RawConnection>(files.port()));
         idle.push_back(std::make_unique<RawConnection>(probe.port()));
     }
-    sandboxtest::SandboxClient client(server->baseURL());
-    auto reply = client.send(HTTPMethod::POST, "/users/loginInfo",
-                             {{"userName", "13800138000"},
-                              {"password", sandboxtest::passwordDigest("27935184")},
-                              {"platform", "ios"},
-                              {"versionType", "enterprise"}});
-    EXPECT_TRUE(*ResponseParser::parsePublicResponseParams(reply.json)->success);
+    EXPECT_TRUE(demonstrationSignInSucceeds());
     imtest::WireClient imClient(im.port());
     EXPECT_EQ(imClient.loginWithSignature("810001", imOptions.appKey, imOptions.appToken).code, 200u);
     RawConnection fileClient(files.port());

@@ -4,8 +4,8 @@
 // verification codes it "sends" are kept for the test to read.
 
 #include "app/core/parsers/ResponseParser.h"
-#include "app/ui/util/ErrorCode.h"
 #include "platform/foundation/MainLoop.h"
+#include "restcodes/ErrorCode.h"
 #include "tests/tools/SandboxClient.h"
 #include "tools/sandbox/SandboxServer.h"
 

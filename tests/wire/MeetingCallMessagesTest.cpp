@@ -17,7 +17,7 @@
 #include "InviteJoinChatRoom.pb.h"
 #include "SipMessageCmdData.pb.h"
 
-#include "servicecore/source/RVprotobuf/WireEncoding.h"
+#include "wire/WireEncoding.h"
 
 #include <gtest/gtest.h>
 

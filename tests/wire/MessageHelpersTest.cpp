@@ -16,13 +16,13 @@
 #include "SyncMsg.pb.h"
 #include "SyncMsgResp.pb.h"
 
-#include "servicecore/source/RVprotobuf/MessageCompression.h"
-#include "servicecore/source/RVprotobuf/MessageDelivery.h"
-#include "servicecore/source/RVprotobuf/PersonInfo.h"
-#include "servicecore/source/RVprotobuf/ServicePolicy.h"
-#include "servicecore/source/RVprotobuf/SessionRequests.h"
-#include "servicecore/source/RVprotobuf/SyncVersionList.h"
-#include "servicecore/source/RVprotobuf/WireLimits.h"
+#include "wire/MessageCompression.h"
+#include "wire/MessageDelivery.h"
+#include "wire/PersonInfo.h"
+#include "wire/ServicePolicy.h"
+#include "wire/SessionRequests.h"
+#include "wire/SyncVersionList.h"
+#include "wire/WireLimits.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -14,7 +14,7 @@
 #include "UserAuthResp.pb.h"
 #include "ZKQEventData.pb.h"
 
-#include "servicecore/source/RVprotobuf/WireEncoding.h"
+#include "wire/WireEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tools/sandbox/AttemptLimits.h"
 
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 #include "tools/sandbox/SandboxSeeds.h"
 
 namespace sandbox {

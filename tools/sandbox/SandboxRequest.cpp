@@ -1,6 +1,6 @@
 #include "tools/sandbox/SandboxRequest.h"
 
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 
 #include <charconv>
 

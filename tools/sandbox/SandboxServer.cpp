@@ -1,7 +1,7 @@
 #include "tools/sandbox/SandboxServer.h"
 
-#include "app/ui/util/ErrorCode.h"
 #include "platform/foundation/Log.h"
+#include "restcodes/ErrorCode.h"
 #include "tools/https/ConnectionWorkers.h"
 #include "tools/https/LocalHTTPSServer.h"
 #include "tools/sandbox/ImageStorage.h"

@@ -20,7 +20,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 #include "tools/sandbox/SandboxServer.h"
 #include "tools/sandbox/files/FileServer.h"
 #include "tools/sandbox/files/ProbeServer.h"

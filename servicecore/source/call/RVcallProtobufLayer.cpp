@@ -4,7 +4,7 @@
 
 #include "CallEventData.pb.h"
 #include "MsgLite.pb.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/call/sdp/SdpSession.h"
 #include "servicecore/source/call/sdp/SdpTypes.h"
 #include "servicecore/source/dravikinterface.h"

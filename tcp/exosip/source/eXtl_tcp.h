@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/foundation/ThreadAnnotations.h"
-#include "servicecore/source/RVprotobuf/FrameSplitter.h"
+#include "wire/FrameSplitter.h"
 
 // One frame of a batch that is written together.
 struct OutFrame {

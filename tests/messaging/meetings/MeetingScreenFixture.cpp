@@ -12,7 +12,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/PayloadScrambler.h"
 #include "tests/support/app/RecordingRVDevice.h"
 #include "tools/sandbox/im/Hub.h"
 

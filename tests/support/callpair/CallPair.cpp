@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "servicecore/source/LoginRequests.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/NetworkTypes.h"
 
 namespace {

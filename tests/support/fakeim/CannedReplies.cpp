@@ -16,7 +16,7 @@
 #include "PersonInfoResp.pb.h"
 #include "QueryGroupMemberCardResp.pb.h"
 #include "SearchGroupsResp.pb.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tests/support/fakeim/FakeImService.h"
 
 namespace fakeim {

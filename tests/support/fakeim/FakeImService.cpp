@@ -11,9 +11,9 @@
 #include <chrono>
 
 #include "servicecore/source/CoreEncryption.h"
-#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
-#include "servicecore/source/RVprotobuf/FrameSplitter.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/EnvelopePayload.h"
+#include "wire/FrameSplitter.h"
+#include "wire/MsgLiteBuffer.h"
 
 namespace fakeim {
 

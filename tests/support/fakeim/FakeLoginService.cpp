@@ -1,7 +1,7 @@
 #include "tests/support/fakeim/FakeLoginService.h"
 
 #include "platform/foundation/Digest.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 
 namespace fakeim {
 

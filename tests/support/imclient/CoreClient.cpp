@@ -10,7 +10,7 @@
 #include "servicecore/source/CustomerServiceRequests.h"
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/NetworkTypes.h"
-#include "servicecore/source/RVprotobuf/SyncVersionList.h"
+#include "wire/SyncVersionList.h"
 #include "servicecore/source/servicecore.h"
 
 namespace imtest {

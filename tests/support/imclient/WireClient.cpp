@@ -13,8 +13,8 @@
 
 #include "UserAuth.pb.h"
 #include "platform/foundation/Digest.h"
-#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/EnvelopePayload.h"
+#include "wire/MsgLiteBuffer.h"
 
 namespace imtest {
 

@@ -14,7 +14,7 @@
 #include "MsgLite.pb.h"
 #include "UserAuth.pb.h"
 #include "UserAuthResp.pb.h"
-#include "servicecore/source/RVprotobuf/FrameSplitter.h"
+#include "wire/FrameSplitter.h"
 
 namespace imtest {
 

@@ -56,12 +56,21 @@ platform::PulseEndpoints PrivateSoundServer::loop() const {
 
 void PrivateSoundServer::kill() {
     if (pid_ <= 0) return;
+    ::kill(pid_, SIGCONT);  // a frozen daemon would not see the SIGTERM
     ::kill(pid_, SIGTERM);
     if (!reaped(std::chrono::seconds(5))) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
+}
+
+void PrivateSoundServer::freeze() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void PrivateSoundServer::thaw() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 bool PrivateSoundServer::start() {

@@ -40,6 +40,10 @@ public:
     void kill();
     // A new daemon on the same socket; false, with whyNot(), when it does not answer.
     bool start();
+    // Stops the daemon where it is (SIGSTOP), as a sound server that hangs
+    // would, and lets it go on (SIGCONT).
+    void freeze();
+    void thaw();
 
 private:
     std::vector<std::string> daemonEnvironment() const;

@@ -1,5 +1,7 @@
 #include "tools/sandbox/files/ConnectionPoller.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -29,6 +31,29 @@ bool outOfResources(int error) {
 }
 
 }  // namespace
+
+int bindLocal(int type, int port) {
+    const int socket = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (socket < 0) return -1;
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+int boundPort(int socket) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+}
 
 ConnectionPoller::ConnectionPoller(int listener, PollLimits limits, OnData onData, OnHandOver onHandOver)
     : listener_(listener),
@@ -124,7 +149,8 @@ void ConnectionPoller::acceptAll(Clock::time_point now) {
             platform::MutexLock lock(lock_);
             handedOver = handedOver_;
         }
-        if (polled_.size() + handedOver >= limits_.maxConnections && !evictOldest()) {
+        const bool full = polled_.size() + handedOver >= limits_.maxConnections;
+        if (full && polled_.empty()) {
             // Every place is with the workers: the rest wait in the backlog.
             watchListener(false);
             pausedUntil_ = Clock::time_point::max();
@@ -143,6 +169,9 @@ void ConnectionPoller::acceptAll(Clock::time_point now) {
             return;
         }
         backoff_ = std::chrono::milliseconds(0);
+        // Only a newcomer takes the place of the oldest idle connection, and
+        // never its own: it joins once the oldest has gone.
+        if (full) evictOldest();
         polled_[socket] = Polled{{}, now, now + limits_.deadline};
         {
             platform::MutexLock lock(lock_);
@@ -191,13 +220,11 @@ void ConnectionPoller::closePolled(int socket) {
     polledCount_ = polled_.size();
 }
 
-bool ConnectionPoller::evictOldest() {
-    if (polled_.empty()) return false;
+void ConnectionPoller::evictOldest() {
     auto oldest = std::min_element(polled_.begin(), polled_.end(), [](const auto& a, const auto& b) {
         return a.second.acceptedAt < b.second.acceptedAt;
     });
     closePolled(oldest->first);
-    return true;
 }
 
 void ConnectionPoller::closeExpired(Clock::time_point now) {

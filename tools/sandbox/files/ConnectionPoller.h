@@ -71,7 +71,7 @@ private:
     void acceptAll(std::chrono::steady_clock::time_point now);
     void read(int socket, std::chrono::steady_clock::time_point now);
     void closePolled(int socket);
-    bool evictOldest();
+    void evictOldest();
     void closeExpired(std::chrono::steady_clock::time_point now);
     int waitMs(std::chrono::steady_clock::time_point now) const;
     void watchListener(bool watch);
@@ -95,5 +95,10 @@ private:
     std::size_t pauses_ GUARDED_BY(lock_) = 0;
     std::thread thread_;
 };
+
+// A socket of the type (SOCK_STREAM or SOCK_DGRAM, with its flags) bound to
+// 127.0.0.1 and the port (0: a free one), or -1; and the port it has.
+int bindLocal(int type, int port);
+int boundPort(int socket);
 
 }  // namespace sandbox

@@ -1,7 +1,5 @@
 #include "tools/sandbox/files/PlainHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,23 +14,13 @@ namespace {
 
 constexpr int kListenBacklog = 128;
 
-int listeningSocket(int port, int& boundPort) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listener < 0) throw std::runtime_error("file server: no socket");
-    int yes = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, kListenBacklog) != 0) {
-        ::close(listener);
+int listeningSocket(int port, int& bound) {
+    const int listener = bindLocal(SOCK_STREAM | SOCK_NONBLOCK, port);
+    if (listener < 0 || ::listen(listener, kListenBacklog) != 0) {
+        if (listener >= 0) ::close(listener);
         throw std::runtime_error("file server: cannot listen on port " + std::to_string(port));
     }
-    socklen_t size = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-    boundPort = ntohs(address.sin_port);
+    bound = boundPort(listener);
     return listener;
 }
 

@@ -1,6 +1,5 @@
 #include "tools/sandbox/files/ProbeServer.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,29 +11,6 @@
 namespace sandbox {
 
 namespace {
-
-int boundSocket(int type, int port) {
-    const int socket = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    if (socket < 0) return -1;
-    int yes = 1;
-    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(socket);
-        return -1;
-    }
-    return socket;
-}
-
-int boundPort(int socket) {
-    sockaddr_in address{};
-    socklen_t size = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
-    return ntohs(address.sin_port);
-}
 
 // Sends back what the connection sent; a connection that does not take its
 // echo at once is a misbehaving one and is closed.
@@ -51,10 +27,10 @@ ProbeServer::ProbeServer(int port, ProbeLimits limits) {
     int tcp = -1;
     for (int attempt = 0; attempt < 20 && udp_ < 0; ++attempt) {
         if (tcp >= 0) ::close(tcp);
-        tcp = boundSocket(SOCK_STREAM | SOCK_NONBLOCK, port);
+        tcp = bindLocal(SOCK_STREAM | SOCK_NONBLOCK, port);
         if (tcp < 0 || ::listen(tcp, 128) != 0) break;
         port_ = boundPort(tcp);
-        udp_ = boundSocket(SOCK_DGRAM, port_);
+        udp_ = bindLocal(SOCK_DGRAM, port_);
         if (port != 0) break;
     }
     if (tcp < 0 || udp_ < 0) {

@@ -12,7 +12,7 @@
 #include "LogUpload.pb.h"
 #include "UserAuthResp.pb.h"
 #include "platform/foundation/Base64.h"
-#include "servicecore/source/RVprotobuf/MessageDelivery.h"
+#include "wire/MessageDelivery.h"
 #include "tools/sandbox/im/ImLog.h"
 
 namespace sandbox::im {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "servicecore/source/RVprotobuf/FrameSplitter.h"
+#include "wire/FrameSplitter.h"
 
 namespace sandbox::im {
 

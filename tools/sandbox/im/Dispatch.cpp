@@ -1,7 +1,7 @@
 #include "tools/sandbox/im/Dispatch.h"
 
 #include "platform/foundation/Log.h"
-#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
+#include "wire/EnvelopePayload.h"
 
 namespace sandbox::im {
 

@@ -32,7 +32,7 @@
 #include "SearchGroupsResp.pb.h"
 #include "SetGroupMessagRule.pb.h"
 #include "platform/foundation/Base64.h"
-#include "servicecore/source/RVprotobuf/MessageDelivery.h"
+#include "wire/MessageDelivery.h"
 #include "tools/sandbox/im/Handlers.h"
 
 namespace sandbox::im {

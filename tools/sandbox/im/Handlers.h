@@ -37,4 +37,14 @@ void addMeetingHandlers(Dispatch& dispatch);
 // Calls: call frames (127) and call-backs (56).
 void addCallHandlers(Dispatch& dispatch);
 
+// Every family's handlers: what the service serves.
+inline void addEveryHandler(Dispatch& dispatch) {
+    addSessionHandlers(dispatch);
+    addMessageHandlers(dispatch);
+    addDeskHandlers(dispatch);
+    addGroupHandlers(dispatch);
+    addMeetingHandlers(dispatch);
+    addCallHandlers(dispatch);
+}
+
 }  // namespace sandbox::im

@@ -7,9 +7,9 @@
 #include "UserAuthResp.pb.h"
 #include "ZKQEventData.pb.h"
 #include "platform/foundation/Log.h"
-#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
-#include "servicecore/source/RVprotobuf/MessageDelivery.h"
-#include "servicecore/source/RVprotobuf/PayloadScrambler.h"
+#include "wire/EnvelopePayload.h"
+#include "wire/MessageDelivery.h"
+#include "wire/PayloadScrambler.h"
 #include "tools/sandbox/im/DemoMembers.h"
 #include "tools/sandbox/im/ImLog.h"
 

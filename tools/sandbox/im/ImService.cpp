@@ -21,7 +21,7 @@
 
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "tools/sandbox/Credentials.h"
 #include "tools/sandbox/im/Dispatch.h"
 #include "tools/sandbox/im/Handlers.h"
@@ -100,12 +100,7 @@ struct ImService::Loop : FrameSplitter::Sink {
         adminFd = listenOn(options.adminPort, adminPort);
         options.servers.insert(options.servers.begin(), ServerAddress{"127.0.0.1", port, 1});
         hub = std::make_unique<Hub>(database, std::move(options));
-        addSessionHandlers(dispatch);
-        addMessageHandlers(dispatch);
-        addDeskHandlers(dispatch);
-        addGroupHandlers(dispatch);
-        addMeetingHandlers(dispatch);
-        addCallHandlers(dispatch);
+        addEveryHandler(dispatch);
         adminToken = randomHex(16);
         database.query("PRAGMA journal_mode = WAL");
         database.execute("PRAGMA synchronous = NORMAL");

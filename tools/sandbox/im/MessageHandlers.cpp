@@ -6,7 +6,7 @@
 #include "SendMsg.pb.h"
 #include "SyncMsg.pb.h"
 #include "SyncMsgResp.pb.h"
-#include "servicecore/source/RVprotobuf/WireLimits.h"
+#include "wire/WireLimits.h"
 #include "tools/sandbox/im/Handlers.h"
 
 namespace sandbox::im {

@@ -1,6 +1,6 @@
 // Sign-in, quick use, verification codes, registration and password reset.
 
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 #include "tools/sandbox/AttemptLimits.h"
 #include "tools/sandbox/Credentials.h"
 #include "tools/sandbox/ImageStorage.h"

@@ -1,7 +1,7 @@
 // Glucose readings from the Bluetooth meter, and the network meters bound to
 // the members of the staff member's branch store.
 
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"
 

@@ -1,7 +1,7 @@
 // The knowledge classes, their lessons and the lessons' sections, the staff
 // member's own exam records, and the small web pages of sections and exams.
 
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 #include "tools/sandbox/Paging.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"

@@ -1,7 +1,7 @@
 // Member information and the store's member list, for the staff of the
 // member's branch store.
 
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"
 

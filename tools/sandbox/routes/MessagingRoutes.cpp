@@ -3,7 +3,7 @@
 // patient-education articles and their pages, the mass sends with the count
 // of text messages left today, and the free call-back minutes left today.
 
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 #include "tools/sandbox/ImageStorage.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"

@@ -1,8 +1,8 @@
 // The service records that the staff of a branch store keep about its
 // members' patients, and the tags of those patients.
 
-#include "app/ui/util/DateUtils.h"
-#include "app/ui/util/ErrorCode.h"
+#include "platform/foundation/NSDateFormatter.h"
+#include "restcodes/ErrorCode.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"
 
@@ -25,14 +25,20 @@ void requireStorePatient(const SignedInStaff& staff, RouteContext& context, cons
 
 // A moment of 14 digits that is a real date and time, else 400.
 std::string requiredTimestamp(const std::string& text, const std::string& key) {
-    if (text.size() != 14 || !DateUtils::dateFromString(text, kTimestamp))
+    if (text.size() != 14 || !platform::NSDateFormatter(kTimestamp).dateFromString(text))
         throw badRequest(key + " must be yyyyMMddHHmmss");
     return text;
 }
 
+// A record's moment in another pattern; empty when it is not a moment.
+std::string timestampAs(const std::string& timestamp, const char* pattern) {
+    const auto moment = platform::NSDateFormatter(kTimestamp).dateFromString(timestamp);
+    return moment ? platform::NSDateFormatter(pattern).stringFromDate(*moment) : std::string();
+}
+
 nlohmann::json recordJson(const SqlRow& record) {
     return {{"id", record.integer("id")},
-            {"createDate", DateUtils::convertFormat(record.text("create_date"), kTimestamp, "yyyy-MM-dd HH:mm:ss")},
+            {"createDate", timestampAs(record.text("create_date"), "yyyy-MM-dd HH:mm:ss")},
             {"content", record.text("content")},
             {"title", record.text("title")},
             {"titleColor", record.text("title_color")},
@@ -54,7 +60,7 @@ void addServiceRecordRoutes(SandboxRoutes& routes) {
              context.database.query("SELECT * FROM service_records WHERE patient_id = ?1 AND branch_store_id = ?2"
                                     " AND create_date BETWEEN ?3 AND ?4 ORDER BY create_date, id",
                                     {patientId, staff.branchStoreId(), start, end})) {
-            const std::string day = DateUtils::convertFormat(record.text("create_date"), kTimestamp, "yyyy-MM-dd");
+            const std::string day = timestampAs(record.text("create_date"), "yyyy-MM-dd");
             if (!reply.contains(day)) {
                 days.push_back(day);
                 reply[day] = nlohmann::json::array();

@@ -1,7 +1,7 @@
 // The signed-in staff member's qualification audit and the staff list of
 // their branch store.
 
-#include "app/ui/util/ErrorCode.h"
+#include "restcodes/ErrorCode.h"
 #include "tools/sandbox/ImageStorage.h"
 #include "tools/sandbox/LocalTime.h"
 #include "tools/sandbox/SandboxRoutes.h"

@@ -2,7 +2,8 @@
 // the member tags: the changeable ones (some carried, some not, one whose name
 // holds "&", "+" and a blank) and the fixed ones the system sets.
 
-#include "app/ui/util/DateUtils.h"
+#include "platform/foundation/NSCalendar.h"
+#include "platform/foundation/NSDateFormatter.h"
 #include "tools/sandbox/SandboxSeeds.h"
 
 #include <string>
@@ -57,9 +58,10 @@ void insertRecordsAndTags(SeedContext& seed) {
     insertTwoMonths(seed, "30001", "201512", "201601");
     // The month before the one the database is made in, and that month, so
     // that a new sandbox has records near today.
-    const std::string thisMonth = DateUtils::getCurrentTime("yyyyMM");
-    const std::string lastMonth =
-        DateUtils::addTime(thisMonth + "01000000", "yyyyMMddHHmmss", DateUtils::CalendarUnit::month, -1).substr(0, 6);
+    const platform::NSDate firstOfThisMonth = platform::NSCalendar::firstDayOfMonth(platform::NSDate::date());
+    const platform::NSDateFormatter month("yyyyMM");
+    const std::string thisMonth = month.stringFromDate(firstOfThisMonth);
+    const std::string lastMonth = month.stringFromDate(platform::NSCalendar::dateByAddingMonths(firstOfThisMonth, -1));
     insertTwoMonths(seed, "30001", lastMonth, thisMonth);
     insertRecord(seed, "30003", "1001", "20160105080000", "血糖测量", "#2ac4fb", "餐后血糖9.2");
     // A record of another store's patient, kept by that store.

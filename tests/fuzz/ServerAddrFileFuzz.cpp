@@ -1,0 +1,38 @@
+// Feeds arbitrary bytes as the server address file, read as the initial
+// file and as a downloaded one. A file that reads names only known kinds of
+// server, and the entries it gave write back to a file that reads the same servers.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "servicecore/source/ServerAddrFile.h"
+#include "tests/foundation/TemporaryDirectory.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using fuzz::require;
+    static foundation_test::TemporaryDirectory directory;
+    const auto file = directory.path() / "ServerAddr.xml";
+    const auto copy = directory.path() / "copy" / "ServerAddr.xml";
+    fuzz::writeFile(file, data, size);
+    for (ServerFileKind kind : {ServerFileKind::Initial, ServerFileKind::Downloaded}) {
+        ServerAddrDocument document;
+        const int result = read_server_addr_file(file.string(), kind, "fuzz", document);
+        require(result == 0 || result == kServerFileUnreadable);
+        if (result != 0) continue;
+        for (const auto& [key, entry] : document.entries) {
+            require(entry.type >= kServerConnector && entry.type <= kServerFile);
+        }
+        if (document.entries.empty()) continue;
+        std::filesystem::create_directories(copy.parent_path());
+        if (write_server_addr_file(copy.string(), document.version, document.entries) != 0) continue;
+        ServerAddrDocument again;
+        require(read_server_addr_file(copy.string(), ServerFileKind::Downloaded, "fuzz", again) == 0);
+        require(again.version == document.version && again.entries.size() == document.entries.size());
+        for (const auto& [key, entry] : document.entries) {
+            const auto found = again.entries.find(key);
+            require(found != again.entries.end() && found->second.host == entry.host && found->second.port == entry.port);
+        }
+    }
+    return 0;
+}
