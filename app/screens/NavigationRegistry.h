@@ -2,7 +2,7 @@
 // How one part of the application opens a screen of another without
 // depending on it. Each feature library registers the makers of the screens
 // that others open, under keys, in its own registerXxxScreens function; the
-// application calls those once at start-up (app/ApplicationScreens.cpp),
+// application calls those once at start-up (launch/ApplicationScreens.cpp),
 // before the first screen is shown. A feature that opens another feature's
 // screen asks the registry for it by key and never includes that feature.
 //

@@ -13,7 +13,7 @@
 
 #include "CallEventData.pb.h"
 #include "MsgLite.pb.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/call/RVcallProtobufLayer.h"
 #include "servicecore/source/call/sdp/SdpSession.h"
 #include "tests/fuzz/FuzzSupport.h"

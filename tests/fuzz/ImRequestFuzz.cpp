@@ -13,7 +13,7 @@
 #include <google/protobuf/stubs/logging.h>
 
 #include "MsgLite.pb.h"
-#include "servicecore/source/RVprotobuf/EnvelopePayload.h"
+#include "wire/EnvelopePayload.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tools/sandbox/SandboxDatabase.h"
