@@ -77,7 +77,7 @@ std::unique_ptr<httplib::SSLServer> makeServer(const std::filesystem::path& cert
     return server;
 }
 
-void limitRequests(httplib::SSLServer& server, const RequestLimits& limits) {
+void limitRequests(httplib::Server& server, const RequestLimits& limits) {
     const std::size_t maxConnections = limits.maxConnections;
     server.new_task_queue = [maxConnections] { return new ConnectionWorkers(maxConnections); };
     server.set_read_timeout(limits.readTimeout);
@@ -110,7 +110,7 @@ void setBody(httplib::Response& response, std::string body, const std::string& c
         });
 }
 
-int bindLocal(httplib::SSLServer& server, int port) {
+int bindLocal(httplib::Server& server, int port) {
     auto listening = std::make_shared<int>(-1);
     server.set_socket_options([listening](int socket) {
         const int yes = 1;
