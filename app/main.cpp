@@ -1,19 +1,21 @@
 // The application's entry: the data directory from the command line, the log
 // file in it (veltrona.log; the log goes to standard error too with
-// --verbose, never into the screen otherwise), the settings, the feature
-// screens, then the application delegate's launch in a terminal window; on
+// --verbose, never into the screen otherwise), the settings, the server whose
+// route tells whether the network is reachable, the feature screens, then the application delegate's launch in a terminal window; on
 // the way out, the IM facade. The HTTP client is made at its first request
 // and reads its own settings then.
 //
 //   veltrona [--data-dir DIR] [--verbose] [--im-console] [--script FILE] [--virtual-clock] [--frames]
 
 #include "app/ApplicationScreens.h"
+#include "app/core/BaseEngine.h"
 #include "app/screens/AppDelegate.h"
 #include "clientlib/RVDevice.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MemoryPolicy.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/TerminalScreen.h"
 
 #include <algorithm>
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     const bool imConsole = takeFlag(args, "--im-console");
     platform::Log::setFile(platform::Paths::dataDirectory() / "veltrona.log");
     platform::Settings::shared().reload();
+    // "No network" means no way to the application's server, whatever one request met.
+    platform::Reachability::shared()->watchHost(BaseEngine::HOST_NAME());
 
     registerApplicationScreens();
     auto delegate = std::make_shared<AppDelegate>();
