@@ -130,6 +130,14 @@ void onDtmfReceived(const char* callId, char digit) {
     onCallSignal(std::move(signal));
 }
 
+void onRemoteVideoRatioChanged(const char* callId, std::int32_t width, std::int32_t height, std::int32_t conference) {
+    CallSignal signal = signalOf(CallSignal::Kind::VideoRatio, callId);
+    signal.width = width;
+    signal.height = height;
+    signal.conference = conference != 0;
+    onCallSignal(std::move(signal));
+}
+
 KWBCallbackInterface makeTable() {
     KWBCallbackInterface table{};
     table.onConnect = onConnect;
@@ -172,6 +180,7 @@ KWBCallbackInterface makeTable() {
     table.onCallAnswered = onCallAnswered;
     table.onCallReleased = onCallReleased;
     table.onDtmfReceived = onDtmfReceived;
+    table.onRemoteVideoRatioChanged = onRemoteVideoRatioChanged;
     table.onReceiveMultimediaMeetingMessage = onMeetingNotice;
     table.onCreateMultimediaMeeting = withText;
     table.onQueryMeetingMembers = withText;

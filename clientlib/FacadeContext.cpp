@@ -3,10 +3,12 @@
 #include "clientlib/ErrorDescriptions.h"
 #include "clientlib/RVDeviceDelegate.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 
 FacadeContext::FacadeContext() : queue_(platform::DispatchQueue::create("RVDeviceQueue")) {}
 
 void FacadeContext::request(const Send& send, ResultHandler onResult, const std::function<void(int code)>& refused) {
+    VELTRONA_ASSERT_ON_QUEUE(*queue_);
     std::uint32_t clientNo = 0;
     const int code = send(&clientNo);
     if (code != 0) {
@@ -17,6 +19,7 @@ void FacadeContext::request(const Send& send, ResultHandler onResult, const std:
 }
 
 bool FacadeContext::complete(std::uint32_t clientNo, const SlotResult& result) {
+    VELTRONA_ASSERT_ON_QUEUE(*queue_);
     auto kept = pending_.find(clientNo);
     if (kept == pending_.end()) return false;
     ResultHandler handler = std::move(kept->second);
@@ -26,6 +29,7 @@ bool FacadeContext::complete(std::uint32_t clientNo, const SlotResult& result) {
 }
 
 void FacadeContext::answerAll(const SlotResult& result, std::uint32_t except) {
+    VELTRONA_ASSERT_ON_QUEUE(*queue_);
     std::map<std::uint32_t, ResultHandler> answered;
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->first == except) {
@@ -35,6 +39,16 @@ void FacadeContext::answerAll(const SlotResult& result, std::uint32_t except) {
         answered.insert(pending_.extract(it++));
     }
     for (auto& [clientNo, handler] : answered) handler(result);
+}
+
+const std::weak_ptr<RVDeviceDelegate>& FacadeContext::delegate() const {
+    VELTRONA_ASSERT_MAIN_THREAD();
+    return delegate_;
+}
+
+void FacadeContext::setDelegate(std::weak_ptr<RVDeviceDelegate> delegate) {
+    VELTRONA_ASSERT_MAIN_THREAD();
+    delegate_ = std::move(delegate);
 }
 
 std::string FacadeContext::account() const {
@@ -59,7 +73,7 @@ RVError errorFor(std::int64_t code, std::string description) {
 void tellDelegate(const std::weak_ptr<FacadeContext>& context, std::function<void(RVDeviceDelegate&)> call) {
     onMain([context, call = std::move(call)] {
         auto facade = context.lock();
-        auto delegate = facade ? facade->delegate.lock() : nullptr;
+        auto delegate = facade ? facade->delegate().lock() : nullptr;
         if (delegate) call(*delegate);
     });
 }

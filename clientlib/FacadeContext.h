@@ -2,7 +2,8 @@
 // What the facade's device and managers share: the one serial queue on which
 // the facade calls the flat interface and the callback bridge reads the
 // core's results, and the completions kept there by client number. The
-// table of kept completions belongs to the queue; nothing else touches it.
+// table of kept completions belongs to the queue and the delegate to the
+// main thread; each is checked where it is touched.
 
 #include "clientlib/RVError.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -26,7 +27,7 @@ struct SlotResult {
 
 // What the call layer reported of a call, copied on its call event thread.
 struct CallSignal {
-    enum class Kind { Incoming, Proceeding, Alerting, Answered, Released, Dtmf };
+    enum class Kind { Incoming, Proceeding, Alerting, Answered, Released, Dtmf, VideoRatio };
     Kind kind = Kind::Proceeding;
     std::string callId;
     std::int32_t callType = 0;  // incoming calls
@@ -34,6 +35,9 @@ struct CallSignal {
     std::string userData;       // the incoming call's caller data
     std::uint32_t reason = 0;   // releases
     char digit = 0;             // DTMF
+    std::int32_t width = 0;     // the received picture's new size
+    std::int32_t height = 0;
+    bool conference = false;
 };
 
 // The events that are not results of a kept request; called on the queue.
@@ -72,14 +76,14 @@ public:
     // On the queue: answers every kept handler but the one under except with
     // the result and forgets them.
     void answerAll(const SlotResult& result, std::uint32_t except = 0);
-    std::size_t keptCount() const { return pending_.size(); }
 
     // The account signed in (or signing in); empty when none.
     std::string account() const;
     void setAccount(const std::string& account);
     std::atomic<bool> loggedIn{false};
-    // The facade's delegate; main thread only.
-    std::weak_ptr<RVDeviceDelegate> delegate;
+    // The facade's delegate; on the main thread.
+    const std::weak_ptr<RVDeviceDelegate>& delegate() const;
+    void setDelegate(std::weak_ptr<RVDeviceDelegate> delegate);
     // The newest message version the facade has delivered; read by the
     // core's response thread when it confirms versions.
     std::atomic<std::uint64_t> messageVersion{0};
@@ -87,7 +91,8 @@ public:
 private:
     std::shared_ptr<platform::DispatchQueue> queue_;
     std::weak_ptr<PushReceiver> receiver_;
-    std::map<std::uint32_t, ResultHandler> pending_;
+    std::map<std::uint32_t, ResultHandler> pending_;  // the queue's
+    std::weak_ptr<RVDeviceDelegate> delegate_;        // the main thread's
     mutable platform::Mutex accountMutex_;
     std::string account_ GUARDED_BY(accountMutex_);
 };

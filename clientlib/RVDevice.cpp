@@ -3,9 +3,7 @@
 #include "clientlib/RVDeviceImplement.h"
 #include "platform/foundation/Log.h"
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -21,6 +19,10 @@ std::shared_ptr<RVDevice>& installed() {
 }
 
 }  // namespace
+
+RVDevice::RVDevice() = default;
+
+RVDevice::~RVDevice() { destroyed_.set_value(); }
 
 std::shared_ptr<RVDevice> RVDevice::sharedInstance() {
     std::lock_guard lock(g_mutex);
@@ -41,13 +43,17 @@ void RVDevice::setSharedInstance(std::shared_ptr<RVDevice> device) {
 }
 
 void RVDevice::shutdownSharedInstance() {
-    std::weak_ptr<RVDevice> ending;
+    std::shared_ptr<RVDevice> ending;
     {
         std::lock_guard lock(g_mutex);
-        ending = installed();
-        installed().reset();
+        ending = std::exchange(installed(), nullptr);
     }
-    for (int waited = 0; !ending.expired() && waited < 500; ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!letGo(std::move(ending))) platform::Log::warning("the IM facade was still held when the process ended");
+}
+
+bool RVDevice::letGo(std::shared_ptr<RVDevice> device, std::chrono::milliseconds limit) {
+    if (!device) return true;
+    const std::shared_future<void> destroyed = device->whenDestroyed_;
+    device.reset();
+    return destroyed.wait_for(limit) == std::future_status::ready;
 }

@@ -8,8 +8,10 @@
 #include "clientlib/RVLoginInfo.h"
 #include "clientlib/RVPersonInfo.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,14 +25,20 @@ public:
     using Completion = std::function<void(const RVError&)>;
     using PersonInfoCompletion = std::function<void(const RVError&, const RVPersonInfo&)>;
 
-    virtual ~RVDevice() = default;
+    RVDevice();
+    virtual ~RVDevice();
+    RVDevice(const RVDevice&) = delete;
+    RVDevice& operator=(const RVDevice&) = delete;
 
     static std::shared_ptr<RVDevice> sharedInstance();
     static void setSharedInstance(std::shared_ptr<RVDevice> device);
-    // Signs out and ends the shared facade, waiting (a few seconds at most)
-    // until work of its queue that still held it let it go; for the
-    // process's way out.
+    // Ends the shared facade with letGo(); for the process's way out.
     static void shutdownSharedInstance();
+    static constexpr std::chrono::milliseconds kShutdownWait{5000};
+    // Drops the reference and waits (the limit at most) until the device
+    // is destroyed, once work of its queue that still held it let it go.
+    // False when something holds it still.
+    static bool letGo(std::shared_ptr<RVDevice> device, std::chrono::milliseconds limit = kShutdownWait);
 
     // The push service's token; with no token, nothing. Otherwise its hex
     // text is kept in the user defaults under kDeviceTokenKey and reported
@@ -50,6 +58,11 @@ public:
     virtual std::shared_ptr<RVVoIPManager> VoIPManager() { return nullptr; }
 
     static constexpr const char* kDeviceTokenKey = "application_deviceToken";
+
+private:
+    // Set when the device has been destroyed.
+    std::promise<void> destroyed_;
+    std::shared_future<void> whenDestroyed_ = destroyed_.get_future().share();
 };
 
 // The hex text of a push token.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The meeting notices of intercom and voice meeting rooms.
 class RVMeetingDelegate {
@@ -37,6 +38,8 @@ public:
     }
     virtual void onCallEvents(const VoIPCall&) {}
     virtual void onReceiveFrom(const std::string& /*callId*/, const std::string& /*dtmf*/) {}
+    // The picture a call receives changed its size: the call, the other
+    // party's account, whether it is a conference, the new width and height.
     virtual void onCallVideoRatioChanged(const std::string& /*callId*/, const std::string& /*voip*/,
                                          bool /*isConference*/, std::int64_t /*width*/, std::int64_t /*height*/) {}
 };
@@ -54,6 +57,12 @@ public:
     virtual void onReceiveClientVersion(const std::string& /*version*/, std::int64_t /*updateMode*/) {}
     // A received message, live or fetched after an absence.
     virtual void onReceiveMessage(const std::shared_ptr<RVMessage>&) {}
+    // Messages received together (a fetched page, a burst), in order; by
+    // default each goes to onReceiveMessage. A delegate that stores messages
+    // stores them here at once.
+    virtual void onReceiveMessages(const std::vector<std::shared_ptr<RVMessage>>& messages) {
+        for (const auto& message : messages) onReceiveMessage(message);
+    }
     virtual void onReceiveGroupNoticeMessage(const std::shared_ptr<RVGroupNoticeMessage>&) {}
     // Messages kept while the account was away are being fetched, and done.
     virtual void onHistoryMessageStart() {}

@@ -6,11 +6,12 @@
 #include "clientlib/RVVoIPManager.h"
 #include "clientlib/ReplyModels.h"
 #include "media/MediaModule.h"
-#include "platform/audio/StandInAudioDevice.h"
+#include "platform/audio/SystemAudio.h"
 #include "platform/foundation/KeychainStore.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "servicecore/source/KWBClient.h"
 #include "servicecore/source/NetworkTypes.h"
 #include "servicecore/source/RVErrorCode.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -85,15 +87,7 @@ RVDeviceImplement::Configuration RVDeviceImplement::Configuration::fromSettings(
         configuration.connectorHost = connector.substr(0, colon);
         configuration.connectorPort = std::atoi(connector.c_str() + colon + 1);
     }
-    auto audio = std::make_shared<platform::StandInAudioDevice>(platform::StandInAudioDevice::Pace::RealTime);
-    const std::string microphone = settings.string("VOICE_NOTE_MICROPHONE", "");
-    std::optional<platform::WavData> recording = microphone.empty() ? std::nullopt : platform::readWav(microphone);
-    if (recording) {
-        audio->setMicrophone(std::make_shared<platform::SampleSource>(std::move(*recording), true));
-    } else {
-        audio->setMicrophone(std::make_shared<platform::ToneSource>(440.0, 0.3));
-    }
-    configuration.audioDevice = audio;
+    configuration.audioDevice = platform::makeAudioDevice();
     return configuration;
 }
 
@@ -161,6 +155,7 @@ std::string RVDeviceImplement::deviceIdentifier() {
 }
 
 void RVDeviceImplement::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& token) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     if (token.empty()) return;
     const std::string text = deviceTokenText(token);
     platform::NSUserDefaults::standardUserDefaults().setString(text, kDeviceTokenKey);
@@ -175,10 +170,12 @@ void RVDeviceImplement::didRegisterForRemoteNotificationsWithDeviceToken(const s
 }
 
 void RVDeviceImplement::setDelegate(std::weak_ptr<RVDeviceDelegate> delegate) {
-    context_->delegate = std::move(delegate);
+    VELTRONA_ASSERT_MAIN_THREAD();
+    context_->setDelegate(std::move(delegate));
 }
 
 void RVDeviceImplement::login(const RVLoginInfo& given, Completion completion) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     if (auto refusal = loginRefusal(given)) {
         onMain([completion, error = *refusal] {
             if (completion) completion(error);
@@ -189,67 +186,73 @@ void RVDeviceImplement::login(const RVLoginInfo& given, Completion completion) {
     if (info.mode != 2) info.mode = 1;
     context_->setAccount(*info.username);
     context_->queue().async([weak = weak_from_this(), info, completion, deviceId = deviceIdentifier()] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->versions_.open(*info.username);
-        self->context_->messageVersion = self->versions_.currentVersion();
-        std::uint32_t clientNo = 0;
-        const std::string secret = secretOf(info);
-        const std::string timestamp = info.timestamp.value_or("");
-        const int code =
-            KWBClient::login(&clientNo, info.username->c_str(), secret.c_str(), info.appKey->c_str(), kDeviceKind,
-                             deviceIdentifier().c_str(), NETWORK_WIFI, static_cast<int>(info.mode),
-                             static_cast<int>(info.authType), timestamp.c_str());
-        if (code != 0) {
-            onMain([completion, code] {
-                if (completion) completion(RVError{code, "请检查参数"});
-            });
-            return;
-        }
-        if (self->waitingLogin_ && self->waitingLogin_->completion) {
-            onMain([earlier = self->waitingLogin_->completion] { earlier(errorFor(rvcode::CANCELLED_BY_LOGIN)); });
-        }
-        self->waitingLogin_ = WaitingLogin{clientNo, completion};
+        if (auto self = weak.lock()) self->sendLogin(info, deviceId, completion);
     });
+}
+
+void RVDeviceImplement::sendLogin(const RVLoginInfo& info, const std::string& deviceId, const Completion& completion) {
+    VELTRONA_ASSERT_ON_QUEUE(context_->queue());
+    versions_.open(*info.username);
+    context_->messageVersion = versions_.currentVersion();
+    std::uint32_t clientNo = 0;
+    const std::string secret = secretOf(info);
+    const std::string timestamp = info.timestamp.value_or("");
+    const int code = KWBClient::login(&clientNo, info.username->c_str(), secret.c_str(), info.appKey->c_str(),
+                                      kDeviceKind, deviceId.c_str(), NETWORK_WIFI, static_cast<int>(info.mode),
+                                      static_cast<int>(info.authType), timestamp.c_str());
+    if (code != 0) {
+        onMain([completion, code] {
+            if (completion) completion(RVError{code, "请检查参数"});
+        });
+        return;
+    }
+    if (waitingLogin_ && waitingLogin_->completion) {
+        onMain([earlier = waitingLogin_->completion] { earlier(errorFor(rvcode::CANCELLED_BY_LOGIN)); });
+    }
+    waitingLogin_ = WaitingLogin{clientNo, completion};
 }
 
 void RVDeviceImplement::logout(Completion completion) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     voipManager_->signOut();
     context_->queue().async([weak = weak_from_this(), completion] {
-        auto self = weak.lock();
-        if (!self) return;
-        FacadeContext& context = *self->context_;
-        std::uint32_t logoutNo = 0;
-        context.request(
-            [&logoutNo](std::uint32_t* clientNo) {
-                const int code = KWBClient::logout(clientNo);
-                logoutNo = *clientNo;
-                return code;
-            },
-            [weak, completion](const SlotResult& result) {
-                auto self = weak.lock();
-                if (self && result.reason == rvfacade::kOK) self->endSession();
-                onMain([completion, error = errorFor(result.reason)] {
-                    if (completion) completion(error);
-                });
-            },
-            [completion](int code) {
-                onMain([completion, code] {
-                    if (completion) completion(errorFor(code));
-                });
-            });
-        // What waited for the signed-out account is answered now and forgotten.
-        self->answerSignedOut(logoutNo);
-        if (self->waitingLogin_) {
-            onMain([earlier = self->waitingLogin_->completion] {
-                if (earlier) earlier(errorFor(rvfacade::kNotLoggedIn, "未登录到云平台"));
-            });
-            self->waitingLogin_.reset();
-        }
+        if (auto self = weak.lock()) self->sendLogout(completion);
     });
 }
 
+void RVDeviceImplement::sendLogout(const Completion& completion) {
+    VELTRONA_ASSERT_ON_QUEUE(context_->queue());
+    std::uint32_t logoutNo = 0;
+    context_->request(
+        [&logoutNo](std::uint32_t* clientNo) {
+            const int code = KWBClient::logout(clientNo);
+            logoutNo = *clientNo;
+            return code;
+        },
+        [weak = weak_from_this(), completion](const SlotResult& result) {
+            auto self = weak.lock();
+            if (self && result.reason == rvfacade::kOK) self->endSession();
+            onMain([completion, error = errorFor(result.reason)] {
+                if (completion) completion(error);
+            });
+        },
+        [completion](int code) {
+            onMain([completion, code] {
+                if (completion) completion(errorFor(code));
+            });
+        });
+    // What waited for the signed-out account is answered now and forgotten.
+    answerSignedOut(logoutNo);
+    if (waitingLogin_) {
+        onMain([earlier = waitingLogin_->completion] {
+            if (earlier) earlier(errorFor(rvfacade::kNotLoggedIn, "未登录到云平台"));
+        });
+        waitingLogin_.reset();
+    }
+}
+
 void RVDeviceImplement::setPersonInfo(const RVPersonInfo& info, PersonInfoCompletion completion) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     context_->queue().async([weak = std::weak_ptr<FacadeContext>(context_), info, completion] {
         auto context = weak.lock();
         if (!context) return;
@@ -273,6 +276,7 @@ void RVDeviceImplement::setPersonInfo(const RVPersonInfo& info, PersonInfoComple
 }
 
 void RVDeviceImplement::getPersonInfo(const std::string& account, PersonInfoCompletion completion) {
+    VELTRONA_ASSERT_MAIN_THREAD();
     callOnQueue(
         context_, [account](std::uint32_t* clientNo) { return KWBClient::getPersonInfo(clientNo, account.c_str()); },
         [completion](const RVError& error, const std::string& text) {
@@ -281,17 +285,20 @@ void RVDeviceImplement::getPersonInfo(const std::string& account, PersonInfoComp
 }
 
 void RVDeviceImplement::endSession() {
+    VELTRONA_ASSERT_ON_QUEUE(context_->queue());
     context_->loggedIn = false;
     context_->setAccount({});
     versions_.close();
 }
 
 void RVDeviceImplement::answerSignedOut(std::uint32_t except) {
+    VELTRONA_ASSERT_ON_QUEUE(context_->queue());
     const SlotResult signedOut{static_cast<std::uint32_t>(rvfacade::kNotLoggedIn), "未登录到云平台", 0};
     context_->answerAll(signedOut, except);
 }
 
 void RVDeviceImplement::onConnect(std::uint32_t clientNo, std::uint32_t given, const std::string& text) {
+    VELTRONA_ASSERT_ON_QUEUE(context_->queue());
     std::int64_t reason = given;
     if (reason == rvfacade::kOK && authStateIn(text) == kSessionEnded) {
         // The service ended the session (the core dropped its token and
@@ -336,6 +343,7 @@ void RVDeviceImplement::tellLoginVersions(const std::string& text) {
 }
 
 void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
+    VELTRONA_ASSERT_ON_QUEUE(context_->queue());
     if (!versions_.isOpen() || syncing_) return;
     if (versions_.currentVersion() == 0) {
         // A new installation starts at the service's newest message.
@@ -373,6 +381,7 @@ void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
 }
 
 void RVDeviceImplement::onMessage(std::uint64_t version, const std::string& text) {
+    VELTRONA_ASSERT_ON_QUEUE(context_->queue());
     inbox_.push_back({version, text});
     if (drainQueued_) return;
     drainQueued_ = true;
@@ -382,6 +391,7 @@ void RVDeviceImplement::onMessage(std::uint64_t version, const std::string& text
 }
 
 void RVDeviceImplement::drainInbox() {
+    VELTRONA_ASSERT_ON_QUEUE(context_->queue());
     drainQueued_ = false;
     std::vector<Received> batch;
     batch.swap(inbox_);
@@ -394,26 +404,29 @@ void RVDeviceImplement::drainInbox() {
         fresh = versions_.keep(numbers);
     }
     std::uint64_t newest = 0;
+    std::vector<std::shared_ptr<RVMessage>> messages;
     for (std::size_t i = 0; i < batch.size(); ++i) {
         const std::uint64_t version = batch[i].version;
         if (versions_.isOpen() && version != 0 && !fresh[i]) continue;  // delivered already
         newest = std::max(newest, version);
-        handOut(batch[i].text);
+        handOut(batch[i].text, messages);
     }
+    deliver(std::move(messages));
     if (newest > context_->messageVersion) context_->messageVersion = newest;
     versions_.raiseCurrentVersion(newest);
 }
 
-void RVDeviceImplement::handOut(const std::string& text) {
+void RVDeviceImplement::handOut(const std::string& text, std::vector<std::shared_ptr<RVMessage>>& messages) {
     if (replymodels::messageKind(text) == 9) {
         if (auto notice = replymodels::groupNotice(text)) {
+            deliver(std::exchange(messages, {}));
             tellDelegate(context_,
                          [notice](RVDeviceDelegate& delegate) { delegate.onReceiveGroupNoticeMessage(notice); });
         }
         return;
     }
     if (auto message = replymodels::message(text, context_->account())) {
-        deliver(message);
+        messages.push_back(std::move(message));
     } else {
         platform::Log::warning("a received message of an unknown kind is dropped");
     }
@@ -422,7 +435,7 @@ void RVDeviceImplement::handOut(const std::string& text) {
 void RVDeviceImplement::onMessageVersion(std::uint64_t version) { syncUpTo(version); }
 
 void RVDeviceImplement::onDeskMessage(std::uint64_t, const std::string& text) {
-    if (auto message = replymodels::message(text, context_->account())) deliver(message);
+    if (auto message = replymodels::message(text, context_->account())) deliver({message});
 }
 
 void RVDeviceImplement::onDeskCommand(std::uint32_t event, const std::string& text) {
@@ -431,8 +444,11 @@ void RVDeviceImplement::onDeskCommand(std::uint32_t event, const std::string& te
     });
 }
 
-void RVDeviceImplement::deliver(const std::shared_ptr<RVMessage>& message) {
-    tellDelegate(context_, [message](RVDeviceDelegate& delegate) { delegate.onReceiveMessage(message); });
+void RVDeviceImplement::deliver(std::vector<std::shared_ptr<RVMessage>> messages) {
+    if (messages.empty()) return;
+    tellDelegate(context_, [messages = std::move(messages)](RVDeviceDelegate& delegate) {
+        delegate.onReceiveMessages(messages);
+    });
 }
 
 void RVDeviceImplement::onMeetingNotice(std::uint32_t kind, const std::string& text) {

@@ -6,11 +6,14 @@
 // dropped, nothing calls back into it) and then uninitialises the library.
 //
 // Calls are made on the main thread; they check their arguments there and
-// reach the flat interface on the facade's serial queue.
+// reach the flat interface on the facade's serial queue. Both are checked:
+// the entry points stop the program when called off the main thread, and
+// what touches the queue's fields when it runs off the queue.
 
 #include "clientlib/FacadeContext.h"
 #include "clientlib/MessageVersionStore.h"
 #include "clientlib/RVDevice.h"
+#include "clientlib/SoundDeviceAlert.h"
 #include "platform/audio/AudioDevice.h"
 #include "servicecore/source/servicecore.h"
 
@@ -39,8 +42,8 @@ public:
         bool voiceCalls = true;
         bool videoCalls = true;
 
-        // IM_CONNECTOR ("host:port"), SERVER_ADDR_FILE, and the stand-in audio
-        // device of VOICE_NOTE_MICROPHONE (a WAV file; a tone without it).
+        // IM_CONNECTOR ("host:port"), SERVER_ADDR_FILE, and the audio device
+        // of AUDIO_DEVICE (platform::makeAudioDevice()).
         static Configuration fromSettings();
     };
 
@@ -77,6 +80,9 @@ public:
 private:
     explicit RVDeviceImplement(Configuration configuration);
     bool start();
+    // On the queue: the requests of login() and logout().
+    void sendLogin(const RVLoginInfo& info, const std::string& deviceId, const Completion& completion);
+    void sendLogout(const Completion& completion);
     // On the queue: the account is signed out; what waited for it (but the
     // request under except) is answered with 170003.
     void endSession();
@@ -89,17 +95,20 @@ private:
     // On the queue: keeps the versions of what the inbox holds (one write for
     // them all) and delivers what was not delivered before, in order.
     void drainInbox();
-    void handOut(const std::string& text);
-    void deliver(const std::shared_ptr<RVMessage>& message);
+    // Adds a message to the ones to deliver together; a group notice is told
+    // at once, after the messages before it.
+    void handOut(const std::string& text, std::vector<std::shared_ptr<RVMessage>>& messages);
+    void deliver(std::vector<std::shared_ptr<RVMessage>> messages);
 
     Configuration configuration_;
     std::shared_ptr<FacadeContext> context_;
     std::shared_ptr<RVMessageManagerImplement> messageManager_;
     std::shared_ptr<RVMeetingManager> meetingManager_;
     std::shared_ptr<RVVoIPManager> voipManager_;
+    SoundDeviceAlert soundDeviceAlert_;
     bool initialised_ = false;
 
-    // The queue's own.
+    // The queue's own: touched only by the functions above that run on it.
     MessageVersionStore versions_;
     struct WaitingLogin {
         std::uint32_t clientNo = 0;

@@ -4,7 +4,6 @@
 #include "clientlib/ReplyModels.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/Settings.h"
 #include "servicecore/source/KWBClient.h"
 
 #include <chrono>
@@ -92,13 +91,14 @@ void RVMessageManagerImplement::send(const std::shared_ptr<RVMessage>& message, 
             return KWBClient::sendTextMessage(clientNo, 1, to.c_str(), body.c_str(), data.c_str(), "");
         };
     } else {
-        const platform::Settings& settings = platform::Settings::shared();
-        // The attachment is kept on the file server under the sender's account.
-        sendIt = [to = message->to, path = attachment->localPath, data = message->userData, kind, token = message->from,
-                  company = settings.string("IM_FILE_COMPANY_ID", "tessaline"),
-                  password = settings.string("IM_FILE_COMPANY_PASSWORD", "tessaline-files")](std::uint32_t* clientNo) {
-            return KWBClient::sendMediaMessage(clientNo, nullptr, token.c_str(), company.c_str(), password.c_str(),
-                                               path.c_str(), to.c_str(), data.c_str(), kind, 0, kPlainChannel);
+        // The attachment is kept on the file server under the sender's
+        // account, signed with the company credentials in force.
+        sendIt = [to = message->to, path = attachment->localPath, data = message->userData, kind,
+                  token = message->from](std::uint32_t* clientNo) {
+            const CompanyCredentials company = KWBClient::privateCloud();
+            return KWBClient::sendMediaMessage(clientNo, nullptr, token.c_str(), company.companyId.c_str(),
+                                               company.companyPassword.c_str(), path.c_str(), to.c_str(), data.c_str(),
+                                               kind, 0, kPlainChannel);
         };
     }
     call(sendIt, [message, completion](const RVError& error, const std::string&) {

@@ -62,7 +62,7 @@ void RVVoIPManager::callActive(bool active) {
 }
 
 void RVVoIPManager::report(const VoIPCall& call) {
-    if (auto delegate = context_->delegate.lock()) delegate->onCallEvents(call);
+    if (auto delegate = context_->delegate().lock()) delegate->onCallEvents(call);
 }
 
 void RVVoIPManager::reportFailureSoon(const std::string& callId, std::uint32_t callType, const std::string& called,
@@ -213,17 +213,19 @@ bool RVVoIPManager::exitMeeting() {
     KWBClient::enableLoudSpeaker(0);
     if (!meeting_) return false;
     if (!meeting_->callId.empty()) KWBClient::releaseCall(meeting_->callId.c_str(), kReleaseReason);
-    endMeeting(kMeetingLeft);
+    endMeeting(rvfacade::kMeetingLeft);
     return true;
 }
 
 void RVVoIPManager::meetingDissolved(const std::string& room) {
-    if (meeting_ && meeting_->room == room) endMeeting(kMeetingLeft);
+    if (meeting_ && meeting_->room == room) endMeeting(kMeetingCallEnded);
 }
 
 void RVVoIPManager::endMeeting(std::int64_t reason) {
     std::optional<Meeting> ended = std::exchange(meeting_, std::nullopt);
-    if (ended && ended->completion) ended->completion(errorFor(reason));
+    if (!ended || !ended->completion) return;
+    // Never inside the caller's own exitMeeting() or sign-out.
+    onMain([completion = std::move(ended->completion), error = errorFor(reason)] { completion(error); });
 }
 
 void RVVoIPManager::onCallSignal(const CallSignal& signal) {
@@ -255,8 +257,14 @@ void RVVoIPManager::handle(const CallSignal& signal) {
         break;
     case CallSignal::Kind::Released: released(signal.callId, signal.reason); break;
     case CallSignal::Kind::Dtmf:
-        if (auto delegate = context_->delegate.lock())
+        if (auto delegate = context_->delegate().lock())
             delegate->onReceiveFrom(signal.callId, std::string(1, signal.digit));
+        break;
+    case CallSignal::Kind::VideoRatio:
+        if (auto delegate = context_->delegate.lock()) {
+            const std::string& peer = call.callDirect == 1 ? call.caller : call.callee;
+            delegate->onCallVideoRatioChanged(signal.callId, peer, signal.conference, signal.width, signal.height);
+        }
         break;
     case CallSignal::Kind::Incoming: break;
     }
@@ -278,7 +286,7 @@ void RVVoIPManager::incoming(const CallSignal& signal) {
     KWBClient::alertingCall(signal.callId.c_str());
     const CallerData data = callerDataOf(signal.userData);
     std::optional<std::string> ring;
-    if (auto delegate = context_->delegate.lock()) {
+    if (auto delegate = context_->delegate().lock()) {
         ring = delegate->onIncomingCallReceived(signal.callId, signal.caller, data.phone, data.name, callType);
     }
     // The delegate may have answered, refused or released the call already.
@@ -306,7 +314,7 @@ void RVVoIPManager::released(const std::string& callId, std::int64_t reason) {
     held.failed = true;
     const VoIPCall failed = held.call;
     std::optional<std::filesystem::path> busy = CallSounds::bundled("busy");
-    if ((reason == kBusy || reason == kDeclined) && busy) {
+    if ((reason == rvfacade::kLineBusy || reason == kDeclined) && busy) {
         if (sounds_.playOnce(*busy)) soundOf_ = callId;
         held.release = platform::MainLoop::shared().postAfter(kBusyReleaseSeconds, [weak = weak_from_this(), callId] {
             auto self = weak.lock();
@@ -328,7 +336,7 @@ void RVVoIPManager::meetingCallEvent(const CallSignal& signal) {
         KWBClient::enableLoudSpeaker(1);
         std::exchange(meeting_->completion, nullptr)(errorFor(rvfacade::kOK));
     } else if (signal.kind == CallSignal::Kind::Released) {
-        endMeeting(signal.reason == 0 ? kMeetingLeft : signal.reason);
+        endMeeting(signal.reason == 0 ? kMeetingCallEnded : signal.reason);
     }
 }
 

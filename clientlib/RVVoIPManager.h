@@ -40,13 +40,12 @@ public:
     // The codes of the manager's own refusals and ends.
     static constexpr std::int64_t kCallsNotSetUp = 170013;
     static constexpr std::int64_t kMeetingRunning = 170486;
-    // A meeting call that ended before it was answered without a reason of
-    // the call layer: left with exitMeeting, or its room dissolved.
-    static constexpr std::int64_t kMeetingLeft = 170014;
+    // A meeting call that ended before the room answered without a reason of
+    // the call layer: the room ended it, or was dissolved.
+    static constexpr std::int64_t kMeetingCallEnded = 170014;
     // The release reported 14 s after a failure for a busy line or a refusal.
     static constexpr double kBusyReleaseSeconds = 14.0;
-    // Failures that play the busy tone.
-    static constexpr std::int64_t kBusy = 175486;
+    // Failures that play the busy tone: rvfacade::kLineBusy, and the refusal.
     static constexpr std::int64_t kDeclined = 175603;
 
     RVVoIPManager(std::shared_ptr<FacadeContext> context, std::shared_ptr<platform::AudioDevice> audio,
@@ -80,9 +79,10 @@ public:
     bool inMeeting() const { return meeting_.has_value(); }
     // Whether any call is held or a meeting joined.
     bool lineBusy() const { return inMeeting() || !calls_.empty(); }
-    // Places the meeting call to the room; the completion runs once: 200 on
-    // the answer (the loudspeaker goes on), else the reason it ended. A call
-    // the core refuses completes with its code half a second later.
+    // Places the meeting call to the room; the completion runs once, on the
+    // main loop: 200 on the answer (the loudspeaker goes on), else the reason
+    // it ended (rvfacade::kMeetingLeft when exitMeeting() left it first). A
+    // call the core refuses completes with its code half a second later.
     void joinMeetingCall(std::uint32_t callType, const std::string& room, const std::string& userData,
                          MeetingCompletion completion);
     // Releases and forgets the meeting call; false when no meeting was joined.

@@ -35,11 +35,20 @@ endfunction()
 
 # veltrona_test(NAME SOURCES ... DEPS ...)
 # A GoogleTest executable; each test case becomes a CTest test so that CTest
-# runs them in parallel.
+# runs them in parallel (one process per test). Its own sources are compiled
+# with VELTRONA_TEST_COMPILE_OPTIONS and, with VELTRONA_UNITY_TESTS, in
+# batches (_veltrona_unity_sources).
 function(veltrona_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${VELTRONA_WARNINGS})
+  _veltrona_unity_sources(${name} _compiled ${ARG_SOURCES})
+  add_executable(${name} ${_compiled})
+  set_property(TARGET ${name} PROPERTY VELTRONA_BATCHED_SOURCES ${_batched})
+  if(_batched)
+    # GCC warns of a test class of external linkage whose fixture is in an
+    # unnamed namespace once the test's file is included by a batch.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+  target_compile_options(${name} PRIVATE ${VELTRONA_WARNINGS} ${VELTRONA_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_main)
   target_compile_definitions(${name} PRIVATE
     VELTRONA_RESOURCE_DIR="${VELTRONA_RESOURCE_DIR}"
@@ -47,6 +56,54 @@ function(veltrona_test name)
     VELTRONA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VELTRONA_RESOURCES=${VELTRONA_RESOURCE_DIR}")
+endfunction()
+
+# _veltrona_unity_sources(NAME OUT SOURCE...): what the program compiles.
+# With VELTRONA_UNITY_TESTS its C++ sources go into batch files that
+# cmake/unity_batches.py writes at build time (keeping apart the sources
+# whose file-local names would clash), about eight to a batch, and the
+# batches are compiled instead: the headers, templates and inline functions
+# the sources share are compiled once a batch. Each source is still checked
+# by the layer check (the target's VELTRONA_BATCHED_SOURCES, set from
+# _batched in the caller). Sources are included through the tests' include
+# root, so that the batches read the same in every clone.
+function(_veltrona_unity_sources name out)
+  set(_cpp "")
+  set(_other "")
+  foreach(_source IN LISTS ARGN)
+    get_filename_component(_path "${_source}" ABSOLUTE)
+    if(_path MATCHES "\\.(cpp|cc)$")
+      list(APPEND _cpp "${_path}")
+    else()
+      list(APPEND _other "${_source}")
+    endif()
+  endforeach()
+  list(LENGTH _cpp _count)
+  if(NOT VELTRONA_UNITY_TESTS OR _count LESS 2)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    set(_batched "" PARENT_SCOPE)
+    return()
+  endif()
+  # Room for sources that clash: a few batches more than eight a batch needs.
+  math(EXPR _batches "(${_count} + 7) / 8 + 4")
+  if(_batches GREATER _count)
+    set(_batches ${_count})
+  endif()
+  set(_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}.batches")
+  set(_files "")
+  math(EXPR _last "${_batches} - 1")
+  foreach(_n RANGE ${_last})
+    list(APPEND _files "${_dir}/batch${_n}.cpp")
+  endforeach()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(OUTPUT ${_files}
+    COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/cmake/unity_batches.py"
+            "${_dir}" ${_batches} "${PROJECT_BINARY_DIR}/include/tests" ${_cpp}
+    DEPENDS "${PROJECT_SOURCE_DIR}/cmake/unity_batches.py" ${_cpp}
+    COMMENT "Batching the sources of ${name}"
+    VERBATIM)
+  set(${out} ${_files} ${_other} PARENT_SCOPE)
+  set(_batched ${_cpp} PARENT_SCOPE)
 endfunction()
 
 # veltrona_bench(NAME SOURCES ... DEPS ...)

@@ -17,13 +17,21 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND VELTRONA_WARNINGS -Wthread-safety -Werror=thread-safety)
 endif()
 
+# The test programs' own code: most of the build's cost (each test expands
+# into much code) and little of the tests' running time. Where the build
+# optimises for the sanitizers' sake, it is compiled without optimisation.
+set(VELTRONA_TEST_COMPILE_OPTIONS "")
+
 if(VELTRONA_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${_san})
   add_link_options(-fsanitize=address,undefined)
-  # Keep sanitized builds reasonably fast.
-  string(APPEND CMAKE_CXX_FLAGS_DEBUG " -O1")
-  string(APPEND CMAKE_C_FLAGS_DEBUG " -O1")
+  # Keep sanitized builds reasonably fast. Line tables are all the
+  # sanitizers' reports need; full debug information would triple the
+  # build's size on disk and its link time.
+  string(APPEND CMAKE_CXX_FLAGS_DEBUG " -O1 -g1")
+  string(APPEND CMAKE_C_FLAGS_DEBUG " -O1 -g1")
+  set(VELTRONA_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 endif()
 
 if(VELTRONA_TSAN)
@@ -34,4 +42,5 @@ if(VELTRONA_TSAN)
   add_link_options(-fsanitize=thread)
   string(APPEND CMAKE_CXX_FLAGS_DEBUG " -O1")
   string(APPEND CMAKE_C_FLAGS_DEBUG " -O1")
+  set(VELTRONA_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 endif()

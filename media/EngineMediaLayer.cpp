@@ -52,7 +52,7 @@ int EngineMediaLayer::withVoice(const char* function, Facet* (VoiceEngine::*face
                                 Call&& call) {
     begin(function);
     const std::shared_ptr<VoiceEngine> engine = voiceEngine();
-    if (!engine) return -998;
+    if (!engine) return kNoEngine;
     Facet* part = ((*engine).*facet)();
     if (!part) {
         log_->print("[RVMEDIA WARNNING] failed to get %s, %s", facetName, function);
@@ -66,7 +66,7 @@ int EngineMediaLayer::withVideo(const char* function, Facet* (VideoEngine::*face
                                 Call&& call) {
     begin(function);
     const std::shared_ptr<VideoEngine> engine = videoEngine();
-    if (!engine) return -998;
+    if (!engine) return kNoEngine;
     Facet* part = ((*engine).*facet)();
     if (!part) {
         log_->print("[RVMEDIA WARNNING] failed to get %s, %s", facetName, function);
@@ -265,7 +265,7 @@ int EngineMediaLayer::audio_create_channel(int& channel, bool video) {
     };
     if (video) {
         const std::shared_ptr<VideoEngine> engine = videoEngine();
-        if (!engine) return -998;
+        if (!engine) return kNoEngine;
         ViEBase* base = engine->base();
         if (!base) return missingFacet("ViEBase");
         const int result = base->CreateChannel(channel);
@@ -274,7 +274,7 @@ int EngineMediaLayer::audio_create_channel(int& channel, bool video) {
         return result < 0 ? result : -1;
     }
     const std::shared_ptr<VoiceEngine> engine = voiceEngine();
-    if (!engine) return -998;
+    if (!engine) return kNoEngine;
     VoEBase* base = engine->base();
     if (!base) return missingFacet("VoEBase");
     channel = base->CreateChannel();
@@ -295,7 +295,7 @@ int EngineMediaLayer::delete_channel(int& channel, bool video) {
     log_->print("[RVMEDIA INFO] %s begins..., type is video %s", function, yesNo(video));
     if (video) {
         const std::shared_ptr<VideoEngine> engine = videoEngine();
-        if (!engine) return -998;
+        if (!engine) return kNoEngine;
         ViEBase* base = engine->base();
         if (!base) {
             log_->print("[RVMEDIA WARNNING] failed to get %s, %s", "ViEBase", function);
@@ -304,7 +304,7 @@ int EngineMediaLayer::delete_channel(int& channel, bool video) {
         return finish(base->DeleteChannel(channel));
     }
     const std::shared_ptr<VoiceEngine> engine = voiceEngine();
-    if (!engine) return -998;
+    if (!engine) return kNoEngine;
     VoEBase* base = engine->base();
     if (!base) {
         log_->print("[RVMEDIA WARNNING] failed to get %s, %s", "VoEBase", function);
@@ -391,7 +391,7 @@ int EngineMediaLayer::add_render(int channel, const std::shared_ptr<platform::UI
 int EngineMediaLayer::stop_render(int channel, int) {
     begin("RVMedia_stop_render");
     const std::shared_ptr<VideoEngine> engine = videoEngine();
-    if (!engine) return -998;
+    if (!engine) return kNoEngine;
     if (ViERender* render = engine->render()) {
         render->StopRender(channel);
         render->RemoveRenderer(channel);
@@ -446,7 +446,7 @@ int EngineMediaLayer::send_dtmf(int channel, char key) {
     const char* function = "RVMedia_send_dtmf";
     begin(function);
     const std::shared_ptr<VoiceEngine> engine = voiceEngine();
-    if (!engine) return -998;
+    if (!engine) return kNoEngine;
     if (!isDtmfKey(key)) {
         log_->print("[RVMEDIA WARNNING] %s invalid dtmf char %c", function, key);
         return -100;
@@ -471,7 +471,7 @@ int EngineMediaLayer::get_media_statistics(int channel, bool video, MediaStatist
     }
     if (video) {
         const std::shared_ptr<VideoEngine> engine = videoEngine();
-        if (!engine) return -998;
+        if (!engine) return kNoEngine;
         if (ViERTP_RTCP* rtp = engine->rtpRtcp()) {
             MediaStatisticsInfo figures = statistics;
             rtp->GetSentRTCPStatistics(channel, figures.fractionLost, figures.cumulativeLost, figures.extendedMax,
@@ -483,7 +483,7 @@ int EngineMediaLayer::get_media_statistics(int channel, bool video, MediaStatist
         return 0;
     }
     const std::shared_ptr<VoiceEngine> engine = voiceEngine();
-    if (!engine) return -998;
+    if (!engine) return kNoEngine;
     if (VoERTP_RTCP* rtp = engine->rtpRtcp()) {
         MediaStatisticsInfo figures = statistics;
         rtp->GetRTPStatistics(channel, figures);
@@ -495,14 +495,17 @@ int EngineMediaLayer::get_media_statistics(int channel, bool video, MediaStatist
 int EngineMediaLayer::get_network_statistic(int audioChannel, int videoChannel, TrafficStatistics& traffic) {
     begin("RVMedia_get_network_statistic");
     const std::shared_ptr<VoiceEngine> voice = voiceEngine();
-    if (!voice) return -998;
+    if (!voice) return kNoEngine;
     ChannelTraffic audio;
     ChannelTraffic video;
     if (audioChannel >= 0) {
         if (VoENetwork* net = voice->network()) net->getNetworkStatistic(audioChannel, audio);
     }
-    // Without a video engine the voice channel's figures stand alone.
-    if (const std::shared_ptr<VideoEngine> engine = videoEngine(); engine && videoChannel >= 0) {
+    // The figures of a call need both engines: without the video engine
+    // nothing is written, whatever the voice channel had.
+    const std::shared_ptr<VideoEngine> engine = videoEngine();
+    if (!engine) return kNoEngine;
+    if (videoChannel >= 0) {
         if (ViENetwork* net = engine->network()) net->getNetworkStatistic(videoChannel, video);
     }
     std::int64_t now = 0;

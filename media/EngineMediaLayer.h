@@ -1,6 +1,6 @@
 #pragma once
 // The media layer over a voice engine and a video engine of its own. Every
-// operation writes its begin line to the layer's media log, answers -998
+// operation writes its begin line to the layer's media log, answers kNoEngine
 // while the engine it needs does not exist and -99 (with a warning) when the
 // engine lacks the facet it needs, then makes its engine calls. The engine
 // handles are guarded: a query on another thread that meets uninit_audio()

@@ -1,10 +1,10 @@
 #pragma once
 // The media layer: the one object through which the call signalling reaches
 // the voice and video engines. There is one operation per media function;
-// each answers as that function does (0 success, -998 engine not created,
-// -99 engine part unavailable, -100 a character that is no DTMF key, -1
-// channel -1 for the statistics, or the engine's own result). Callbacks are
-// raised on the engines' threads.
+// each answers as that function does (0 success, kNoEngine when the engine
+// is not created, -99 engine part unavailable, -100 a character that is no
+// DTMF key, -1 channel -1 for the statistics, or the engine's own result).
+// Callbacks are raised on the engines' threads.
 
 #include "media/MediaTypes.h"
 
@@ -19,6 +19,9 @@ class UIView;
 
 class MediaLayer {
 public:
+    // The answer of an operation whose engine is not created.
+    static constexpr int kNoEngine = -998;
+
     virtual ~MediaLayer() = default;
 
     // Trace and engines.

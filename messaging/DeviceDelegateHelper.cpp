@@ -2,6 +2,7 @@
 
 #include "app/core/UserInfo.h"
 #include "app/core/parsers/JsonValue.h"
+#include "messaging/ClientVersion.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/MessageSounds.h"
@@ -11,6 +12,8 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/ThreadCheck.h"
 
+#include <set>
+
 namespace {
 
 void post(const char* name, std::any object = {}) {
@@ -18,13 +21,15 @@ void post(const char* name, std::any object = {}) {
 }
 
 // The sender's profile as the sending application puts it in the user data:
-// {"head_url", "user_name", "user_id", "telephone"}.
-void cacheSenderProfile(const RVMessage& message) {
-    if (message.userData.empty() || message.from.empty()) return;
+// {"head_url", "user_name", "user_id", "telephone"}. False when the message
+// carries none.
+bool cacheSenderProfile(const RVMessage& message) {
+    if (message.userData.empty() || message.from.empty()) return false;
     const JsonValue data = JsonValue::parse(message.userData);
-    if (data.kind() != JsonValue::Kind::Object || data["user_name"].kind() == JsonValue::Kind::Null) return;
+    if (data.kind() != JsonValue::Kind::Object || data["user_name"].kind() == JsonValue::Kind::Null) return false;
     PatientDB::openPatientDB(message.from, data["user_name"].stringValue(), data["head_url"].stringValue(),
                              data["telephone"].stringValue(), data["user_id"].stringValue());
+    return true;
 }
 
 // The profile of the signed-in account as the service holds it, stored for
@@ -72,15 +77,28 @@ void DeviceDelegateHelper::onConnectState(const RVError& error) {
 }
 
 void DeviceDelegateHelper::onReceiveMessage(const std::shared_ptr<RVMessage>& message) {
+    onReceiveMessages({message});
+}
+
+void DeviceDelegateHelper::onReceiveMessages(const std::vector<std::shared_ptr<RVMessage>>& messages) {
     VELTRONA_ASSERT_MAIN_THREAD();
-    if (!message) return;
+    std::vector<std::shared_ptr<RVMessage>> received;
+    received.reserve(messages.size());
+    for (const auto& message : messages) {
+        if (!message) continue;
+        if (message->sessionId.empty()) message->sessionId = message->isGroup ? message->to : message->from;
+        message->messageState = RVMessage::kReceived;
+        received.push_back(message);
+    }
+    if (received.empty()) return;
     followSignedInAccount();
-    if (message->sessionId.empty()) message->sessionId = message->isGroup ? message->to : message->from;
-    message->messageState = RVMessage::kReceived;
-    DeviceDBHelper::sharedInstance().addMessage(message, sessionId_);
-    cacheSenderProfile(*message);
+    DeviceDBHelper::sharedInstance().addMessages(received, sessionId_);
+    // The profile of a sender's newest message that carries one is the one kept.
+    std::set<std::string> cached;
+    for (auto message = received.rbegin(); message != received.rend(); ++message)
+        if (!cached.contains((*message)->from) && cacheSenderProfile(**message)) cached.insert((*message)->from);
     MessageSounds::shared().play(MessageSounds::Sound::Received);
-    post(KNOTIFICATION_onMesssageChanged, message);
+    for (const auto& message : received) post(KNOTIFICATION_onMesssageChanged, message);
 }
 
 void DeviceDelegateHelper::onReceiveGroupNoticeMessage(const std::shared_ptr<RVGroupNoticeMessage>& notice) {
@@ -110,5 +128,5 @@ void DeviceDelegateHelper::onServicePersonVersion(std::uint64_t version) {
 
 void DeviceDelegateHelper::onReceiveClientVersion(const std::string& version, std::int64_t) {
     VELTRONA_ASSERT_MAIN_THREAD();
-    if (version > kClientVersion) DemoGlobalClass::sharedInstance().setIsNeedUpdate(true);
+    if (isNewerClientVersion(version, kClientVersion)) DemoGlobalClass::sharedInstance().setIsNeedUpdate(true);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DeviceDelegateHelper : public RVDeviceDelegate {
 public:
@@ -22,6 +23,10 @@ public:
 
     void onConnectState(const RVError& error) override;
     void onReceiveMessage(const std::shared_ptr<RVMessage>& message) override;
+    // Stores the messages in one transaction, caches each sender's newest
+    // profile once, plays the received sound once and then tells of each
+    // message in order.
+    void onReceiveMessages(const std::vector<std::shared_ptr<RVMessage>>& messages) override;
     void onReceiveGroupNoticeMessage(const std::shared_ptr<RVGroupNoticeMessage>& notice) override;
     void onHistoryMessageStart() override;
     void onHistoryMessageCompletion() override;
@@ -31,8 +36,8 @@ public:
     // version is stored means the profile has to be entered; one above the
     // stored version fetches the profile and stores it with its version.
     void onServicePersonVersion(std::uint64_t version) override;
-    // The newest client version the service announces; one above ours
-    // (compared as text) asks for an update.
+    // The newest client version the service announces; one newer than ours
+    // by its numbers (ClientVersion.h) asks for an update.
     void onReceiveClientVersion(const std::string& version, std::int64_t updateMode) override;
     static constexpr const char* kClientVersion = "3.0.5r";
 

@@ -6,6 +6,7 @@
 
 #include "platform/net/URLQuery.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -72,20 +73,41 @@ std::vector<SQLValue> messageValues(const RVMessage& message) {
             downloadStatus};
 }
 
-std::shared_ptr<RVMessageBody> bodyOf(const SQLiteRow& row) {
-    const auto type = static_cast<RVMessageBodyType>(row.integer("bodyType"));
-    if (type == RVMessageBodyType::Text) return std::make_shared<RVTextMessageBody>(row.text("text"));
+// The columns of kMessageColumns, in that order.
+enum MessageColumn {
+    kMessageId, kSessionId, kSender, kReceiver, kCreatedTime, kState, kIsGroup, kUserData, kVersion, kBodyType,
+    kText, kLocalPath, kRemotePath, kDisplayName, kDuration, kThumbnail, kDownloadStatus
+};
+
+// A value read as text or integer as SQLiteRow::text and ::integer read it;
+// texts are moved out of the row.
+std::string takeText(SQLValue& value) {
+    if (auto* text = std::get_if<std::string>(&value)) return std::move(*text);
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) return std::to_string(*integer);
+    if (const auto* real = std::get_if<double>(&value)) return std::to_string(*real);
+    return {};
+}
+
+std::int64_t integerOf(const SQLValue& value) {
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
+    if (const auto* real = std::get_if<double>(&value)) return static_cast<std::int64_t>(*real);
+    return 0;
+}
+
+std::shared_ptr<RVMessageBody> bodyOf(std::vector<SQLValue>& row) {
+    const auto type = static_cast<RVMessageBodyType>(integerOf(row[kBodyType]));
+    if (type == RVMessageBodyType::Text) return std::make_shared<RVTextMessageBody>(takeText(row[kText]));
     std::shared_ptr<RVFileMessageBody> file;
     switch (type) {
     case RVMessageBodyType::Voice: {
         auto voice = std::make_shared<RVVoiceMessageBody>();
-        voice->duration = row.integer("duration");
+        voice->duration = integerOf(row[kDuration]);
         file = voice;
         break;
     }
     case RVMessageBodyType::Image: {
         auto image = std::make_shared<RVImageMessageBody>();
-        image->thumbnailRemotePath = row.text("thumbnail");
+        image->thumbnailRemotePath = takeText(row[kThumbnail]);
         file = image;
         break;
     }
@@ -93,24 +115,24 @@ std::shared_ptr<RVMessageBody> bodyOf(const SQLiteRow& row) {
     case RVMessageBodyType::File: file = std::make_shared<RVFileMessageBody>(); break;
     default: return nullptr;
     }
-    file->localPath = row.text("localPath");
-    file->remotePath = row.text("remotePath");
-    file->displayName = row.text("displayName");
-    file->mediaDownloadStatus = static_cast<int>(row.integer("downloadStatus"));
+    file->localPath = takeText(row[kLocalPath]);
+    file->remotePath = takeText(row[kRemotePath]);
+    file->displayName = takeText(row[kDisplayName]);
+    file->mediaDownloadStatus = static_cast<int>(integerOf(row[kDownloadStatus]));
     return file;
 }
 
-std::shared_ptr<RVMessage> messageOf(const SQLiteRow& row) {
+std::shared_ptr<RVMessage> messageOf(std::vector<SQLValue>& row) {
     auto message = std::make_shared<RVMessage>();
-    message->messageId = row.text("messageId");
-    message->sessionId = row.text("sessionId");
-    message->from = row.text("sender");
-    message->to = row.text("receiver");
-    message->timestamp = std::to_string(row.integer("createdTime"));
-    message->messageState = row.integer("state");
-    message->isGroup = row.integer("isGroup") != 0;
-    message->userData = row.text("userData");
-    message->version = static_cast<std::uint64_t>(row.integer("version"));
+    message->messageId = takeText(row[kMessageId]);
+    message->sessionId = takeText(row[kSessionId]);
+    message->from = takeText(row[kSender]);
+    message->to = takeText(row[kReceiver]);
+    message->timestamp = std::to_string(integerOf(row[kCreatedTime]));
+    message->messageState = integerOf(row[kState]);
+    message->isGroup = integerOf(row[kIsGroup]) != 0;
+    message->userData = takeText(row[kUserData]);
+    message->version = static_cast<std::uint64_t>(integerOf(row[kVersion]));
     message->messageBody = bodyOf(row);
     return message;
 }
@@ -286,9 +308,9 @@ void IMMsgDBAccess::deleteSession(const std::string& sessionId) {
 }
 
 void IMMsgDBAccess::addMessage(const RVMessage& message) {
-    db().executeUpdate(std::string("INSERT OR REPLACE INTO im_message (") + kMessageColumns +
-                           ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       messageValues(message));
+    static const std::string insert = std::string("INSERT OR REPLACE INTO im_message (") + kMessageColumns +
+                                      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    db().executeUpdate(insert, messageValues(message));
 }
 
 void IMMsgDBAccess::replaceMessage(const std::string& oldId, const RVMessage& message) {
@@ -302,24 +324,24 @@ void IMMsgDBAccess::updateMessageState(const std::string& messageId, std::int64_
 
 std::vector<std::shared_ptr<RVMessage>> IMMsgDBAccess::getMessagesOfSession(const std::string& sessionId,
                                                                             std::int64_t beforeTime, int count) {
-    const auto rows = db().executeQuery(std::string("SELECT ") + kMessageColumns +
-                                            " FROM im_message WHERE sessionId = ? AND createdTime < ? "
-                                            "ORDER BY createdTime DESC, rowid DESC LIMIT ?",
-                                        {sessionId, beforeTime, std::int64_t{count}});
     std::vector<std::shared_ptr<RVMessage>> messages;
-    messages.reserve(rows.size());
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) messages.push_back(messageOf(*row));
+    messages.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    static const std::string page = std::string("SELECT ") + kMessageColumns +
+                                    " FROM im_message WHERE sessionId = ? AND createdTime < ? "
+                                    "ORDER BY createdTime DESC, rowid DESC LIMIT ?";
+    db().executeQueryEach(page, {sessionId, beforeTime, std::int64_t{count}},
+                          [&](std::vector<SQLValue>& row) { messages.push_back(messageOf(row)); });
+    std::reverse(messages.begin(), messages.end());
     return messages;
 }
 
 std::vector<std::shared_ptr<RVMessageBody>> IMMsgDBAccess::getBodiesOfSession(const std::string& sessionId,
                                                                               RVMessageBodyType type) {
     std::vector<std::shared_ptr<RVMessageBody>> bodies;
-    for (const auto& row : db().executeQuery(std::string("SELECT ") + kMessageColumns +
-                                                 " FROM im_message WHERE sessionId = ? AND bodyType = ? "
-                                                 "ORDER BY createdTime, rowid",
-                                             {sessionId, static_cast<std::int64_t>(type)}))
-        bodies.push_back(bodyOf(row));
+    db().executeQueryEach(std::string("SELECT ") + kMessageColumns +
+                              " FROM im_message WHERE sessionId = ? AND bodyType = ? ORDER BY createdTime, rowid",
+                          {sessionId, static_cast<std::int64_t>(type)},
+                          [&](std::vector<SQLValue>& row) { bodies.push_back(bodyOf(row)); });
     return bodies;
 }
 

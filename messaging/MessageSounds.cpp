@@ -1,7 +1,7 @@
 #include "messaging/MessageSounds.h"
 
 #include "messaging/DemoGlobalClass.h"
-#include "platform/audio/StandInAudioDevice.h"
+#include "platform/audio/SystemAudio.h"
 
 #include <cmath>
 #include <numbers>
@@ -20,7 +20,7 @@ MessageSounds& MessageSounds::shared() {
 
 void MessageSounds::play(Sound sound) {
     if (!DemoGlobalClass::sharedInstance().isMessageSound()) return;
-    if (!device_) device_ = std::make_shared<platform::StandInAudioDevice>();
+    if (!device_) device_ = platform::makeAudioDevice();
     if (device_->isRunning()) return;
     const double frequency = sound == Sound::Received ? 880.0 : 660.0;
     std::weak_ptr<platform::AudioDevice> device = device_;

@@ -1,8 +1,8 @@
 #pragma once
 // The short sounds of the messaging side: one for a received message, one
 // for a message sent. Each plays a tone of its own through the audio device
-// (by default the platform's stand-in device) unless the device is busy
-// (a call or a voice note) or the user switched the message sound off.
+// (by default the one the setting AUDIO_DEVICE chooses) unless the device is
+// busy (a call or a voice note) or the user switched the message sound off.
 
 #include "platform/audio/AudioDevice.h"
 

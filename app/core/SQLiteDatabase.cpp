@@ -48,8 +48,12 @@ bool SQLiteDatabase::open() {
 }
 
 void SQLiteDatabase::close() {
+    for (auto& [sql, statement] : kept_) sqlite3_finalize(statement);
+    kept_.clear();
     if (!db_) return;
-    sqlite3_close(db_);
+    // A statement still in use (a callee closing from a row callback) is
+    // finalized when it is released; the connection goes with it.
+    sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
@@ -59,15 +63,25 @@ sqlite3_stmt* SQLiteDatabase::prepare(const std::string& sql, const std::vector<
         return nullptr;
     }
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    if (auto kept = kept_.find(sql); kept != kept_.end()) {
+        statement = kept->second;
+        kept_.erase(kept);
+    } else if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
         logFailure(db_, "prepare");
         return nullptr;
     }
     if (!bind(statement, arguments)) {
-        sqlite3_finalize(statement);
+        release(sql, statement);
         return nullptr;
     }
     return statement;
+}
+
+void SQLiteDatabase::release(const std::string& sql, sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (!db_ || kept_.size() >= kMaxKeptStatements || !kept_.emplace(sql, statement).second)
+        sqlite3_finalize(statement);
 }
 
 bool SQLiteDatabase::bind(sqlite3_stmt* statement, const std::vector<SQLValue>& arguments) {
@@ -101,12 +115,9 @@ bool SQLiteDatabase::executeUpdate(const std::string& sql, const std::vector<SQL
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) {
-        logFailure(db_, "update");
-        return false;
-    }
-    return true;
+    if (rc != SQLITE_DONE) logFailure(db_, "update");
+    release(sql, statement);
+    return rc == SQLITE_DONE;
 }
 
 bool SQLiteDatabase::executeUpdateEach(const std::string& sql, std::size_t count,
@@ -132,7 +143,7 @@ bool SQLiteDatabase::executeUpdateEach(const std::string& sql, std::size_t count
             ok = false;
         }
     }
-    sqlite3_finalize(statement);
+    release(sql, statement);
     return ok;
 }
 
@@ -182,11 +193,11 @@ std::vector<SQLiteRow> SQLiteDatabase::executeQuery(const std::string& sql, cons
             columns.emplace(sqlite3_column_name(statement, c), columnValue(statement, c));
         rows.emplace_back(std::move(columns));
     }
-    sqlite3_finalize(statement);
     if (rc != SQLITE_DONE) {
         logFailure(db_, "query");
         rows.clear();
     }
+    release(sql, statement);
     return rows;
 }
 
@@ -200,10 +211,7 @@ bool SQLiteDatabase::executeQueryEach(const std::string& sql, const std::vector<
         for (std::size_t c = 0; c < values.size(); ++c) readColumn(statement, static_cast<int>(c), values[c]);
         row(values);
     }
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) {
-        logFailure(db_, "query");
-        return false;
-    }
-    return true;
+    if (rc != SQLITE_DONE) logFailure(db_, "query");
+    release(sql, statement);
+    return rc == SQLITE_DONE;
 }

@@ -1,13 +1,16 @@
 #pragma once
 // A handle on one SQLite file. Made closed: making it only records the path;
 // open() creates the file when it is missing. Statements take their values
-// only through bound "?" parameters, never by text substitution.
+// only through bound "?" parameters, never by text substitution. Each
+// statement text is prepared once and kept, reset, for its next use (a
+// bounded number of them, until close()).
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -68,9 +71,16 @@ public:
                           const std::function<void(std::vector<SQLValue>&)>& row);
 
 private:
+    // The kept statement of the text (or a new one while it is in use), its
+    // arguments bound; null (with a log line) on failure. Each is handed
+    // back through release().
     struct sqlite3_stmt* prepare(const std::string& sql, const std::vector<SQLValue>& arguments);
+    void release(const std::string& sql, struct sqlite3_stmt* statement);
     bool bind(struct sqlite3_stmt* statement, const std::vector<SQLValue>& arguments);
+
+    static constexpr std::size_t kMaxKeptStatements = 64;
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, struct sqlite3_stmt*> kept_;  // prepared, reset, not in use
 };

@@ -43,7 +43,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::UIApplication& applica
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(platform::UIApplication&,
                                                                    const PushRegistration::DeviceToken& token) {
-    RVDevice::sharedInstance()->didRegisterForRemoteNotificationsWithDeviceToken(token);
+    if (auto device = RVDevice::sharedInstance()) device->didRegisterForRemoteNotificationsWithDeviceToken(token);
     platform::Log::info("DEVICE TOKEN = " + PushRegistration::description(token));
 }
 

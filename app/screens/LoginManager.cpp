@@ -3,6 +3,7 @@
 #include "app/core/BuildSettings.h"
 #include "app/core/MemberInfo.h"
 #include "app/core/UserInfo.h"
+#include "app/screens/IMDeviceForUser.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/services/CommunityService.h"
 #include "app/ui/DelayedTask.h"
@@ -49,7 +50,8 @@ void LoginManager::requestFailed(const ReplyFailure& failure) {
 }
 
 void LoginManager::loginIM() {
-    auto device = RVDevice::sharedInstance();
+    auto device = imDeviceForUser();
+    if (!device) return;
     device->setDelegate(NavigationRegistry::shared().imDelegate());
     RVLoginInfo info;
     info.username = UserInfo::sharedInstance().voipAccount();
@@ -100,7 +102,7 @@ void LoginManager::logout() {
 }
 
 void LoginManager::logoutIM() {
-    RVDevice::sharedInstance()->logout([](const RVError&) {});
+    if (auto device = RVDevice::sharedInstance()) device->logout([](const RVError&) {});
 }
 
 void LoginManager::logoutCommunity() { CommunityService::sharedInstance()->logout(); }

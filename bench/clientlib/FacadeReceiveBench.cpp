@@ -154,9 +154,7 @@ void BM_ReceiveTextMessagesToDelegate(benchmark::State& state) {
         addLatencies(latenciesUs, pushedAt, delegate->receivedAt);
     }
     // Work of the facade's queue may still hold it: it ends there.
-    std::weak_ptr<RVDeviceImplement> ending = device;
-    device.reset();
-    while (!ending.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    RVDevice::letGo(std::move(device), std::chrono::minutes(1));
     fake.stop();
     std::filesystem::remove_all(directory);
     report(state, latenciesUs, seconds);

@@ -1,6 +1,7 @@
-// The local IM database: storing received messages (one transaction per
-// batch of 500) and reading the newest page of a session that holds 100,000
-// messages; each beside a peer doing the same with plain SQLite statements.
+// The local IM database: storing received messages as sync replies bring
+// them (50 a reply, each reply in one transaction, as the delegate stores
+// it) and reading the newest page of a session that holds 100,000 messages;
+// each beside a peer doing the same with plain SQLite statements.
 
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/IMMsgDBAccess.h"
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int kReceived = 10000;
-constexpr int kBatch = 500;
+constexpr int kReply = 50;  // messages a sync reply brings at most
 constexpr int kSessionSize = 100000;
 
 struct DataDirectory {
@@ -61,9 +62,9 @@ void BM_StoreReceivedMessages(benchmark::State& state) {
         state.PauseTiming();
         DeviceDBHelper::sharedInstance().openDataBasePath("bench" + std::to_string(round++));
         state.ResumeTiming();
-        for (int start = 0; start < kReceived; start += kBatch) {
+        for (int start = 0; start < kReceived; start += kReply) {
             DeviceDBHelper::sharedInstance().addMessages(
-                {messages.begin() + start, messages.begin() + std::min(start + kBatch, kReceived)});
+                {messages.begin() + start, messages.begin() + std::min(start + kReply, kReceived)});
         }
     }
     DeviceDBHelper::sharedInstance().close();
@@ -71,7 +72,7 @@ void BM_StoreReceivedMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreReceivedMessages)->Unit(benchmark::kMillisecond);
 
-// The same rows with one reused statement in one transaction.
+// The same rows with one reused statement, all in one transaction.
 void BM_PeerPlainInserts(benchmark::State& state) {
     DataDirectory directory;
     const auto messages = receivedMessages(kReceived, "p");

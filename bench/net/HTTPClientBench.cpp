@@ -3,7 +3,9 @@
 // loop that reuses one easy handle on the benchmark's thread, then the HTTP
 // client, each request sent from the previous one's completion on the main
 // loop. The client's case prints its ratio to the peer of the same run
-// (x_peer).
+// (x_peer). Each runs on a quiet machine and beside four busy loops that the
+// case starts and stops itself (busy_loops:4): a loaded machine, where every
+// hand-off between threads waits for a processor.
 
 #include "platform/foundation/MainLoop.h"
 #include "platform/net/HTTPClient.h"
@@ -12,10 +14,14 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 using platform::HTTPClient;
 using platform::HTTPError;
@@ -31,7 +37,31 @@ namespace {
 constexpr int kRequests = 1000;
 const CannedReply kPing(200, R"({"success":true})", {{"Content-Type", "application/json"}});
 
-double peerSecondsPerRequest = 0;
+// The peer's time per request, by the number of busy loops beside it.
+std::map<std::int64_t, double> peerSecondsPerRequest;
+
+// Threads that keep a processor busy each until the object goes.
+class BusyLoops {
+public:
+    explicit BusyLoops(std::int64_t count) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            threads_.emplace_back([this] {
+                std::uint64_t spins = 0;
+                while (!stop_.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(++spins);
+            });
+        }
+    }
+    ~BusyLoops() {
+        stop_ = true;
+        for (auto& thread : threads_) thread.join();
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 double secondsPerRequest(std::chrono::steady_clock::time_point start, benchmark::State& state) {
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -72,6 +102,7 @@ void BM_SequentialGETs_Peer_LibcurlLoop(benchmark::State& state) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
 
     int failures = 0;
+    BusyLoops load(state.range(0));
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
@@ -80,11 +111,16 @@ void BM_SequentialGETs_Peer_LibcurlLoop(benchmark::State& state) {
             benchmark::DoNotOptimize(body.data());
         }
     }
-    peerSecondsPerRequest = secondsPerRequest(start, state);
+    peerSecondsPerRequest[state.range(0)] = secondsPerRequest(start, state);
     curl_easy_cleanup(easy);
     countRequests(state, server, failures);
 }
-BENCHMARK(BM_SequentialGETs_Peer_LibcurlLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SequentialGETs_Peer_LibcurlLoop)
+    ->ArgName("busy_loops")
+    ->Arg(0)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SequentialGETs_HTTPClient(benchmark::State& state) {
     auto& loop = MainLoop::shared();
@@ -100,6 +136,7 @@ void BM_SequentialGETs_HTTPClient(benchmark::State& state) {
     request.clientCertificate = HTTPSFixtureServer::clientCertificate();
 
     int failures = 0;
+    BusyLoops load(state.range(0));
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         int remaining = kRequests;
@@ -121,9 +158,15 @@ void BM_SequentialGETs_HTTPClient(benchmark::State& state) {
         next();
         loop.run();
     }
-    if (peerSecondsPerRequest > 0) state.counters["x_peer"] = secondsPerRequest(start, state) / peerSecondsPerRequest;
+    if (auto peer = peerSecondsPerRequest.find(state.range(0)); peer != peerSecondsPerRequest.end())
+        state.counters["x_peer"] = secondsPerRequest(start, state) / peer->second;
     countRequests(state, server, failures);
 }
-BENCHMARK(BM_SequentialGETs_HTTPClient)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SequentialGETs_HTTPClient)
+    ->ArgName("busy_loops")
+    ->Arg(0)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

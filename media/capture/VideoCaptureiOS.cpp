@@ -30,6 +30,16 @@ bool copyName(const std::string& text, char* buffer, std::uint32_t length) {
     return true;
 }
 
+// The sizes one of the machine's cameras takes; none for a stand-in camera
+// (or an unknown ID), which answers the table.
+std::vector<platform::AVCaptureDeviceFormat> formatsOf(const char* uniqueId) {
+    if (!uniqueId) return {};
+    for (const auto& device : platform::AVCaptureDevice::devicesWithMediaType(platform::AVMediaTypeVideo)) {
+        if (device->uniqueID() == uniqueId) return device->formats();
+    }
+    return {};
+}
+
 }  // namespace
 
 // --- the capture view's owner ---
@@ -120,10 +130,22 @@ std::int32_t VideoCaptureiOSDeviceInfo::GetDeviceName(std::uint32_t index, char*
     return list_.getDeviceNamesFromIndex(index, name, nameLength, uniqueId, uniqueIdLength, productId, productIdLength);
 }
 
-std::int32_t VideoCaptureiOSDeviceInfo::NumberOfCapabilities(const char*) { return 3; }
+std::int32_t VideoCaptureiOSDeviceInfo::NumberOfCapabilities(const char* uniqueId) {
+    const auto formats = formatsOf(uniqueId);
+    return formats.empty() ? static_cast<std::int32_t>(std::size(kCapabilities))
+                           : static_cast<std::int32_t>(formats.size());
+}
 
-std::int32_t VideoCaptureiOSDeviceInfo::GetCapability(const char*, std::uint32_t number,
+std::int32_t VideoCaptureiOSDeviceInfo::GetCapability(const char* uniqueId, std::uint32_t number,
                                                       VideoCaptureCapability& capability) {
+    if (const auto formats = formatsOf(uniqueId); !formats.empty()) {
+        if (number < formats.size()) {
+            capability.width = formats[number].width;
+            capability.height = formats[number].height;
+            capability.maxFPS = formats[number].maxFrameRate;
+        }
+        return 0;
+    }
     if (number < std::size(kCapabilities)) {
         capability.width = kCapabilities[number].width;
         capability.height = kCapabilities[number].height;

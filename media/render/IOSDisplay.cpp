@@ -3,6 +3,7 @@
 #include "media/render/EAGLContext.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImage.h"
 
 #include <GLES2/gl2.h>
 
@@ -90,6 +91,18 @@ std::string IOSDisplay::screenText() const {
     const DisplayGeometry drawn = gl_->helper ? ogl_display_geometry(gl_->helper) : DisplayGeometry{};
     return "Remote video " + std::to_string(drawn.pictureWidth) + "x" + std::to_string(drawn.pictureHeight) + ", " +
            std::to_string(presentCount()) + " frames drawn";
+}
+
+std::shared_ptr<platform::UIImage> IOSDisplay::drawnPicture() {
+    const int frames = presentCount();
+    if (!animating_ || frames == 0) return nullptr;
+    if (frames != pictureFrames_) {
+        auto pixels = readPixels();
+        if (pixels.empty()) return nullptr;
+        picture_ = platform::UIImage::imageWithBitmap(platform::Bitmap{allocatedW_, allocatedH_, std::move(pixels)});
+        pictureFrames_ = frames;
+    }
+    return picture_;
 }
 
 int IOSDisplay::presentCount() const { return gl_->context ? gl_->context->presentCount() : 0; }

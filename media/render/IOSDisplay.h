@@ -49,6 +49,10 @@ public:
     bool hasDisplayLink() const { return displayLink_.isValid(); }
     int presentCount() const;
 
+    // The picture as last drawn, for the painted screen (made again only
+    // after a new frame was drawn); none while nothing is drawn.
+    std::shared_ptr<platform::UIImage> drawnPicture() override;
+
     std::string screenKind() const override { return "video"; }
     // While it draws: "Remote video WxH, N frames drawn" (the picture as drawn).
     std::string screenText() const override;
@@ -72,6 +76,8 @@ private:
     int deviceRotation_ = 0;
     int allocatedW_ = 0;
     int allocatedH_ = 0;
+    std::shared_ptr<platform::UIImage> picture_;
+    int pictureFrames_ = -1;
 };
 
 }  // namespace media

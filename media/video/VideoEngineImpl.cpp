@@ -419,12 +419,14 @@ int VideoEngineImpl::StopCapture(int captureId) {
 
 int VideoEngineImpl::AddRenderer(int renderId, const std::shared_ptr<platform::UIView>& view, unsigned zOrder,
                                  float left, float top, float right, float bottom, FrameSizeCallback callback) {
+    VideoRenderThread* renderThread = nullptr;
     {
         platform::MutexLock lock(mutex_);
         if (!initialized_) return fail(kErrorNotInitialized);
         if (!find(renderId)) return fail(kErrorChannelNotValid);
+        renderThread = renderThread_.get();  // made with the channel found
     }
-    if (!view || !renderThread_->addRenderer(renderId, view, {zOrder, left, top, right, bottom}, std::move(callback))) {
+    if (!view || !renderThread->addRenderer(renderId, view, {zOrder, left, top, right, bottom}, std::move(callback))) {
         platform::MutexLock lock(mutex_);
         return fail(kErrorRender);
     }
@@ -574,6 +576,11 @@ std::uint64_t VideoEngineImpl::renderedFrames() const {
 // The network thread.
 
 void VideoEngineImpl::run() {
+    VideoRenderThread* renderThread = nullptr;
+    {
+        platform::MutexLock lock(mutex_);
+        renderThread = renderThread_.get();  // made before this thread
+    }
     std::int64_t nextTimer = steadyMs();
     while (!stopping_) {
         std::vector<std::shared_ptr<VideoChannel>> channels;
@@ -620,6 +627,6 @@ void VideoEngineImpl::run() {
             for (auto& channel : channels) channel->tick(now);
             nextTimer = now + kTimerMs;
         }
-        for (auto& [id, frame] : pictures) renderThread_->deliver(id, std::move(frame));
+        for (auto& [id, frame] : pictures) renderThread->deliver(id, std::move(frame));
     }
 }

@@ -169,7 +169,9 @@ private:
     std::map<int, std::shared_ptr<VideoChannel>> channels_ GUARDED_BY(mutex_);
     std::map<int, Capture> captures_ GUARDED_BY(mutex_);
 
-    std::unique_ptr<VideoRenderThread> renderThread_;  // made with the first channel, never replaced
+    // Made with the first channel, never replaced; read under the lock and
+    // used after it, as the render thread outlives every facet call.
+    std::unique_ptr<VideoRenderThread> renderThread_ GUARDED_BY(mutex_);
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::atomic<bool> stopping_{false};

@@ -531,7 +531,9 @@ void VoiceEngineImpl::processBlock(std::vector<std::int16_t>& captured, std::int
             platform::MutexLock lock(bridge_);
             queued = speaker_.size();
         }
-        processor_.processCapture(captured, static_cast<int>(10 + 10 * queued));
+        // The engine's own queue, then the device's buffers on both sides.
+        const int delayMs = static_cast<int>(10 + 10 * queued) + device_->playoutDelayMs() + device_->captureDelayMs();
+        processor_.processCapture(captured, delayMs);
     }
     if (mute_) std::fill(captured.begin(), captured.end(), 0);
     std::vector<std::int32_t> mix(samples, 0);

@@ -134,13 +134,21 @@ std::shared_ptr<UIButton> VideoViewController::barButton(CGRect frame, const std
     return button;
 }
 
+void VideoViewController::showBar(const std::shared_ptr<UIView>& bar) {
+    // The bars share one place: the one in front is the only one seen.
+    for (const auto& other : {makeCallView_, incomingCallView_, callingView_}) {
+        if (other) other->setHidden(other != bar);
+    }
+    bgView_->bringSubviewToFront(bar);
+}
+
 void VideoViewController::makeCallViewLayout() {
     if (!makeCallView_) {
         makeCallView_ = makeBar();
         makeCallView_->addSubview(
             barButton(CGRectMake(15, 6, 291, 42), "video_button2", "结束视频通话", &VideoViewController::hangup));
     }
-    bgView_->bringSubviewToFront(makeCallView_);
+    showBar(makeCallView_);
 }
 
 void VideoViewController::incomingCallViewLayout() {
@@ -151,7 +159,7 @@ void VideoViewController::incomingCallViewLayout() {
         incomingCallView_->addSubview(
             barButton(CGRectMake(238, 6, 76, 42), "video_button1", "结束", &VideoViewController::hangup));
     }
-    bgView_->bringSubviewToFront(incomingCallView_);
+    showBar(incomingCallView_);
 }
 
 void VideoViewController::callingViewLayout() {
@@ -180,7 +188,7 @@ void VideoViewController::callingViewLayout() {
             bgView_->addSubview(cameraSwitchButton_);
         }
     }
-    bgView_->bringSubviewToFront(callingView_);
+    showBar(callingView_);
 }
 
 void VideoViewController::answer() {

@@ -75,6 +75,8 @@ private:
     // Selects the camera at curCameraIndex: its first format at its frame rate.
     void selectCurrentCamera();
     std::shared_ptr<platform::UIView> makeBar();
+    // Brings the bar to the front; the other bars, behind it, are hidden.
+    void showBar(const std::shared_ptr<platform::UIView>& bar);
     std::shared_ptr<platform::UIButton> barButton(platform::CGRect frame, const std::string& image,
                                                   const std::string& title, void (VideoViewController::*action)());
     void after(double seconds, void (VideoViewController::*member)()) {

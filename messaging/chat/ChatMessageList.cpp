@@ -1,14 +1,11 @@
-// The conversation screen's message list: the first page, older pages
-// through the load-more row, live appends, scrolling, the time labels, row
-// heights, cells and the article card.
-
-#include "messaging/chat/ChatViewController.h"
+#include "messaging/chat/ChatMessageList.h"
 
 #include "app/core/UserInfo.h"
 #include "app/ui/ImageViewLoading.h"
 #include "messaging/DeviceChatHelper.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/EmojiConvertor.h"
+#include "messaging/IMMsgDBAccess.h"
 #include "messaging/MessagingNotifications.h"
 #include "messaging/chat/ChatMessageFlags.h"
 #include "messaging/chat/ChatSupport.h"
@@ -132,12 +129,117 @@ void postAfter(double seconds, const char* name) {
 
 }  // namespace
 
-void ChatViewController::refreshTableView(const platform::NSNotification* notification) {
+ChatMessageList::ChatMessageList(ChatMode mode, Events events) : mode_(std::move(mode)), events_(std::move(events)) {}
+
+ChatMessageList::~ChatMessageList() { platform::NSNotificationCenter::defaultCenter().removeObserver(this); }
+
+void ChatMessageList::build(platform::UIView& view, platform::CGRect frame) {
+    messageArray_.clear();
+    tableView_ = std::make_shared<platform::UITableView>(frame, platform::UITableViewStyle::Plain);
+    tableView_->setTableFooterView(std::make_shared<platform::UIView>());
+    auto me = shared_from_this();
+    tableView_->setDataSource(std::static_pointer_cast<platform::UITableViewDataSource>(me));
+    tableView_->setTableDelegate(std::static_pointer_cast<platform::UITableViewDelegate>(me));
+    tableView_->setBackgroundColor(chat::grey(0.93));
+    tableView_->setSeparatorStyle(platform::UITableViewCellSeparatorStyle::None);
+    auto tap = std::make_shared<platform::UITapGestureRecognizer>();
+    tap->addTarget([touched = events_.touched](platform::UIGestureRecognizer&) {
+        if (touched) touched();
+    });
+    tap->setCancelsTouchesInView(false);
+    tableView_->addGestureRecognizer(tap);
+    view.addSubview(tableView_);
+}
+
+void ChatMessageList::observe() {
+    auto& center = platform::NSNotificationCenter::defaultCenter();
+    center.removeObserver(this);
+    std::weak_ptr<ChatMessageList> weak = weak_from_this();
+    auto on = [&](const char* name, void (ChatMessageList::*handler)(const platform::NSNotification&)) {
+        return center.addObserver(this, name, [weak, handler](const platform::NSNotification& notification) {
+            if (auto list = weak.lock()) ((*list).*handler)(notification);
+        });
+    };
+    on(KNOTIFICATION_onMesssageChanged, &ChatMessageList::messageChanged);
+    on(KNOTIFICATION_SendMessageCompletion, &ChatMessageList::sendMessageCompletion);
+    on(KNotification_DeleteLocalSessionMessage, &ChatMessageList::clearMessageArray);
+    on(KNOTIFICATION_DownloadMessageCompletion, &ChatMessageList::downloadMediaAttachFileCompletion);
+    scrollObserver_ = center.addObserver(this, KNOTIFICATION_ScrollTable, [weak](const platform::NSNotification&) {
+        if (auto list = weak.lock()) list->scrollTableView();
+    });
+    moreDataObserver_ =
+        center.addObserver(this, KNOTIFICATION_RefreshMoreData, [weak](const platform::NSNotification&) {
+            if (auto list = weak.lock()) list->loadMoreMessage();
+        });
+}
+
+void ChatMessageList::stopScrollingAndLoading() {
+    auto& center = platform::NSNotificationCenter::defaultCenter();
+    center.removeObserver(scrollObserver_);
+    center.removeObserver(moreDataObserver_);
+}
+
+void ChatMessageList::messageChanged(const platform::NSNotification& notification) {
+    refreshTableView(&notification);
+}
+
+void ChatMessageList::sendMessageCompletion(const platform::NSNotification& notification) {
+    auto message = notification.value<std::shared_ptr<RVMessage>>(KMessageKey);
+    if (!message || !*message || (*message)->sessionId != mode_.sessionId) return;
+    auto row = rowOfMessageId((*message)->messageId);
+    if (!row) return;
+    messageArray_[*row]->messageState = (*message)->messageState;
+    reloadRow(*row);
+}
+
+void ChatMessageList::downloadMediaAttachFileCompletion(const platform::NSNotification& notification) {
+    auto error = notification.value<RVError>(KErrorKey);
+    auto message = notification.value<std::shared_ptr<RVMessage>>(KMessageKey);
+    if (!error || error->errorCode != 200 || !message || !*message || (*message)->sessionId != mode_.sessionId)
+        return;
+    auto row = rowOfMessageId((*message)->messageId);
+    if (!row) return;
+    rowMetrics_.erase(messageArray_[*row].get());
+    messageArray_[*row] = *message;
+    tableView_->reloadData();
+}
+
+void ChatMessageList::moveToEnd(const std::shared_ptr<RVMessage>& message) {
+    std::erase(messageArray_, message);
+    messageArray_.push_back(message);
+    tableView_->reloadData();
+}
+
+void ChatMessageList::deleteRow(int index) {
+    if (index < 0 || index >= static_cast<int>(messageArray_.size()) || !messageArray_[index]) return;
+    auto message = messageArray_[index];
+    if (index + 1 == static_cast<int>(messageArray_.size())) {
+        // The newest message: the conversation row takes the one before it,
+        // also when that one is not loaded yet (above the load-more row).
+        std::shared_ptr<RVMessage> previous = index > 0 ? messageArray_[index - 1] : nullptr;
+        if (!previous && index == 1) {
+            auto older = DeviceDBHelper::sharedInstance().getMessageOfSessionId(mode_.sessionId, message->timestamp, 1);
+            if (!older.empty()) previous = older.back();
+        }
+        DeviceDBHelper::sharedInstance().deleteMessage(message, previous);
+    } else {
+        IMMsgDBAccess::sharedInstance().deleteMessage(message->messageId, mode_.sessionId);
+    }
+    rowMetrics_.erase(message.get());
+    messageArray_.erase(messageArray_.begin() + index);
+    tableView_->deleteRowsAtIndexPaths({{0, index}}, platform::UITableViewRowAnimation::Fade);
+}
+
+void ChatMessageList::scrollViewWillBeginDragging(platform::UIScrollView&) {
+    if (events_.touched) events_.touched();
+}
+
+void ChatMessageList::refreshTableView(const platform::NSNotification* notification) {
     platform::UIApplication::sharedApplication().setStatusBarStyle(platform::UIStatusBarStyle::LightContent);
     if (!notification) {
         messageArray_.clear();
         rowMetrics_.clear();
-        auto page = DeviceDBHelper::sharedInstance().getLatestHundredMessageOfSessionId(sessionId_, kPageSize);
+        auto page = DeviceDBHelper::sharedInstance().getLatestHundredMessageOfSessionId(mode_.sessionId, kPageSize);
         if (static_cast<int>(page.size()) == kPageSize) messageArray_.push_back(nullptr);
         messageArray_.insert(messageArray_.end(), page.begin(), page.end());
         tableView_->reloadData();
@@ -145,7 +247,7 @@ void ChatViewController::refreshTableView(const platform::NSNotification* notifi
         return;
     }
     auto message = notification->objectAs<std::shared_ptr<RVMessage>>();
-    if (!message || !*message || (*message)->sessionId != sessionId_) return;
+    if (!message || !*message || (*message)->sessionId != mode_.sessionId) return;
     platform::NSNotificationCenter::defaultCenter().postNotificationName(KNotice_MainViewDidAppear);
     // A message the list holds already (the same message announced again)
     // takes its row's place instead of a second row.
@@ -161,15 +263,15 @@ void ChatViewController::refreshTableView(const platform::NSNotification* notifi
     scheduleScrollTable();
 }
 
-void ChatViewController::scheduleScrollTable() { postAfter(0.3, KNOTIFICATION_ScrollTable); }
+void ChatMessageList::scheduleScrollTable() { postAfter(0.3, KNOTIFICATION_ScrollTable); }
 
-void ChatViewController::loadMoreMessage() {
+void ChatMessageList::loadMoreMessage() {
     loadMorePending_ = false;
     if (messageArray_.empty() || messageArray_.front()) return;
     std::vector<std::shared_ptr<RVMessage>> page;
     if (messageArray_.size() == 1) {
         // Every loaded message was deleted: the newest stored ones are older.
-        page = DeviceDBHelper::sharedInstance().getLatestHundredMessageOfSessionId(sessionId_, kPageSize);
+        page = DeviceDBHelper::sharedInstance().getLatestHundredMessageOfSessionId(mode_.sessionId, kPageSize);
     } else {
         // Messages of one millisecond may straddle the page border: ask from
         // the millisecond after the oldest shown and leave out those shown.
@@ -177,7 +279,7 @@ void ChatViewController::loadMoreMessage() {
         std::unordered_set<std::string> shown;
         for (std::size_t i = 1; i < messageArray_.size() && millisecondsOf(*messageArray_[i]) == oldest; ++i)
             shown.insert(messageArray_[i]->messageId);
-        page = DeviceDBHelper::sharedInstance().getMessageOfSessionId(sessionId_, std::to_string(oldest + 1),
+        page = DeviceDBHelper::sharedInstance().getMessageOfSessionId(mode_.sessionId, std::to_string(oldest + 1),
                                                                       kPageSize + static_cast<int>(shown.size()));
         std::erase_if(page, [&](const auto& message) { return shown.contains(message->messageId); });
         if (static_cast<int>(page.size()) > kPageSize) page.erase(page.begin(), page.end() - kPageSize);
@@ -194,45 +296,45 @@ void ChatViewController::loadMoreMessage() {
         tableView_->scrollToRowAtIndexPath({0, n}, platform::UITableViewScrollPosition::Top, false);
 }
 
-void ChatViewController::scrollViewToBottom(bool animated) {
+void ChatMessageList::scrollViewToBottom(bool animated) {
     if (!tableView_) return;
     const double contentHeight = tableView_->contentSize().height;
     const double tableHeight = tableView_->frame().height();
     if (contentHeight > tableHeight) tableView_->setContentOffset({0, contentHeight - tableHeight}, animated);
 }
 
-void ChatViewController::scrollTableView() {
-    if (isMode(kMsgHJ) || !tableView_ || messageArray_.empty()) return;
+void ChatMessageList::scrollTableView() {
+    if (mode_.is(ChatMode::kMsgHJ) || !tableView_ || messageArray_.empty()) return;
     tableView_->scrollToRowAtIndexPath({0, static_cast<int>(messageArray_.size()) - 1},
                                        platform::UITableViewScrollPosition::Bottom, true);
 }
 
-void ChatViewController::clearMessageArray(const platform::NSNotification& notification) {
+void ChatMessageList::clearMessageArray(const platform::NSNotification& notification) {
     auto session = notification.objectAs<std::string>();
-    if (!session || *session != sessionId_) return;
+    if (!session || *session != mode_.sessionId) return;
     if (platform::MainLoop::shared().isMainThread()) {
         clearTableView();
         return;
     }
-    std::weak_ptr<ChatViewController> weak = self();
+    std::weak_ptr<ChatMessageList> weak = weak_from_this();
     platform::MainLoop::shared().post([weak] {
-        if (auto screen = weak.lock()) screen->clearTableView();
+        if (auto list = weak.lock()) list->clearTableView();
     });
 }
 
-void ChatViewController::clearTableView() {
+void ChatMessageList::clearTableView() {
     messageArray_.clear();
     rowMetrics_.clear();
     if (tableView_) tableView_->reloadData();
 }
 
-std::optional<int> ChatViewController::rowOfMessageId(const std::string& messageId) const {
+std::optional<int> ChatMessageList::rowOfMessageId(const std::string& messageId) const {
     for (int row = static_cast<int>(messageArray_.size()) - 1; row >= 0; --row)
         if (messageArray_[row] && messageArray_[row]->messageId == messageId) return row;
     return std::nullopt;
 }
 
-void ChatViewController::reloadRow(int row) {
+void ChatMessageList::reloadRow(int row) {
     if (!tableView_ || row < 0 || row >= static_cast<int>(messageArray_.size())) return;
     if (auto cell = tableView_->cellForRowAtIndexPath({0, row}))
         if (auto chatCell = std::dynamic_pointer_cast<ChatViewCell>(cell); chatCell && messageArray_[row]) {
@@ -242,13 +344,13 @@ void ChatViewController::reloadRow(int row) {
         }
 }
 
-int ChatViewController::numberOfRowsInSection(platform::UITableView&, int) {
+int ChatMessageList::numberOfRowsInSection(platform::UITableView&, int) {
     return static_cast<int>(messageArray_.size());
 }
 
-std::optional<platform::CGFloat> ChatViewController::heightForRowAtIndexPath(platform::UITableView&,
+std::optional<platform::CGFloat> ChatMessageList::heightForRowAtIndexPath(platform::UITableView&,
                                                                              platform::NSIndexPath indexPath) {
-    if (isMode(kMsgHJ)) return 90;
+    if (mode_.is(ChatMode::kMsgHJ)) return 90;
     const auto& message = messageArray_[indexPath.row];
     if (!message) return 44;
     // Worked out once while the message is in the list: its body's height
@@ -275,7 +377,7 @@ std::optional<platform::CGFloat> ChatViewController::heightForRowAtIndexPath(pla
     return (row.showTime ? 30 : 0) + row.body + group;
 }
 
-std::shared_ptr<platform::UITableViewCell> ChatViewController::cellForRowAtIndexPath(platform::UITableView& tableView,
+std::shared_ptr<platform::UITableViewCell> ChatMessageList::cellForRowAtIndexPath(platform::UITableView& tableView,
                                                                                      platform::NSIndexPath indexPath) {
     const auto& message = messageArray_[indexPath.row];
     if (!message) {
@@ -319,15 +421,14 @@ std::shared_ptr<platform::UITableViewCell> ChatViewController::cellForRowAtIndex
         cell = makeCell(type, !received, identifier);
         const auto placeholder = platform::UIImage::imageNamed("user_person");
         const std::string url =
-            received ? chat::textOf(tempD_, "headImgUrl") : UserInfo::sharedInstance().headImgUrl().value_or("");
+            received ? chat::textOf(mode_.tempD, "headImgUrl") : UserInfo::sharedInstance().headImgUrl().value_or("");
         if (url.empty() || url == "user_person")
             cell->portraitImg()->setImage(placeholder);
         else
             setImageWithURL(cell->portraitImg(), url, placeholder);
-        std::weak_ptr<ChatViewController> weak = self();
         auto press = std::make_shared<platform::UILongPressGestureRecognizer>();
-        press->addTarget([weak](platform::UIGestureRecognizer& recognizer) {
-            if (auto screen = weak.lock()) screen->cellHandleLongPress(recognizer);
+        press->addTarget([pressed = events_.bubbleLongPressed](platform::UIGestureRecognizer& recognizer) {
+            if (pressed) pressed(recognizer);
         });
         cell->bubbleView()->addGestureRecognizer(press);
     }
@@ -335,7 +436,7 @@ std::shared_ptr<platform::UITableViewCell> ChatViewController::cellForRowAtIndex
     return cell;
 }
 
-std::shared_ptr<platform::UITableViewCell> ChatViewController::articleCell(platform::UITableView& tableView,
+std::shared_ptr<platform::UITableViewCell> ChatMessageList::articleCell(platform::UITableView& tableView,
                                                                            const RVMessage& message) {
     const bool own = message.messageState != RVMessage::kReceived;
     auto cell = tableView.dequeueReusableCellWithIdentifier(kArticleCellId);
@@ -362,7 +463,7 @@ std::shared_ptr<platform::UITableViewCell> ChatViewController::articleCell(platf
     return cell;
 }
 
-std::shared_ptr<platform::UIView> ChatViewController::bubbleView(const Dictionary& article, bool own, int position) {
+std::shared_ptr<platform::UIView> ChatMessageList::bubbleView(const ChatMode::Dictionary& article, bool own, int position) {
     constexpr double kCardWidth = 177;
     auto container = std::make_shared<platform::UIView>(platform::CGRect{
         own ? 320.0 - position - (kCardWidth + 30) : position - 10.0, 0, own ? kCardWidth + 10 : kCardWidth + 30, 90});

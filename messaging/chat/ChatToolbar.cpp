@@ -1,32 +1,23 @@
-// The conversation screen's input toolbar: its layout, its four display
-// states (text, emoji keyboard, more panel, voice) and how it follows the
-// system keyboard; the growing text input; the emoji keyboard's keys; and
-// voice-note recording with its level overlay.
+#include "messaging/chat/ChatToolbar.h"
 
-#include "messaging/chat/ChatViewController.h"
-
-#include "clientlib/RVDevice.h"
-#include "clientlib/RVMessageManagerImplement.h"
 #include "messaging/CommonTools.h"
-#include "messaging/chat/ChatMessageFlags.h"
+#include "messaging/chat/ChatMessageList.h"
+#include "messaging/chat/ChatSender.h"
 #include "messaging/chat/ChatSupport.h"
-#include "platform/audio/AVAudioSession.h"
+#include "messaging/chat/VoiceNoteRecorder.h"
 #include "platform/foundation/MainLoop.h"
-#include "platform/foundation/NSDate.h"
-#include "platform/foundation/NSDateFormatter.h"
-#include "platform/foundation/Paths.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIKeyboard.h"
-#include "platform/ui/UILabel.h"
 #include "platform/ui/UIMenuController.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITableView.h"
 #include "platform/ui/UITextView.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -37,9 +28,6 @@ constexpr double kEmojiOffset = 126;
 constexpr double kBarsHeight = 64;
 constexpr int kMaxInputLines = 4;
 constexpr double kInputInsets = 8;  // top 5 and bottom 3
-
-// Numbers the voice-note files of the process: 1 to 1000, then 1 again.
-int voiceFileCounter = 0;
 
 std::shared_ptr<platform::UIButton> iconButton(platform::CGRect frame, const char* image, const char* label) {
     auto button = std::make_shared<platform::UIButton>();
@@ -58,43 +46,56 @@ void setImages(platform::UIButton& button, const std::string& image, const char*
 
 }  // namespace
 
-// The growing text input's delegate: the screen itself is the table's
-// scroll delegate already, so the text view gets this small forwarder.
-class ChatViewController::TextInputDelegate : public platform::UITextViewDelegate {
+// The growing text input's delegate, a small forwarder to the toolbar.
+class ChatToolbar::TextInputDelegate : public platform::UITextViewDelegate {
 public:
-    explicit TextInputDelegate(const std::shared_ptr<ChatViewController>& screen) : screen_(screen) {}
+    explicit TextInputDelegate(const std::shared_ptr<ChatToolbar>& toolbar) : toolbar_(toolbar) {}
 
     bool textViewShouldChangeText(platform::UITextView&, std::size_t, std::size_t,
                                   const std::string& replacement) override {
-        auto screen = screen_.lock();
-        return !screen || screen->inputShouldChangeText(replacement);
+        auto toolbar = toolbar_.lock();
+        return !toolbar || toolbar->inputShouldChangeText(replacement);
     }
     void textViewDidChange(platform::UITextView& textView) override {
-        if (auto screen = screen_.lock()) screen->inputTextChanged(textView);
+        if (auto toolbar = toolbar_.lock()) toolbar->inputTextChanged(textView);
     }
     void textViewDidBeginEditing(platform::UITextView&) override {
-        if (auto screen = screen_.lock()) screen->inputDidBeginEditing();
+        if (auto toolbar = toolbar_.lock()) toolbar->inputDidBeginEditing();
     }
     void textViewDidEndEditing(platform::UITextView&) override {
-        if (auto screen = screen_.lock()) screen->inputDidEndEditing();
+        if (auto toolbar = toolbar_.lock()) toolbar->inputDidEndEditing();
     }
 
 private:
-    std::weak_ptr<ChatViewController> screen_;
+    std::weak_ptr<ChatToolbar> toolbar_;
 };
 
-void ChatViewController::createToolBarView() {
-    std::weak_ptr<ChatViewController> weak = self();
-    const auto tableFrame = tableView_->frame();
-    const double width = view()->frame().width();
-    containerView_ =
-        std::make_shared<platform::UIView>(platform::CGRect{0, tableFrame.maxY(), width, kContainerHeight});
+std::shared_ptr<ChatToolbar> ChatToolbar::make(const ChatMode& mode, std::function<void()> sendReminder) {
+    if (mode.isReminder()) return std::make_shared<ReminderToolbar>(mode.remindMsg, std::move(sendReminder));
+    std::shared_ptr<ChatToolbar> toolbar(new ChatToolbar(mode.remindMsg));
+    toolbar->inputEditable_ = !mode.is(ChatMode::kMsgHJ);
+    return toolbar;
+}
+
+ChatToolbar::ChatToolbar(std::string remindMsg) : remindMsg_(std::move(remindMsg)) { VELTRONA_ASSERT_MAIN_THREAD(); }
+
+ChatToolbar::~ChatToolbar() { platform::NSNotificationCenter::defaultCenter().removeObserver(this); }
+
+void ChatToolbar::build(platform::UIView& view, double viewHeight, Parts parts) {
+    parts_ = std::move(parts);
+    viewHeight_ = viewHeight;
+    view_ = std::static_pointer_cast<platform::UIView>(view.shared_from_this());
+    std::weak_ptr<ChatToolbar> weak = weak_from_this();
+    auto list = parts_.list.lock();
+    const double width = view.frame().width();
+    containerView_ = std::make_shared<platform::UIView>(
+        platform::CGRect{0, list ? list->tableView()->frame().maxY() : 0, width, kContainerHeight});
     containerView_->setBackgroundColor(chat::grey(0.98));
-    view()->addSubview(containerView_);
+    view.addSubview(containerView_);
 
     auto toggle = [weak](int tag) {
         return [weak, tag] {
-            if (auto screen = weak.lock()) screen->switchToolbarDisplay(tag);
+            if (auto toolbar = weak.lock()) toolbar->switchToolbarDisplay(tag);
         };
     };
     switchVoiceBtn_ = iconButton({5, 5, 31, 31}, "voice_icon", "语音");
@@ -109,18 +110,7 @@ void ChatViewController::createToolBarView() {
     emojiBtn_->setTag(1);
     emojiBtn_->addTarget(platform::UIControlEvents::TouchUpInside, toggle(1));
     containerView_->addSubview(emojiBtn_);
-    if (isReminderMode()) {
-        sendBtn_ = std::make_shared<platform::UIButton>();
-        sendBtn_->setFrame({moreBtn_->frame().minX() - 36, 5, 67, 31});
-        sendBtn_->setBackgroundColor(platform::UIColor::colorWithHexString("#2ac4fb"));
-        sendBtn_->layer().cornerRadius = 3;
-        sendBtn_->setTitle("发送");
-        sendBtn_->setTitleColor(platform::UIColor::whiteColor());
-        sendBtn_->addTarget(platform::UIControlEvents::TouchUpInside, [weak] {
-            if (auto screen = weak.lock()) screen->sendMsgAction();
-        });
-        containerView_->addSubview(sendBtn_);
-    }
+    addModeButtons(*containerView_, *moreBtn_);
 
     const double inputWidth = emojiBtn_->frame().minX() - 41 - 5;
     inputView_ = std::make_shared<platform::UIView>(platform::CGRect{41, 0, inputWidth, kRowHeight});
@@ -128,8 +118,9 @@ void ChatViewController::createToolBarView() {
     inputTextView_ = std::make_shared<platform::UITextView>(platform::CGRect{0, 7, inputWidth, 25});
     inputTextView_->setBackgroundColor(chat::grey(0.98));
     inputTextView_->setFont(platform::UIFont::systemFontOfSize(14));
-    textInputDelegate_ = std::make_shared<TextInputDelegate>(self());
+    textInputDelegate_ = std::make_shared<TextInputDelegate>(shared_from_this());
     inputTextView_->setTextViewDelegate(textInputDelegate_);
+    inputTextView_->setEditable(inputEditable_);
     inputView_->addSubview(inputTextView_);
     inputMaskImage_ = chat::imageViewWithFrame(platform::CGRect{0, 5, inputWidth, 31});
     inputMaskImage_->setUserInteractionEnabled(false);
@@ -143,29 +134,45 @@ void ChatViewController::createToolBarView() {
     recordBtn_->setTitle("按住 说话");
     recordBtn_->setTitleColor(platform::UIColor::darkGrayColor());
     recordBtn_->setHidden(true);
-    auto on = [&](platform::UIControlEvents event, void (ChatViewController::*action)()) {
-        recordBtn_->addTarget(event, [weak, action] {
-            if (auto screen = weak.lock()) ((*screen).*action)();
-        });
-    };
-    on(platform::UIControlEvents::TouchDown, &ChatViewController::recordButtonTouchDown);
-    on(platform::UIControlEvents::TouchUpOutside, &ChatViewController::recordButtonTouchUpOutside);
-    on(platform::UIControlEvents::TouchUpInside, &ChatViewController::recordButtonTouchUpInside);
-    on(platform::UIControlEvents::TouchDragOutside, &ChatViewController::recordDragOutside);
-    on(platform::UIControlEvents::TouchDragInside, &ChatViewController::recordDragInside);
+    if (auto recorder = parts_.recorder.lock()) recorder->attachButton(*recordBtn_);
     containerView_->addSubview(recordBtn_);
-
     oldInputHeight_ = kContainerHeight;
-    createMoreView();
 }
 
-void ChatViewController::setInputFrameImage(const std::string& imageName) {
+void ChatToolbar::attachEmojiKeyboard(platform::UIView& view) {
+    if (emojiAttached_) return;
+    emojiAttached_ = true;
+    emojiView_ = CustomEmojiView::shardInstance();
+    emojiView_->setDelegate(std::static_pointer_cast<CustomEmojiViewDelegate>(shared_from_this()));
+    emojiView_->setFrame({0, view.frame().height(), view.frame().width(), CustomEmojiView::kHeight});
+    if (!emojiView_->superview()) view.addSubview(emojiView_);
+    if (!remindMsg_.empty()) inputTextView_->becomeFirstResponder();
+}
+
+void ChatToolbar::observeKeyboard() {
+    auto& center = platform::NSNotificationCenter::defaultCenter();
+    center.removeObserver(keyboardObserver_);
+    std::weak_ptr<ChatToolbar> weak = weak_from_this();
+    keyboardObserver_ = center.addObserver(this, platform::UIKeyboardWillChangeFrameNotification,
+                                           [weak](const platform::NSNotification& notification) {
+                                               if (auto toolbar = weak.lock()) toolbar->keyboardWillChangeFrame(notification);
+                                           });
+}
+
+void ChatToolbar::stopObservingKeyboard() { platform::NSNotificationCenter::defaultCenter().removeObserver(keyboardObserver_); }
+
+void ChatToolbar::setInputFrameImage(const std::string& imageName) {
     if (inputMaskImage_) inputMaskImage_->setImage(platform::UIImage::imageNamed(imageName));
 }
 
-double ChatViewController::closedY() const { return viewHeight_ - containerView_->frame().height() + kPanelHeight; }
+double ChatToolbar::closedY() const { return viewHeight_ - containerView_->frame().height() + kPanelHeight; }
 
-void ChatViewController::moveEmojiView(double y, double delay) {
+double ChatToolbar::viewBottom() const {
+    auto view = view_.lock();
+    return view ? view->frame().height() : 0;
+}
+
+void ChatToolbar::moveEmojiView(double y, double delay) {
     if (!emojiView_) return;
     auto emoji = emojiView_;
     auto move = [emoji, y] {
@@ -179,7 +186,7 @@ void ChatViewController::moveEmojiView(double y, double delay) {
         platform::UIView::animateWithDuration(0.25, delay, move);
 }
 
-void ChatViewController::switchToolbarDisplay(int tag) {
+void ChatToolbar::switchToolbarDisplay(int tag) {
     auto frame = containerView_->frame();
     if (toolbarDisplay_ == 3) {
         frame.size.height = oldInputHeight_;
@@ -187,7 +194,7 @@ void ChatViewController::switchToolbarDisplay(int tag) {
         inputView_->setHidden(false);
         recordBtn_->setHidden(true);
     }
-    if (toolbarDisplay_ == 1) moveEmojiView(view()->frame().height(), 0);
+    if (toolbarDisplay_ == 1) moveEmojiView(viewBottom(), 0);
     if (tag == toolbarDisplay_) {
         toolbarDisplay_ = 0;
         inputTextView_->becomeFirstResponder();
@@ -215,7 +222,7 @@ void ChatViewController::switchToolbarDisplay(int tag) {
     setToolbarButtonImages();
 }
 
-void ChatViewController::setToolbarButtonImages() {
+void ChatToolbar::setToolbarButtonImages() {
     if (toolbarDisplay_ == 3) {
         setImages(*switchVoiceBtn_, "keyboard_icon", "键盘");
         setImages(*emojiBtn_, "facial_expression_icon", "表情");
@@ -228,34 +235,35 @@ void ChatViewController::setToolbarButtonImages() {
     }
 }
 
-void ChatViewController::toolbarDisplayChangedToFrameY(double y, double duration) {
-    const double viewBottom = view()->frame().height();
+void ChatToolbar::toolbarDisplayChangedToFrameY(double y, double duration) {
     if (toolbarDisplay_ == 0) {
         setImages(*emojiBtn_, "facial_expression_icon", "表情");
-        moveEmojiView(viewBottom, 0);
+        moveEmojiView(viewBottom(), 0);
     }
-    if (y == closedY()) moveEmojiView(viewBottom, 0);
+    if (y == closedY()) moveEmojiView(viewBottom(), 0);
     auto container = containerView_;
-    auto table = tableView_;
+    auto list = parts_.list.lock();
+    auto table = list ? list->tableView() : nullptr;
     platform::UIView::animateWithDuration(duration, 0, [container, table, y] {
         auto frame = container->frame();
         frame.origin.y = y;
         container->setFrame(frame);
+        if (!table) return;
         auto tableFrame = table->frame();
         tableFrame.size.height = y - tableFrame.minY();
         table->setFrame(tableFrame);
     });
-    if (!isScrollToButtom_) {
-        isScrollToButtom_ = true;
+    if (!followBottom_) {
+        followBottom_ = true;
         return;
     }
-    std::weak_ptr<ChatViewController> weak = self();
-    platform::MainLoop::shared().postAfter(duration, [weak] {
-        if (auto screen = weak.lock(); screen && !screen->messageArray_.empty()) screen->scrollViewToBottom(true);
+    std::weak_ptr<ChatMessageList> weakList = parts_.list;
+    platform::MainLoop::shared().postAfter(duration, [weakList] {
+        if (auto list = weakList.lock(); list && !list->messageArray().empty()) list->scrollViewToBottom(true);
     });
 }
 
-void ChatViewController::keyboardWillChangeFrame(const platform::NSNotification& notification) {
+void ChatToolbar::keyboardWillChangeFrame(const platform::NSNotification& notification) {
     auto end = notification.value<platform::CGRect>(platform::UIKeyboardFrameEndUserInfoKey);
     auto begin = notification.value<platform::CGRect>(platform::UIKeyboardFrameBeginUserInfoKey);
     auto duration = notification.value<double>(platform::UIKeyboardAnimationDurationUserInfoKey);
@@ -279,16 +287,38 @@ void ChatViewController::keyboardWillChangeFrame(const platform::NSNotification&
     toolbarDisplayChangedToFrameY(y - kBarsHeight, duration ? *duration : platform::UIKeyboard::animationDuration);
 }
 
-bool ChatViewController::inputShouldChangeText(const std::string& replacement) {
+void ChatToolbar::endOperation() {
+    if (toolbarDisplay_ == 3) return;
+    toolbarDisplay_ = 0;
+    if (isDisplayKeyborad_)
+        inputTextView_->resignFirstResponder();
+    else
+        toolbarDisplayChangedToFrameY(closedY(), 0.25);
+}
+
+void ChatToolbar::closeForTouchedList() {
+    followBottom_ = false;
+    if (isDisplayKeyborad_)
+        inputTextView_->resignFirstResponder();
+    else if (containerView_)
+        toolbarDisplayChangedToFrameY(closedY(), 0.25);
+}
+
+bool ChatToolbar::sendTypedText() {
+    auto sender = parts_.sender.lock();
+    return sender && sender->sendText(inputTextView_->text());
+}
+
+bool ChatToolbar::inputShouldChangeText(const std::string& replacement) {
     if (replacement != "\n") return true;
-    sendTextMessage();
+    sendTypedText();
     inputTextView_->setText(" ");
     inputTextChanged(*inputTextView_);
     return false;
 }
 
 // The text input grows with its text from one line to four.
-void ChatViewController::inputTextChanged(platform::UITextView& textView) {
+void ChatToolbar::inputTextChanged(platform::UITextView& textView) {
     const auto font = textView.font();
     const double width = textView.frame().width() - 10;
     const auto lines =
@@ -298,7 +328,7 @@ void ChatViewController::inputTextChanged(platform::UITextView& textView) {
     if (height != textView.frame().height()) inputHeightChanged(height);
 }
 
-void ChatViewController::inputHeightChanged(double height) {
+void ChatToolbar::inputHeightChanged(double height) {
     const double delta = inputTextView_->frame().height() - height;
     auto frame = inputTextView_->frame();
     frame.size.height = height;
@@ -310,41 +340,37 @@ void ChatViewController::inputHeightChanged(double height) {
     container.origin.y += delta;
     container.size.height -= delta;
     containerView_->setFrame(container);
-    auto table = tableView_->frame();
+    auto list = parts_.list.lock();
+    if (!list) return;
+    auto table = list->tableView()->frame();
     table.size.height += delta;
-    tableView_->setFrame(table);
-    std::weak_ptr<ChatViewController> weak = self();
-    platform::MainLoop::shared().postAfter(0.1, [weak] {
-        auto screen = weak.lock();
-        if (!screen || screen->messageArray_.empty()) return;
-        screen->tableView_->scrollToRowAtIndexPath({0, static_cast<int>(screen->messageArray_.size()) - 1},
-                                                   platform::UITableViewScrollPosition::Bottom, true);
+    list->tableView()->setFrame(table);
+    std::weak_ptr<ChatMessageList> weakList = list;
+    platform::MainLoop::shared().postAfter(0.1, [weakList] {
+        auto list = weakList.lock();
+        if (!list || list->messageArray().empty()) return;
+        list->tableView()->scrollToRowAtIndexPath({0, static_cast<int>(list->messageArray().size()) - 1},
+                                                  platform::UITableViewScrollPosition::Bottom, true);
     });
 }
 
-void ChatViewController::inputDidBeginEditing() {
+void ChatToolbar::inputDidBeginEditing() {
     platform::UIMenuController::sharedMenuController().setMenuItems({});
     setInputFrameImage("input_box_on");
-    if (isReminderMode()) {
-        inputTextView_->setText(remindMsg_);
-        inputTextChanged(*inputTextView_);
-    }
+    didBeginEditing();
 }
 
-void ChatViewController::inputDidEndEditing() {
+void ChatToolbar::inputDidEndEditing() {
     setInputFrameImage("input_box");
-    if (isReminderMode()) {
-        inputTextView_->setText("");
-        inputTextChanged(*inputTextView_);
-    }
+    didEndEditing();
 }
 
-void ChatViewController::emojiBtnInput(int index) {
+void ChatToolbar::emojiBtnInput(int index) {
     inputTextView_->setText(inputTextView_->text() + CommonTools::getExpressionStrById(index));
     inputTextChanged(*inputTextView_);
 }
 
-void ChatViewController::backspaceText() {
+void ChatToolbar::backspaceText() {
     const auto& text = inputTextView_->text();
     if (text.empty()) return;
     const auto points = platform::TextMeasure::codePoints(text);
@@ -352,79 +378,42 @@ void ChatViewController::backspaceText() {
     inputTextChanged(*inputTextView_);
 }
 
-void ChatViewController::emojiSendBtn() { sendTextMessage(); }
-
-void ChatViewController::recordButtonTouchDown() {
-    if (playVoiceMessage_) {
-        stopPlaybackWithoutReload();
-        tableView_->reloadData();
-    }
-    if (voiceFileCounter >= 1000) voiceFileCounter = 0;
-    ++voiceFileCounter;
-    char number[16];
-    std::snprintf(number, sizeof number, "%03d", voiceFileCounter);
-    const std::string name =
-        "tmp" + platform::NSDateFormatter("yyyyMMddHHmmss").stringFromDate(platform::NSDate::date()) + number + ".amr";
-    auto body = std::make_shared<RVVoiceMessageBody>((platform::Paths::cachesDirectory() / name).string(), name);
-    platform::AVAudioSession::sharedInstance().setCategory(platform::AVAudioSessionCategoryPlayAndRecord);
-    std::weak_ptr<ChatViewController> weak = self();
-    if (auto device = RVDevice::sharedInstance(); device && device->messageManager())
-        device->messageManager()->startVoiceRecording(
-            body, [weak](const RVError& error, const std::shared_ptr<RVVoiceMessageBody>& recorded) {
-                auto screen = weak.lock();
-                if (!screen) return;
-                screen->showRecordOverlay(false);
-                // The library ended the note at its time limit: it goes as it is.
-                if (error.errorCode == 170006 && recorded) screen->sendMediaMessage(recorded);
-            });
-    recordInfoLabel_->setText("手指上划,取消发送");
-    showRecordOverlay(true);
+// What went out leaves the input, so that the key does not send it twice.
+void ChatToolbar::emojiSendBtn() {
+    if (!sendTypedText()) return;
+    inputTextView_->setText("");
+    inputTextChanged(*inputTextView_);
 }
 
-// In front of everything while recording; behind the list, and hidden, otherwise.
-void ChatViewController::showRecordOverlay(bool show) {
-    if (show)
-        view()->bringSubviewToFront(amplitudeImageView_);
-    else
-        view()->sendSubviewToBack(amplitudeImageView_);
-    amplitudeImageView_->setHidden(!show);
+ReminderToolbar::ReminderToolbar(std::string remindMsg, std::function<void()> sendReminder)
+    : ChatToolbar(std::move(remindMsg)), sendReminder_(std::move(sendReminder)) {}
+
+void ReminderToolbar::addModeButtons(platform::UIView& container, const platform::UIButton& moreButton) {
+    sendBtn_ = std::make_shared<platform::UIButton>();
+    sendBtn_->setFrame({moreButton.frame().minX() - 36, 5, 67, 31});
+    sendBtn_->setBackgroundColor(platform::UIColor::colorWithHexString("#2ac4fb"));
+    sendBtn_->layer().cornerRadius = 3;
+    sendBtn_->setTitle("发送");
+    sendBtn_->setTitleColor(platform::UIColor::whiteColor());
+    sendBtn_->addTarget(platform::UIControlEvents::TouchUpInside, [send = sendReminder_] {
+        if (send) send();
+    });
+    container.addSubview(sendBtn_);
 }
 
-void ChatViewController::recordDragOutside() { recordInfoLabel_->setText("松开手指,取消发送"); }
-
-void ChatViewController::recordDragInside() { recordInfoLabel_->setText("手指上划,取消发送"); }
-
-void ChatViewController::recordButtonTouchUpOutside() {
-    std::weak_ptr<ChatViewController> weak = self();
-    if (auto device = RVDevice::sharedInstance(); device && device->messageManager())
-        device->messageManager()->stopVoiceRecording(
-            [weak](const RVError&, const std::shared_ptr<RVVoiceMessageBody>&) {
-                if (auto screen = weak.lock()) screen->showRecordOverlay(false);
-            });
+void ReminderToolbar::didBeginEditing() {
+    inputTextView()->setText(remindMsg_);
+    inputTextChanged(*inputTextView());
 }
 
-void ChatViewController::recordButtonTouchUpInside() {
-    std::weak_ptr<ChatViewController> weak = self();
-    if (auto device = RVDevice::sharedInstance(); device && device->messageManager())
-        device->messageManager()->stopVoiceRecording(
-            [weak](const RVError& error, const std::shared_ptr<RVVoiceMessageBody>& recorded) {
-                auto screen = weak.lock();
-                if (!screen) return;
-                screen->showRecordOverlay(false);
-                if (error.errorCode == 200 && recorded)
-                    screen->sendMediaMessage(recorded);
-                else if (error.errorCode == 170008)
-                    chat::showTextHUD(screen->view(), "录音时间过短", 2);
-            });
+void ReminderToolbar::didEndEditing() {
+    inputTextView()->setText("");
+    inputTextChanged(*inputTextView());
 }
 
-void ChatViewController::recordingAmplitude(const platform::NSNotification& notification) {
-    auto level = notification.objectAs<double>();
-    if (!level || !amplitudeImageView_) return;
-    static constexpr double kBands[] = {0.14, 0.28, 0.42, 0.57, 0.71, 0.85};
-    int picture = 7;
-    for (double band : kBands)
-        if (*level >= band) --picture;
-    amplitudeImageView_->setImage(platform::UIImage::imageNamed("press_speak_icon_0" + std::to_string(picture)));
-    amplitudeImageView_->setAccessibilityLabel("音量 " + std::to_string(8 - picture));
+void ReminderToolbar::reminderSent() {
+    inputTextView()->setText("");
+    inputTextView()->resignFirstResponder();
+    remindMsg_.clear();
+    if (sendBtn_) sendBtn_->setHidden(true);
 }

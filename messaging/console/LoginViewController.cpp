@@ -1,5 +1,6 @@
 #include "messaging/console/LoginViewController.h"
 
+#include "app/screens/IMDeviceForUser.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
 #include "clientlib/RVDevice.h"
@@ -101,6 +102,8 @@ void LoginViewController::nextBtnClicked() {
         return;
     }
     console::endEditing();
+    auto device = imDeviceForUser();
+    if (!device) return;
     auto& defaults = NSUserDefaults::standardUserDefaults();
     defaults.setString(account, kLastUserKey);
     defaults.synchronize();
@@ -121,7 +124,6 @@ void LoginViewController::nextBtnClicked() {
     // which come before the login's completion, for this account.
     auto helper = DeviceDelegateHelper::sharedInstance();
     helper->setConsoleAccount(account);
-    auto device = RVDevice::sharedInstance();
     device->setDelegate(helper);
     std::weak_ptr<LoginViewController> weak = selfAs<LoginViewController>();
     device->login(info, [weak, account](const RVError& error) {

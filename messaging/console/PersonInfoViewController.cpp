@@ -1,5 +1,6 @@
 #include "messaging/console/PersonInfoViewController.h"
 
+#include "app/screens/IMDeviceForUser.h"
 #include "app/ui/LoadingView.h"
 #include "clientlib/RVDevice.h"
 #include "messaging/DemoGlobalClass.h"
@@ -192,6 +193,8 @@ void PersonInfoViewController::saveBtnClicked() {
     console::endEditing();
     DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
     const std::string birth = birthField_->text().empty() ? global.birth() : birthField_->text();
+    auto device = imDeviceForUser();
+    if (!device) return;
     auto loading = LoadingView::shareInstance();
     loading->showInView(view(), "请稍等...");
     RVPersonInfo info;
@@ -200,7 +203,7 @@ void PersonInfoViewController::saveBtnClicked() {
     info.birth = birth;
     info.sign = signField_->text();
     std::weak_ptr<PersonInfoViewController> weak = selfAs<PersonInfoViewController>();
-    RVDevice::sharedInstance()->setPersonInfo(info, [weak, info](const RVError& error, const RVPersonInfo& answer) {
+    device->setPersonInfo(info, [weak, info](const RVError& error, const RVPersonInfo& answer) {
         auto loading = LoadingView::shareInstance();
         auto self = weak.lock();
         if (error.errorCode == 200) {

@@ -1,5 +1,6 @@
 #include "messaging/console/SessionViewController.h"
 
+#include "app/screens/IMDeviceForUser.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
 #include "clientlib/RVDevice.h"
@@ -11,12 +12,12 @@
 #include "messaging/chat/ChatViewController.h"
 #include "messaging/console/ConsoleText.h"
 #include "messaging/demo/MainViewController.h"
+#include "messaging/home/SessionDeletion.h"
 #include "messaging/home/SessionViewCell.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDateFormatter.h"
-#include "platform/ui/UIAlertController.h"
 #include "platform/ui/UILabel.h"
 
 #include <algorithm>
@@ -181,7 +182,8 @@ void SessionViewController::didSelectRowAtIndexPath(UITableView& tableView, NSIn
 }
 
 void SessionViewController::openDesk() {
-    auto manager = RVDevice::sharedInstance()->messageManager();
+    auto device = imDeviceForUser();
+    auto manager = device ? device->messageManager() : nullptr;
     if (!manager) return;
     const std::string account = DemoGlobalClass::customerServiceAccount();
     LoadingView::shareInstance()->showInView(view(), "请稍等...");
@@ -200,42 +202,5 @@ void SessionViewController::openDesk() {
 }
 
 void SessionViewController::cellLongPress(UIGestureRecognizer& recognizer) {
-    if (recognizer.state() != UIGestureRecognizerState::Began || sessionArray_.empty()) return;
-    const CGPoint point = recognizer.locationInView(tableView_);
-    std::optional<NSIndexPath> path;
-    for (int row = 0; row < static_cast<int>(sessionArray_.size()); ++row) {
-        if (tableView_->rectForRowAtIndexPath({0, row}).contains(point)) path = NSIndexPath{0, row};
-    }
-    if (!path) return;
-    sessionToDelete_ = sessionArray_[path->row];
-    auto cell = std::dynamic_pointer_cast<SessionViewCell>(tableView_->cellForRowAtIndexPath(*path));
-    auto sheet = UIAlertController::alertControllerWithTitle(cell ? cell->nameLabel->text() : "", "",
-                                                             UIAlertControllerStyle::ActionSheet);
-    std::weak_ptr<SessionViewController> weak = selfAs<SessionViewController>();
-    sheet->addAction(UIAlertAction::actionWithTitle("删除", UIAlertActionStyle::Destructive, [weak](auto&) {
-        if (auto screen = weak.lock()) screen->deleteRememberedSession();
-    }));
-    sheet->addAction(UIAlertAction::actionWithTitle("取消", UIAlertActionStyle::Cancel, {}));
-    presentViewController(sheet, true);
-}
-
-void SessionViewController::deleteRememberedSession() {
-    std::shared_ptr<RVSession> session = std::move(sessionToDelete_);
-    if (!session) return;
-    LoadingView::shareInstance()->showInView(view(), "删除该会话");
-    // The local IM store belongs to the main loop: the deletion is queued
-    // there, behind every other use of the store, and the list follows it.
-    std::weak_ptr<SessionViewController> weak = selfAs<SessionViewController>();
-    MainLoop::shared().post([weak, session] {
-        if (session->type == RVSession::kGroupNoticeType) {
-            DeviceDBHelper::sharedInstance().clearGroupMessageTable();
-        } else {
-            DeviceDBHelper::sharedInstance().deleteAllMessageOfSession(session->sessionId);
-        }
-        LoadingView::shareInstance()->hideView();
-        auto screen = weak.lock();
-        if (!screen) return;
-        std::erase(screen->sessionArray_, session);
-        screen->tableView_->reloadData();
-    });
+    sessiondeletion::offer(recognizer, *this, tableView_, sessionArray_);
 }

@@ -48,10 +48,8 @@ private:
     void reload();
     void connectionChanged(const platform::NSNotification& notification);
     void cellLongPress(platform::UIGestureRecognizer& recognizer);
-    void deleteRememberedSession();
     void openDesk();
 
     std::vector<std::shared_ptr<RVSession>> sessionArray_;
     std::shared_ptr<platform::UITableView> tableView_;
-    std::shared_ptr<RVSession> sessionToDelete_;
 };

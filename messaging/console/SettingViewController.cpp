@@ -208,7 +208,7 @@ void SettingViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, in
 void SettingViewController::logout() {
     LoadingView::shareInstance()->showInView(view(), "正在注销...");
     auto self = selfAs<SettingViewController>();
-    RVDevice::sharedInstance()->logout([self](const RVError&) {
+    auto loggedOut = [self](const RVError&) {
         LoadingView::shareInstance()->hideView();
         DemoGlobalClass::sharedInstance().setUserName(std::nullopt);
         DeviceDelegateHelper::sharedInstance()->setConsoleAccount(std::nullopt);
@@ -216,5 +216,11 @@ void SettingViewController::logout() {
         auto navigation = self->navigationController();
         auto login = NavigationRegistry::shared().make("LoginViewController");
         if (navigation && login) navigation->setViewControllers({login}, true);
-    });
+    };
+    // Without the IM library there is no session to end: the account is
+    // forgotten all the same.
+    if (auto device = RVDevice::sharedInstance())
+        device->logout(loggedOut);
+    else
+        loggedOut({});
 }

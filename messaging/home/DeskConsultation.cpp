@@ -1,5 +1,6 @@
 #include "messaging/home/DeskConsultation.h"
 
+#include "app/screens/IMDeviceForUser.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/ToastClass.h"
 #include "clientlib/RVDevice.h"
@@ -10,7 +11,8 @@
 namespace desk {
 
 void startConsultation(platform::UIViewController& screen, Push push) {
-    auto manager = RVDevice::sharedInstance()->messageManager();
+    auto device = imDeviceForUser();
+    auto manager = device ? device->messageManager() : nullptr;
     if (!manager) return;
     const std::string account = DemoGlobalClass::customerServiceAccount();
     LoadingView::shareInstance()->showInView(screen.view(), "请稍等...");

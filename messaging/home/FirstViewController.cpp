@@ -1,8 +1,8 @@
 #include "messaging/home/FirstViewController.h"
 
 #include "app/core/UserInfo.h"
+#include "app/screens/IMDeviceForUser.h"
 #include "app/ui/ImageViewLoading.h"
-#include "app/ui/LoadingView.h"
 #include "clientlib/RVDevice.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
@@ -12,13 +12,12 @@
 #include "messaging/Tool.h"
 #include "messaging/chat/ChatViewController.h"
 #include "messaging/home/DeskConsultation.h"
+#include "messaging/home/SessionDeletion.h"
 #include "messaging/home/SessionViewCell.h"
 #include "messaging/home/TabRouting.h"
-#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UINavigationController.h"
@@ -111,7 +110,7 @@ void FirstViewController::viewDidLoad() {
         if (auto screen = weak.lock()) screen->tableView_->reloadData();
     });
 
-    RVDevice::sharedInstance()->setDelegate(DeviceDelegateHelper::sharedInstance());
+    if (auto device = imDeviceForUser()) device->setDelegate(DeviceDelegateHelper::sharedInstance());
     tableView_->reloadData();
     DeviceDBHelper::sharedInstance().openDataBasePath(UserInfo::sharedInstance().voipAccount().value_or(""));
     patientList_.clear();
@@ -123,7 +122,7 @@ void FirstViewController::viewDidLoad() {
 void FirstViewController::prepareDisplay() {
     sessionArray_.clear();
     for (const auto& session : DeviceDBHelper::sharedInstance().getMyCustomSession()) {
-        if (session->sessionId != ChatViewController::kMassSessionId) sessionArray_.push_back(session);
+        if (session->sessionId != ChatMode::kMassSessionId) sessionArray_.push_back(session);
     }
     tableView_->reloadData();
 }
@@ -214,7 +213,9 @@ std::shared_ptr<UITableViewCell> FirstViewController::cellForRowAtIndexPath(UITa
         cell->portraitImg->setImage(UIImage::imageNamed("logo80x80"));
     } else {
         const auto profile = queryByVoip(session.sessionId);
-        cell->nameLabel->setText(profile.at("user_name"));
+        const std::string& name = profile.at("user_name");
+        cell->nameLabel->setText(name.empty() ? DemoGlobalClass::sharedInstance().getOtherNameWithPhone(session.sessionId)
+                                              : name);
         const std::string& head = profile.at("head_url");
         if (head == "user_person" || head.empty()) {
             cell->portraitImg->setImage(UIImage::imageNamed("user_person"));
@@ -295,42 +296,7 @@ void FirstViewController::openConversation(const RVSession& session) {
 }
 
 void FirstViewController::cellLongPress(UIGestureRecognizer& recognizer) {
-    if (recognizer.state() != UIGestureRecognizerState::Began || sessionArray_.empty()) return;
-    const CGPoint point = recognizer.locationInView(tableView_);
-    std::optional<NSIndexPath> path;
-    for (int row = 0; row < static_cast<int>(sessionArray_.size()); ++row) {
-        if (tableView_->rectForRowAtIndexPath({0, row}).contains(point)) path = NSIndexPath{0, row};
-    }
-    if (!path) return;
-    auto session = sessionArray_[path->row];
-    auto cell = std::dynamic_pointer_cast<SessionViewCell>(tableView_->cellForRowAtIndexPath(*path));
-    auto sheet = UIAlertController::alertControllerWithTitle(cell ? cell->nameLabel->text() : "", "",
-                                                             UIAlertControllerStyle::ActionSheet);
-    std::weak_ptr<FirstViewController> weak = selfAs<FirstViewController>();
-    sheet->addAction(UIAlertAction::actionWithTitle("删除", UIAlertActionStyle::Destructive, [weak, session](auto&) {
-        if (auto screen = weak.lock()) screen->deleteSession(session);
-    }));
-    sheet->addAction(UIAlertAction::actionWithTitle("取消", UIAlertActionStyle::Cancel, {}));
-    presentViewController(sheet, true);
-}
-
-void FirstViewController::deleteSession(const std::shared_ptr<RVSession>& session) {
-    LoadingView::shareInstance()->showInView(view(), "删除该会话");
-    // The local IM database belongs to the main thread: the deletion runs on
-    // the next turn of the main loop, with the list updated right after it.
-    std::weak_ptr<FirstViewController> weak = selfAs<FirstViewController>();
-    MainLoop::shared().post([weak, session] {
-        if (session->type == RVSession::kGroupNoticeType) {
-            DeviceDBHelper::sharedInstance().clearGroupMessageTable();
-        } else {
-            DeviceDBHelper::sharedInstance().deleteAllMessageOfSession(session->sessionId);
-        }
-        LoadingView::shareInstance()->hideView();
-        auto screen = weak.lock();
-        if (!screen) return;
-        std::erase(screen->sessionArray_, session);
-        screen->tableView_->reloadData();
-    });
+    sessiondeletion::offer(recognizer, *this, tableView_, sessionArray_);
 }
 
 void FirstViewController::searchDisplayControllerWillBeginSearch(UISearchDisplayController& controller) {

@@ -61,7 +61,6 @@ public:
 private:
     void linkSuccess(const platform::NSNotification& notification);
     void cellLongPress(platform::UIGestureRecognizer& recognizer);
-    void deleteSession(const std::shared_ptr<RVSession>& session);
     void openConversation(const RVSession& session);
     void filterContentForSearchText(const std::string& text);
     std::shared_ptr<platform::UITableViewCell> searchCell(platform::UITableView& tableView, int row);

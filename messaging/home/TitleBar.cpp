@@ -9,19 +9,24 @@ namespace titlebar {
 
 using namespace platform;
 
-std::shared_ptr<UILabel> install(UIViewController& screen, const std::string& title, double fontSize) {
+std::shared_ptr<UILabel> install(UIViewController& screen, const std::string& title, double fontSize,
+                                 std::function<void()> back) {
     auto bar = std::make_shared<UIView>(CGRectMake(0, 0, 100, 40));
-    auto back = std::make_shared<UIButton>(UIButtonType::Custom);
-    back->setFrame(CGRectMake(0, 10, 20, 20));
-    back->setBackgroundImage(UIImage::imageNamed("NavBack"));
-    back->setAccessibilityLabel("返回");
+    auto backButton = std::make_shared<UIButton>(UIButtonType::Custom);
+    backButton->setFrame(CGRectMake(0, 10, 20, 20));
+    backButton->setBackgroundImage(UIImage::imageNamed("NavBack"));
+    backButton->setAccessibilityLabel("返回");
     std::weak_ptr<UIViewController> weak = std::static_pointer_cast<UIViewController>(screen.shared_from_this());
-    back->addTarget(UIControlEvents::TouchUpInside, [weak] {
+    backButton->addTarget(UIControlEvents::TouchUpInside, [weak, back = std::move(back)] {
+        if (back) {
+            back();
+            return;
+        }
         auto self = weak.lock();
         if (!self) return;
         if (auto navigation = self->navigationController()) navigation->popViewControllerAnimated(true);
     });
-    bar->addSubview(back);
+    bar->addSubview(backButton);
     auto line = std::make_shared<UIView>(CGRectMake(30, 8, 1, 25));
     line->setBackgroundColor(UIColor::whiteColor());
     bar->addSubview(line);

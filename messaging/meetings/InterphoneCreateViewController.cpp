@@ -179,7 +179,8 @@ void InterphoneCreateViewController::createBtnClicked() {
         memberNumbers(), [weak, progress](const RVError& error, const std::string& interphoneId) {
             progress->hide();
             auto self = weak.lock();
-            if (!self) return;
+            // Left before the room answered: no failure.
+            if (!self || error.errorCode == rvfacade::kMeetingLeft) return;
             if (!error.succeeded() || interphoneId.empty()) return self->showToast(error);
             DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
             global.setCurinterphoneid(interphoneId);

@@ -177,7 +177,8 @@ void InterphoneViewController::joinInterphone(const std::string& interphoneId) {
                          [weak, progress, interphoneId](const RVError& error, const std::string& meetingNo) {
                              progress->hide();
                              auto self = weak.lock();
-                             if (!self) return;
+                             // Left before the room answered: no failure.
+                             if (!self || error.errorCode == rvfacade::kMeetingLeft) return;
                              if (error.succeeded() && !meetingNo.empty()) {
                                  DemoGlobalClass::sharedInstance().setCurinterphoneid(meetingNo);
                                  self->pushRoom(interphoneId);

@@ -1,8 +1,13 @@
 #pragma once
 // The application's audio session: the category the next playback or
 // recording uses (play-and-record routes playback to the earpiece, playback
-// to the loudspeaker). The stand-in has one output, so the category is only
-// kept for whoever asks. Main thread.
+// to the loudspeaker). The stand-in has one output, and on a desktop the
+// sound server chooses the device, so the category is only kept for whoever
+// asks. Main thread.
+//
+// The notifications of the sound system, posted on the main loop by the
+// system audio device: its server went away (userInfo "reason": what
+// happened), came back, or moved the sound to another device.
 
 #include <string>
 
@@ -11,6 +16,12 @@ namespace platform {
 inline constexpr const char* AVAudioSessionCategoryPlayAndRecord = "AVAudioSessionCategoryPlayAndRecord";
 inline constexpr const char* AVAudioSessionCategoryPlayback = "AVAudioSessionCategoryPlayback";
 inline constexpr const char* AVAudioSessionCategorySoloAmbient = "AVAudioSessionCategorySoloAmbient";
+
+inline constexpr const char* AVAudioSessionMediaServicesWereLostNotification =
+    "AVAudioSessionMediaServicesWereLostNotification";
+inline constexpr const char* AVAudioSessionMediaServicesWereResetNotification =
+    "AVAudioSessionMediaServicesWereResetNotification";
+inline constexpr const char* AVAudioSessionRouteChangeNotification = "AVAudioSessionRouteChangeNotification";
 
 class AVAudioSession {
 public:

@@ -38,6 +38,12 @@ public:
 
     virtual void setRoute(AudioRoute route) = 0;
     virtual AudioRoute route() const = 0;
+
+    // While running: how long a played sample takes to reach the speaker,
+    // and a captured one to reach the handler, in milliseconds, as far as
+    // the device knows (an echo canceller adds both to its delay estimate).
+    virtual int playoutDelayMs() const { return 0; }
+    virtual int captureDelayMs() const { return 0; }
 };
 
 }  // namespace platform

@@ -1,8 +1,12 @@
 #include "platform/camera/AVCaptureDevice.h"
 
+#include "platform/camera/V4L2Camera.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 
 namespace platform {
 
@@ -23,17 +27,77 @@ std::vector<std::shared_ptr<AVCaptureDevice>> standardDevices() {
 Registry& registry() {
     static Registry* registry = [] {
         auto* r = new Registry;
+        auto devices = AVCaptureDevice::chosenDevices(deviceChoice("CAMERA_DEVICE"), "/dev");
         MutexLock lock(r->mutex);
-        r->devices = standardDevices();
+        r->devices = std::move(devices);
         return r;
     }();
     return *registry;
+}
+
+// Each size once, at the fastest rate any pixel format gives it; the size
+// nearest a call's 640 x 480 first, then the larger before the smaller.
+std::vector<AVCaptureDeviceFormat> sizesOf(const std::vector<CameraFormat>& formats) {
+    std::map<std::pair<int, int>, int> fastest;
+    for (const CameraFormat& format : formats) {
+        int& rate = fastest[{format.width, format.height}];
+        rate = std::max(rate, format.maxFrameRate);
+    }
+    std::vector<AVCaptureDeviceFormat> sizes;
+    for (const auto& [size, rate] : fastest) sizes.push_back({size.first, size.second, rate});
+    auto distance = [](const AVCaptureDeviceFormat& format) {
+        return std::llabs(static_cast<long long>(format.width) * format.height - 640LL * 480);
+    };
+    std::stable_sort(sizes.begin(), sizes.end(), [&](const auto& a, const auto& b) {
+        if (distance(a) != distance(b)) return distance(a) < distance(b);
+        return a.width * a.height > b.width * b.height;
+    });
+    return sizes;
 }
 
 }  // namespace
 
 AVCaptureDevice::AVCaptureDevice(std::string uniqueID, std::string localizedName, AVCaptureDevicePosition position)
     : uniqueID_(std::move(uniqueID)), localizedName_(std::move(localizedName)), position_(position) {}
+
+AVCaptureDevice::AVCaptureDevice(std::string uniqueID, std::string localizedName, std::filesystem::path devicePath,
+                                 std::vector<AVCaptureDeviceFormat> formats)
+    : uniqueID_(std::move(uniqueID)),
+      localizedName_(std::move(localizedName)),
+      position_(AVCaptureDevicePosition::Unspecified),
+      devicePath_(std::move(devicePath)),
+      formats_(std::move(formats)) {}
+
+std::vector<std::shared_ptr<AVCaptureDevice>> AVCaptureDevice::systemDevices(const std::filesystem::path& directory) {
+    std::vector<std::shared_ptr<AVCaptureDevice>> devices;
+    for (const CameraDescription& camera : listCameras(directory)) {
+        devices.push_back(
+            std::make_shared<AVCaptureDevice>(camera.path.string(), camera.name, camera.path, sizesOf(camera.formats)));
+    }
+    return devices;
+}
+
+std::vector<std::shared_ptr<AVCaptureDevice>> AVCaptureDevice::chosenDevices(DeviceChoice choice,
+                                                                             const std::filesystem::path& directory) {
+    if (choice == DeviceChoice::StandIn) {
+        Log::info("Cameras: the stand-in back and front cameras (CAMERA_DEVICE standin)");
+        return standardDevices();
+    }
+    auto cameras = systemDevices(directory);
+    if (!cameras.empty()) {
+        std::string names;
+        for (const auto& camera : cameras) names += (names.empty() ? "" : ", ") + camera->localizedName();
+        Log::info("Cameras: the machine's own (" + names + ")");
+        return cameras;
+    }
+    if (choice == DeviceChoice::System) {
+        Log::error("CAMERA_DEVICE asks for the machine's cameras, but " + directory.string() +
+                   " has none; the stand-in cameras play instead");
+    } else {
+        Log::info("Cameras: " + directory.string() + " has none; the stand-in back and front cameras play instead");
+    }
+    return standardDevices();
+}
 
 std::vector<std::shared_ptr<AVCaptureDevice>> AVCaptureDevice::devicesWithMediaType(const std::string& mediaType) {
     if (mediaType != AVMediaTypeVideo) return {};

@@ -1,12 +1,14 @@
 #include "platform/camera/AVCaptureSession.h"
 
 #include "platform/camera/CameraPictures.h"
+#include "platform/camera/SystemCameraFeed.h"
 
 #include <libyuv/convert_from.h>
 #include <libyuv/rotate.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -38,6 +40,34 @@ libyuv::RotationMode rotationFor(AVCaptureVideoOrientation orientation) {
 }
 
 int padded(int bytes) { return (bytes + 63) / 64 * 64; }
+
+// How long a machine's camera is waited for before the session looks at its
+// settings again (and at whether it was stopped).
+constexpr auto kSystemCameraWait = std::chrono::milliseconds(100);
+
+bool isSystemCamera(const std::shared_ptr<AVCaptureDevice>& device) { return device && !device->devicePath().empty(); }
+
+// The size of the picture made before the connection's turn, and the turn
+// when it is not the connection's own.
+struct Shape {
+    int width;
+    int height;
+    std::optional<libyuv::RotationMode> rotation;
+};
+
+// A desktop camera sees the world upright whichever way the phone is held:
+// held upright, the picture is the middle of its view at the upright
+// shape, not turned; held sideways, the landscape picture is turned as far
+// as the capture view turns it back.
+Shape systemCameraShape(SensorSize sensor, AVCaptureVideoOrientation orientation) {
+    switch (orientation) {
+    case AVCaptureVideoOrientation::Portrait:
+    case AVCaptureVideoOrientation::PortraitUpsideDown: return {sensor.height, sensor.width, libyuv::kRotate0};
+    case AVCaptureVideoOrientation::LandscapeLeft:
+    case AVCaptureVideoOrientation::LandscapeRight: break;
+    }
+    return {sensor.width, sensor.height, libyuv::kRotate180};
+}
 
 std::shared_ptr<CVPixelBuffer> makePixelBuffer(const std::vector<std::uint8_t>& i420, int width, int height,
                                                libyuv::RotationMode rotation) {
@@ -231,51 +261,77 @@ void AVCaptureSession::captureLoop() {
     using Clock = std::chrono::steady_clock;
     std::unique_ptr<CameraPictures> pictures;
     std::filesystem::path picturesFolder;
+    std::unique_ptr<SystemCameraFeed> feed;
     std::int64_t frameNumber = 0;
     auto next = Clock::now();
     while (running_) {
+        // A stand-in's pictures come on the clock; a machine's camera paces
+        // its own frames.
+        if (!isSystemCamera(currentDevice())) {
+            UniqueLock lock(mutex_);
+            wake_.wait_until(lock.native(), next, [&] { return !running_.load(); });
+            if (!running_) break;
+        }
         std::string preset;
         std::shared_ptr<AVCaptureDevice> device;
         std::vector<std::shared_ptr<AVCaptureVideoDataOutput>> outputs;
         {
-            UniqueLock lock(mutex_);
-            wake_.wait_until(lock.native(), next, [&] { return !running_.load(); });
-            if (!running_) break;
+            MutexLock lock(mutex_);
             preset = preset_;
             if (!inputs_.empty()) device = inputs_.front()->device();
             outputs = outputs_;
         }
         double duration = kDefaultFrameDuration;
+        std::shared_ptr<AVCaptureConnection> connection;
         for (auto& output : outputs) {
-            for (auto& connection : output->connections()) {
-                CMTime min = connection->videoMinFrameDuration();
+            for (auto& each : output->connections()) {
+                CMTime min = each->videoMinFrameDuration();
                 if (min.isValid()) duration = min.seconds();
+                if (!connection) connection = each;
             }
         }
         next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration));
         if (next < Clock::now()) next = Clock::now();
         if (!device) continue;
 
-        SensorSize size = sensorSize(preset);
-        if (!pictures || pictures->width() != size.width || picturesFolder != device->imageFolder()) {
-            picturesFolder = device->imageFolder();
-            pictures = std::make_unique<CameraPictures>(picturesFolder, size.width, size.height);
+        const SensorSize size = sensorSize(preset);
+        std::vector<std::uint8_t> picture;
+        Shape shape{size.width, size.height, std::nullopt};
+        if (isSystemCamera(device)) {
+            if (!feed || feed->devicePath() != device->devicePath())
+                feed = std::make_unique<SystemCameraFeed>(device->devicePath());
+            shape = systemCameraShape(
+                size, connection ? connection->videoOrientation() : AVCaptureVideoOrientation::LandscapeRight);
+            auto taken = feed->next(shape.width, shape.height, 1 / duration, kSystemCameraWait);
+            if (!taken) continue;
+            picture = std::move(taken->data);
+        } else {
+            if (!pictures || pictures->width() != size.width || picturesFolder != device->imageFolder()) {
+                picturesFolder = device->imageFolder();
+                pictures = std::make_unique<CameraPictures>(picturesFolder, size.width, size.height);
+            }
+            picture = pictures->picture(frameNumber);
         }
-        auto picture = pictures->picture(frameNumber);
         for (auto& output : outputs) {
             auto connections = output->connections();
             if (connections.empty()) continue;
-            auto& connection = connections.front();
-            auto rotation = connection->isVideoOrientationSupported() ? rotationFor(connection->videoOrientation())
-                                                                      : libyuv::kRotate0;
+            auto& each = connections.front();
+            auto rotation = shape.rotation                        ? *shape.rotation
+                            : each->isVideoOrientationSupported() ? rotationFor(each->videoOrientation())
+                                                                  : libyuv::kRotate0;
             CMSampleBuffer sample;
-            sample.imageBuffer = makePixelBuffer(picture, size.width, size.height, rotation);
+            sample.imageBuffer = makePixelBuffer(picture, shape.width, shape.height, rotation);
             sample.presentationTime = CMTimeMake(frameNumber, static_cast<std::int32_t>(std::max(1.0, 1 / duration)));
             sample.frameNumber = frameNumber;
             output->deliver(std::move(sample));
         }
         ++frameNumber;
     }
+}
+
+std::shared_ptr<AVCaptureDevice> AVCaptureSession::currentDevice() const {
+    MutexLock lock(mutex_);
+    return inputs_.empty() ? nullptr : inputs_.front()->device();
 }
 
 }  // namespace platform

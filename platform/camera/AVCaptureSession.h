@@ -1,11 +1,14 @@
 #pragma once
-// The camera session stand-in: inputs, a video data output with its
-// connection, presets and frame durations. While the session runs with a
-// camera input, a capture thread makes bi-planar 4:2:0 pictures at the
-// preset's size (640 x 480 or Medium 480 x 360), turned by the connection's
-// orientation as a phone's camera turns them, one per frame duration, and
-// hands each to the output's delegate on its queue. A picture that comes
-// while the delegate is still busy with the last one is dropped.
+// The camera session: inputs, a video data output with its connection,
+// presets and frame durations. While the session runs with a camera input, a
+// capture thread makes bi-planar 4:2:0 pictures at the preset's size (640 x
+// 480 or Medium 480 x 360) and hands each to the output's delegate on its
+// queue. A stand-in camera's pictures come one per frame duration, turned by
+// the connection's orientation as a phone's camera turns them; a machine's
+// camera gives its frames converted and fitted to the size (upright: the
+// middle of the view at the shape the orientation asks), no more often than
+// the frame duration. A picture that comes while the delegate is still busy
+// with the last one is dropped.
 
 #include "platform/camera/AVCaptureDevice.h"
 #include "platform/camera/CoreMedia.h"
@@ -117,6 +120,7 @@ public:
 private:
     AVCaptureSession() = default;
     void captureLoop();
+    std::shared_ptr<AVCaptureDevice> currentDevice() const;
 
     mutable Mutex mutex_;
     std::condition_variable wake_;

@@ -83,6 +83,7 @@ void MainLoop::run() {
         mainThread_ = std::this_thread::get_id();
         stopRequested_ = false;
     }
+    bool ranSinceIdle = false;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -91,22 +92,47 @@ void MainLoop::run() {
                     stopRequested_ = false;
                     return;
                 }
+                const bool due = !queue_.empty() && queue_.begin()->first.first <= clockNow();
+                if (due) break;
+                if (ranSinceIdle && idleObserver_) {
+                    // The observer may post: look at the queue again after it.
+                    ranSinceIdle = false;
+                    lock.unlock();
+                    notifyIdle();
+                    lock.lock();
+                    continue;
+                }
                 if (!queue_.empty()) {
-                    double due = queue_.begin()->first.first;
-                    double current = clockNow();
-                    if (due <= current) break;
+                    const double dueAt = queue_.begin()->first.first;
                     if (virtual_) {
                         wake_.wait(lock);
                     } else {
-                        wake_.wait_for(lock, std::chrono::duration<double>(due - current));
+                        wake_.wait_for(lock, std::chrono::duration<double>(dueAt - clockNow()));
                     }
                 } else {
                     wake_.wait(lock);
                 }
             }
         }
-        runOneDue(now());
+        if (runOneDue(now()) == Step::Ran) ranSinceIdle = true;
     }
+}
+
+void MainLoop::setIdleObserver(Task observer) {
+    std::lock_guard lock(mutex_);
+    idleObserver_ = std::move(observer);
+}
+
+void MainLoop::notifyIdle() {
+    Task observer;
+    {
+        std::lock_guard lock(mutex_);
+        observer = idleObserver_;
+    }
+    if (!observer || observing_) return;
+    observing_ = true;
+    observer();
+    observing_ = false;
 }
 
 void MainLoop::stop() {
@@ -142,6 +168,7 @@ std::size_t MainLoop::advance(double seconds) {
         std::lock_guard lock(mutex_);
         if (virtual_ && virtualNow_ < target) virtualNow_ = target;
     }
+    if (ran > 0) notifyIdle();
     return ran;
 }
 
@@ -150,6 +177,7 @@ std::size_t MainLoop::runUntilIdle() {
     // task is due after the task began.
     std::size_t ran = 0;
     for (Step step; (step = runOneDue(now())) != Step::NothingDue;) ran += step == Step::Ran;
+    if (ran > 0) notifyIdle();
     return ran;
 }
 

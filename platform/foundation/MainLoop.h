@@ -57,6 +57,13 @@ public:
     // Seconds on the loop's clock (monotonic, or the virtual clock).
     double now() const;
 
+    // Runs on the main thread each time the loop has run tasks and has
+    // nothing more due: before run() waits, and at the end of
+    // runUntilIdle() and advance() when they ran something. A screen is
+    // painted there, once for everything the tasks changed, as the phone
+    // draws between turns of its run loop. An empty observer removes it.
+    void setIdleObserver(Task observer);
+
     // Virtual clock (tests). Switching drops every pending task.
     void setVirtualClock(bool enabled);
     bool usesVirtualClock() const;
@@ -88,6 +95,8 @@ private:
     // Takes the earliest entry due at or before upTo and runs it, unless it
     // was cancelled.
     Step runOneDue(double upTo);
+    // Calls the idle observer, unless it is running already.
+    void notifyIdle();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -96,6 +105,8 @@ private:
     bool virtual_ = false;
     double virtualNow_ = 0;
     bool stopRequested_ = false;
+    Task idleObserver_;
+    bool observing_ = false;  // main thread only
     std::atomic<std::thread::id> mainThread_;
 };
 

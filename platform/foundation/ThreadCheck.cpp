@@ -1,5 +1,6 @@
 #include "platform/foundation/ThreadCheck.h"
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/MainLoop.h"
 
 #include <cstdio>
@@ -7,13 +8,22 @@
 
 namespace platform {
 
-void assertMainThread([[maybe_unused]] const char* where) {
-#ifndef NDEBUG
-    if (MainLoop::shared().isMainThread()) return;
-    std::fprintf(stderr, "%s called off the main thread\n", where);
+namespace {
+
+[[noreturn]] void stop(const char* where, const char* off, const char* label) {
+    std::fprintf(stderr, "%s called off %s%s\n", where, off, label);
     std::fflush(stderr);
     std::abort();
-#endif
+}
+
+}  // namespace
+
+void assertMainThread(const char* where) {
+    if (!MainLoop::shared().isMainThread()) stop(where, "the main thread", "");
+}
+
+void assertOnQueue(const DispatchQueue& queue, const char* where) {
+    if (!queue.isCurrent()) stop(where, "the queue ", queue.label().c_str());
 }
 
 }  // namespace platform

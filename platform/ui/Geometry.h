@@ -61,7 +61,7 @@ inline CGRect UIEdgeInsetsInsetRect(const CGRect& rect, const UIEdgeInsets& inse
                       std::max<CGFloat>(0, rect.size.height - insets.top - insets.bottom));
 }
 
-// An affine transform, recorded on the view; nothing is drawn with it.
+// An affine transform of a view, applied about its centre when it is painted.
 struct CGAffineTransform {
     CGFloat a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     bool operator==(const CGAffineTransform&) const = default;

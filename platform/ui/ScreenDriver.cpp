@@ -20,6 +20,14 @@ namespace platform {
 
 namespace {
 
+std::shared_ptr<UIControl> firstControlIn(const std::shared_ptr<UIView>& view) {
+    for (const auto& subview : view->subviews()) {
+        if (auto control = std::dynamic_pointer_cast<UIControl>(subview)) return control;
+        if (auto inner = firstControlIn(subview)) return inner;
+    }
+    return nullptr;
+}
+
 // A segmented control shows the text exactly when one of its segments has it as title.
 bool matchesExactly(const ScreenItem& item, const std::string& text) {
     if (item.text == text) return true;
@@ -209,8 +217,11 @@ std::shared_ptr<ScreenDriver::Finger> ScreenDriver::fingerOn(const std::shared_p
     finger->location = location;
     auto win = window();
     // The view, or failing that the view under the finger, or the nearest
-    // view above either that takes taps.
+    // view above either that takes taps. A view with a long-press recogniser
+    // and no tap recogniser leaves a short touch to what lies above it (a
+    // table row with a long press on its content is still selected by a tap).
     for (const auto& start : {view, viewAt(location)}) {
+        std::shared_ptr<UILongPressGestureRecognizer> heldBelow;
         for (auto current = start; current && current != win; current = current->superview()) {
             finger->view = current;
             if (auto control = std::dynamic_pointer_cast<UIControl>(current)) {
@@ -228,18 +239,24 @@ std::shared_ptr<ScreenDriver::Finger> ScreenDriver::fingerOn(const std::shared_p
             }
             finger->tap = recognizerOf<UITapGestureRecognizer>(*current);
             finger->longPress = recognizerOf<UILongPressGestureRecognizer>(*current);
-            if (finger->tap || finger->longPress) {
+            if (finger->tap) {
                 finger->kind = Finger::Kind::Gesture;
                 return finger;
             }
+            if (finger->longPress && !heldBelow) heldBelow = finger->longPress;
             auto cell = std::dynamic_pointer_cast<UITableViewCell>(current);
             auto table = cell ? std::dynamic_pointer_cast<UITableView>(cell->superview()) : nullptr;
             if (table && table->indexPathForCell(*cell)) {
                 finger->kind = Finger::Kind::Row;
-                // A long-press recogniser of the table takes a held row.
-                finger->longPress = recognizerOf<UILongPressGestureRecognizer>(*table);
+                // The row's own long press, else the table's, takes a held row.
+                finger->longPress = heldBelow ? heldBelow : recognizerOf<UILongPressGestureRecognizer>(*table);
                 return finger;
             }
+        }
+        if (heldBelow) {
+            finger->kind = Finger::Kind::Gesture;
+            finger->longPress = heldBelow;
+            return finger;
         }
     }
     // Nothing above takes taps: the touches go to the view under the finger,
@@ -431,17 +448,39 @@ void ScreenDriver::touchDown(CGPoint point) {
 
 void ScreenDriver::touchMove(CGPoint point) {
     if (!finger_ || !finger_->touch) fail("no finger is down on the screen (touch down first)");
-    finger_->touch->moveTo(point, UITouchPhase::Moved);
-    finger_->view->touchesMoved({finger_->touch});
-    settle();
+    moveFinger(point);
 }
 
 void ScreenDriver::touchCancel() {
     if (!finger_ || !finger_->touch) fail("no finger is down on the screen (touch down first)");
+    cancelFinger();
+}
+
+void ScreenDriver::pressAt(CGPoint location) {
+    settle();
+    if (finger_) fail("a finger is down already; release it first");
+    auto target = viewAt(location);
+    if (!target) fail("nothing takes touches at the point");
+    putDown(fingerOn(target, location));
+}
+
+void ScreenDriver::moveFinger(CGPoint location) {
+    if (!finger_) fail("no finger is down");
+    if (!finger_->touch) return;
+    finger_->touch->moveTo(location, UITouchPhase::Moved);
+    finger_->view->touchesMoved({finger_->touch});
+    settle();
+}
+
+void ScreenDriver::cancelFinger() {
+    if (!finger_) return;
     auto finger = std::exchange(finger_, nullptr);
     finger->longPressTimer.invalidate();
-    finger->touch->moveTo(finger->touch->locationInView(nullptr), UITouchPhase::Cancelled);
-    finger->view->touchesCancelled({finger->touch});
+    if (finger->longPressBegan) finger->longPress->pressEnded();
+    if (finger->touch) {
+        finger->touch->moveTo(finger->touch->locationInView(nullptr), UITouchPhase::Cancelled);
+        finger->view->touchesCancelled({finger->touch});
+    }
     settle();
 }
 
@@ -480,13 +519,22 @@ void ScreenDriver::typeText(const std::string& fieldText, const std::string& tex
 }
 
 void ScreenDriver::clearText(const std::shared_ptr<UIView>& view) {
-    auto field = std::dynamic_pointer_cast<UITextField>(view);
-    if (!field) fail("only text fields can be cleared");
-    tap(field);
-    while (!field->text().empty()) {
-        auto before = field->text();
-        field->deleteBackward();
-        if (field->text() == before) break;  // the delegate refused
+    // The delete key until the text is gone or the delegate refuses.
+    auto deleteAll = [](auto& input) {
+        while (!input.text().empty()) {
+            auto before = input.text();
+            input.deleteBackward();
+            if (input.text() == before) break;
+        }
+    };
+    if (auto field = std::dynamic_pointer_cast<UITextField>(view)) {
+        tap(field);
+        deleteAll(*field);
+    } else if (auto textView = std::dynamic_pointer_cast<UITextView>(view); textView && textView->isEditable()) {
+        tap(textView);
+        deleteAll(*textView);
+    } else {
+        fail("only text fields and editable text views can be cleared");
     }
     settle();
 }
@@ -578,7 +626,16 @@ void ScreenDriver::back() {
     if (!nav || nav->isNavigationBarHidden()) fail("there is no navigation bar to go back with");
     auto top = nav->topViewController();
     if (auto left = top ? top->navigationItem().leftBarButtonItem() : nullptr) {
-        left->perform();
+        // A custom left item that is no button itself holds the back button
+        // (with the screen's title beside it): its first button is the way back.
+        auto custom = left->customView;
+        if (custom && !std::dynamic_pointer_cast<UIControl>(custom)) {
+            auto button = firstControlIn(custom);
+            if (!button) fail("the screen offers no way back");
+            tap(button);
+        } else {
+            left->perform();
+        }
     } else if (auto button = nav->navigationBar()->backButton()) {
         tap(button);
     } else {

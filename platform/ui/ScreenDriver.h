@@ -96,6 +96,15 @@ public:
     // The whole sequence: down at the first point, along the path, then up
     // (or cancelled).
     void touch(const std::vector<CGPoint>& path, bool cancelled = false);
+    // A pointer as a finger: down at the window location on what a user
+    // touching there acts through (as press does for a view), moved (a
+    // control tracks it; a recogniser or a row keeps waiting for the lift),
+    // and taken away without a tap when a scroll takes the drag over.
+    void pressAt(CGPoint location);
+    void moveFinger(CGPoint location);
+    void cancelFinger();
+    // The deepest visible view that takes touches at the window location.
+    std::shared_ptr<UIView> viewAt(CGPoint location) const;
 
     // Time: moves the virtual clock (or runs the loop for that long).
     void wait(double seconds);
@@ -119,7 +128,6 @@ private:
     // on what the view (or the view under the point) acts through.
     std::shared_ptr<Finger> fingerOn(const std::shared_ptr<UIView>& view, CGPoint location) const;
     bool takesTaps(const std::shared_ptr<UIView>& view) const;
-    std::shared_ptr<UIView> viewAt(CGPoint location) const;
     void press(const std::shared_ptr<UIView>& view, CGPoint location);
     // A tap on the view found for the text: on a segmented control, on the
     // segment of that title.

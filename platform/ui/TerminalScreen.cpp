@@ -9,7 +9,9 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -194,10 +196,17 @@ void TerminalScreen::runUntilInput(std::istream& commands) {
     if (&commands != &std::cin) return;
     std::string shown = driver_.screenText(true, withFrames_);
     for (;;) {
-        if (std::cin.rdbuf()->in_avail() > 0) return;
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&input, 1, 50) != 0) return;  // input, end of input or an error
+        if (std::cin.rdbuf()->in_avail() > 0 || quit_) return;
+        pollfd inputs[2] = {{STDIN_FILENO, POLLIN, 0}, {companion_.wakeDescriptor, POLLIN, 0}};
+        const nfds_t count = companion_.wakeDescriptor >= 0 ? 2 : 1;
+        if (::poll(inputs, count, 50) < 0 && errno != EINTR) return;
+        if (inputs[0].revents != 0) return;  // input, end of input or an error
+        if (count == 2 && (inputs[1].revents & POLLIN) != 0) {
+            std::uint64_t wakes = 0;
+            [[maybe_unused]] auto drained = ::read(companion_.wakeDescriptor, &wakes, sizeof wakes);
+        }
         driver_.settle();
+        if (quit_) return;
         std::string now = driver_.screenText(true, withFrames_);
         if (now != shown) {
             output_ << '\n';
@@ -214,17 +223,34 @@ int TerminalScreen::loop(std::istream& commands, bool interactive) {
         if (interactive) {
             output_ << "> " << std::flush;
             runUntilInput(commands);
+            if (quit_) break;
         }
         if (!std::getline(commands, line)) break;
         if (line.empty() || line[0] == '#') continue;
-        // A script's output goes out line by line, also into a file.
-        if (!interactive) output_ << "> " << line << std::endl;
+        if (!interactive) output_ << "> " << line << '\n' << std::flush;
         bool ok = execute(line);
-        output_.flush();
+        // Whoever reads a script's run through a pipe sees each command as it ends.
+        output_ << std::flush;
+        tellCompanion();
         if (!ok && !interactive) return 1;
         if (ok && interactive && !quit_ && !showsItself(line)) show();
     }
     return 0;
+}
+
+void TerminalScreen::addCommand(std::string name, std::string help, Command command) {
+    commands_.push_back({std::move(name), std::move(help), std::move(command)});
+}
+
+const TerminalScreen::NamedCommand* TerminalScreen::findCommand(const std::string& name) const {
+    for (const auto& added : commands_) {
+        if (added.name == name) return &added;
+    }
+    return nullptr;
+}
+
+void TerminalScreen::tellCompanion() {
+    if (companion_.screenMayHaveChanged) companion_.screenMayHaveChanged();
 }
 
 void TerminalScreen::show() { output_ << "----\n" << driver_.screenText(true, withFrames_) << "----\n"; }
@@ -366,8 +392,11 @@ bool TerminalScreen::execute(const std::string& line) {
             withFrames_ = frames;
         } else if (command == "help") {
             output_ << commandList;
+            for (const auto& added : commands_) output_ << "  " << added.help << '\n';
         } else if (command == "quit") {
             quit_ = true;
+        } else if (const NamedCommand* added = findCommand(command)) {
+            added->run(driver_, rest);
         } else {
             output_ << "unknown command: " << command << " (help lists the commands)\n";
             return false;

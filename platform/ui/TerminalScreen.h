@@ -3,7 +3,7 @@
 // and reads commands, typed or from a script file: tap, longpress, press and
 // release, type, clear, return, pick, wheel, date, pickimage, scroll, back,
 // wait, await, expect, show, help and quit (the command `help` lists them
-// with their arguments).
+// with their arguments), and the commands other parts add (snap).
 //
 // Options: --script FILE (run the file's commands; the exit status is 1 on
 // the first failed command), --virtual-clock (waits move a virtual clock),
@@ -36,6 +36,24 @@ public:
     // Runs one command line; false (with a message printed) when it failed.
     bool execute(const std::string& line);
     bool quitRequested() const { return quit_; }
+    // Ends the session after the command that runs (a window was closed).
+    void requestQuit() { quit_ = true; }
+
+    // A command of another part of the program (a picture of the screen):
+    // its name, the line `help` shows for it, and what it does with the rest
+    // of the command line; it fails by throwing.
+    using Command = std::function<void(ScreenDriver& driver, const std::string& arguments)>;
+    void addCommand(std::string name, std::string help, Command command);
+
+    // Someone else who shows the screen (a desktop window): told after each
+    // command and while a person at the terminal types, and woken by the
+    // descriptor, which becomes readable when it has work for the main loop;
+    // the terminal reads it empty.
+    struct Companion {
+        std::function<void()> screenMayHaveChanged;
+        int wakeDescriptor = -1;
+    };
+    void setCompanion(Companion companion) { companion_ = std::move(companion); }
 
 private:
     // The item a command names by number or "text"; a finger (toTouch) goes
@@ -48,9 +66,19 @@ private:
 
     std::istream& input_;
     std::ostream& output_;
+    void tellCompanion();
+
     ScreenDriver driver_;
     bool withFrames_ = false;
     bool quit_ = false;
+    struct NamedCommand {
+        std::string name;
+        std::string help;
+        Command run;
+    };
+    const NamedCommand* findCommand(const std::string& name) const;
+    std::vector<NamedCommand> commands_;
+    Companion companion_;
 };
 
 }  // namespace platform

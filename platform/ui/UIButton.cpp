@@ -33,15 +33,29 @@ std::optional<NSAttributedString> UIButton::attributedTitleForState(UIControlSta
 }
 
 void UIButton::setImage(std::shared_ptr<UIImage> image, UIControlState state) {
+    const std::string missing = UIImage::takeMissingName();
+    missingImages_[state] = image ? "" : missing;
     images_[state] = std::move(image);
     invalidateIntrinsicContentSize();
 }
 
 void UIButton::setBackgroundImage(std::shared_ptr<UIImage> image, UIControlState state) {
+    const std::string missing = UIImage::takeMissingName();
+    missingBackgroundImages_[state] = image ? "" : missing;
     backgroundImages_[state] = std::move(image);
 }
 
 std::string UIButton::titleForState(UIControlState state) const { return forState(titles_, state); }
+
+std::string UIButton::missingImageName(UIControlState state) const {
+    auto it = missingImages_.find(state);
+    return it == missingImages_.end() ? "" : it->second;
+}
+
+std::string UIButton::missingBackgroundImageName(UIControlState state) const {
+    auto it = missingBackgroundImages_.find(state);
+    return it == missingBackgroundImages_.end() ? "" : it->second;
+}
 
 std::shared_ptr<UIColor> UIButton::titleColorForState(UIControlState state) const {
     auto color = forState(titleColors_, state);

@@ -30,6 +30,10 @@ public:
     std::shared_ptr<UIColor> titleColorForState(UIControlState state) const;
     std::shared_ptr<UIImage> imageForState(UIControlState state) const;
     std::shared_ptr<UIImage> backgroundImageForState(UIControlState state) const;
+    // The name of a bundle picture that was asked for the state's image (or
+    // background image) and not found; empty when none is missing.
+    std::string missingImageName(UIControlState state) const;
+    std::string missingBackgroundImageName(UIControlState state) const;
     // For the current state.
     std::string currentTitle() const { return titleForState(state()); }
     std::shared_ptr<UIColor> currentTitleColor() const { return titleColorForState(state()); }
@@ -64,6 +68,8 @@ private:
     std::map<UIControlState, std::optional<NSAttributedString>> attributedTitles_;
     std::map<UIControlState, std::shared_ptr<UIImage>> images_;
     std::map<UIControlState, std::shared_ptr<UIImage>> backgroundImages_;
+    std::map<UIControlState, std::string> missingImages_;
+    std::map<UIControlState, std::string> missingBackgroundImages_;
     mutable std::shared_ptr<UILabel> titleLabel_;
     UIEdgeInsets contentEdgeInsets_;
     UIEdgeInsets titleEdgeInsets_;

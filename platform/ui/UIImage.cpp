@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace platform {
 
@@ -69,9 +70,14 @@ bool isSideways(UIImageOrientation orientation) {
            orientation == UIImageOrientation::LeftMirrored || orientation == UIImageOrientation::RightMirrored;
 }
 
+thread_local std::string lastMissingName;
+
 }  // namespace
 
+std::string UIImage::takeMissingName() { return std::exchange(lastMissingName, std::string()); }
+
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
+    lastMissingName.clear();
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return nullptr;
     auto folder = Paths::resourceDirectory() / "images";
     const std::pair<const char*, double> candidates[] = {{".png", 1}, {"@2x.png", 2}, {".jpg", 1}};
@@ -83,6 +89,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
             }
         }
     }
+    lastMissingName = name;
     return nullptr;
 }
 

@@ -22,6 +22,11 @@ public:
     // Looks in the bundle's images folder for <name>.png, <name>@2x.png and
     // <name>.jpg, in that order; empty when none is there or readable.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
+    // The name of the last bundle picture asked for on this thread and not
+    // found, and no more: views take it when they are handed no picture, so
+    // that the screen can show what is missing where the picture would be.
+    // Any later lookup, found or not, replaces it.
+    static std::string takeMissingName();
     // PNG or JPEG bytes; empty when they are neither, or when the picture
     // they declare is past ImageCodec's limit. A JPEG's orientation comes
     // from its EXIF tag (up when it has none).

@@ -4,10 +4,14 @@ namespace platform {
 
 UIImageView::UIImageView(std::shared_ptr<UIImage> image) : UIView(CGRect{{0, 0}, image ? image->size() : CGSize{}}) {
     setUserInteractionEnabled(false);
+    missingImageName_ = UIImage::takeMissingName();
+    if (image) missingImageName_.clear();
     image_ = std::move(image);
 }
 
 void UIImageView::setImage(std::shared_ptr<UIImage> image) {
+    missingImageName_ = UIImage::takeMissingName();
+    if (image) missingImageName_.clear();
     image_ = std::move(image);
     invalidateIntrinsicContentSize();
 }

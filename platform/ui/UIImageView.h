@@ -11,13 +11,16 @@ public:
     explicit UIImageView(std::shared_ptr<UIImage> image);
 
     std::shared_ptr<UIImage> image() const { return image_; }
+    // No picture right after a bundle lookup that found none keeps the
+    // name of the missing picture (missingImageName) for the screen.
     void setImage(std::shared_ptr<UIImage> image);
+    const std::string& missingImageName() const { return missingImageName_; }
     std::shared_ptr<UIImage> highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(std::shared_ptr<UIImage> image) { highlightedImage_ = std::move(image); }
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
     // Pictures shown in turn while animating, over the duration in seconds
-    // (nothing is drawn: the state is kept for the screen and tests).
+    // (the painted screen shows the picture of the moment).
     const std::vector<std::shared_ptr<UIImage>>& animationImages() const { return animationImages_; }
     void setAnimationImages(std::vector<std::shared_ptr<UIImage>> images) { animationImages_ = std::move(images); }
     double animationDuration() const { return animationDuration_; }
@@ -34,6 +37,7 @@ public:
 
 private:
     std::shared_ptr<UIImage> image_;
+    std::string missingImageName_;
     std::shared_ptr<UIImage> highlightedImage_;
     bool highlighted_ = false;
     std::vector<std::shared_ptr<UIImage>> animationImages_;

@@ -62,15 +62,32 @@ CGPoint UIScrollView::clampedOffset(CGPoint offset) const {
 void UIScrollView::dragBy(CGFloat dx, CGFloat dy, bool decelerate) {
     if (!scrollEnabled_) return;
     auto keep = shared_from_this();
-    dragging_ = true;
-    if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
-    CGPoint start = contentOffset();
+    beginDragging();
     // The finger moves in a few steps, as the phone reports it.
     constexpr int steps = 4;
-    for (int i = 1; i <= steps; ++i) {
-        const CGPoint finger{start.x + dx * i / steps, start.y + dy * i / steps};
-        setContentOffset(bounces_ ? finger : clampedOffset(finger));
-    }
+    for (int i = 1; i <= steps; ++i) dragTo(dx * i / steps, dy * i / steps);
+    endDragging(decelerate);
+}
+
+void UIScrollView::beginDragging() {
+    if (!scrollEnabled_ || dragging_) return;
+    dragging_ = true;
+    dragStart_ = contentOffset();
+    dragTranslation_ = {};
+    if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+}
+
+void UIScrollView::dragTo(CGFloat dx, CGFloat dy) {
+    if (!dragging_) return;
+    dragTranslation_ = {dx, dy};
+    const CGPoint finger{dragStart_.x + dx, dragStart_.y + dy};
+    setContentOffset(bounces_ ? finger : clampedOffset(finger));
+}
+
+void UIScrollView::endDragging(bool decelerate) {
+    if (!dragging_) return;
+    auto keep = shared_from_this();
+    const CGFloat dx = dragTranslation_.x, dy = dragTranslation_.y;
     CGPoint velocity{dx == 0 ? 0 : std::copysign(1.0, dx), dy == 0 ? 0 : std::copysign(1.0, dy)};
     CGPoint target = contentOffset();
     if (decelerate) target = clampedOffset({target.x + dx, target.y + dy});

@@ -65,6 +65,12 @@ public:
     // observers hear the pulled offset once with dragging over, then the
     // offset springs back within the insets as they are by then.
     void dragBy(CGFloat dx, CGFloat dy, bool decelerate = false);
+    // The same drag as a finger makes it, step by step (a mouse): it begins,
+    // the content follows the finger's travel (dx, dy) since the beginning,
+    // and it ends where it is (or coasts on by the travel, with decelerate).
+    void beginDragging();
+    void dragTo(CGFloat dx, CGFloat dy);
+    void endDragging(bool decelerate = false);
 
     // Key-value observation of "contentOffset" and "contentSize": after each
     // change every observer hears the key path. Observers are keyed by owner.
@@ -85,6 +91,8 @@ private:
     bool showsVertical_ = true;
     bool showsHorizontal_ = true;
     bool dragging_ = false;
+    CGPoint dragStart_;
+    CGPoint dragTranslation_;
     std::weak_ptr<UIScrollViewDelegate> delegate_;
     std::vector<std::pair<const void*, KeyPathObserver>> observers_;
 };

@@ -11,12 +11,17 @@ namespace platform {
 class UITabBarItem {
 public:
     UITabBarItem(std::string title, std::shared_ptr<UIImage> image, std::shared_ptr<UIImage> selectedImage)
-        : title(std::move(title)), image(std::move(image)), selectedImage(std::move(selectedImage)) {}
+        : title(std::move(title)), image(std::move(image)), selectedImage(std::move(selectedImage)) {
+        const std::string missing = UIImage::takeMissingName();
+        if (!this->image) missingImageName = missing;
+    }
 
     std::string title;
     std::shared_ptr<UIImage> image;
     std::shared_ptr<UIImage> selectedImage;
     std::string badgeValue;
+    // The bundle picture asked for as the image and not found, if any.
+    std::string missingImageName;
     int tag = 0;
 };
 
@@ -36,6 +41,7 @@ public:
     // Shows the items' titles and images again after they changed.
     void itemsChanged();
     const std::vector<std::shared_ptr<UIButton>>& buttons() const { return buttons_; }
+    const std::vector<std::shared_ptr<UITabBarItem>>& items() const { return items_; }
 
     std::string typeName() const override { return "UITabBar"; }
 

@@ -20,6 +20,14 @@ void UITextView::insertText(const std::string& string) {
     }
 }
 
+void UITextView::deleteBackward() {
+    auto points = TextMeasure::codePoints(text_);
+    if (points.empty()) return;
+    if (auto d = textViewDelegate(); d && !d->textViewShouldChangeText(*this, points.size() - 1, 1, "")) return;
+    text_ = TextMeasure::utf8(points, 0, points.size() - 1);
+    if (auto d = textViewDelegate()) d->textViewDidChange(*this);
+}
+
 bool UITextView::becomeFirstResponder() {
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder()) return false;

@@ -37,6 +37,8 @@ public:
 
     // Types at the end, one key press per character, asking the delegate.
     void insertText(const std::string& string);
+    // The delete key: takes the last character, asking the delegate.
+    void deleteBackward();
 
     bool canBecomeFirstResponder() const override { return editable_; }
     bool showsKeyboard() const override { return editable_; }

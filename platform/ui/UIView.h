@@ -1,7 +1,7 @@
 #pragma once
-// A rectangle on the screen with subviews in drawing order. Nothing is drawn:
-// the view tree is kept, laid out and read (by the screen renderer and the
-// screen driver) as the phone would show it.
+// A rectangle on the screen with subviews in drawing order. The view tree is
+// kept, laid out and read (by the screen renderer and the screen driver) as
+// the phone would show it; the renderer of platform/ui/render paints it.
 
 #include "platform/ui/CALayer.h"
 #include "platform/ui/Geometry.h"
@@ -17,6 +17,7 @@
 namespace platform {
 
 class UIGestureRecognizer;
+class UIImage;
 class UIViewController;
 class UIWindow;
 
@@ -111,6 +112,9 @@ public:
     // Drawing is recorded only.
     void setNeedsDisplay() { ++displayRequests_; }
     int displayRequests() const { return displayRequests_; }
+    // The picture a view makes itself (a video's frame), which the screen
+    // shows over its bounds; none for the views the layer draws.
+    virtual std::shared_ptr<UIImage> drawnPicture() { return nullptr; }
 
     // Coordinates.
     CGPoint convertPointToWindow(CGPoint point) const;

@@ -40,13 +40,13 @@ std::string payload_key() {
 int dravik_core_encrypt(std::uint8_t* out, int outSize, const char* in, const char* key) {
     if (!out || !in || !key) {
         RV_TRACE("dravik_core_encrypt,ERR,((NULL==out)||(NULL==in)||(NULL==key))\n");
-        return static_cast<int>(rvcode::MISSING_ARGUMENT);
+        return rvcode::result(rvcode::MISSING_ARGUMENT);
     }
     std::size_t n = std::strlen(in);
     if (outSize < 0 || static_cast<std::size_t>(outSize) < n + 9) {
         RV_TRACE("dravik_core_encrypt ERR ,out must more 8 Bytes than in,outSize=%d,inSize=%zu,ret=%u", outSize, n,
                  rvcode::MISSING_ARGUMENT);
-        return static_cast<int>(rvcode::MISSING_ARGUMENT);
+        return rvcode::result(rvcode::MISSING_ARGUMENT);
     }
     RV_TRACE("dravik_core_encrypt,inSize=%zu,outSize=%d", n, outSize);
     std::memset(out, 0, n + 9);

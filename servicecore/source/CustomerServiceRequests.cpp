@@ -58,7 +58,7 @@ int AsynSendZkqMessage(RVserviceManage& manage, std::uint32_t& clientNo, std::ui
                        const char* content, bool scramble) {
     const bool known = event == kZkqStartConsultation || event == kZkqFinishConsultation || event == kZkqText;
     if (!present(account) || !known || (event == kZkqText && !present(content))) {
-        return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+        return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT);
     }
     ZKQDataInner request;
     if (event == kZkqText) {
@@ -95,7 +95,7 @@ int onPushZkqMessage(ServiceEvents& events, const MsgLiteInner& envelope) {
     const std::uint32_t event = push.zkqevent();
     CallbackJson json = json_object();
     if (isMessageEvent(event)) {
-        if (push.msgdata_size() == 0) return static_cast<int>(rvcode::OK);
+        if (push.msgdata_size() == 0) return rvcode::result(rvcode::OK);
         json_add_version(json.get(), "version", push.version());
         addPushMembers(json.get(), push, event != kDeskMessage);
         json_add_number(json.get(), "zkqEvent", event);
@@ -105,7 +105,7 @@ int onPushZkqMessage(ServiceEvents& events, const MsgLiteInner& envelope) {
         addPushMembers(json.get(), push, false);
         events.onReceiveZkqCmdMessage(event, json_print(json.get()).c_str());
     }
-    return static_cast<int>(rvcode::OK);
+    return rvcode::result(rvcode::OK);
 }
 
 void register_customer_service_handlers(RVserviceManage& manage, ServiceEvents& events) {

@@ -34,7 +34,7 @@ namespace {
 
 constexpr std::uint32_t kNoType = 0xFFFFFFFFu;
 
-int bad_argument() { return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT); }
+int bad_argument() { return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT); }
 
 std::string acting(const LoginSession& session) { return session.account().userName; }
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kNotInitialized = static_cast<int>(rvcode::NOT_INITIALIZED);
+constexpr int kNotInitialized = rvcode::result(rvcode::NOT_INITIALIZED);
 constexpr int kMissingOut = 171500;
 // Voice notes are encoded at 4.75 kbit/s.
 constexpr int kVoiceNoteMode = 0;
@@ -55,6 +55,7 @@ struct Interface {
     TraceSettings trace GUARDED_BY(settingsLock);
     NetworkSettings network GUARDED_BY(settingsLock);
     KWBClient::Position position GUARDED_BY(settingsLock);
+    std::optional<CompanyCredentials> privateCloud GUARDED_BY(settingsLock);
     std::function<CallEnvironment()> callEnvironment GUARDED_BY(settingsLock);
     void (*printLog)(const char*) GUARDED_BY(settingsLock) = nullptr;
     platform::Mutex callIdLock;
@@ -150,6 +151,8 @@ DravikCoreCallbacks coreTable(const KWBCallbackInterface& application) {
     table.onCallAnswered = forwarder(application.onCallAnswered);
     table.onCallReleased = forwarder(application.onCallReleased);
     table.onDtmfReceived = forwarder(application.onDtmfReceived);
+    table.onRemoteVideoRatioChanged = forwarder(application.onRemoteVideoRatioChanged);
+    table.onGetPosition = [] { return KWBClient::geographical(); };
     table.onUploadFile = forwarder(application.onUploadFile);
     table.onDownloadFile = forwarder(application.onDownloadFile);
     table.onDownloadServerFile = forwarder(application.onDownloadServerFile);
@@ -199,7 +202,7 @@ void applyLogFiles(DravikCore& core) {
         platform::MutexLock lock(s.settingsLock);
         files = {s.trace.path, s.trace.crashLogPath, s.trace.furtherText};
     }
-    core.dravik_core_set_log_files(files);
+    core.transfers().dravik_core_set_log_files(files);
 }
 
 // The call layer's media trace follows the trace switch; its lines also go
@@ -231,7 +234,7 @@ template <typename Build>
 int request(std::uint32_t* clientNo, Build build) {
     CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
-    if (!clientNo) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+    if (!clientNo) return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT);
     return build(*current.get(), *clientNo);
 }
 
@@ -249,22 +252,25 @@ DravikCore* core() {
 int initialize(const KWBCallbackInterface* callbacks) {
     Interface& s = state();
     buildVersion();
-    if (!callbacks) return static_cast<int>(rvcode::NO_CALLBACK_TABLE);
+    if (!callbacks) return rvcode::result(rvcode::NO_CALLBACK_TABLE);
     platform::MutexLock life(s.lifeLock);
-    if (s.core.holds()) return static_cast<int>(rvcode::ALREADY_INITIALIZED);
+    if (s.core.holds()) return rvcode::result(rvcode::ALREADY_INITIALIZED);
     trace_set_log_callback([slot = callbacks->onPrintLog](int, const char* line) {
         if (slot) slot(line);
     });
     NetworkSettings network;
     std::function<CallEnvironment()> makeEnvironment;
+    std::optional<CompanyCredentials> privateCloud;
     {
         platform::MutexLock lock(s.settingsLock);
         network = s.network;
         makeEnvironment = s.callEnvironment ? s.callEnvironment : defaultCallEnvironment;
         s.printLog = callbacks->onPrintLog;
+        privateCloud = s.privateCloud;
     }
     auto created = std::make_unique<DravikCore>(coreTable(*callbacks), makeEnvironment(), network);
-    if (created->Start() != 0) return static_cast<int>(rvcode::CORE_NOT_CREATED);
+    if (privateCloud) created->fileCredentials().replace(*privateCloud);
+    if (created->Start() != 0) return rvcode::result(rvcode::CORE_NOT_CREATED);
     DravikCore& core = *created;
     s.core.install(std::move(created));
     RV_TRACE("initialize, version[%s]", s.version);
@@ -286,10 +292,10 @@ int unInitialize() {
     std::unique_ptr<DravikCore> current = s.core.remove();
     if (!current) return kNotInitialized;
     RV_TRACE(" unInitialize");
-    if (current->g_bLoginRequested()) {
+    if (current->connection().g_bLoginRequested()) {
         std::uint32_t clientNo = 0;
         RV_TRACE("Disconnect to KWB");
-        current->dravik_core_set_login_requested(false);
+        current->connection().dravik_core_set_login_requested(false);
         if (current->logout(clientNo) == 0) current->serviceManage().WaitUntilSent(clientNo, kLogoutLeaveMs);
     }
     bool tracing;
@@ -297,7 +303,7 @@ int unInitialize() {
         platform::MutexLock lock(s.settingsLock);
         tracing = s.trace.enabled;
         // The network as last described stays for the next core.
-        s.network = current->connectionState().network;
+        s.network = current->connection().connectionState().network;
     }
     if (tracing) current->callAction().SetMediaTrace(false, std::string(), {});
     current.reset();
@@ -356,7 +362,7 @@ int setServiceAddress(const char* sdkVersion, const char* connectorHost, int con
 int setServerAddrFile(const char* path, const char* sdkVersion) {
     CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
-    return current->dravik_core_set_ServerArr(path, sdkVersion);
+    return current->addresses().dravik_core_set_ServerArr(path, sdkVersion);
 }
 
 void setNetworkType(int networkType, int subType, const char* localIp, const char* netId, int forceReconnect) {
@@ -381,7 +387,34 @@ void setNetworkType(int networkType, int subType, const char* localIp, const cha
 
 void appEnterBackground() {
     CoreHolder::Call current(state().core);
-    if (current) current->dravik_core_iphoneFrontToBack();
+    if (current) current->connection().dravik_core_iphoneFrontToBack();
+}
+
+void setPrivateCloud(const char* companyId, const char* companyPassword) {
+    if (!companyId || !*companyId || !companyPassword || !*companyPassword) {
+        RV_TRACE("setPrivateCloud, company id or password missing, nothing changed");
+        return;
+    }
+    RV_TRACE("setPrivateCloud companyId=%s", companyId);
+    const CompanyCredentials credentials{companyId, companyPassword};
+    Interface& s = state();
+    // Not while a core is being made or goes: it takes them either way.
+    platform::MutexLock life(s.lifeLock);
+    {
+        platform::MutexLock lock(s.settingsLock);
+        s.privateCloud = credentials;
+    }
+    CoreHolder::Call current(s.core);
+    if (current) current->fileCredentials().replace(credentials);
+}
+
+CompanyCredentials privateCloud() {
+    Interface& s = state();
+    {
+        platform::MutexLock lock(s.settingsLock);
+        if (s.privateCloud) return *s.privateCloud;
+    }
+    return FileCredentials::defaults();
 }
 
 int setEncryptEnabled(int enabled) {
@@ -396,8 +429,8 @@ int login(std::uint32_t* clientNo, const char* userName, const char* secret, con
           const char* deviceId, int networkType, int mode, int authType, const char* timestamp) {
     CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
-    current->dravik_core_set_login_requested(true);
-    if (!clientNo) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+    current->connection().dravik_core_set_login_requested(true);
+    if (!clientNo) return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT);
     return current->login(*clientNo, userName, secret, appId, authType, static_cast<std::uint32_t>(deviceKind),
                           deviceId, networkType, mode, timestamp);
 }
@@ -406,8 +439,8 @@ int logout(std::uint32_t* clientNo) {
     CoreHolder::Call current(state().core);
     if (!current) return kNotInitialized;
     RV_TRACE("Disconnect to KWB");
-    current->dravik_core_set_login_requested(false);
-    if (!clientNo) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+    current->connection().dravik_core_set_login_requested(false);
+    if (!clientNo) return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT);
     return current->logout(*clientNo);
 }
 
@@ -427,15 +460,15 @@ int sendMediaMessage(std::uint32_t* clientNo, const char* url, const char* token
                      const char* companyPassword, const char* localPath, const char* receiver, const char* userData,
                      std::uint32_t msgType, std::uint32_t offset, std::uint32_t channelType) {
     return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
-        return core.dravik_UploadFile(number, url, token, companyId, companyPassword, localPath, receiver, userData,
-                                      msgType, offset, channelType);
+        return core.transfers().dravik_UploadFile(number, url, token, companyId, companyPassword, localPath, receiver,
+                                                  userData, msgType, offset, channelType);
     });
 }
 
 int downloadFile(std::uint32_t* clientNo, const char* url, const char* token, const char* localPath,
                  std::uint32_t offset, std::uint32_t msgType) {
     return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
-        return core.downloadFile(number, url, token, localPath, offset, msgType);
+        return core.transfers().downloadFile(number, url, token, localPath, offset, msgType);
     });
 }
 

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "servicecore/source/CoreCallbacks.h"
+#include "servicecore/source/FileCredentials.h"
 #include "servicecore/source/KWBCallbackInterface.h"
 #include "servicecore/source/call/CallActionInterface.h"
 
@@ -48,6 +50,15 @@ int setServiceAddress(const char* sdkVersion, const char* connectorHost, int con
 int setServerAddrFile(const char* path, const char* sdkVersion);
 void setNetworkType(int networkType, int subType, const char* localIp, const char* netId, int forceReconnect);
 void appEnterBackground();
+// The private cloud's company id and password: from now on the log upload,
+// the speed-measurement result upload and the server address list's
+// download sign with them, and so do attachments sent with privateCloud().
+// Both texts must be given and not empty, else nothing changes. They stay
+// in force across initialisations; no core needed.
+void setPrivateCloud(const char* companyId, const char* companyPassword);
+// The company id and password in force: the private cloud's, else those of
+// the settings.
+CompanyCredentials privateCloud();
 int setEncryptEnabled(int enabled);
 
 // Auth types: 1 token (signature made here), 3 password, 4 caller-made
@@ -81,10 +92,7 @@ int getPersonInfo(std::uint32_t* clientNo, const char* account);
 // The device's position in degrees, kept for the speed-test reports; no
 // core needed.
 void setGeographical(double latitude, double longitude);
-struct Position {
-    double latitude = 0;
-    double longitude = 0;
-};
+using Position = GeoPosition;
 Position geographical();
 
 // The customer-service desk: event 1 starts a consultation with the account,

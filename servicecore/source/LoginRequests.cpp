@@ -30,7 +30,7 @@ int fillCredentials(UserAuthInner& request, const LoginData& data) {
         std::string timestamp;
         std::string signature;
         if (MakeLoginSig(data.userName, data.secret, data.appId, timestamp, signature) != 0) {
-            return static_cast<int>(rvcode::LOGIN_SIGNATURE_FAILED);
+            return rvcode::result(rvcode::LOGIN_SIGNATURE_FAILED);
         }
         request.set_authtype(1);
         request.set_timestamp(timestamp);
@@ -95,7 +95,7 @@ std::string login_timestamp(std::int64_t secondsSinceEpoch) {
 
 int MakeLoginSig(const std::string& userName, const std::string& token, const std::string& appId,
                  std::string& timestamp, std::string& signature) {
-    if (userName.empty() || token.empty() || appId.empty()) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+    if (userName.empty() || token.empty() || appId.empty()) return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT);
     timestamp = login_timestamp(std::time(nullptr));
     std::string input = appId + userName + timestamp + token;
     signature = platform::md5HexUppercase(input);
@@ -108,12 +108,12 @@ int Asynlogin(RVserviceManage& manage, LoginSession& session, ServiceEvents& eve
               bool store, const char* deviceId, int networkType, int mode, const char* timestamp) {
     if (!present(userName) || !present(secret) || !present(appId) || !present(deviceId) ||
         (authType == 4 && !present(timestamp))) {
-        return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+        return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT);
     }
     if (mode == 1) {
         std::size_t logins = 0;
         manage.CountPending(kLoginType, logins);
-        if (logins > 0) return static_cast<int>(rvcode::LOGIN_ALREADY_WAITING);
+        if (logins > 0) return rvcode::result(rvcode::LOGIN_ALREADY_WAITING);
     }
     LoginData data;
     data.userName = userName;

@@ -29,7 +29,7 @@ constexpr std::uint32_t kChatRoomMeeting = 1;
 constexpr std::uint32_t kTelephoneNumber = 1;
 constexpr std::uint32_t kVoipAccount = 2;
 
-int bad_argument() { return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT); }
+int bad_argument() { return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT); }
 
 std::optional<std::string> createdMeetingText(const CreateMultimediaMeetingRespInner& reply) {
     using M = CreateMultimediaMeetingRespInner;

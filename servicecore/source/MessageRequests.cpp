@@ -53,7 +53,7 @@ int AsyncSendMessage(RVserviceManage& manage, std::uint32_t& clientNo, std::uint
     message.userData = userData ? userData : "";
     message.fileName = fileName ? fileName : "";
     SendMsgInner request;
-    if (!wire::fillSendMsg(request, message)) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+    if (!wire::fillSendMsg(request, message)) return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT);
     if (request.has_msgcompresslen()) {
         RV_TRACE("AsyncSendMessage, compress ret=%d,destlen=%zu,sourlen=%u\r\n", 0, request.msgcontent().size(),
                  request.msgcompresslen());
@@ -68,7 +68,7 @@ int AsyncSendMessage(RVserviceManage& manage, std::uint32_t& clientNo, std::uint
 }
 
 int AsynSyncMessage(RVserviceManage& manage, std::uint32_t& clientNo, const char* versions) {
-    if (!versions || !*versions) return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT);
+    if (!versions || !*versions) return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT);
     SyncMsgInner request;
     request.set_version(versions);
     RequestFrame frame;
@@ -139,7 +139,7 @@ int onPushMessageVer(ServiceEvents& events, const MsgLiteInner& envelope) {
     RV_TRACE("onPushMessageVer,errcode=%d,vesion=%llu \n", result, static_cast<unsigned long long>(notice.version()));
     if (result != 0) return result;
     events.onReceiveMessageVersion(notice.version());
-    return static_cast<int>(rvcode::OK);
+    return rvcode::result(rvcode::OK);
 }
 
 int onPushMessage(ServiceEvents& events, const MsgLiteInner& envelope) {
@@ -149,15 +149,15 @@ int onPushMessage(ServiceEvents& events, const MsgLiteInner& envelope) {
     if (result != 0) return result;
     wire::TextBudget budget;
     std::optional<wire::ReceivedMessage> message = wire::readPushMsg(push, budget);
-    if (budget.exhausted()) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
-    if (!message) return static_cast<int>(rvcode::OK);
+    if (budget.exhausted()) return rvcode::result(rvcode::MESSAGE_CODEC_ERROR);
+    if (!message) return rvcode::result(rvcode::OK);
     CallbackJson json = json_object();
     json_add_version(json.get(), "version", *message->version);
     addMessageFields(json.get(), *message, true);
     std::string text = json_print(json.get());
     RV_TRACE("onPushMessage,errcode=%d,version=%llu \n", result, static_cast<unsigned long long>(*message->version));
     events.onReceiveMessage(*message->version, text.c_str());
-    return static_cast<int>(rvcode::OK);
+    return rvcode::result(rvcode::OK);
 }
 
 void register_message_handlers(RVserviceManage& manage, ServiceEvents& events) {

@@ -24,7 +24,7 @@ std::optional<std::string> given(const char* text) {
     return std::string(text);
 }
 
-int bad_argument() { return static_cast<int>(rvcode::REQUEST_BAD_ARGUMENT); }
+int bad_argument() { return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT); }
 
 std::optional<std::string> personText(const PersonInfoRespInner& reply) {
     const wire::PersonInfoResult read = wire::readPersonInfoResp(reply);

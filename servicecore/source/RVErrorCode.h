@@ -39,4 +39,8 @@ inline constexpr std::uint32_t LOGIN_ALREADY_WAITING = 171143;
 // The request queue holds its most records or bytes; the request is refused.
 inline constexpr std::uint32_t QUEUE_FULL = 171144;
 
+// A code as the int result of a function of the core: the one way the
+// core's functions return one.
+constexpr int result(std::uint32_t code) { return static_cast<int>(code); }
+
 }  // namespace rvcode

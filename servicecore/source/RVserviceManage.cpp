@@ -32,11 +32,30 @@ RVserviceManage::RVserviceManage(RVserviceManageOwner& owner, TransportBlock& tr
 
 RVserviceManage::~RVserviceManage() { Stop(); }
 
-void RVserviceManage::SetReplyHandler(std::uint32_t type, Handler handler) {
+bool RVserviceManage::SetReplyHandler(std::uint32_t type, Handler handler) {
+    platform::MutexLock lock(threadLock_);
+    if (handlersFixed_) {
+        RV_TRACE("SetReplyHandler refused once the threads run,prototype=%u", type);
+        return false;
+    }
     replyHandlers_[type] = std::move(handler);
+    return true;
 }
 
-void RVserviceManage::SetPushHandler(std::uint32_t type, Handler handler) { pushHandlers_[type] = std::move(handler); }
+bool RVserviceManage::SetPushHandler(std::uint32_t type, Handler handler) {
+    platform::MutexLock lock(threadLock_);
+    if (handlersFixed_) {
+        RV_TRACE("SetPushHandler refused once the threads run,prototype=%u", type);
+        return false;
+    }
+    pushHandlers_[type] = std::move(handler);
+    return true;
+}
+
+bool RVserviceManage::OnResponseThread() const {
+    const std::thread::id running = responseThread_.load();
+    return running == std::thread::id() || running == std::this_thread::get_id();
+}
 
 void RVserviceManage::SetQueueLimits(std::size_t records, std::size_t bytes) {
     reqQueue_.setLimits(records, bytes);
@@ -57,6 +76,7 @@ void RVserviceManage::Start() {
     platform::MutexLock lock(threadLock_);
     if (started_ || stopping_) return;
     started_ = true;
+    handlersFixed_ = true;
     reqThread_ = CreateRVThread(
         [this] {
             while (reqState_.load() != 0) ReqMessageProcess();
@@ -66,9 +86,11 @@ void RVserviceManage::Start() {
         0);
     resThread_ = CreateRVThread(
         [this] {
+            responseThread_ = std::this_thread::get_id();
             // After the stop the thread still hands out what is queued: the
             // local answers of the requests the stop cancelled.
             while (resState_.load() != 0 || resQueue_.length() > 0) ProcessResponse();
+            responseThread_ = std::thread::id();
             resState_ = 2;
             RV_TRACE("DoResProc_RVserviceManage IsResProcessing=PROCESS_STATUS_OVER");
         },
@@ -134,7 +156,7 @@ std::uint32_t RVserviceManage::GetClientNo() { return clientNoCounter_.fetch_add
 int RVserviceManage::PutReqMessage(const ReqMessage& record) {
     if (!reqQueue_.put(record, false, true)) {
         RV_TRACE("PutReqMessage,queue full,prototype=%u,protoclientno=%d", record.type, record.clientNo);
-        return static_cast<int>(rvcode::QUEUE_FULL);
+        return rvcode::result(rvcode::QUEUE_FULL);
     }
     transport_.tool_wakeup();
     return 0;
@@ -149,7 +171,7 @@ int RVserviceManage::PutReqMessageFront(const ReqMessage& record) {
 }
 
 int RVserviceManage::GetReqMessage(ReqMessage& record) {
-    return reqQueue_.take(record) ? 0 : static_cast<int>(rvcode::QUEUE_EMPTY);
+    return reqQueue_.take(record) ? 0 : rvcode::result(rvcode::QUEUE_EMPTY);
 }
 
 std::size_t RVserviceManage::ReqQueueLength() const { return reqQueue_.length(); }
@@ -177,7 +199,7 @@ int RVserviceManage::AsynKeepAliveNOW() {
 
 int RVserviceManage::PutEnvelope(const MsgLiteInner& envelope, bool atHead) {
     MsgLiteBuffer frame;
-    if (MsgLiteBuffer::Serialize(&frame, &envelope) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+    if (MsgLiteBuffer::Serialize(&frame, &envelope) != 0) return rvcode::result(rvcode::MESSAGE_CODEC_ERROR);
     ReqMessage record;
     record.clientNo = static_cast<std::int32_t>(envelope.protoclientno());
     record.type = envelope.prototype();
@@ -298,9 +320,12 @@ bool RVserviceManage::takeRequests(std::vector<ReqMessage>& batch) {
 }
 
 void RVserviceManage::requestsHandled() {
-    platform::MutexLock lock(roundLock_);
-    handling_.clear();
-    roundDone_.notify_all();
+    {
+        platform::MutexLock lock(roundLock_);
+        handling_.clear();
+        roundDone_.notify_all();
+    }
+    owner_.onPipelineProgress();
 }
 
 void RVserviceManage::ReqMessageProcess() {
@@ -411,7 +436,7 @@ void RVserviceManage::PutResMessage(const ReqMessage& record) {
 }
 
 int RVserviceManage::GetResMessage(ReqMessage& record) {
-    return resQueue_.take(record) ? 0 : static_cast<int>(rvcode::QUEUE_EMPTY);
+    return resQueue_.take(record) ? 0 : rvcode::result(rvcode::QUEUE_EMPTY);
 }
 
 std::size_t RVserviceManage::ResQueueLength() const { return resQueue_.length(); }
@@ -492,6 +517,7 @@ void RVserviceManage::ProcessResponse() {
     if (GetResMessage(record) != 0) {
         waitFor([this](long s, long us) { return transport_.tool_1_select(s, us); }, planResponseWait());
         TimeOutCheck();
+        owner_.onPipelineProgress();
         return;
     }
     MsgLiteInner envelope;
@@ -532,6 +558,10 @@ void RVserviceManage::ProcessResponse() {
                 if (code == rvcode::CONNECT_ACK) {
                     RV_TRACE("RV_SERVICE_MANAGE_CONNECT_ACK");
                     handle = false;
+                } else if (!record.local && it == pending_.end() && envelope.prototype() == kLoginType) {
+                    // A login reply signs in only the login that asked for it.
+                    RV_TRACE("login reply to no login request dropped,protoclientno=%u", number);
+                    handle = false;
                 } else if (code != rvcode::IN_PROGRESS && !record.local && it != pending_.end()) {
                     erasePending(it);
                 }
@@ -544,4 +574,5 @@ void RVserviceManage::ProcessResponse() {
         dispatch(pushHandlers_, envelope);
     }
     TimeOutCheck();
+    owner_.onPipelineProgress();
 }

@@ -10,8 +10,9 @@
 // Every request that was queued gets exactly one result through its reply
 // handler: the service's reply, or a locally made one (time-out, failed send,
 // unusable connection, a new login, a reply of another type, or the stop).
-// Handlers are registered per type code before Start(); they run one at a
-// time on the response thread, in the order the frames arrived.
+// Handlers are registered per type code before Start() (later registrations
+// are refused); they run one at a time on the response thread, in the order
+// the frames arrived.
 
 #include <atomic>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -51,6 +53,9 @@ public:
     virtual void onIncomingCallFrame(const std::uint8_t* /*frame*/, std::size_t /*length*/) {}
     // Events of call frames: 30 Connector_Err, 31 Connector_Expired.
     virtual void onCallEvent(int /*event*/, const std::string& /*callId*/) {}
+    // After each round of either thread: requests may have left the queue
+    // or been answered.
+    virtual void onPipelineProgress() {}
 };
 
 inline constexpr int kCallEventConnectorErr = 30;
@@ -83,8 +88,10 @@ public:
     RVserviceManage(const RVserviceManage&) = delete;
     RVserviceManage& operator=(const RVserviceManage&) = delete;
 
-    void SetReplyHandler(std::uint32_t type, Handler handler);
-    void SetPushHandler(std::uint32_t type, Handler handler);
+    // False, and nothing registered, once Start() ran: the response thread
+    // reads the handlers without a lock.
+    bool SetReplyHandler(std::uint32_t type, Handler handler) EXCLUDES(threadLock_);
+    bool SetPushHandler(std::uint32_t type, Handler handler) EXCLUDES(threadLock_);
     // Limits of both queues (the defaults above).
     void SetQueueLimits(std::size_t records, std::size_t bytes);
     // The send window (kSendWindow by default; at least 1).
@@ -92,6 +99,8 @@ public:
 
     // Starts the request and response threads.
     void Start();
+    // True on the response thread, and on any thread while it does not run.
+    bool OnResponseThread() const;
     // Ends the request thread, answers every request still queued or pending
     // (171141, call frames with Connector_Err), lets the response thread hand
     // out what is queued, ends it and joins both. Frames received from then on
@@ -219,15 +228,18 @@ private:
 
     std::atomic<std::uint32_t> clientNoCounter_{0};
     std::atomic<std::int64_t> replyTimeoutMs_{30000};
-    // Filled before Start(), read only by the response thread after it.
+    // Filled before Start() under the thread lock, read only by the response
+    // thread after it.
     std::map<std::uint32_t, Handler> replyHandlers_;
     std::map<std::uint32_t, Handler> pushHandlers_;
 
-    platform::Mutex threadLock_;  // start and stop
+    platform::Mutex threadLock_;                          // start and stop
+    bool handlersFixed_ GUARDED_BY(threadLock_) = false;  // from the first Start() on
     bool started_ GUARDED_BY(threadLock_) = false;
     bool stopping_ GUARDED_BY(threadLock_) = false;
     std::atomic<int> reqState_{1};  // 1 running, 0 asked to stop, 2 ended
     std::atomic<int> resState_{1};
     RVThread reqThread_ GUARDED_BY(threadLock_);
     RVThread resThread_ GUARDED_BY(threadLock_);
+    std::atomic<std::thread::id> responseThread_{};  // while it runs
 };

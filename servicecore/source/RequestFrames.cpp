@@ -12,7 +12,7 @@
 int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google::protobuf::MessageLite& inner,
                   const RequestFrame& frame) {
     MsgLiteBuffer innerFrame;
-    if (MsgLiteBuffer::Serialize(&innerFrame, &inner) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+    if (MsgLiteBuffer::Serialize(&innerFrame, &inner) != 0) return rvcode::result(rvcode::MESSAGE_CODEC_ERROR);
     EnvelopeOptions options;
     options.atHead = frame.atHead;
     options.token = frame.token;
@@ -43,12 +43,12 @@ int send_request(RVserviceManage& manage, std::uint32_t& clientNo, const google:
 
 int read_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inner, const char* traceName) {
     std::optional<std::string> plain = wire::plainPayload(envelope, payload_key());
-    if (!plain) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+    if (!plain) return rvcode::result(rvcode::MESSAGE_CODEC_ERROR);
     if (envelope.protoencrypt() != 0) {
         RV_TRACE("%s, AES_Decrypt_1 destlen=%zu,sourlen=%u\r\n", traceName, envelope.protodata().size(),
                  envelope.protoencrypt());
     }
-    if (MsgLiteBuffer::Parse(&inner, *plain) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+    if (MsgLiteBuffer::Parse(&inner, *plain) != 0) return rvcode::result(rvcode::MESSAGE_CODEC_ERROR);
     return 0;
 }
 

@@ -21,7 +21,7 @@ int read_order(const MsgLiteInner& envelope, google::protobuf::MessageLite& orde
     if (envelope.protoerrorcode() != rvcode::OK || envelope.protodata().empty()) {
         return static_cast<int>(envelope.protoerrorcode());
     }
-    if (MsgLiteBuffer::Parse(&order, envelope.protodata()) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
+    if (MsgLiteBuffer::Parse(&order, envelope.protodata()) != 0) return rvcode::result(rvcode::MESSAGE_CODEC_ERROR);
     return 0;
 }
 

@@ -10,7 +10,10 @@
 #include "app/core/UserInfo.h"
 #include "app/members/EnterMemberVC.h"
 #include "app/members/HomePageMainVC.h"
+#include "app/screens/IMDeviceForUser.h"
+#include "app/screens/LoginManager.h"
 #include "app/screens/NavigationRegistry.h"
+#include "clientlib/RVDeviceImplement.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -215,6 +218,30 @@ TEST_F(StartUpTest, TryItSignsInWithTheDemonstrationAccount) {
     EXPECT_EQ(logins[0].formValue("password"), platform::md5HexUppercase(DEMO_PASSWORD()));
     EXPECT_THAT(tabTitles(), ElementsAre("首页 (selected)", "会员", "知识", "社区", "我"));
     EXPECT_TRUE(community->follows().empty());
+}
+
+// The IM library cannot start (its one core is taken by another facade):
+// the application starts, signs in again (saying that messaging is
+// unavailable), opens the members tab and signs out all the same.
+TEST_F(StartUpTest, WithoutTheIMLibraryTheApplicationRunsAndSaysMessagingIsUnavailable) {
+    auto taken = RVDeviceImplement::make({});
+    ASSERT_TRUE(taken);
+    RVDevice::setSharedInstance(nullptr);
+    ASSERT_FALSE(RVDevice::sharedInstance());
+    storeSession("13800000003", std::nullopt, "STOREDDIGEST");
+    server().route("POST", apiPath("/users/loginInfo"), json(sessionReply(3, "STOREDDIGEST")));
+    server().route("GET", apiPath("/friends/bigV"), json(R"({"success":true,"bigVList":[]})"));
+    server().route("GET", apiPath("/articles/system"),
+                   json(R"({"success":true,"pushMessageList":[],"page":{"currentPage":1}})"));
+    launchAgain();
+    letRequestsFinish(2);
+    ASSERT_THAT(tabTitles(), ElementsAre("首页 (selected)", "会员", "知识", "社区", "我"));
+    EXPECT_TRUE(toastShown(messagingUnavailableText()));
+    EXPECT_EQ(community->logins().size(), 1u) << "the other sign-ins go on";
+    driver.tap("会员");
+    EXPECT_TRUE(driver.isShowing("药师管理组"));
+    LoginManager::sharedInstance()->logout();
+    EXPECT_FALSE(UserInfo::sharedInstance().userId()) << "signed out without the IM library";
 }
 
 TEST_F(StartUpTest, TheMainScreensTabsAndSignOut) {

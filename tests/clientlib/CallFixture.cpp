@@ -61,13 +61,9 @@ void CallFixture::startFacade() {
 }
 
 void CallFixture::stopFacade() {
-    std::weak_ptr<RVDeviceImplement> ending = device;
     calls.reset();
     meetings.reset();
-    device.reset();
-    for (int waited = 0; !ending.expired() && waited < 500; ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    RVDevice::letGo(std::move(device));
 }
 
 void CallFixture::signOut() {

@@ -48,6 +48,11 @@ public:
     void onReceiveFrom(const std::string& callId, const std::string& dtmf) override {
         digits.push_back(callId + ":" + dtmf);
     }
+    void onCallVideoRatioChanged(const std::string& callId, const std::string& voip, bool isConference,
+                                 std::int64_t width, std::int64_t height) override {
+        ratios.push_back(callId + ":" + voip + ":" + (isConference ? "conference" : "call") + ":" +
+                         std::to_string(width) + "x" + std::to_string(height));
+    }
     void onReceiveMultiVoiceMeetingMsg(const RVMultiVoiceMeetingMsg& notice) override { roomNotices.push_back(notice); }
     void onReceiveInterphoneMeetingMsg(const RVInterphoneMeetingMsg& notice) override {
         intercomNotices.push_back(notice);
@@ -61,6 +66,8 @@ public:
     std::vector<Incoming> incoming;
     std::vector<VoIPCall> events;
     std::vector<std::string> digits;
+    // "callId:account:call:WxH" of each size change of a received picture.
+    std::vector<std::string> ratios;
     std::vector<RVMultiVoiceMeetingMsg> roomNotices;
     std::vector<RVInterphoneMeetingMsg> intercomNotices;
 };

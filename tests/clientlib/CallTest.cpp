@@ -289,6 +289,29 @@ TEST_F(CallTest, MediaControlsReachTheMediaLayerAndItsFiguresTheModels) {
     EXPECT_FALSE(calls->getNetworkStatisticWithCallId("RV-unknown").has_value());
 }
 
+// The picture a video call receives changes its size: the delegate hears of
+// each size, with the call and the other party's account, on the main loop.
+TEST_F(CallTest, TheReceivedPictureSizeOfAVideoCallReachesTheDelegate) {
+    auto remote = std::make_shared<platform::UIView>();
+    auto local = std::make_shared<platform::UIView>();
+    EXPECT_EQ(calls->setVideoView(remote, local), 0);
+    const std::string callId = talkingCall(rvcalltype::kVideo);
+    ASSERT_TRUE(waitUntil([&] { return firstArgument(*media, "add_render").has_value(); }));
+    const int channel = *firstArgument(*media, "add_render");
+
+    ASSERT_TRUE(media->fireFrameSize(channel, 352, 288));
+    ASSERT_TRUE(waitUntil([&] { return delegate->ratios.size() == 1; }));
+    ASSERT_TRUE(media->fireFrameSize(channel, 480, 640));
+    ASSERT_TRUE(waitUntil([&] { return delegate->ratios.size() == 2; }));
+    EXPECT_EQ(delegate->ratios, (std::vector<std::string>{callId + ":" + kPeer + ":call:352x288",
+                                                          callId + ":" + kPeer + ":call:480x640"}));
+    EXPECT_TRUE(media->fireFrameSize(channel, 480, 640) && waitUntil([&] { return delegate->ratios.size() == 3; }))
+        << "each report is passed on";
+
+    EXPECT_EQ(calls->releaseCall(callId), 0);
+    ASSERT_TRUE(waitForNote(*peer, "released(" + callId + ",0)"));
+}
+
 TEST_F(CallTest, AcceptingRefusingAndReleasingCallsTheManagerDoesNotHoldAreRefused) {
     EXPECT_EQ(calls->acceptCall("RV-unknown", 0), -1);
     EXPECT_EQ(calls->rejectCall("RV-unknown", 175486), -1);

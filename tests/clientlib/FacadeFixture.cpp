@@ -9,10 +9,8 @@
 #include "tests/support/MainLoopWait.h"
 #include "tests/support/fakeim/CannedReplies.h"
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 
 void FacadeTest::SetUp() {
     platform::MainLoop::shared().reset();
@@ -36,11 +34,7 @@ void FacadeTest::SetUp() {
 void FacadeTest::TearDown() {
     // Work of the facade's queue may hold it a moment longer: the next test
     // starts once it is gone and the library uninitialised.
-    std::weak_ptr<RVDeviceImplement> ending = device;
-    device.reset();
-    for (int waited = 0; !ending.expired() && waited < 500; ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    RVDevice::letGo(std::move(device));
     fake.stop();
     platform::MainLoop::shared().setVirtualClock(false);
     platform::MainLoop::shared().reset();

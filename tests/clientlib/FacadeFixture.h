@@ -37,6 +37,10 @@ public:
         clientVersions.push_back({version, updateMode, states.size()});
     }
     void onReceiveMessage(const std::shared_ptr<RVMessage>& message) override { messages.push_back(message); }
+    void onReceiveMessages(const std::vector<std::shared_ptr<RVMessage>>& received) override {
+        deliveries.push_back(received.size());
+        RVDeviceDelegate::onReceiveMessages(received);
+    }
     void onReceiveGroupNoticeMessage(const std::shared_ptr<RVGroupNoticeMessage>& notice) override {
         notices.push_back(notice);
     }
@@ -49,6 +53,7 @@ public:
     }
 
     std::vector<RVError> states;
+    std::vector<std::size_t> deliveries;  // how many messages each delivery brought
     struct PersonVersion {
         std::uint64_t version;
         std::size_t afterStates;

@@ -133,10 +133,10 @@ TEST_F(UnansweredJoinTest, AJoinEndedBeforeTheAnswerCompletesOnceWithItsCode) {
         std::int64_t code;
     };
     const Case cases[] = {
-        {"left", [this](const std::string&) { EXPECT_TRUE(meetings->exitMeeting()); }, RVVoIPManager::kMeetingLeft},
+        {"left", [this](const std::string&) { EXPECT_TRUE(meetings->exitMeeting()); }, rvfacade::kMeetingLeft},
         {"dissolved",
          [this](const std::string& roomNo) { meetings->deleteMultMeetingByMeetingType(1, roomNo, nullptr); },
-         RVVoIPManager::kMeetingLeft},
+         RVVoIPManager::kMeetingCallEnded},
         {"signed out", [this](const std::string&) { signOut(); }, rvfacade::kNotLoggedIn},
     };
     for (const Case& c : cases) {

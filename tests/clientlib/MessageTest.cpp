@@ -220,6 +220,7 @@ TEST_F(MessageTest, FetchesWhatWasMissedWhenTheServiceAnnouncesANewerVersion) {
     ASSERT_EQ(MsgLiteBuffer::Parse(&asked, requestsOf(27).back().plainData), 0);
     EXPECT_EQ(asked.version(), std::to_string(base + 1) + "," + std::to_string(base + 2));
     EXPECT_EQ(std::static_pointer_cast<RVTextMessageBody>(delegate->messages[1]->messageBody)->text, "missed 2");
+    EXPECT_EQ(delegate->deliveries, std::vector<std::size_t>{2}) << "a reply's messages arrive together";
 }
 
 TEST_F(MessageTest, TurnsCommandMessagesIntoGroupNotices) {

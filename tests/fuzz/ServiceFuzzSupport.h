@@ -3,8 +3,9 @@
 // in, and an event sink that records what the handlers report and aborts on
 // a report no handler may make.
 //
-// Every JSON text a handler hands out must parse as an object; the bodies one
-// reply or push hands out stay within the reply text limit.
+// Every JSON text a handler hands out must parse as an object (the group
+// creation's result carries the bare group id instead); the bodies one reply
+// or push hands out stay within the reply text limit.
 
 #include <cJSON.h>
 
@@ -133,8 +134,8 @@ public:
     void onResult(ResultSlot, std::uint32_t clientNo, std::uint32_t reason) override {
         others.push_back({clientNo, reason});
     }
-    void onTextResult(TextResultSlot, std::uint32_t clientNo, std::uint32_t reason, const char* text) override {
-        if (text) ReportedJson{text};
+    void onTextResult(TextResultSlot slot, std::uint32_t clientNo, std::uint32_t reason, const char* text) override {
+        if (text && slot != TextResultSlot::CreateGroup) ReportedJson{text};
         others.push_back({clientNo, reason, text != nullptr});
     }
     void onSetPersonInfo(std::uint32_t clientNo, std::uint32_t reason, std::uint64_t) override {

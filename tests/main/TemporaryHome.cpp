@@ -50,6 +50,10 @@ TemporaryHome::TemporaryHome() {
     set("XDG_CONFIG_HOME", path_ / ".config");
     set("XDG_CACHE_HOME", path_ / ".cache");
     ::unsetenv("VELTRONA_HOME");
+    // The stand-in microphone, speaker and cameras, also on a machine that
+    // has its own (platform/foundation/DeviceChoice.h).
+    ::setenv("AUDIO_DEVICE", "standin", 1);
+    ::setenv("CAMERA_DEVICE", "standin", 1);
 }
 
 TemporaryHome::~TemporaryHome() {

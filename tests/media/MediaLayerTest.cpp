@@ -383,15 +383,27 @@ TEST_F(MediaLayerTest, TrafficStatisticsAddTheChannelsAndTakeTheLongerDuration) 
     }
 }
 
-TEST_F(MediaLayerTest, TrafficStatisticsWithoutAVideoEngineReportTheVoiceChannel) {
+TEST_F(MediaLayerTest, TrafficStatisticsNeedBothEnginesAndWriteNothingWithoutThem) {
     ASSERT_EQ(layer.init_audio(), 0);
     layer.setClock([] { return std::int64_t{1000}; });
     voice->traffic[0] = ChannelTraffic{970, 0, 0, 1200, 1300};
-    TrafficStatistics traffic;
-    EXPECT_EQ(layer.get_network_statistic(0, 4, traffic), 0);
-    EXPECT_EQ(traffic.durationSeconds, 30);
-    EXPECT_EQ(traffic.wifiBytesSent, 1200);
-    EXPECT_EQ(traffic.wifiBytesReceived, 1300);
+    struct Case {
+        const char* name;
+        int voiceChannel;
+        int videoChannel;
+    };
+    for (const Case& c : {Case{"voice channel only", 0, -1}, Case{"both channels", 0, 4}}) {
+        SCOPED_TRACE(c.name);
+        voice->calls.clear();
+        TrafficStatistics untouched{1, 2, 3, 4, 5};
+        EXPECT_EQ(layer.get_network_statistic(c.voiceChannel, c.videoChannel, untouched), -998);
+        EXPECT_EQ(voice->calls, std::vector<std::string>{"getNetworkStatistic(0)"}) << "the voice channel is read";
+        EXPECT_EQ(untouched.durationSeconds, 1);
+        EXPECT_EQ(untouched.cellularBytesSent, 2);
+        EXPECT_EQ(untouched.cellularBytesReceived, 3);
+        EXPECT_EQ(untouched.wifiBytesSent, 4);
+        EXPECT_EQ(untouched.wifiBytesReceived, 5);
+    }
 
     layer.uninit_audio();
     TrafficStatistics untouched{1, 2, 3, 4, 5};

@@ -7,8 +7,11 @@
 #include "media/voice/Rtcp.h"
 #include "media/voice/RtpPacket.h"
 #include "media/voice/RtpSession.h"
+#include "media/voice/UdpSocket.h"
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
 
 #include <random>
 
@@ -224,6 +227,42 @@ TEST_F(RtpSessionTest, AnEmptyAddressOrPortZeroSendsNothing) {
     EXPECT_FALSE(session.sendRtp(0, false, 160, payload, 20));
     EXPECT_EQ(session.statistics().packetsSent, 0u);
     EXPECT_EQ(session.traffic().wifiBytesSent, 0);
+}
+
+TEST_F(RtpSessionTest, TheRoundTripIsTheReportsWayLessTheTimeThePeerHeldTheSenderReport) {
+    // The peer's RTCP socket, which takes the sender report.
+    UdpSocket peerSocket;
+    ASSERT_TRUE(peerSocket.bind(0));
+    RtpSession::Options options;
+    options.rtcpIntervalMs = 100;
+    RtpSession sender(options);
+    ASSERT_TRUE(sender.ensureSockets());
+    sender.setDestination("127.0.0.1", 9000, peerSocket.localPort());
+    const std::uint8_t payload[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(sender.sendRtp(0, false, 0, payload, 0));
+    ASSERT_TRUE(sender.sendRtp(0, false, 160, payload, 20));
+    sender.tick(1000);  // the report is due: the sender report leaves at 1,000 ms
+
+    pollfd waiting{peerSocket.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 10000), 1);
+    std::vector<std::uint8_t> buffer(2048);
+    UdpAddress from;
+    bool truncated = false;
+    const auto length = peerSocket.receive(buffer, from, truncated);
+    ASSERT_TRUE(length);
+    const auto report = parseRtcp(std::span(buffer).first(*length));
+    ASSERT_TRUE(report && report->senderInfo);
+
+    // The peer heard it at 1,010 ms and answers at 1,100 ms, 90 ms later; the
+    // answer arrives at 1,130 ms: 40 ms of the way there and back.
+    RtcpReportBlock block;
+    block.sourceSsrc = sender.ssrc();
+    block.lastSr = static_cast<std::uint32_t>(report->senderInfo->ntp >> 16);
+    block.delaySinceLastSr = 90 * 65536 / 1000;
+    const auto answer = buildRtcpReport(4242, std::nullopt, {block}, "peer");
+    sender.receiveRtcpDatagram(answer, *UdpAddress::parse("127.0.0.1", peerSocket.localPort()), 1130);
+    EXPECT_NEAR(sender.statistics().rttMs, 40, 1);
+    EXPECT_TRUE(sender.remoteReport().received);
 }
 
 TEST_F(RtpSessionTest, APortInUseCannotBeBound) {

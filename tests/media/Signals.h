@@ -75,6 +75,20 @@ inline double bestCorrelation(std::span<const std::int16_t> a, std::span<const s
     return best;
 }
 
+// The amplitude of the sine at the frequency in the samples (a single-bin
+// Fourier transform), in sample units; a pure tone at that frequency gives
+// its own amplitude, other frequencies next to nothing.
+inline double toneAmplitude(std::span<const std::int16_t> samples, int sampleRate, double frequency) {
+    if (samples.empty()) return 0;
+    double re = 0, im = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double angle = 2 * std::numbers::pi * frequency * static_cast<double>(i) / sampleRate;
+        re += samples[i] * std::cos(angle);
+        im += samples[i] * std::sin(angle);
+    }
+    return 2 * std::sqrt(re * re + im * im) / static_cast<double>(samples.size());
+}
+
 // The level of each block of blockSamples (10 ms at the recording's rate).
 inline std::vector<double> envelope(std::span<const std::int16_t> samples, std::size_t blockSamples,
                                     std::size_t offset = 0) {

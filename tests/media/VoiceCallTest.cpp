@@ -62,8 +62,8 @@ const CodecInst& codecNamed(const char* name) { return *findSupportedCodec(name)
 class VoiceCallPerCodec : public VoiceCallTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(VoiceCallPerCodec, RecordingsCrossBothWays) {
-    VoiceEnd a;
-    VoiceEnd b;
+    VoiceEnd a(VoiceEnd::Pace::Manual);
+    VoiceEnd b(VoiceEnd::Pace::Manual);
     const auto fromA = media_test::speechLike(kRate, 1.6, 0.3);
     auto fromB = media_test::speechLike(kRate, 1.6, 0.2);
     std::reverse(fromB.begin(), fromB.end());
@@ -74,7 +74,11 @@ TEST_P(VoiceCallPerCodec, RecordingsCrossBothWays) {
     b.useCodec(codecNamed(GetParam()));
     a.start();
     b.start();
-    talkFor(2000ms);
+    // Two seconds of the devices' blocks, however long the machine takes for them.
+    ASSERT_TRUE(media_test::talkInStep(a, b, 200));
+    ASSERT_TRUE(media_test::finishSending(a, b));
+    const MediaStatisticsInfo sent = a.statistics();
+    const MediaStatisticsInfo received = b.statistics();
     a.stop();
     b.stop();
 
@@ -92,10 +96,9 @@ TEST_P(VoiceCallPerCodec, RecordingsCrossBothWays) {
         std::sort(windows.begin(), windows.end());
         EXPECT_GT(windows[windows.size() / 2], 0.9);
     }
-    MediaStatisticsInfo statistics;
-    ASSERT_EQ(b.layer->get_media_statistics(b.channel, false, statistics), 0);
-    EXPECT_GT(statistics.packetsReceived, 80u) << "50 packets a second";
-    EXPECT_EQ(statistics.cumulativeLost, 0u);
+    EXPECT_GE(sent.packetsSent, 99u) << "a packet each 20 ms of 200 blocks of 10 ms";
+    EXPECT_EQ(received.packetsReceived, sent.packetsSent);
+    EXPECT_EQ(received.cumulativeLost, 0u);
     EXPECT_EQ(b.engine().droppedDatagrams(b.channel), 0u);
 }
 
@@ -173,6 +176,7 @@ TEST_F(VoiceCallTest, RtcpReportsTheLossTheRelayMade) {
     relay.dropFromAToB([](std::uint16_t sequence, std::size_t index) { return index >= 25 && sequence % 10 == 3; });
     a.useCodec(codecNamed("PCMU"));
     b.useCodec(codecNamed("PCMU"));
+    const auto began = std::chrono::steady_clock::now();
     a.start();
     b.start();
     RemoteReport report;
@@ -191,10 +195,12 @@ TEST_F(VoiceCallTest, RtcpReportsTheLossTheRelayMade) {
     EXPECT_EQ(report.cumulativeLost, dropped);
     EXPECT_GT(report.fractionLost, 10) << "about a tenth, in 1/256";
     EXPECT_LT(report.fractionLost, 45);
-    MediaStatisticsInfo statistics;
-    a.layer->get_media_statistics(a.channel, false, statistics);
+    // The round trip was measured (its computation is checked to the
+    // millisecond on a virtual clock in RtpTest): it took no longer than the call.
+    const MediaStatisticsInfo statistics = a.statistics();
+    const auto lasted = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     EXPECT_GE(statistics.rttMs, 0);
-    EXPECT_LT(statistics.rttMs, 200);
+    EXPECT_LE(statistics.rttMs, lasted.count());
 }
 
 TEST_F(VoiceCallTest, MuteSilencesTheMicrophoneAndTheLoudspeakerIsARoute) {
@@ -229,8 +235,8 @@ TEST_F(VoiceCallTest, MuteSilencesTheMicrophoneAndTheLoudspeakerIsARoute) {
 }
 
 TEST_F(VoiceCallTest, ChannelsWithSrtpSwitchedOnCarryTheRecording) {
-    VoiceEnd a;
-    VoiceEnd b;
+    VoiceEnd a(VoiceEnd::Pace::Manual);
+    VoiceEnd b(VoiceEnd::Pace::Manual);
     const auto fromA = media_test::speechLike(kRate, 1.6, 0.3);
     speakInto(a, fromA, "a.wav");
     connect(a, b);
@@ -244,15 +250,17 @@ TEST_F(VoiceCallTest, ChannelsWithSrtpSwitchedOnCarryTheRecording) {
     ASSERT_EQ(a.engine().EnableSRTPReceive(a.channel, 1, 16, 3, 20, 0, 3, bToA.c_str()), 0);
     a.start();
     b.start();
-    talkFor(2000ms);
+    ASSERT_TRUE(media_test::talkInStep(a, b, 200));
     EXPECT_GT(heard(fromA, b), 0.9);
     EXPECT_EQ(b.engine().droppedDatagrams(b.channel), 0u);
-    MediaStatisticsInfo statistics;
-    a.layer->get_media_statistics(a.channel, false, statistics);
-    EXPECT_GT(statistics.rttMs, -1) << "RTCP crossed too";
+    // RTCP crossed too, encrypted as well: the reports come every 300 ms of real time.
     RemoteReport report;
-    a.engine().GetRemoteReport(a.channel, report);
-    EXPECT_TRUE(report.received);
+    EXPECT_TRUE(media_test::waitFor(
+        [&] {
+            a.engine().GetRemoteReport(a.channel, report);
+            return report.received;
+        },
+        20000ms));
 }
 
 TEST_F(VoiceCallTest, TheCallGoesOnThroughRandomTruncatedAndOversizedDatagrams) {

@@ -31,12 +31,16 @@ inline VoiceEngineImpl::Options testEngineOptions() {
 }
 
 struct VoiceEnd {
-    std::shared_ptr<platform::StandInAudioDevice> device = std::make_shared<platform::StandInAudioDevice>();
-    std::unique_ptr<EngineMediaLayer> layer = makeMediaLayer(device, testEngineOptions());
+    using Pace = platform::StandInAudioDevice::Pace;
+    std::shared_ptr<platform::StandInAudioDevice> device;
+    std::unique_ptr<EngineMediaLayer> layer;
     int channel = -1;
     int port = 0;
 
-    VoiceEnd() {
+    // A device of real-time pace, or one whose blocks run by hand (talkInStep).
+    explicit VoiceEnd(Pace pace = Pace::RealTime)
+        : device(std::make_shared<platform::StandInAudioDevice>(pace)),
+          layer(makeMediaLayer(device, testEngineOptions())) {
         EXPECT_EQ(layer->init_audio(), 0);
         EXPECT_EQ(layer->audio_create_channel(channel, false), 0);
         // A free pair of ports, RTCP above RTP.
@@ -69,6 +73,11 @@ struct VoiceEnd {
         layer->audio_stop_send(channel);
         layer->audio_stop_receive(channel);
     }
+    MediaStatisticsInfo statistics() {
+        MediaStatisticsInfo figures;
+        EXPECT_EQ(layer->get_media_statistics(channel, false, figures), 0);
+        return figures;
+    }
 };
 
 inline void connect(VoiceEnd& a, VoiceEnd& b) {
@@ -88,6 +97,43 @@ inline bool waitFor(const std::function<bool()>& condition, std::chrono::millise
 
 // Runs the call for a while of real time.
 inline void talkFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+// Runs a call between two ends whose devices run by hand, one 10 ms block
+// at a time: a block runs once both engines have handled the one before and
+// each end has what the other sent (but the one packet a receiver holds
+// until the next confirms its source). The call then sees the same time on a
+// slow, loaded machine as on a fast one. False when an engine or a packet
+// did not come within a generous bound.
+inline bool talkInStep(VoiceEnd& a, VoiceEnd& b, std::size_t blocks) {
+    auto caughtUp = [](VoiceEnd& from, VoiceEnd& to) {
+        return to.statistics().packetsReceived + 1 >= from.statistics().packetsSent;
+    };
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const std::uint64_t aTicks = a.engine().health().ticks;
+        const std::uint64_t bTicks = b.engine().health().ticks;
+        if (a.device->pump(1) != 1 || b.device->pump(1) != 1) return false;
+        if (!waitFor(
+                [&] {
+                    return a.engine().health().ticks > aTicks && b.engine().health().ticks > bTicks &&
+                           caughtUp(a, b) && caughtUp(b, a);
+                },
+                std::chrono::seconds(20)))
+            return false;
+    }
+    return true;
+}
+
+// Both ends stop sending and wait until each has every packet the other sent.
+inline bool finishSending(VoiceEnd& a, VoiceEnd& b) {
+    a.layer->audio_stop_send(a.channel);
+    b.layer->audio_stop_send(b.channel);
+    return waitFor(
+        [&] {
+            return b.statistics().packetsReceived == a.statistics().packetsSent &&
+                   a.statistics().packetsReceived == b.statistics().packetsSent;
+        },
+        std::chrono::seconds(20));
+}
 
 // A UDP relay between two ends on 127.0.0.1: each end sends to the relay's
 // ports and hears the other from them, RTCP on port + 1. Packets from end A

@@ -165,15 +165,12 @@ TEST_F(CallBackTest, RepliesThatAreNotTheScreensChangeNothing) {
     EXPECT_FALSE(driver.isShowing("系统提示"));
 }
 
-TEST_F(CallBackTest, TheMeetingRoomEntryJoinsNothing) {
+// Entering the store's room is the room screens' test.
+TEST_F(CallBackTest, TheMeetingRoomEntryShowsTheTermsWithoutPortraits) {
     show(std::make_shared<MeetingVC>());
     for (const char* text : {"会议室", "通过4006018118拨打给您", "立即加入", "pic_phone"})
         EXPECT_TRUE(driver.isShowing(text)) << text;
     EXPECT_FALSE(driver.isShowing("王演示"));
-    driver.tap("立即加入");
-    settleRequests();
-    EXPECT_FALSE(navigation->presentedViewController());
-    EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
 TEST_F(CallBackTest, TheCallBackNumbersAreSettings) {

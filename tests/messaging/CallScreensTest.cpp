@@ -6,15 +6,18 @@
 // clock; and screens that close twice or whose timers fire late.
 
 #include "clientlib/RVVoIPManager.h"
+#include "messaging/AddressBookManager.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/calls/VoipCallController.h"
 #include "messaging/calls/VoipIncomingViewController.h"
+#include "platform/foundation/Paths.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "tests/messaging/CallScreenFixture.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -390,4 +393,20 @@ TEST_F(VoiceCallScreenTest, ReceivedDigitsAndPictureSizesChangeNothing) {
     EXPECT_TRUE(driver.isShowing("呼叫中..."));
     EXPECT_FALSE(busy());
     calls->releaseCall(callId);
+}
+
+// A caller that sends no name is shown by the name the address book gives
+// its account, above its number.
+TEST_F(VoiceCallScreenTest, AnIncomingCallWithoutANameShowsTheAddressBooksName) {
+    std::ofstream(platform::Paths::dataDirectory() / "contacts.vcf")
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:赵药师\r\nTEL:" << kPeer << "\r\nEND:VCARD\r\n";
+    AddressBookManager::sharedInstance().clearAllData();
+    const std::string callId = callFromPeer(*peer, "tel=13900000002;");
+    ASSERT_TRUE(waitUntil([&] { return presented<VoipIncomingViewController>() != nullptr; }));
+    driver.settle();
+    EXPECT_TRUE(driver.isShowing("赵药师"));
+    EXPECT_TRUE(driver.isShowing("13900000002"));
+    driver.tap(presented<VoipIncomingViewController>()->rejectButton());
+    ASSERT_TRUE(waitForRelease(*peer, callId));
+    AddressBookManager::sharedInstance().clearAllData();
 }

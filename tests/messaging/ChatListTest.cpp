@@ -4,12 +4,14 @@
 // heights, live appends, article cards, the edit menu's copy and delete, and
 // the failed mark with its re-send.
 
+#include "messaging/CommonTools.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/IMMsgDBAccess.h"
 #include "messaging/MessagingNotifications.h"
 #include "messaging/PatientModel.h"
 #include "messaging/chat/ChatMessageFlags.h"
+#include "messaging/chat/ChatMessageList.h"
 #include "messaging/chat/cells/ChatViewCell.h"
 #include "messaging/chat/cells/ChatViewTextCell.h"
 #include "messaging/home/HomeViewController.h"
@@ -51,7 +53,7 @@ protected:
         driver.scroll(chat->tableView(), 0, -100000);
         driver.wait(1.1);
     }
-    double heightOfRow(int row) { return *chat->heightForRowAtIndexPath(*chat->tableView(), {0, row}); }
+    double heightOfRow(int row) { return *chat->messageList()->heightForRowAtIndexPath(*chat->tableView(), {0, row}); }
 };
 
 TEST_F(ChatListTest, AHistoryLoadsFifteenAtATimeFromTheNewest) {
@@ -162,8 +164,8 @@ TEST_F(ChatListTest, RowHeightsFollowTheBodyTheSenderAndTheMode) {
     navigation->popToRootViewControllerAnimated(false);
 
     PatientModel::getInstance().setUserIds({"u1,", "u2,"});
-    store().addMessages({makeMessage(ChatViewController::kMassSessionId, "s1", start, "群发一", false),
-                         makeMessage(ChatViewController::kMassSessionId, "s2", start + 1, "群发二", false)});
+    store().addMessages({makeMessage(ChatMode::kMassSessionId, "s1", start, "群发一", false),
+                         makeMessage(ChatMode::kMassSessionId, "s2", start + 1, "群发二", false)});
     open(ChatViewController::initWithHJData({{"title", "T"}, {"summary", "S"}, {"imgUrl", "I"}, {"id", "9"}},
                                             std::string("HJ")));
     ASSERT_GE(chat->messageArray().size(), 2u);
@@ -351,6 +353,32 @@ TEST_F(ChatListTest, BlankTextsAreRefused) {
     chat->inputTextView()->setText("\n\n");
     chat->sendTextMessage();
     EXPECT_EQ(chat->messageArray().size(), 1u) << "line breaks are a text";
+}
+
+// The emoji keyboard's "发送" sends what was typed once: the input is empty
+// after it, so a second "发送" sends nothing and new typing starts afresh;
+// the terminal's clear empties the input and back leaves the conversation.
+TEST_F(ChatListTest, TheEmojiKeyboardsSendEmptiesTheInput) {
+    open(memberChat());
+    driver.typeText(chat->inputTextView(), "饭后");
+    driver.tap("表情");
+    driver.tap(CommonTools::getExpressionStrById(0));
+    driver.tap("发送");
+    ASSERT_EQ(chat->messageArray().size(), 1u);
+    EXPECT_EQ(std::static_pointer_cast<RVTextMessageBody>(chat->messageArray()[0]->messageBody)->text,
+              "饭后" + CommonTools::getExpressionStrById(0));
+    EXPECT_EQ(chat->inputTextView()->text(), "");
+    driver.tap("发送");
+    EXPECT_TRUE(driver.isShowing("不能发送空白消息"));
+    driver.chooseAlertButton("确定");
+    EXPECT_EQ(chat->messageArray().size(), 1u);
+    driver.tap("键盘");
+    driver.typeText(chat->inputTextView(), "再见");
+    EXPECT_EQ(chat->inputTextView()->text(), "再见");
+    driver.clearText(chat->inputTextView());
+    EXPECT_EQ(chat->inputTextView()->text(), "");
+    driver.back();
+    EXPECT_NE(navigation->topViewController(), chat);
 }
 
 TEST_F(ChatListTest, AHistoryDeletedElsewhereEmptiesTheList) {

@@ -24,7 +24,7 @@ ChatViewController::Dictionary article() {
 std::vector<std::string> massTexts() {
     std::vector<std::string> texts;
     for (const auto& message :
-         DeviceDBHelper::sharedInstance().getLatestHundredMessageOfSessionId(ChatViewController::kMassSessionId, 20))
+         DeviceDBHelper::sharedInstance().getLatestHundredMessageOfSessionId(ChatMode::kMassSessionId, 20))
         texts.push_back(std::static_pointer_cast<RVTextMessageBody>(message->messageBody)->text);
     return texts;
 }
@@ -53,7 +53,7 @@ TEST_F(ChatMassSendTest, AnArticleToManyIsOneRequestAndItsCardIsStoredOnceTaken)
     PatientModel::getInstance().setUserIds({"u1,", "u2,"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeviceDBHelper::sharedInstance().deleteAllMessageOfSession(ChatViewController::kMassSessionId);
+        DeviceDBHelper::sharedInstance().deleteAllMessageOfSession(ChatMode::kMassSessionId);
         server().clearRequests();
         server().route("POST", apiPath("/messages/patients/group"), c.reply);
         open(ChatViewController::initWithHJData(article(), c.patientType));

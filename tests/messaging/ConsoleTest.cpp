@@ -4,9 +4,11 @@
 // and the detail's call kinds, the settings, the logout and the profile
 // (saving and its forced entry).
 
+#include "app/screens/IMDeviceForUser.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
 #include "clientlib/RVGroup.h"
+#include "messaging/AddressBookManager.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/DeviceDelegateHelper.h"
@@ -195,14 +197,38 @@ TEST_F(ConsoleSessionsTest, RowsShowNamesBadgesAndTheDoNotDisturbMark) {
     EXPECT_EQ(cellOf(*list, 0)->portraitImg->image()->name(), "female_default_head_img");
     EXPECT_EQ(list->heightForRowAtIndexPath(*list->tableView(), {0, 0}), 65);
 
-    // Opening a row clears its badge and shows its conversation.
-    driver.selectRow(list->tableView(), {0, 0});
+    // A tap on a row (its content takes long presses) clears its badge and
+    // shows its conversation.
+    driver.tap("早上好");
     driver.settle();
     ASSERT_TRUE(top<ChatViewController>());
     EXPECT_TRUE(top<ChatViewController>()->navigationItem().hidesBackButton);
+    // Titled by its peer; the colleagues and the meeting room belong to the
+    // staff group's chat only.
+    EXPECT_EQ(top<ChatViewController>()->titleName(), kOtherMember);
+    EXPECT_FALSE(driver.isShowing("药师管理组"));
+    EXPECT_FALSE(driver.isShowing("同事"));
+    EXPECT_FALSE(driver.isShowing("会议室"));
     navigation->popViewControllerAnimated(false);
     driver.settle();
     EXPECT_TRUE(cellOf(*list, 0)->unReadLabel->isHidden());
+}
+
+// A conversation with a contact of the address book is named as the book
+// names the account, in its row and in the conversation's title.
+TEST_F(ConsoleSessionsTest, AContactsConversationIsNamedByTheAddressBook) {
+    std::ofstream(Paths::dataDirectory() / "contacts.vcf")
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:黄三\r\nTEL:" << kOtherMember << "\r\nEND:VCARD\r\n";
+    AddressBookManager::sharedInstance().clearAllData();
+    store(kOtherMember, nowMs(), 1, "在吗");
+    auto list = shownList();
+    ASSERT_EQ(list->sessionArray().size(), 1u);
+    EXPECT_EQ(cellOf(*list, 0)->nameLabel->text(), "黄三");
+    driver.tap("在吗");
+    ASSERT_TRUE(top<ChatViewController>());
+    EXPECT_EQ(top<ChatViewController>()->titleName(), "黄三");
+    EXPECT_TRUE(driver.isShowing("黄三"));
+    AddressBookManager::sharedInstance().clearAllData();
 }
 
 TEST(ConsoleSessionDates, TheTimeTextFollowsTheCalendarDay) {
@@ -245,7 +271,7 @@ TEST_F(ConsoleSessionsTest, TheDeskRowStartsAConsultationFirst) {
     store(DemoGlobalClass::customerServiceAccount(), nowMs(), 0);
     auto list = shownList();
     EXPECT_EQ(cellOf(*list, 0)->nameLabel->text(), "在线客服");
-    driver.selectRow(list->tableView(), {0, 0});
+    driver.tap("在线客服");
     ASSERT_TRUE(settleUntil([this] { return top<ChatViewController>() != nullptr; })) << driver.screenText();
 }
 
@@ -476,6 +502,23 @@ TEST_F(ConsoleSettingsTest, TheLogoutForgetsTheUserAndGoesBackToTheLogin) {
     EXPECT_FALSE(DeviceDBHelper::sharedInstance().account());
     EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
     EXPECT_TRUE(driver.isShowing(kMember)) << "the last account is offered again";
+}
+
+// The IM library cannot start again (the test's facade holds its one core):
+// the logout still goes back to the login, and a login says that messaging
+// is unavailable and stays.
+TEST_F(ConsoleSettingsTest, WithoutTheIMLibraryTheLogoutGoesOnAndTheLoginSaysSo) {
+    openSettings();
+    RVDevice::setSharedInstance(nullptr);
+    ASSERT_FALSE(RVDevice::sharedInstance());
+    driver.tap("退出当前账号");
+    driver.chooseAlertButton("确定");
+    ASSERT_TRUE(settleUntil([this] { return top<LoginViewController>() != nullptr; })) << driver.screenText();
+    EXPECT_FALSE(DemoGlobalClass::sharedInstance().userName());
+    logIn(kMember);
+    EXPECT_TRUE(driver.isShowing(messagingUnavailableText()));
+    EXPECT_TRUE(top<LoginViewController>());
+    EXPECT_FALSE(DemoGlobalClass::sharedInstance().userName());
 }
 
 TEST_F(ConsoleTest, AProfileToEnterIsAskedForAndSavedBeforeTheScreenLeaves) {

@@ -23,6 +23,8 @@ TEST(ConsoleWalkTest, TheConsoleWalkRunsToItsEndAndLeavesWhatItStored) {
                                 "' --im-console --script '" VELTRONA_SOURCE_DIR "/scripts/walks/console.txt' 2>&1";
     const auto [status, output] = testsupport::runCommand(command);
     ASSERT_EQ(status, 0) << output;
+    // The conversation opened from its row is titled by its peer.
+    EXPECT_EQ(output.find("药师管理组"), std::string::npos) << output;
     std::ifstream file(data / "Library" / "Preferences" / "defaults.json");
     const nlohmann::json defaults = nlohmann::json::parse(file, nullptr, false);
     ASSERT_TRUE(defaults.is_object());

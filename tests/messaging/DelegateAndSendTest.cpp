@@ -240,11 +240,20 @@ TEST_F(MessagingTest, ProfileAndClientVersionsSetTheirFlags) {
     EXPECT_FALSE(global.isNeedSetData()) << "a stored version means the profile was entered";
     EXPECT_EQ(log.all.size(), 1u);
 
+    // Against "3.0.5r", by their numbers: a missing part counts as 0, letters
+    // decide at the same number, what is not a version never asks.
     struct Case {
         const char* announced;
         bool update;
     };
-    for (const Case& c : {Case{"3.0.5r", false}, Case{"3.0.4", false}, Case{"3.0.6", true}, Case{"3.0.5s", true}}) {
+    const Case cases[] = {
+        {"3.0.5r", false},  {"3.0.4", false},   {"3.0.6", true},     {"10.0.0", true},   {"3.0.10", true},
+        {"4", true},        {"3.1", true},      {"3.0.5r.1", true},  {"3.0.5.0", false}, {"3.0", false},
+        {"3.0.5s", true},   {"3.0.5", false},   {"3.0.5a", false},   {"03.00.005r", false},
+        {"", false},        {"abc", false},     {"3..6", false},     {"3.0.6 beta", false}, {"v4.0", false},
+        {"3.0.", false},    {"99999999999999999999.0", true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.announced);
         global.setIsNeedUpdate(false);
         DeviceDelegateHelper::sharedInstance()->onReceiveClientVersion(c.announced, 1);

@@ -43,10 +43,7 @@ void GroupScreenTest::TearDown() {
     first.reset();
     window.reset();
     RVDevice::setSharedInstance(std::make_shared<RecordingRVDevice>());
-    std::weak_ptr<RVDeviceImplement> ending = device;
-    device.reset();
-    for (int waited = 0; !ending.expired() && waited < 500; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    RVDevice::letGo(std::move(device));
     DeviceDBHelper::sharedInstance().close();
     service.reset();
     database.reset();

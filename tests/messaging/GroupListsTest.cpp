@@ -95,6 +95,10 @@ TEST_F(GroupListsTest, MyGroupsGatherTwoPagesAndShowCreatedOrJoined) {
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->sessionId(), groups[0].groupId);
     EXPECT_EQ(chat->title(), groups[0].name);
+    // The chat's own title, left in its bar, names the group too.
+    EXPECT_EQ(chat->titleName(), groups[0].name);
+    EXPECT_FALSE(driver.isShowing("药师管理组"));
+    EXPECT_FALSE(driver.isShowing("会议室"));
 }
 
 TEST_F(GroupListsTest, SearchTextsAreCheckedBeforeAnyRequest) {

@@ -4,8 +4,12 @@
 // connection banner with the signed-in-elsewhere alert, deleting a
 // conversation and the member search.
 
+#include "app/screens/IMDeviceForUser.h"
+#include "clientlib/RVDeviceImplement.h"
 #include "clientlib/RVError.h"
 #include "clientlib/RVMessage.h"
+#include "messaging/AddressBookManager.h"
+#include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/IMMsgDBAccess.h"
 #include "messaging/MessagingNotifications.h"
@@ -16,10 +20,13 @@
 #include "messaging/home/TabRouting.h"
 #include "messaging/members/SecondViewController.h"
 #include "platform/foundation/NSCalendar.h"
+#include "platform/foundation/Paths.h"
 #include "platform/ui/UIAlertView.h"
 #include "tests/messaging/TabTestSupport.h"
 
 #include <gmock/gmock.h>
+
+#include <fstream>
 
 namespace {
 
@@ -105,6 +112,11 @@ TEST_F(HomeTabTest, ConversationsShowNewestFirstWithTheirSummariesTimesAndMarks)
     quiet.isNotice = false;
     IMMsgDBAccess::sharedInstance().addGroupIDs({quiet});
     PatientDB::openPatientDB("920001", "陈一", "user_person", "13900000001", "20001");
+    // A member without a profile is named as the address book names it, a
+    // group by its name.
+    std::ofstream(Paths::dataDirectory() / "contacts.vcf")
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:林二\r\nTEL:920002\r\nEND:VCARD\r\n";
+    AddressBookManager::sharedInstance().clearAllData();
     NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_onMesssageChanged);
     driver.settle();
 
@@ -116,8 +128,8 @@ TEST_F(HomeTabTest, ConversationsShowNewestFirstWithTheirSummariesTimesAndMarks)
     };
     const std::vector<Row> rows = {
         {"陈一", "你好", "今天 09:59:00", true, false},
-        {"", "[患教]糖尿病饮食", "昨天 08:00:00", true, false},
-        {"", "a & b", "2025-11-12 10:00:00", false, true},
+        {"林二", "[患教]糖尿病饮食", "昨天 08:00:00", true, false},
+        {"滨江店会员群", "a & b", "2025-11-12 10:00:00", false, true},
     };
     for (int i = 0; i < 3; ++i) {
         auto cell = row(i);
@@ -161,7 +173,7 @@ TEST_F(HomeTabTest, RowsAndNotificationsOpenConversationsOverTheTabBar) {
     PatientDB::openPatientDB("920001", "陈一", "user_person", "13900000001", "20001");
     showHome();
     // The row's content view takes long presses; a tap selects the row.
-    driver.selectRow(home->firstViewController()->tableView(), {0, 0});
+    driver.tap("陈一");
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(tabrouting::textOf(tabrouting::dictionaryOf(posted[0].userInfo), "userId"), "20001");
     driver.settle();
@@ -216,6 +228,37 @@ TEST_F(HomeTabTest, TheConnectionBannerAndTheSignedInElsewhereAlert) {
         EXPECT_EQ(list->tableView()->tableHeaderView() != nullptr, !c.banner.empty()) << code;
         if (!c.banner.empty()) EXPECT_TRUE(driver.isShowing(c.banner)) << code;
     }
+}
+
+// The IM library cannot start (its one core is taken by another facade):
+// the tab opens all the same, and the desk's row, a voice note and a
+// recording say that messaging is unavailable; the conversation closes.
+TEST_F(HomeTabTest, WithoutTheIMLibraryTheTabSaysMessagingIsUnavailable) {
+    auto taken = RVDeviceImplement::make({});
+    ASSERT_TRUE(taken);
+    RVDevice::setSharedInstance(nullptr);
+    ASSERT_FALSE(RVDevice::sharedInstance());
+    const std::string& unavailable = messagingUnavailableText();
+    DeviceDBHelper::sharedInstance().openDataBasePath("8" + staffUserId);
+    DeviceDBHelper::sharedInstance().addMessage(
+        received(DemoGlobalClass::customerServiceAccount(), millisecondsAgo(60), "有什么可以帮您"));
+    showHome();
+    EXPECT_TRUE(driver.isShowing(unavailable));
+    driver.wait(2);
+    driver.tap("有什么可以帮您");
+    EXPECT_TRUE(driver.isShowing(unavailable));
+    EXPECT_FALSE(top<ChatViewController>());
+
+    driver.wait(2);
+    driver.tap("药师管理组");
+    ASSERT_TRUE(top<ChatViewController>());
+    driver.tap("语音");
+    driver.press(driver.findTappable("按住 说话"));
+    EXPECT_TRUE(driver.isShowing(unavailable));
+    EXPECT_FALSE(driver.isShowing("手指上划,取消发送"));
+    driver.release();
+    driver.back();
+    EXPECT_FALSE(top<ChatViewController>());
 }
 
 TEST_F(HomeTabTest, DeletingAConversationRemovesItsMessages) {

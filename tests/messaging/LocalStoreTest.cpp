@@ -1,10 +1,12 @@
 // The local IM database and its conversations: summaries and order, paging,
-// deletions, the group notices' conversation, group settings, and session
-// ids that hold SQL text.
+// deletions, the group notices' conversation, group settings, session ids
+// that hold SQL text, and messages the delegate receives together.
 
 #include "messaging/DeviceDBHelper.h"
+#include "messaging/DeviceDelegateHelper.h"
 #include "messaging/IMMsgDBAccess.h"
 #include "messaging/MessagingNotifications.h"
+#include "messaging/PatientDB.h"
 #include "tests/messaging/MessagingFixture.h"
 
 #include <thread>
@@ -274,6 +276,39 @@ TEST_F(LocalStoreTest, GroupSettingsAndContacts) {
     EXPECT_EQ(store.getUserSex("m2"), 2);
 }
 
+TEST_F(LocalStoreTest, ADelegateStoresMessagesReceivedTogetherAndTellsEachInOrder) {
+    auto first = received("member01", 1000, text("one"));
+    first->userData = R"({"user_name":"张三","head_url":"http://h/1.png"})";
+    auto other = received("member02", 1001, text("two"));
+    auto last = received("member01", 1002, text("three"));
+    last->userData = R"({"user_name":"张三丰","head_url":"http://h/2.png"})";
+    auto unprofiled = received("member01", 1003, text("four"));
+    std::vector<std::string> told;
+    auto token = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        KNOTIFICATION_onMesssageChanged, [&](const platform::NSNotification& notification) {
+            auto message = notification.objectAs<std::shared_ptr<RVMessage>>();
+            told.push_back(message ? (*message)->messageId : "?");
+        });
+    auto& delegate = *DeviceDelegateHelper::sharedInstance();
+    delegate.setSessionId("member02");
+    delegate.onReceiveMessages({first, other, last, unprofiled});
+    delegate.setSessionId(std::nullopt);
+    platform::NSNotificationCenter::defaultCenter().removeObserver(token);
+
+    EXPECT_EQ(told, (std::vector<std::string>{first->messageId, other->messageId, last->messageId,
+                                              unprofiled->messageId}));
+    const auto page = helper().getLatestHundredMessageOfSessionId("member01", 10);
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(textOf(page[0]), "one");
+    EXPECT_EQ(textOf(page[2]), "four");
+    EXPECT_EQ(helper().sessionOf("member01")->unreadCount, 3);
+    EXPECT_EQ(helper().sessionOf("member01")->text, "four");
+    EXPECT_EQ(helper().sessionOf("member02")->unreadCount, 0) << "the open conversation";
+    EXPECT_EQ(PatientDB::queryByVoip("member01")["user_name"], "张三丰")
+        << "the newest profile a message carried is kept";
+    EXPECT_EQ(PatientDB::queryByVoip("member02")["user_name"], "");
+}
+
 TEST_F(LocalStoreTest, EachAccountHasItsOwnDatabase) {
     helper().addMessage(received("member01", 1000, text("mine")));
     helper().openDataBasePath("clerk02");
@@ -284,11 +319,6 @@ TEST_F(LocalStoreTest, EachAccountHasItsOwnDatabase) {
     EXPECT_EQ(IMMsgDBAccess::databasePathOf(kAccount).filename(), "im_demo.db");
 }
 
-}  // namespace
-
-#ifndef NDEBUG
-namespace {
-
 TEST_F(LocalStoreTest, TheDatabaseBelongsToTheMainThread) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(std::thread([] { DeviceDBHelper::sharedInstance().deleteAllMessageOfSession("member01"); }).join(),
@@ -296,4 +326,3 @@ TEST_F(LocalStoreTest, TheDatabaseBelongsToTheMainThread) {
 }
 
 }  // namespace
-#endif

@@ -76,8 +76,8 @@ TEST_F(PickerRemindArticleTest, TickedMembersAreHandedOnInTheOrderTicked) {
     EXPECT_THAT(PatientModel::getInstance().getUserIds(), testing::ElementsAre("20002,", "20004,"));
     auto chat = top<ChatViewController>();
     ASSERT_TRUE(chat);
-    EXPECT_EQ(chat->msgTag(), ChatViewController::kMsgQunfa);
-    EXPECT_EQ(chat->patientType().value_or(""), "");
+    EXPECT_EQ(chat->msgTag(), ChatMode::kMsgQunfa);
+    EXPECT_EQ(chat->mode().patientType.value_or(""), "");
 }
 
 TEST_F(PickerRemindArticleTest, ReminderPickersOpenTheirLibraryForTheChosenGroup) {
@@ -93,10 +93,10 @@ TEST_F(PickerRemindArticleTest, ReminderPickersOpenTheirLibraryForTheChosenGroup
     driver.settle();
     auto chat = top<ChatViewController>();
     ASSERT_TRUE(chat);
-    EXPECT_EQ(chat->msgTag(), ChatViewController::kMsgRemind);
-    EXPECT_EQ(chat->messageId(), "505");
-    EXPECT_EQ(chat->patientTag(), "201");
-    EXPECT_EQ(chat->remindMsg(), "请每天记录一次体重。");
+    EXPECT_EQ(chat->msgTag(), ChatMode::kMsgRemind);
+    EXPECT_EQ(chat->mode().messageId, "505");
+    EXPECT_EQ(chat->mode().patientTag, "201");
+    EXPECT_EQ(chat->mode().remindMsg, "请每天记录一次体重。");
 }
 
 TEST_F(PickerRemindArticleTest, ReminderTextsByKindWithRowsAsHighAsTheirText) {
@@ -123,9 +123,9 @@ TEST_F(PickerRemindArticleTest, ReminderTextsByKindWithRowsAsHighAsTheirText) {
     driver.settle();
     auto chat = top<ChatViewController>();
     ASSERT_TRUE(chat);
-    EXPECT_EQ(chat->msgTag(), ChatViewController::kPersonalRemind);
+    EXPECT_EQ(chat->msgTag(), ChatMode::kPersonalRemind);
     EXPECT_EQ(chat->sessionId(), "920001");
-    EXPECT_EQ(chat->remindMsg(), "您的药快吃完了，欢迎来店续药。");
+    EXPECT_EQ(chat->mode().remindMsg, "您的药快吃完了，欢迎来店续药。");
 }
 
 TEST_F(PickerRemindArticleTest, ArticleClassesArticlesAndTheirPages) {
@@ -171,9 +171,9 @@ TEST_F(PickerRemindArticleTest, SendingAnArticleGoesWhereTheCentreWasOpenedFrom)
     driver.tap("确定(2)");
     driver.settle();
     ASSERT_TRUE(top<ChatViewController>());
-    EXPECT_EQ(top<ChatViewController>()->msgTag(), ChatViewController::kMsgHJ);
-    EXPECT_EQ(top<ChatViewController>()->messageId(), "601");
-    EXPECT_EQ(top<ChatViewController>()->patientType().value_or(""), "101");
+    EXPECT_EQ(top<ChatViewController>()->msgTag(), ChatMode::kMsgHJ);
+    EXPECT_EQ(top<ChatViewController>()->mode().messageId, "601");
+    EXPECT_EQ(top<ChatViewController>()->mode().patientType.value_or(""), "101");
 
     // From a mass-message conversation: the mass article send, and the mark is cleared.
     PatientModel::getInstance().setHjTag("HJ");
@@ -181,8 +181,8 @@ TEST_F(PickerRemindArticleTest, SendingAnArticleGoesWhereTheCentreWasOpenedFrom)
     driver.tap("发送");
     driver.settle();
     ASSERT_TRUE(top<ChatViewController>());
-    EXPECT_EQ(top<ChatViewController>()->msgTag(), ChatViewController::kMsgHJ);
-    EXPECT_EQ(top<ChatViewController>()->patientType().value_or(""), "HJ");
+    EXPECT_EQ(top<ChatViewController>()->msgTag(), ChatMode::kMsgHJ);
+    EXPECT_EQ(top<ChatViewController>()->mode().patientType.value_or(""), "HJ");
     EXPECT_EQ(PatientModel::getInstance().getHjTag().value_or(""), "");
 
     // From a member's conversation: that member.
@@ -194,7 +194,7 @@ TEST_F(PickerRemindArticleTest, SendingAnArticleGoesWhereTheCentreWasOpenedFrom)
     driver.tap("发送");
     driver.settle();
     ASSERT_TRUE(top<ChatViewController>());
-    EXPECT_EQ(top<ChatViewController>()->msgTag(), ChatViewController::kSendHJ);
+    EXPECT_EQ(top<ChatViewController>()->msgTag(), ChatMode::kSendHJ);
     EXPECT_EQ(top<ChatViewController>()->sessionId(), "920001");
 }
 

@@ -58,6 +58,8 @@ TEST_F(VideoCallScreenTest, AnIncomingVideoCallIsAnsweredTalksWithItsClockAndClo
     EXPECT_TRUE(busy());
     EXPECT_TRUE(driver.isShowing("与002视频通话中"));
     EXPECT_FALSE(driver.isShowing("810002邀请您进行视频通话")) << "the status strip is hidden";
+    EXPECT_FALSE(driver.isShowing("开始视频通话")) << "the incoming bar went with the answer";
+    EXPECT_EQ(driver.findAllByText("结束").size(), 1u) << "the talking bar's end button alone";
     EXPECT_FALSE(mediaCalls("set_loudspeaker_status(true)").empty());
     EXPECT_FALSE(mediaCalls("add_render(").empty()) << "the remote view got the picture";
     EXPECT_FALSE(mediaCalls("set_local_video_window(").empty()) << "the local view got the preview";
@@ -93,6 +95,25 @@ TEST_F(VideoCallScreenTest, AnOutgoingVideoCallShowsItsProgressAndABusyFailureEn
     advance(1.0);
     EXPECT_TRUE(screen->isClosed()) << "closed a second later";
     EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+// The calling side, once the peer answers: its talking bar alone, with the
+// hint of the party it called.
+TEST_F(VideoCallScreenTest, AnAnsweredOutgoingVideoCallShowsTheTalkingBarAloneWithTheCalleesHint) {
+    auto screen = VideoViewController::initWithCallerName("药师乙", kPeer, VideoViewController::kOutgoing);
+    present(screen);
+    const std::string callId = screen->callID();
+    ASSERT_TRUE(waitForNote(*peer, "incoming(1," + callId + "," + kSelf + ")"));
+    peer->core().callAction().alertingCall(callId);
+    peer->core().callAction().acceptCall(callId);
+    ASSERT_TRUE(waitForText("00:01"));
+    EXPECT_TRUE(driver.isShowing("与002视频通话中"));
+    EXPECT_FALSE(driver.isShowing("结束视频通话")) << "the outgoing bar went with the answer";
+    EXPECT_EQ(driver.findAllByText("结束").size(), 1u);
+    driver.tap("结束");
+    ASSERT_TRUE(waitForNote(*peer, "released(" + callId + ",0)"));
+    advance(1.0);
+    EXPECT_TRUE(screen->isClosed());
 }
 
 TEST_F(VideoCallScreenTest, TheTalkingHintTakesTheLastThreeCharactersOfALongerAccountOnly) {

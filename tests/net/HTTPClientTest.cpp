@@ -635,9 +635,6 @@ TEST_F(HTTPClientTest, AGzipBombOfOneMegabyteTakesNoMoreThanTheBound) {
 }
 
 TEST_F(HTTPClientTest, EnqueueAndCancelOffTheMainThreadStopTheProgram) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "release builds do not check threads";
-#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto operation = HTTPOperation::make(request(HTTPMethod::GET, "/anything"));
     EXPECT_DEATH(std::thread([&] { client.enqueue(operation); }).join(), "enqueue called off the main thread");

@@ -119,7 +119,7 @@ bool ClientFixture::waitForRelogin() {
     return recorder()
                .waitFor([](const SlotCall& c) {
                    return c.slot == "onConnect" && c.reason == 200 &&
-                          c.clientNo == KWBClient::core()->g_reloginClientNo();
+                          c.clientNo == KWBClient::core()->connection().g_reloginClientNo();
                })
                .slot == "onConnect";
 }

@@ -30,8 +30,8 @@ class CoreStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         core = makeCore();
-        core->dravik_core_set_login_requested(true);
-        core->dravik_core_set_auth_state(true);
+        core->connection().dravik_core_set_login_requested(true);
+        core->connection().dravik_core_set_auth_state(true);
         LoginData data;
         data.userName = "clerk01";
         data.secret = "pass-word";
@@ -40,7 +40,7 @@ protected:
         data.authType = 3;
         data.mode = 2;
         core->loginSession().keep(data);
-        core->dravik_core_set_reg_state(2);
+        core->connection().dravik_core_set_reg_state(2);
     }
     void TearDown() override { core.reset(); }
 
@@ -60,28 +60,29 @@ protected:
 };
 
 TEST_F(CoreStateTest, ReloginGuards) {
-    core->dravik_core_set_login_requested(false);
-    EXPECT_EQ(core->dravik_core_reinit_network(0), 0);
+    core->connection().dravik_core_set_login_requested(false);
+    EXPECT_EQ(core->connection().dravik_core_reinit_network(0), 0);
     EXPECT_TRUE(drain().empty()) << "no login wanted";
-    core->dravik_core_set_login_requested(true);
-    core->dravik_core_set_auth_state(false);
-    EXPECT_EQ(core->dravik_core_reinit_network(0), 0);
+    core->connection().dravik_core_set_login_requested(true);
+    core->connection().dravik_core_set_auth_state(false);
+    EXPECT_EQ(core->connection().dravik_core_reinit_network(0), 0);
     EXPECT_TRUE(drain().empty()) << "service ended the session";
 
-    core->dravik_core_set_auth_state(true);
-    EXPECT_EQ(core->dravik_core_reinit_network(10000), 0) << "the first is never held back by the interval";
-    EXPECT_EQ(core->m_regState(), 1);
-    EXPECT_EQ(core->g_keepAliveIntervalMs(), DravikCore::g_reloginKeepAliveMs);
+    core->connection().dravik_core_set_auth_state(true);
+    EXPECT_EQ(core->connection().dravik_core_reinit_network(10000), 0)
+        << "the first is never held back by the interval";
+    EXPECT_EQ(core->connection().m_regState(), 1);
+    EXPECT_EQ(core->connection().g_keepAliveIntervalMs(), CoreConnection::g_reloginKeepAliveMs);
     auto queued = drain();
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].envelope.protoclientno(), core->g_reloginClientNo());
-    EXPECT_EQ(core->dravik_core_reinit_network(0), -1) << "one in progress";
-    core->dravik_core_set_reg_state(3);
-    EXPECT_EQ(core->dravik_core_reinit_network(10000), -2) << "inside the minimum interval";
-    EXPECT_EQ(core->m_regState(), 3);
-    std::uint32_t first = core->g_reloginClientNo();
-    EXPECT_EQ(core->dravik_core_reinit_network(0), 0);
-    EXPECT_NE(core->g_reloginClientNo(), first) << "every re-login has a number of its own";
+    EXPECT_EQ(queued[0].envelope.protoclientno(), core->connection().g_reloginClientNo());
+    EXPECT_EQ(core->connection().dravik_core_reinit_network(0), -1) << "one in progress";
+    core->connection().dravik_core_set_reg_state(3);
+    EXPECT_EQ(core->connection().dravik_core_reinit_network(10000), -2) << "inside the minimum interval";
+    EXPECT_EQ(core->connection().m_regState(), 3);
+    std::uint32_t first = core->connection().g_reloginClientNo();
+    EXPECT_EQ(core->connection().dravik_core_reinit_network(0), 0);
+    EXPECT_NE(core->connection().g_reloginClientNo(), first) << "every re-login has a number of its own";
 }
 
 TEST_F(CoreStateTest, ReloginCarriesTheTokenOrTheKeptCredentials) {
@@ -141,16 +142,16 @@ TEST_F(CoreStateTest, AuthStateTables) {
         std::uint32_t clientNo = 40;
         if (c.ofRelogin) {
             // The re-login that produced the result started just now.
-            core->dravik_core_set_reg_state(3);
-            ASSERT_EQ(core->dravik_core_reinit_network(0), 0);
-            clientNo = core->g_reloginClientNo();
+            core->connection().dravik_core_set_reg_state(3);
+            ASSERT_EQ(core->connection().dravik_core_reinit_network(0), 0);
+            clientNo = core->connection().g_reloginClientNo();
             drain();
-            core->dravik_core_set_reg_state(1);
+            core->connection().dravik_core_set_reg_state(1);
         }
         bool deliver = core->dravik_core_process_auth_state(clientNo, c.reason, c.authState, nullptr);
         EXPECT_EQ(deliver, c.deliver) << c.what;
-        EXPECT_EQ(core->m_regState(), c.regState) << c.what;
-        EXPECT_EQ(core->g_bAuthState(), c.authenticated) << c.what;
+        EXPECT_EQ(core->connection().m_regState(), c.regState) << c.what;
+        EXPECT_EQ(core->connection().g_bAuthState(), c.authenticated) << c.what;
         EXPECT_EQ(!drain().empty(), c.reloginQueued) << c.what;
         TearDown();
     }
@@ -158,37 +159,37 @@ TEST_F(CoreStateTest, AuthStateTables) {
 }
 
 TEST_F(CoreStateTest, ANewCoreForgetsTheReloginNumberOfTheLastOne) {
-    core->dravik_core_set_reg_state(3);
-    ASSERT_EQ(core->dravik_core_reinit_network(0), 0);
-    const std::uint32_t stale = core->g_reloginClientNo();
+    core->connection().dravik_core_set_reg_state(3);
+    ASSERT_EQ(core->connection().dravik_core_reinit_network(0), 0);
+    const std::uint32_t stale = core->connection().g_reloginClientNo();
     ASSERT_NE(stale, 0u);
     core.reset();
     // Client numbers start again with each core: a user login may get the
     // number of the last core's re-login.
     core = makeCore();
-    EXPECT_FALSE(core->g_bAuthState()) << "the connection state is the core's own";
+    EXPECT_FALSE(core->connection().g_bAuthState()) << "the connection state is the core's own";
     EXPECT_TRUE(core->dravik_core_process_auth_state(stale, 200, 0, nullptr));
-    EXPECT_TRUE(core->g_bAuthState()) << "read as the result of a user login";
+    EXPECT_TRUE(core->connection().g_bAuthState()) << "read as the result of a user login";
 }
 
 TEST_F(CoreStateTest, ALoginIsInProgressOnceQueuedAndARefusedOneChangesNothing) {
     std::uint32_t clientNo = 0;
     EXPECT_EQ(core->login(clientNo, "clerk01", "", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2, nullptr), 171130);
-    EXPECT_EQ(core->m_regState(), 2);
+    EXPECT_EQ(core->connection().m_regState(), 2);
     EXPECT_TRUE(drain().empty());
     EXPECT_EQ(core->login(clientNo, "clerk01", "pass-word", "pharmacy-app", 3, 1, "device-1", NETWORK_WIFI, 2, nullptr),
               0);
-    EXPECT_EQ(core->m_regState(), 1);
+    EXPECT_EQ(core->connection().m_regState(), 1);
     EXPECT_EQ(drain().size(), 1u);
 }
 
 TEST_F(CoreStateTest, NetworkChanges) {
     core->dravik_core_set_network_type(NETWORK_WIFI, 0, "10.0.0.5", "shop", false);
-    EXPECT_EQ(core->g_keepAliveIntervalMs(), 10000) << "a re-login runs on the short interval";
+    EXPECT_EQ(core->connection().g_keepAliveIntervalMs(), 10000) << "a re-login runs on the short interval";
     EXPECT_EQ(drain().size(), 1u) << "3G to Wi-Fi logs in again";
-    EXPECT_EQ(core->g_tcpConnectTimeoutMs(), 5000);
+    EXPECT_EQ(core->connection().g_tcpConnectTimeoutMs(), 5000);
 
-    core->dravik_core_set_reg_state(2);
+    core->connection().dravik_core_set_reg_state(2);
     core->dravik_core_set_network_type(NETWORK_LAN, 0, "10.0.0.5", "shop", false);
     auto queued = drain();
     ASSERT_EQ(queued.size(), 1u);
@@ -196,26 +197,37 @@ TEST_F(CoreStateTest, NetworkChanges) {
 
     core->dravik_core_set_network_type(NETWORK_LAN, 0, "10.0.0.5", "other-shop", false);
     EXPECT_EQ(drain().size(), 1u);
-    EXPECT_EQ(core->m_regState(), 1) << "a changed network id logs in again";
+    EXPECT_EQ(core->connection().m_regState(), 1) << "a changed network id logs in again";
 
-    core->dravik_core_set_reg_state(2);
-    core->dravik_core_set_login_requested(false);
+    core->connection().dravik_core_set_reg_state(2);
+    core->connection().dravik_core_set_login_requested(false);
     core->dravik_core_set_network_type(9, 0, nullptr, nullptr, false);
-    EXPECT_EQ(core->g_NetworkType(), 9);
-    EXPECT_FALSE(core->g_bLoginRequested()) << "an unknown type starts nothing";
+    EXPECT_EQ(core->connection().g_NetworkType(), 9);
+    EXPECT_FALSE(core->connection().g_bLoginRequested()) << "an unknown type starts nothing";
     EXPECT_TRUE(drain().empty());
 }
 
-TEST_F(CoreStateTest, ConfirmationEveryNthPushAndRetriedUntilQueued) {
-    core->m_msgVersionConfirmEvery = 3;
-    core->m_msgVersion = 77;
-    for (int i = 0; i < 7; ++i) core->dravik_core_confirm_message_version();
+TEST_F(CoreStateTest, EveryNthPushConfirmsTheStoredVersionAndTheCountGoesOn) {
+    // The application's slot answers once; later the version it gave stays.
+    int asked = 0;
+    DravikCoreCallbacks callbacks;
+    callbacks.onGetMessageVersion = [&asked](std::uint64_t* version) {
+        if (asked++ == 0) *version = 77;
+    };
+    core = std::make_unique<DravikCore>(std::move(callbacks), CallEnvironment{std::make_shared<RecordingMediaLayer>()});
+    core->onConfirmEvery(3);
+    for (int i = 0; i < 7; ++i) core->onReceiveMessageVersion(100 + static_cast<std::uint64_t>(i));
     auto queued = drain();
     ASSERT_EQ(queued.size(), 2u);
     ConfirmMsgInner confirm;
     MsgLiteBuffer::Parse(&confirm, queued[0].envelope.protodata());
-    EXPECT_EQ(confirm.version(), 77u) << "without the slot the kept version is confirmed";
-    EXPECT_EQ(core->m_msgVersionCount, 1);
+    EXPECT_EQ(confirm.version(), 77u) << "the version the slot gave last";
+    EXPECT_EQ(asked, 7);
+
+    core->onReceiveMessageVersion(107);
+    EXPECT_TRUE(drain().empty()) << "the seventh push was the first of the next three";
+    core->onReceiveMessageVersion(108);
+    EXPECT_EQ(drain().size(), 1u);
 }
 
 }  // namespace

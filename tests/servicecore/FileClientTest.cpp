@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kCompany = "tessaline";
 constexpr const char* kCompanyPassword = "tessaline-files";
+constexpr const char* kSender = "clerk01";
 
 int freePort() {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -56,9 +57,11 @@ protected:
         EXPECT_EQ(client->AsynDownloadFile(clientNo, url.c_str(), "msg-1", file.c_str(), offset, 4), 0);
         return clientNo;
     }
+    // The owner's uploads are kept under its account, clerk01.
     std::filesystem::path stored(const char* token, const char* name) {
-        return directory / "server" / "attach" / token / name;
+        return server->attachmentFile(kSender, token, name);
     }
+    std::string address(const char* token, const char* name) { return server->attachmentURL(kSender, token, name); }
 };
 
 TEST_F(FileClientTest, AnAttachmentGoesUpAndComesBackByteForByte) {
@@ -73,7 +76,7 @@ TEST_F(FileClientTest, AnAttachmentGoesUpAndComesBackByteForByte) {
     EXPECT_EQ(owner.progressOf(up).back().total, 30000u);
 
     const auto copy = directory / "client" / "copy.jpg";
-    const std::uint32_t down = download("/files/attach/uuid-1/picture.jpg", copy);
+    const std::uint32_t down = download(address("uuid-1", "picture.jpg"), copy);
     EXPECT_EQ(owner.waitFor(down).reason, 0);
     EXPECT_EQ(readFile(copy), bytes);
     EXPECT_EQ(owner.progressOf(down).back().done, 30000u);
@@ -84,8 +87,9 @@ TEST_F(FileClientTest, AnAttachmentGoesUpAndComesBackByteForByte) {
 TEST_F(FileClientTest, UploadsResumeFromTheirOffset) {
     const std::string bytes = pattern(5000);
     const auto file = writeFile("scan.png", bytes);
-    std::filesystem::create_directories(stored("uuid-2", "scan.png").parent_path());
-    std::ofstream(stored("uuid-2", "scan.png"), std::ios::binary) << bytes.substr(0, 1000) << "stale bytes";
+    const auto partial = server->partialAttachmentFile(kSender, "uuid-2", "scan.png");
+    std::filesystem::create_directories(partial.parent_path());
+    std::ofstream(partial, std::ios::binary) << bytes.substr(0, 1000) << "stale bytes";
     const std::uint32_t up = upload(file, "uuid-2", 1000);
     const FileReport report = owner.waitFor(up);
     EXPECT_EQ(report.reason, 0);
@@ -105,7 +109,7 @@ TEST_F(FileClientTest, DownloadsResumeWithARangedReplyOf206) {
     const std::uint32_t up = upload(writeFile("big.bin", bytes), "uuid-3");
     ASSERT_EQ(owner.waitFor(up).reason, 0);
     const auto partial = writeFile("partial.bin", bytes.substr(0, 12000));
-    const std::uint32_t down = download("/files/attach/uuid-3/big.bin", partial, 12000);
+    const std::uint32_t down = download(address("uuid-3", "big.bin"), partial, 12000);
     const FileReport report = owner.waitFor(down);
     EXPECT_EQ(report.reason, 0) << "206 answers a ranged request";
     EXPECT_EQ(report.offset, 30000u);
@@ -160,7 +164,7 @@ TEST_F(FileClientTest, FailuresAreReportedOnceWithTheirCodes) {
     const std::uint32_t badSignature = upload(file, "uuid-4", 0, "not-the-password");
     EXPECT_EQ(owner.waitFor(badSignature).reason, 520403);
 
-    const std::uint32_t missing = download("/files/attach/uuid-4/none.jpg", directory / "client" / "none.jpg");
+    const std::uint32_t missing = download(address("uuid-4", "none.jpg"), directory / "client" / "none.jpg");
     EXPECT_EQ(owner.waitFor(missing).reason, 404);
 
     owner.cancelAtFirstProgress(client.get());

@@ -26,8 +26,9 @@
 #include "media/RecordingMediaLayer.h"
 #include "servicecore/source/KWBClient.h"
 #include "servicecore/source/LoginRequests.h"
-#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
+#include "servicecore/source/MessageRequests.h"
 #include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/RVprotobuf/MsgLiteBuffer.h"
 #include "servicecore/source/servicecore.h"
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"
@@ -215,7 +216,7 @@ TEST_F(KWBClientTest, EachAuthTypeLogsInAndReportsTheReply) {
         EXPECT_EQ(rawMember(done.text, "version"), std::to_string(fakeim::FakeLoginService::kVersion));
         EXPECT_EQ(rawMember(done.text, "historyver"), std::to_string(fakeim::FakeLoginService::kHistoryVersion));
         EXPECT_EQ(jsonMember(done.text, "authState"), "0");
-        EXPECT_TRUE(KWBClient::core()->g_bAuthState());
+        EXPECT_TRUE(KWBClient::core()->connection().g_bAuthState());
     }
 }
 
@@ -401,16 +402,52 @@ TEST_F(KWBClientTest, AnAuthStatePushEndsTheSession) {
     EXPECT_EQ(jsonMember(told.text, "kickoffText"), "您的账号已在其他设备登录");
     EXPECT_EQ(jsonMember(told.text, "connectorId"), "");
     DravikCore* core = KWBClient::core();
-    EXPECT_FALSE(core->g_bAuthState());
-    EXPECT_EQ(core->m_regState(), 0);
+    EXPECT_FALSE(core->connection().g_bAuthState());
+    EXPECT_EQ(core->connection().m_regState(), 0);
     EXPECT_FALSE(core->loginSession().holdsToken());
-    EXPECT_EQ(core->g_keepAliveIntervalMs(), 86400000) << "paused";
+    EXPECT_EQ(core->connection().g_keepAliveIntervalMs(), 86400000) << "paused";
 
     fake.dropConnections();
     std::uint32_t clientNo = 0;
     ASSERT_EQ(KWBClient::syncMessage(&clientNo, "1"), 0);
     EXPECT_EQ(recorder().waitFor("onSyncMessage", clientNo).reason, 171139u) << "no connection any more";
     EXPECT_EQ(logins.logins().size(), loginsBefore) << "no re-login";
+}
+
+// A login reply that no login of this client asked for establishes nothing:
+// no result, no token, none of its orders followed.
+TEST_F(KWBClientTest, ALoginReplyThatNoLoginAskedForEstablishesNothing) {
+    std::uint32_t clientNo = loginAndWait();
+    const std::string token = KWBClient::core()->loginSession().token();
+    UserAuthRespInner reply;
+    reply.set_authstate(1);
+    reply.set_authtoken("token-of-nobody");
+    IpSpeedTestPolicy* speedTest = reply.mutable_ipspeedtestpolicy();
+    speedTest->set_uploadpolicy(1);
+    ServerAddr* probed = speedTest->add_serveraddr();
+    probed->set_ip("127.0.0.1");
+    probed->set_port(9);
+    MsgLiteInner envelope;
+    envelope.set_prototype(kLoginType);
+    envelope.set_protoclientno(clientNo + 1000);
+    envelope.set_protoerrorcode(200);
+    envelope.set_protodata(codec(reply));
+    fake.sendRaw(fakeim::FakeImService::frame(envelope));
+    // A push sent after it arrives after it was handled.
+    PushMsgNotifyInner notice;
+    notice.set_version(77);
+    fake.pushMessage(kPushMsgNotifyType, notice);
+    ASSERT_EQ(recorder()
+                  .waitFor([](const SlotCall& c) { return c.slot == "onReceiveMessageVersion" && c.version == 77; })
+                  .slot,
+              "onReceiveMessageVersion");
+
+    const auto calls = recorder().calls();
+    EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [&](const SlotCall& c) {
+        return c.slot == "onConnect" && c.clientNo == clientNo + 1000;
+    })) << "no result for a login nobody made";
+    EXPECT_EQ(KWBClient::core()->loginSession().token(), token);
+    EXPECT_EQ(KWBClient::core()->transfers().m_speedTestExpected(), 0) << "no speed test ordered";
 }
 
 // The log order of a login reply reaches the application (and the core's log
@@ -444,8 +481,8 @@ TEST_F(KWBClientTest, LogoutEndsTheSessionAndWipesTheCredentials) {
     std::uint32_t clientNo = 0;
     ASSERT_EQ(KWBClient::logout(&clientNo), 0);
     EXPECT_EQ(recorder().waitFor("onLogOut", clientNo).reason, 200u);
-    EXPECT_FALSE(KWBClient::core()->g_bAuthState());
-    EXPECT_FALSE(KWBClient::core()->g_bLoginRequested());
+    EXPECT_FALSE(KWBClient::core()->connection().g_bAuthState());
+    EXPECT_FALSE(KWBClient::core()->connection().g_bLoginRequested());
     ASSERT_TRUE(waitForRequestsOf(21, 1));
     EXPECT_EQ(parsed<LogoutInner>(requestsOf(21)[0].plainData).deviceno(), kDevice);
     LoginData kept = KWBClient::core()->loginSession().data();
@@ -468,7 +505,7 @@ TEST_F(KWBClientTest, ADroppedConnectionLogsInAgainWithTheToken) {
     EXPECT_EQ(relogin.prototoken, token);
     EXPECT_FALSE(relogin.request.has_username()) << "a token login sends only type, network and token";
     EXPECT_EQ(recorder().waitFor("onSendMessage", pendingNo).reason, 171141u) << "cancelled by the re-login";
-    EXPECT_EQ(KWBClient::core()->m_regState(), 2);
+    EXPECT_EQ(KWBClient::core()->connection().m_regState(), 2);
 }
 
 TEST_F(KWBClientTest, NoCredentialReachesTheTraceLog) {
@@ -508,7 +545,7 @@ TEST_F(KWBClientTest, NetworkChangesLogInAgainOrSendAKeepAlive) {
     KWBClient::setNetworkType(NETWORK_WIFI, 0, "10.0.0.5", "shop-wifi", 0);
     ASSERT_TRUE(waitForRelogin()) << "3G to Wi-Fi";
     std::size_t loginsSoFar = logins.logins().size();
-    EXPECT_EQ(KWBClient::core()->g_keepAliveIntervalMs(), 180000);
+    EXPECT_EQ(KWBClient::core()->connection().g_keepAliveIntervalMs(), 180000);
 
     int beats = fake.beatsReceived();
     KWBClient::setNetworkType(NETWORK_WIFI, 0, "10.0.0.5", "shop-wifi", 0);
@@ -517,15 +554,15 @@ TEST_F(KWBClientTest, NetworkChangesLogInAgainOrSendAKeepAlive) {
 
     recorder().clear();
     KWBClient::setNetworkType(NETWORK_NONE, 0, nullptr, nullptr, 0);
-    EXPECT_EQ(KWBClient::core()->g_NetworkType(), NETWORK_OTHER);
+    EXPECT_EQ(KWBClient::core()->connection().g_NetworkType(), NETWORK_OTHER);
     ASSERT_TRUE(waitForRelogin()) << "none counts as other";
 
     recorder().clear();
     KWBClient::appEnterBackground();
-    EXPECT_FALSE(KWBClient::core()->g_bLoginRequested());
-    EXPECT_EQ(KWBClient::core()->m_regState(), 3);
+    EXPECT_FALSE(KWBClient::core()->connection().g_bLoginRequested());
+    EXPECT_EQ(KWBClient::core()->connection().m_regState(), 3);
     KWBClient::setNetworkType(NETWORK_OTHER, 0, nullptr, nullptr, 1);
-    EXPECT_TRUE(KWBClient::core()->g_bLoginRequested());
+    EXPECT_TRUE(KWBClient::core()->connection().g_bLoginRequested());
     ASSERT_TRUE(waitForRelogin()) << "back in the foreground";
 }
 
@@ -533,8 +570,8 @@ TEST_F(KWBClientTest, ARefusedLoginEndsTheSession) {
     std::uint32_t clientNo = 0;
     ASSERT_EQ(KWBClient::login(&clientNo, kUser, "wrong", kAppId, 1, kDevice, NETWORK_WIFI, 1, 3, nullptr), 0);
     EXPECT_EQ(recorder().waitFor("onConnect", clientNo).reason, fakeim::FakeLoginService::kRefused);
-    EXPECT_FALSE(KWBClient::core()->g_bAuthState());
-    EXPECT_EQ(KWBClient::core()->m_regState(), 0);
+    EXPECT_FALSE(KWBClient::core()->connection().g_bAuthState());
+    EXPECT_EQ(KWBClient::core()->connection().m_regState(), 0);
     EXPECT_FALSE(KWBClient::core()->loginSession().holdsToken());
 }
 
@@ -587,7 +624,7 @@ TEST_F(KWBClientTest, UninitialiseWithRequestsInFlight) {
     EXPECT_EQ(KWBClient::unInitialize(), 0);
     EXPECT_EQ(KWBClient::core(), nullptr);
     ASSERT_EQ(KWBClient::initialize(&table), 0);
-    EXPECT_FALSE(KWBClient::core()->g_bLoginRequested()) << "a new core wants no login";
+    EXPECT_FALSE(KWBClient::core()->connection().g_bLoginRequested()) << "a new core wants no login";
 }
 
 }  // namespace

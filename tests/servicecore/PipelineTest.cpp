@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -55,6 +57,28 @@ TEST(Pipeline, RequestIsAnsweredThroughItsHandler) {
     EXPECT_EQ(requests[1].envelope.prototype(), 29u);
     EXPECT_EQ(requests[1].envelope.protoclientno(), number);
     EXPECT_EQ(requests[1].plainData, std::string("\x03\x0a\x01z", 4));
+}
+
+TEST(Pipeline, HandlersAreFixedOnceTheThreadsRun) {
+    ServiceHarness h;
+    std::atomic<bool> replaced{false};
+    auto other = [&replaced](RVserviceManage&, const MsgLiteInner&) { replaced = true; };
+    EXPECT_FALSE(h.manage->SetReplyHandler(29, other));
+    EXPECT_FALSE(h.manage->SetPushHandler(29, other));
+    EXPECT_FALSE(h.manage->SetReplyHandler(99, other)) << "a new type too";
+
+    ASSERT_TRUE(h.login());
+    h.fake.script(29, {answer(200)});
+    std::uint32_t number = h.send(29);
+    ASSERT_TRUE(h.waitFor([&] { return codesFor(h.calls, number).size() == 1; })) << "the handler of before";
+    h.fake.push(29, std::string("\x02\x08\x01", 3));
+    ASSERT_TRUE(h.waitFor([&] {
+        for (const auto& call : h.calls) {
+            if (call.push && call.type == 29) return true;
+        }
+        return false;
+    }));
+    EXPECT_FALSE(replaced.load());
 }
 
 TEST(Pipeline, ServiceCodesSteerThePendingEntry) {

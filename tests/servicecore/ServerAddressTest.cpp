@@ -70,12 +70,12 @@ protected:
         };
         core = std::make_unique<DravikCore>(callbacks, CallEnvironment{std::make_shared<RecordingMediaLayer>()});
         // The first candidate in key order, so that choices are known.
-        core->proxyAddrMap().SetRandomNumber([](int) { return 1; });
+        core->addresses().proxyAddrMap().SetRandomNumber([](int) { return 1; });
     }
 
     int load(const std::string& text) {
         std::ofstream(list) << text;
-        return core->dravik_core_set_ServerArr(list.c_str(), "3.0.4r");
+        return core->addresses().dravik_core_set_ServerArr(list.c_str(), "3.0.4r");
     }
     ChosenServer connector() {
         ChosenServer chosen;
@@ -99,8 +99,8 @@ TEST_F(ServerAddressTest, EachKindIsChosenByItsPolicy) {
     EXPECT_EQ(lvs.chosen[0].host, "10.1.0.1") << "at random: the first in key order here";
     EXPECT_EQ(core->fileClient().FileServer().host, "") << "only formerly preferred file servers: none";
     EXPECT_EQ(core->fileClient().FileServer().port, 0);
-    EXPECT_EQ(core->serverFileState().xmlVersion, 7u);
-    EXPECT_EQ(core->serverFileState().fileDir, data.path().string() + "/");
+    EXPECT_EQ(core->addresses().serverFileState().xmlVersion, 7u);
+    EXPECT_EQ(core->addresses().serverFileState().fileDir, data.path().string() + "/");
     EXPECT_EQ(core->serviceManage().SdkVersion(), "3.0.4r");
 }
 
@@ -109,7 +109,7 @@ TEST_F(ServerAddressTest, ADamagedFileLeavesTheListInUse) {
         listText(1, section("Connector", {{"10.0.0.1", 8000, 0}}) + section("LVS", {{"10.1.0.1", 80, 0}}) +
                         section("FileServer", {{"10.2.0.1", 8090, 0}, {"10.2.0.1", 8090, 0}}));
     ASSERT_EQ(load(good), 0);
-    const ProxyAddrEntries before = core->proxyAddrMap().entries();
+    const ProxyAddrEntries before = core->addresses().proxyAddrMap().entries();
     EXPECT_EQ(before.size(), 3u) << "a repeated address is one entry";
     const char* const damaged[] = {
         "<ServerAddr><Connector><server><host>10.9.9.9</host><port>1</port></server></Connector></ServerAddr>",
@@ -118,10 +118,10 @@ TEST_F(ServerAddressTest, ADamagedFileLeavesTheListInUse) {
     };
     for (const char* text : damaged) {
         EXPECT_EQ(load(text), kServerFileUnreadable) << text;
-        EXPECT_EQ(core->proxyAddrMap().size(), before.size()) << text;
+        EXPECT_EQ(core->addresses().proxyAddrMap().size(), before.size()) << text;
         EXPECT_EQ(connector().host, "10.0.0.1") << text;
     }
-    EXPECT_EQ(core->dravik_core_set_ServerArr("", "3.0.4r"), static_cast<int>(rvcode::MISSING_ARGUMENT));
+    EXPECT_EQ(core->addresses().dravik_core_set_ServerArr("", "3.0.4r"), static_cast<int>(rvcode::MISSING_ARGUMENT));
 }
 
 TEST_F(ServerAddressTest, CompositeSelectionsTryEachConnectorOnce) {
@@ -132,16 +132,16 @@ TEST_F(ServerAddressTest, CompositeSelectionsTryEachConnectorOnce) {
     std::set<std::string> chosen;
     for (int i = 0; i < 3; ++i) {
         ChosenServer next;
-        ASSERT_EQ(core->proxyAddrMap().ProxyAddrMapCompositeSelect(next, kServerConnector), 0);
+        ASSERT_EQ(core->addresses().proxyAddrMap().ProxyAddrMapCompositeSelect(next, kServerConnector), 0);
         chosen.insert(next.host);
     }
     EXPECT_EQ(chosen.size(), 3u);
     bool allTried = false;
-    EXPECT_EQ(core->proxyAddrMap().ProxyAddrMapGetSelectStat(kServerConnector, allTried), 0);
+    EXPECT_EQ(core->addresses().proxyAddrMap().ProxyAddrMapGetSelectStat(kServerConnector, allTried), 0);
     EXPECT_TRUE(allTried);
     ChosenServer fourth;
-    EXPECT_EQ(core->proxyAddrMap().ProxyAddrMapCompositeSelect(fourth, kServerConnector), 0);
-    EXPECT_EQ(core->proxyAddrMap().ProxyAddrMapCompositeSelect(fourth, 9), 171034);
+    EXPECT_EQ(core->addresses().proxyAddrMap().ProxyAddrMapCompositeSelect(fourth, kServerConnector), 0);
+    EXPECT_EQ(core->addresses().proxyAddrMap().ProxyAddrMapCompositeSelect(fourth, 9), 171034);
 }
 
 TEST_F(ServerAddressTest, TransferOrdersJoinTheListAndRewriteTheFile) {
@@ -149,7 +149,7 @@ TEST_F(ServerAddressTest, TransferOrdersJoinTheListAndRewriteTheFile) {
         listText(3, section("Connector", {{"10.0.0.1", 8000, 2}}) + section("LVS", {{"10.1.0.1", 80, 0}}) +
                         section("FileServer", {{"10.2.0.1", 8090, 2}}));
     ASSERT_EQ(load(original), 0);
-    EXPECT_EQ(core->dravik_core_chang_connetcted_tcp("10.2.0.9", 8091, 2, 3), 0);
+    EXPECT_EQ(core->addresses().dravik_core_chang_connetcted_tcp("10.2.0.9", 8091, 2, 3), 0);
     EXPECT_EQ(core->fileClient().FileServer().host, "10.2.0.9");
     EXPECT_EQ(readFile(data.path() / "ServerAddr.xml.bak"), original) << "the old file stays as the backup";
     ServerAddrDocument written;
@@ -159,17 +159,17 @@ TEST_F(ServerAddressTest, TransferOrdersJoinTheListAndRewriteTheFile) {
     EXPECT_EQ(written.entries.at("10.2.0.1:8090").priority, 1) << "the former preferred one";
 
     // A connector at the next re-login, and one at once.
-    core->dravik_core_set_login_requested(true);
-    core->dravik_core_set_auth_state(true);
-    ASSERT_EQ(core->dravik_core_chang_connetcted_tcp("10.0.0.7", 8001, 2, 1), 0);
+    core->connection().dravik_core_set_login_requested(true);
+    core->connection().dravik_core_set_auth_state(true);
+    ASSERT_EQ(core->addresses().dravik_core_chang_connetcted_tcp("10.0.0.7", 8001, 2, 1), 0);
     EXPECT_EQ(connector().host, "10.0.0.1");
-    ASSERT_EQ(core->dravik_core_reinit_network(0), 0);
+    ASSERT_EQ(core->connection().dravik_core_reinit_network(0), 0);
     EXPECT_EQ(connector().host, "10.0.0.7");
-    core->dravik_core_set_reg_state(2);
-    ASSERT_EQ(core->dravik_core_chang_connetcted_tcp("10.0.0.8", 8002, 1, 1), 0);
+    core->connection().dravik_core_set_reg_state(2);
+    ASSERT_EQ(core->addresses().dravik_core_chang_connetcted_tcp("10.0.0.8", 8002, 1, 1), 0);
     EXPECT_EQ(connector().host, "10.0.0.8");
-    EXPECT_EQ(core->dravik_core_chang_connetcted_tcp("10.0.0.9", 1, 1, 4), 0);
-    EXPECT_EQ(core->proxyAddrMap().entries().count("10.0.0.9:1"), 0u) << "another kind is ignored";
+    EXPECT_EQ(core->addresses().dravik_core_chang_connetcted_tcp("10.0.0.9", 1, 1, 4), 0);
+    EXPECT_EQ(core->addresses().proxyAddrMap().entries().count("10.0.0.9:1"), 0u) << "another kind is ignored";
 }
 
 // Every connector failed: the next one is chosen each time, and once all were
@@ -192,20 +192,20 @@ TEST_F(ServerAddressTest, FailoverMovesOnAndFetchesANewerList) {
               0);
     std::set<std::string> moved;
     for (int i = 0; i < 2; ++i) {
-        core->dravik_core_connector_failover();
+        core->addresses().dravik_core_connector_failover();
         moved.insert(connector().host);
     }
     EXPECT_EQ(moved, (std::set<std::string>{"10.0.0.1", "10.0.0.2"}));
     EXPECT_EQ(files.requestCount(), 0u);
 
-    core->dravik_core_connector_failover();
-    for (int wait = 0; wait < 200 && core->serverFileState().xmlVersion != 2; ++wait) {
+    core->addresses().dravik_core_connector_failover();
+    for (int wait = 0; wait < 200 && core->addresses().serverFileState().xmlVersion != 2; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(core->serverFileState().xmlVersion, 2u);
+    EXPECT_EQ(core->addresses().serverFileState().xmlVersion, 2u);
     EXPECT_EQ(readFile(list), newer);
     EXPECT_FALSE(std::filesystem::exists(data.path() / "ServerAddr.xml.tmp"));
-    EXPECT_EQ(core->proxyAddrMap().entries().count("10.5.0.1:9000"), 1u);
+    EXPECT_EQ(core->addresses().proxyAddrMap().entries().count("10.5.0.1:9000"), 1u);
 }
 
 // Through the flat interface and the fake IM service.
@@ -263,8 +263,88 @@ TEST_F(ServerOrderClientTest, IpTransferAndIpUpdateOrdersChangeTheList) {
     EXPECT_NE(backup.find("127.0.0.2"), std::string::npos) << "the list the order rewrote";
 }
 
+// A private cloud named at run time: the download of the address list signs
+// with its company id and password from then on; the settings stay.
+TEST_F(ServerOrderClientTest, TransfersAfterSetPrivateCloudSignWithItsCredentials) {
+    sandbox::FileServerOptions options;
+    options.dataDirectory = data.path() / "private";
+    options.companyId = "pharmacyab";
+    options.companyPassword = "abc123";
+    sandbox::FileServer privateFiles(options);
+    const auto list = data.path() / "ServerAddr.xml";
+    std::ofstream(list) << fileList(1);
+    ASSERT_EQ(KWBClient::setServerAddrFile(list.c_str(), "3.0.4r"), 0);
+    loginAndWait();
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(privateFiles.port()) + "/v1/Corp/pharmacyab/Download/Attach";
+    auto order = [&](unsigned version) {
+        std::ofstream(options.dataDirectory / "ServerAddr.xml") << fileList(version);
+        IpUpdateInner update;
+        update.set_version(version);
+        update.set_policy(2);
+        update.set_url(url);
+        recorder().clear();
+        fake.pushMessage(8, update);
+        return recorder().waitFor([](const SlotCall& call) { return call.slot == "onDownloadServerFile"; });
+    };
+
+    ASSERT_EQ(order(2).slot, "onDownloadServerFile");
+    EXPECT_EQ(readFile(list), fileList(1)) << "refused: signed with the settings' credentials";
+
+    KWBClient::setPrivateCloud("pharmacyab", nullptr);
+    KWBClient::setPrivateCloud("", "abc123");
+    EXPECT_EQ(KWBClient::privateCloud().companyId, "tessaline") << "a missing text changes nothing";
+    KWBClient::setPrivateCloud("pharmacyab", "abc123");
+    EXPECT_EQ(KWBClient::privateCloud().companyPassword, "abc123");
+    ASSERT_EQ(order(3).slot, "onDownloadServerFile");
+    EXPECT_EQ(readFile(list), fileList(3)) << "signed with the private cloud's credentials";
+    EXPECT_EQ(platform::Settings::shared().string("IM_FILE_COMPANY_ID", "tessaline"), "tessaline");
+
+    // A new core of the library signs with them too.
+    ASSERT_EQ(KWBClient::unInitialize(), 0);
+    ASSERT_EQ(KWBClient::initialize(&table), 0);
+    EXPECT_EQ(KWBClient::core()->fileCredentials().current().companyId, "pharmacyab");
+    KWBClient::setPrivateCloud("tessaline", "tessaline-files");
+}
+
+// A newer list that asks for a re-login moves the connection only once the
+// request in flight has its answer.
+TEST_F(ServerOrderClientTest, ANewerListMovesTheConnectionOnceTheRequestInFlightIsAnswered) {
+    const auto list = data.path() / "ServerAddr.xml";
+    std::ofstream(list) << fileList(1);
+    ASSERT_EQ(KWBClient::setServerAddrFile(list.c_str(), "3.0.4r"), 0);
+    loginAndWait();
+    const std::size_t loginsBefore = logins.logins().size();
+    fakeim::Reply held;
+    held.kind = fakeim::Reply::Kind::Hold;
+    fake.script(29, {held});
+    std::uint32_t sent = 0;
+    ASSERT_EQ(KWBClient::sendTextMessage(&sent, 1, "clerk02", "in flight", nullptr, nullptr), 0);
+    ASSERT_TRUE(waitForRequestsOf(29, 1));
+
+    std::ofstream(data.path() / "server" / "ServerAddr.xml") << fileList(4);
+    IpUpdateInner update;
+    update.set_version(4);
+    update.set_policy(1);
+    update.set_url("http://127.0.0.1:" + std::to_string(files->port()) + "/v1/Corp/tessaline/Download/Attach");
+    fake.pushMessage(8, update);
+    for (int wait = 0; wait < 400 && readFile(list) != fileList(4); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_EQ(readFile(list), fileList(4)) << "the newer list is in place";
+    EXPECT_EQ(recorder().count("onDownloadServerFile"), 0u) << "its step waits for the request in flight";
+    EXPECT_EQ(logins.logins().size(), loginsBefore);
+
+    fake.releaseHeld();
+    EXPECT_EQ(recorder().waitFor("onSendMessage", sent).reason, 200u);
+    EXPECT_EQ(recorder().waitFor([](const SlotCall& call) { return call.slot == "onDownloadServerFile"; }).reason, 0u);
+    ASSERT_TRUE(waitForRelogin()) << "then the connection moves";
+    EXPECT_GT(logins.logins().size(), loginsBefore);
+}
+
 TEST_F(ServerOrderClientTest, APictureAttachmentGoesUpAndComesBackByteForByte) {
     ASSERT_EQ(KWBClient::setServiceAddress("3.0.4r", "127.0.0.1", port, "127.0.0.1", files->port()), 0);
+    loginAndWait();  // an attachment is its sender's
     std::string picture(50000, '\0');
     for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>(i * 7 + 3);
     const auto original = data.path() / "picture.jpg";
@@ -279,7 +359,8 @@ TEST_F(ServerOrderClientTest, APictureAttachmentGoesUpAndComesBackByteForByte) {
 
     std::uint32_t down = 0;
     const auto copy = data.path() / "copy.jpg";
-    ASSERT_EQ(KWBClient::downloadFile(&down, "/files/attach/msg-uuid-1/picture.jpg", "msg-uuid-1", copy.c_str(), 0, 4),
+    ASSERT_EQ(KWBClient::downloadFile(&down, files->attachmentURL(kUser, "msg-uuid-1", "picture.jpg").c_str(),
+                                      "msg-uuid-1", copy.c_str(), 0, 4),
               0);
     EXPECT_EQ(recorder().waitFor("onDownloadFile", down, 20000).reason, 0u);
     EXPECT_EQ(readFile(copy), picture);
@@ -288,6 +369,7 @@ TEST_F(ServerOrderClientTest, APictureAttachmentGoesUpAndComesBackByteForByte) {
 
 TEST_F(ServerOrderClientTest, AFileMessageGoesUpCompressedAndComesBackWhole) {
     ASSERT_EQ(KWBClient::setServiceAddress("3.0.4r", "127.0.0.1", port, "127.0.0.1", files->port()), 0);
+    loginAndWait();
     const std::string text(40000, 'r');
     const auto original = data.path() / "report.txt";
     std::ofstream(original, std::ios::binary) << text;
@@ -297,11 +379,12 @@ TEST_F(ServerOrderClientTest, AFileMessageGoesUpCompressedAndComesBackWhole) {
               0);
     EXPECT_EQ(recorder().waitFor("onUploadFile", up, 20000).reason, 0u);
     EXPECT_EQ(readFile(original), text) << "the original is back under its name";
-    EXPECT_LT(std::filesystem::file_size(data.path() / "server" / "attach" / "msg-uuid-2" / "report.txt"), 1000u);
+    EXPECT_LT(std::filesystem::file_size(files->attachmentFile(kUser, "msg-uuid-2", "report.txt")), 1000u);
 
     std::uint32_t down = 0;
     const auto copy = data.path() / "copy.txt";
-    ASSERT_EQ(KWBClient::downloadFile(&down, "/files/attach/msg-uuid-2/report.txt", "msg-uuid-2", copy.c_str(), 0, 6),
+    ASSERT_EQ(KWBClient::downloadFile(&down, files->attachmentURL(kUser, "msg-uuid-2", "report.txt").c_str(),
+                                      "msg-uuid-2", copy.c_str(), 0, 6),
               0);
     EXPECT_EQ(recorder().waitFor("onDownloadFile", down, 20000).reason, 0u);
     EXPECT_EQ(readFile(copy), text);

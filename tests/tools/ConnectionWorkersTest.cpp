@@ -1,14 +1,16 @@
-// The workers of the local HTTPS servers: a worker for each waiting task up
-// to the ceiling, the rest waiting for a free one.
+// The workers of the local HTTPS servers: a worker for each task up to the
+// ceiling; beyond it the server's accepting thread waits for a free one.
 
 #include "tools/https/ConnectionWorkers.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -45,22 +47,31 @@ private:
     int released_ = 0;
 };
 
-TEST(ConnectionWorkersTest, EachTaskGetsAWorkerUpToTheCeiling) {
+TEST(ConnectionWorkersTest, EachTaskGetsAWorkerUpToTheCeilingAndTheNextWaitsInEnqueue) {
     HeldTasks tasks;
     localhttps::ConnectionWorkers workers(3);
-    for (int i = 0; i < 4; ++i) workers.enqueue(tasks.task());
-    // Three held tasks run side by side; the fourth waits for one of them.
+    for (int i = 0; i < 3; ++i) workers.enqueue(tasks.task());
     ASSERT_TRUE(tasks.waitForStarted(3));
-    EXPECT_EQ(tasks.started(), 3);
+    // The accepting thread waits for a free worker instead of queueing.
+    std::atomic<bool> handedOver{false};
+    std::thread accepting([&] {
+        workers.enqueue(tasks.task());
+        handedOver = true;
+    });
+    EXPECT_FALSE(handedOver.load());
+    EXPECT_EQ(workers.busyWorkers(), 3u);
     tasks.release(1);
     EXPECT_TRUE(tasks.waitForStarted(4));
+    accepting.join();
+    EXPECT_TRUE(handedOver.load());
     tasks.release(3);
     workers.shutdown();
 }
 
-TEST(ConnectionWorkersTest, ShutdownRunsWhatIsQueued) {
+TEST(ConnectionWorkersTest, OnceStoppingEnqueueNoLongerWaitsAndShutdownRunsWhatIsQueued) {
     HeldTasks tasks;
     localhttps::ConnectionWorkers workers(1);
+    workers.stop();
     for (int i = 0; i < 3; ++i) workers.enqueue(tasks.task());
     tasks.release(3);
     workers.shutdown();

@@ -24,6 +24,7 @@
 #include "servicecore/source/RVprotobuf/EnvelopePayload.h"
 #include "tests/tools/ImServiceFixture.h"
 #include "tools/sandbox/im/AdminClient.h"
+#include "tools/sandbox/im/Handlers.h"
 #include "tools/sandbox/im/Hub.h"
 
 namespace imtest {
@@ -278,9 +279,74 @@ TEST_F(ImServiceTest, TheLimitsOnConnectionsAndAccounts) {
     auto a = signedIn(kStaffA);
     WireClient second(port());
     EXPECT_EQ(second.loginWithSignature(kStaffB, options.appKey, options.appToken).code, 520010u);
+    // The service is full: a newcomer takes the place of the connection that
+    // has waited longest without a login, never that of a signed-in one.
     WireClient third(port());
-    EXPECT_TRUE(third.waitForClose()) << "beyond the connections the service takes";
+    EXPECT_TRUE(second.waitForClose());
     EXPECT_EQ(a->call(kSync, versions("1"))->protoerrorcode(), 200u);
+    EXPECT_EQ(third.loginWithSignature(kStaffA, options.appKey, options.appToken).code, 200u)
+        << "the newcomer holds its place: it takes the account over";
+}
+
+TEST_F(ImServiceTest, ConnectionsThatNeverSignInDoNotLockNewClientsOut) {
+    options.limits.maxConnections = 8;
+    options.limits.maxAwaitingLogin = 3;
+    start();
+    auto a = signedIn(kStaffA);
+    std::vector<std::unique_ptr<WireClient>> idle;
+    for (int i = 0; i < 12; ++i) idle.push_back(std::make_unique<WireClient>(port()));
+    // The oldest idle connections went first; the newest three are still held.
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(idle[i]->waitForClose()) << "idle connection " << i;
+    auto b = signedIn(kStaffB);
+    EXPECT_EQ(b->call(kSync, versions("1"))->protoerrorcode(), 200u);
+    EXPECT_EQ(a->call(kSync, versions("1"))->protoerrorcode(), 200u) << "signed-in connections keep their place";
+}
+
+TEST_F(ImServiceTest, AnAccountsBacklogIsBoundedAndConfirmingMakesRoom) {
+    options.limits.backlogMessages = 3;
+    options.limits.backlogBytes = 64 * 1024;
+    options.limits.keepConfirmed = 100;
+    start();
+    auto sender = signedIn(kStaffA);
+    const std::string third(20 * 1024, 't');
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sender->call(kSend, text(kStaffB, third))->protoerrorcode(), 200u);
+    EXPECT_EQ(sender->call(kSend, text(kStaffB, "one too many"))->protoerrorcode(), 560007u)
+        << "the receiver has three unconfirmed messages";
+
+    auto receiver = signedIn(kStaffB);
+    ConfirmMsgInner confirm;
+    confirm.set_version(3);
+    EXPECT_EQ(receiver->call(kConfirm, confirm)->protoerrorcode(), 200u);
+    // Bytes count too; the confirmed messages kept for other devices give way first.
+    const std::string big(30 * 1024, 'b');
+    EXPECT_EQ(sender->call(kSend, text(kStaffB, big))->protoerrorcode(), 200u);
+    EXPECT_EQ(sender->call(kSend, text(kStaffB, big))->protoerrorcode(), 200u);
+    EXPECT_EQ(sender->call(kSend, text(kStaffB, big))->protoerrorcode(), 560007u) << "over 64 KiB unconfirmed";
+    EXPECT_EQ(database->query("SELECT COUNT(*) AS n FROM im_messages WHERE account = ?1", {kStaffB})[0].integer("n"),
+              2);
+}
+
+TEST_F(ImServiceTest, AStoredAttachmentReachesItsReceiverWithItsAddress) {
+    start();
+    auto receiver = signedIn(kStaffB);
+    bool delivered = false;
+    service->run([&](Hub& hub) {
+        delivered = sandbox::im::deliverAttachment(
+            hub, {kStaffA, kStaffB, 4, "tessaline", "picture.jpg", "/files/attach/810001/t1/0123abcd/picture.jpg"});
+    });
+    EXPECT_TRUE(delivered);
+    auto pushed = receiver->pushes(19, 1);
+    ASSERT_EQ(pushed.size(), 1u);
+    auto message = WireClient::payload<PushMsgInner>(pushed[0], key());
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->msgsender(), kStaffA);
+    EXPECT_EQ(message->msgtype(), 4u);
+    EXPECT_EQ(message->msgfilename(), "picture.jpg");
+    EXPECT_EQ(message->msgfileurl(), "/files/attach/810001/t1/0123abcd/picture.jpg");
+    service->run([&](Hub& hub) {
+        delivered = sandbox::im::deliverAttachment(hub, {"899999", kStaffB, 4, "", "x.jpg", "/files/x"});
+    });
+    EXPECT_FALSE(delivered) << "an unknown sender";
 }
 
 TEST_F(ImServiceTest, TheAdminPortTakesCommandsWithItsToken) {

@@ -1,18 +1,30 @@
 // What the sandbox does against clients that misbehave at the connection
 // level: bodies over the limit are refused from their announced length,
 // idle connections do not hold up other clients, and are dropped after the
-// read time-out.
+// read time-out; a client trickling its head loses its worker at the head
+// deadline.
 
 #include "app/core/parsers/ResponseParser.h"
 #include "platform/foundation/MainLoop.h"
 #include "tests/support/HTTPSFixtureServer.h"
+#include "tests/support/imclient/WireClient.h"
+#include "tests/tools/DescriptorLimit.h"
 #include "tests/tools/RawConnection.h"
 #include "tests/tools/SandboxClient.h"
+#include "tools/https/ConnectionWorkers.h"
 #include "tools/sandbox/SandboxServer.h"
+#include "tools/sandbox/files/FileServer.h"
+#include "tools/sandbox/files/ProbeServer.h"
+#include "tools/sandbox/im/ImService.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using platform::HTTPMethod;
@@ -106,6 +118,77 @@ TEST_F(SandboxLimitsTest, AnIdleConnectionIsDroppedAfterTheReadTimeOut) {
     ASSERT_TRUE(afterHeaders->send("POST /hollowmere/api/users/loginInfo" + kCommonQuery +
                                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\nuser"));
     EXPECT_TRUE(afterHeaders->closedByPeer(10));
+}
+
+TEST_F(SandboxLimitsTest, ClientsTricklingTheirHeadsLoseTheirWorkersAndARealClientIsServed) {
+    limits.maxConnections = 4;
+    limits.headDeadline = std::chrono::milliseconds(1000);
+    start();
+    std::vector<std::unique_ptr<RawConnection>> tricklers;
+    for (int i = 0; i < 4; ++i) {
+        tricklers.push_back(signedConnection());
+        ASSERT_TRUE(tricklers.back());
+    }
+    // Each sends a byte of its head every 100 ms, well within the read time-out.
+    std::atomic<bool> trickling{true};
+    std::mutex pacing;
+    std::condition_variable stopped;
+    std::thread trickle([&] {
+        const std::string head = "POST /hollowmere/api/users/loginInfo" + kCommonQuery + " HTTP/1.1\r\nHost: x\r\n";
+        std::unique_lock lock(pacing);
+        for (std::size_t at = 0; at < head.size(); ++at) {
+            for (const auto& connection : tricklers) connection->send(head.substr(at, 1));
+            if (stopped.wait_for(lock, std::chrono::milliseconds(100), [&] { return !trickling; })) return;
+        }
+    });
+    sandboxtest::SandboxClient client(server->baseURL());
+    auto reply = client.send(HTTPMethod::POST, "/users/loginInfo",
+                             {{"userName", "13800138000"},
+                              {"password", sandboxtest::passwordDigest("27935184")},
+                              {"platform", "ios"},
+                              {"versionType", "enterprise"}});
+    {
+        std::lock_guard lock(pacing);
+        trickling = false;
+    }
+    stopped.notify_all();
+    trickle.join();
+    EXPECT_TRUE(*ResponseParser::parsePublicResponseParams(reply.json)->success);
+    for (const auto& connection : tricklers) EXPECT_TRUE(connection->closedByPeer(10));
+    EXPECT_GE(server->workers().connectionsCut(), 4u);
+}
+
+TEST_F(SandboxLimitsTest, IdleConnectionsToThePlainServersLeaveDescriptorsForTheOthers) {
+    start();
+    sandbox::im::ImOptions imOptions;
+    imOptions.limits.replyDelayMs = 20;
+    sandbox::im::ImService im(server->database(), imOptions);
+    sandbox::FileServerOptions fileOptions;
+    fileOptions.dataDirectory = directory.path() / "files";
+    fileOptions.limits.maxConnections = 8;
+    sandbox::FileServer files(fileOptions);
+    sandbox::ProbeServer probe(0, sandbox::ProbeLimits{8, std::chrono::minutes(5)});
+    sandboxtest::DescriptorLimit limit(200);
+    // 120 descriptors here; the two servers hold at most 16 of the other ends.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 60; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(files.port()));
+        idle.push_back(std::make_unique<RawConnection>(probe.port()));
+    }
+    sandboxtest::SandboxClient client(server->baseURL());
+    auto reply = client.send(HTTPMethod::POST, "/users/loginInfo",
+                             {{"userName", "13800138000"},
+                              {"password", sandboxtest::passwordDigest("27935184")},
+                              {"platform", "ios"},
+                              {"versionType", "enterprise"}});
+    EXPECT_TRUE(*ResponseParser::parsePublicResponseParams(reply.json)->success);
+    imtest::WireClient imClient(im.port());
+    EXPECT_EQ(imClient.loginWithSignature("810001", imOptions.appKey, imOptions.appToken).code, 200u);
+    RawConnection fileClient(files.port());
+    ASSERT_TRUE(fileClient.send("GET /files/attach/nothing HTTP/1.1\r\n\r\n"));
+    EXPECT_TRUE(fileClient.receive(10).starts_with("HTTP/1.1 404"));
+    EXPECT_LE(files.http().connectionCount(), 8u);
+    EXPECT_LE(probe.connectionCount(), 8u);
 }
 
 TEST_F(SandboxLimitsTest, ASecondServerCannotTakeTheSamePort) {

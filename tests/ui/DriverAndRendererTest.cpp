@@ -1,10 +1,13 @@
 #include "platform/ui/ScreenRenderer.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITextField.h"
+#include "platform/ui/UITextView.h"
 #include "tests/ui/FormScreen.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -71,6 +74,36 @@ TEST_F(FormTest, BackGoesToThePreviousScreen) {
     driver.back();
     EXPECT_TRUE(driver.isShowing("登记"));
     EXPECT_THROW(driver.back(), ScreenDriverError);  // the root has no way back
+}
+
+// A screen whose left item is a custom view: a back button with the title
+// beside it, and a text area.
+TEST_F(FormTest, BackTapsTheBackButtonOfACustomLeftItemAndClearEmptiesATextView) {
+    auto next = std::make_shared<UIViewController>();
+    auto bar = std::make_shared<UIView>(CGRectMake(0, 0, 100, 40));
+    auto backButton = std::make_shared<UIButton>();
+    backButton->setFrame(CGRectMake(0, 10, 20, 20));
+    backButton->setAccessibilityLabel("返回");
+    std::weak_ptr<UIViewController> weak = next;
+    backButton->addTarget(UIControlEvents::TouchUpInside, [weak] {
+        if (auto screen = weak.lock()) screen->navigationController()->popViewControllerAnimated(true);
+    });
+    bar->addSubview(backButton);
+    auto title = std::make_shared<UILabel>(CGRectMake(40, 10, 60, 20));
+    title->setText("详情");
+    bar->addSubview(title);
+    next->navigationItem().setLeftBarButtonItem(UIBarButtonItem::withCustomView(bar));
+    auto text = std::make_shared<UITextView>(CGRectMake(0, 100, 300, 40));
+    text->setText("写好的话");
+    next->view()->addSubview(text);
+    form->navigationController()->pushViewController(next, true);
+    driver.settle();
+
+    driver.clearText(text);
+    EXPECT_EQ(text->text(), "");
+    EXPECT_TRUE(text->isFirstResponder());
+    driver.back();
+    EXPECT_EQ(form->navigationController()->topViewController(), form);
 }
 
 // A sign-in screen with the traps of a real one: the navigation bar's title

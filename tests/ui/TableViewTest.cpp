@@ -1,3 +1,4 @@
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UITableView.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -126,6 +127,26 @@ TEST_F(TableViewTest, UserSelectionTellsTheDelegateAndProgrammaticSelectionDoesN
     EXPECT_FALSE(table->cellForRowAtIndexPath({0, 2})->isSelected());
     table->deselectRowAtIndexPath({0, 0}, true);
     EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+}
+
+// Rows whose content takes long presses (a conversation list deletes so)
+// are still selected by a tap, as on a phone; a held row goes to the press.
+TEST_F(TableViewTest, ARowWithALongPressOnItsContentIsSelectedByATap) {
+    rows->sections = {{"a", "b"}};
+    table->reloadData();
+    std::vector<std::string> pressed;
+    for (int row = 0; row < 2; ++row) {
+        auto press = std::make_shared<UILongPressGestureRecognizer>();
+        press->addTarget([&pressed, row](UIGestureRecognizer& recognizer) {
+            if (recognizer.state() == UIGestureRecognizerState::Began) pressed.push_back(std::to_string(row));
+        });
+        table->cellForRowAtIndexPath({0, row})->contentView()->addGestureRecognizer(press);
+    }
+    driver.tap("b");
+    EXPECT_EQ(rows->log.take(), (std::vector<std::string>{"select 0.1"}));
+    driver.longPress(driver.find("a"));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"0"}));
+    EXPECT_TRUE(rows->log.take().empty());
 }
 
 TEST_F(TableViewTest, ATableSizedByLayoutLaysItsRowsOutAgain) {

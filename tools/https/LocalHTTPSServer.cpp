@@ -18,6 +18,30 @@ namespace {
 
 constexpr int kListenBacklog = 128;
 
+// The server's task queue: hands the connections to workers that outlive it.
+class WorkerQueue : public httplib::TaskQueue {
+public:
+    explicit WorkerQueue(std::shared_ptr<ConnectionWorkers> workers) : workers_(std::move(workers)) {}
+    void enqueue(std::function<void()> task) override { workers_->enqueue(std::move(task)); }
+    void shutdown() override { workers_->shutdown(); }
+
+private:
+    std::shared_ptr<ConnectionWorkers> workers_;
+};
+
+// Reports the start of each TLS handshake and the end of each session to
+// the workers, which watch the connection's deadlines (ConnectionWorkers.h).
+void followSessions(SSL_CTX& ctx) {
+    SSL_CTX_set_info_callback(&ctx, [](const SSL* ssl, int where, int) {
+        if (where & SSL_CB_HANDSHAKE_START) ConnectionWorkers::handshakeStarted(const_cast<SSL*>(ssl));
+    });
+    // The free function of an index runs for every session freed.
+    [[maybe_unused]] static const int freedIndex =
+        SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, [](void* session, void*, CRYPTO_EX_DATA*, int, long, void*) {
+            ConnectionWorkers::sessionFreed(static_cast<SSL*>(session));
+        });
+}
+
 using Handled = httplib::Server::HandlerResponse;
 
 // The announced body length, or nothing when the header is missing or not a number.
@@ -69,6 +93,7 @@ std::unique_ptr<httplib::SSLServer> makeServer(const std::filesystem::path& cert
         // reconnecting may resume its session instead of being refused.
         static const unsigned char kSessionContext[] = "veltrona-local-https";
         if (SSL_CTX_set_session_id_context(&ctx, kSessionContext, sizeof kSessionContext - 1) != 1) return false;
+        followSessions(ctx);
         return true;
     });
     if (!server->is_valid()) {
@@ -77,14 +102,16 @@ std::unique_ptr<httplib::SSLServer> makeServer(const std::filesystem::path& cert
     return server;
 }
 
-void limitRequests(httplib::Server& server, const RequestLimits& limits) {
-    const std::size_t maxConnections = limits.maxConnections;
-    server.new_task_queue = [maxConnections] { return new ConnectionWorkers(maxConnections); };
+std::shared_ptr<ConnectionWorkers> limitRequests(httplib::Server& server, const RequestLimits& limits) {
+    auto workers = std::make_shared<ConnectionWorkers>(
+        limits.maxConnections, ConnectionDeadlines{limits.headDeadline, limits.bodyDeadline});
+    server.new_task_queue = [workers] { return new WorkerQueue(workers); };
     server.set_read_timeout(limits.readTimeout);
     server.set_write_timeout(limits.writeTimeout);
     server.set_payload_max_length(limits.maxBodyBytes);
     const std::size_t maxBody = limits.maxBodyBytes;
     server.set_pre_routing_handler([maxBody](const httplib::Request& request, httplib::Response& response) {
+        ConnectionWorkers::headRead();
         if (request.has_header("Transfer-Encoding")) return refuse(response, 411);
         const auto length = contentLength(request);
         if (!length)
@@ -92,7 +119,11 @@ void limitRequests(httplib::Server& server, const RequestLimits& limits) {
                                                                                  : Handled::Unhandled;
         return *length > maxBody ? refuse(response, 413) : Handled::Unhandled;
     });
-    server.set_logger(endRefusedConnection);
+    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+        ConnectionWorkers::replied();
+        endRefusedConnection(request, response);
+    });
+    return workers;
 }
 
 void setBody(httplib::Response& response, std::string body, const std::string& contentType) {

@@ -20,6 +20,8 @@ struct ssl_st;
 
 namespace localhttps {
 
+class ConnectionWorkers;
+
 // A server with server.pem / server.key of the directory, verifying clients
 // against its ca.pem. With requireClientCertificate a client without a
 // certificate is refused in the handshake; without it, one that presents a
@@ -34,16 +36,24 @@ struct RequestLimits {
     // from its headers, one without a length (chunked, or up to the end of
     // the connection) 411, and the connection is closed without reading on.
     std::size_t maxBodyBytes = 1 << 20;
-    // Connections served at once, one worker thread each; more wait.
+    // Connections served at once, one worker thread each; more wait in the
+    // kernel's backlog until a worker is free.
     std::size_t maxConnections = 256;
     // The longest wait for the next bytes of a handshake or request, and for
     // the client to take the next bytes of a reply.
     std::chrono::milliseconds readTimeout{5000};
     std::chrono::milliseconds writeTimeout{5000};
+    // The handshake and a request's head must arrive whole within this of
+    // the connection's start or of the previous reply, however the bytes
+    // trickle in; the body, the handler and the reply then have bodyDeadline.
+    std::chrono::milliseconds headDeadline{10000};
+    std::chrono::milliseconds bodyDeadline{60000};
 };
 
-// Applies the limits to the server (before it listens).
-void limitRequests(httplib::Server& server, const RequestLimits& limits);
+// Applies the limits to the server, plain or HTTPS (before it listens). The
+// workers it returns serve the server's connections; ConnectionWorkers::stop()
+// before the server's stop() ends the open connections at once.
+std::shared_ptr<ConnectionWorkers> limitRequests(httplib::Server& server, const RequestLimits& limits);
 
 // Bodies shorter than this go out as they are, whatever the client accepts:
 // compressing them costs more than it saves, and real servers leave them alone.

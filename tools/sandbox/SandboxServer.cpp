@@ -3,6 +3,7 @@
 #include "app/ui/util/ErrorCode.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Redaction.h"
+#include "tools/https/ConnectionWorkers.h"
 #include "tools/https/LocalHTTPSServer.h"
 #include "tools/sandbox/ImageStorage.h"
 
@@ -84,7 +85,7 @@ SandboxServer::SandboxServer(Options options)
     context_.fixedVerificationCode = std::move(options.fixedVerificationCode);
     applySeeds(database_, registeredSeeds(), options.demoAccount);
     server_ = localhttps::makeServer(options.certificateDirectory, true);
-    localhttps::limitRequests(*server_, options.limits);
+    workers_ = localhttps::limitRequests(*server_, options.limits);
     server_->set_keep_alive_timeout(1);  // idle connections end soon, so that stopping does not wait on them
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         const std::string base = kBasePath;
@@ -127,7 +128,7 @@ SandboxServer::SandboxServer(Options options)
     // The picture storage reads a picture up to its own limit and says why it refuses a larger one.
     localhttps::RequestLimits outsideLimits = options.limits;
     outsideLimits.maxBodyBytes = std::max(outsideLimits.maxBodyBytes, kMaxPictureBytes + 64 * 1024);
-    localhttps::limitRequests(*outside_, outsideLimits);
+    outsideWorkers_ = localhttps::limitRequests(*outside_, outsideLimits);
     outside_->set_keep_alive_timeout(1);
     addImageStorage(*outside_, database_);
     outside_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serveOutside(req, res); });
@@ -139,7 +140,7 @@ SandboxServer::SandboxServer(Options options)
 
     // The same pages over plain HTTP, for the addresses the application opens so.
     web_ = std::make_unique<httplib::Server>();
-    localhttps::limitRequests(*web_, options.limits);
+    webWorkers_ = localhttps::limitRequests(*web_, options.limits);
     web_->set_keep_alive_timeout(1);
     web_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serveOutside(req, res); });
     webPort_ = localhttps::bindLocal(*web_, options.webPort);
@@ -165,10 +166,13 @@ void SandboxServer::serveOutside(const httplib::Request& req, httplib::Response&
 }
 
 SandboxServer::~SandboxServer() {
+    webWorkers_->stop();
     web_->stop();
     webThread_.join();
+    outsideWorkers_->stop();
     outside_->stop();
     outsideThread_.join();
+    workers_->stop();
     server_->stop();
     thread_.join();
 }

@@ -66,18 +66,23 @@ public:
     // The outside platform's pages over plain HTTP (the member's nutrition
     // page, which the application opens with "http://"): the same paths.
     int webPort() const { return webPort_; }
+    // The workers of the REST server (tests and benches read their counts).
+    const localhttps::ConnectionWorkers& workers() const { return *workers_; }
 
 private:
     SandboxDatabase database_;
     RouteContext context_;
     SandboxRoutes routes_;
     std::unique_ptr<httplib::SSLServer> server_;
+    std::shared_ptr<localhttps::ConnectionWorkers> workers_;
     std::thread thread_;
     int port_ = 0;
     std::unique_ptr<httplib::SSLServer> outside_;
+    std::shared_ptr<localhttps::ConnectionWorkers> outsideWorkers_;
     std::thread outsideThread_;
     int outsidePort_ = 0;
     std::unique_ptr<httplib::Server> web_;
+    std::shared_ptr<localhttps::ConnectionWorkers> webWorkers_;
     std::thread webThread_;
     int webPort_ = 0;
 

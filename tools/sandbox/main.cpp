@@ -28,7 +28,11 @@
 #include "tools/sandbox/files/FileServer.h"
 #include "tools/sandbox/files/ProbeServer.h"
 #include "tools/sandbox/im/AdminClient.h"
+#include "tools/sandbox/im/Handlers.h"
+#include "tools/sandbox/im/Hub.h"
 #include "tools/sandbox/im/ImService.h"
+
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -88,10 +92,21 @@ sandbox::im::ImOptions imOptions(int port) {
     return options;
 }
 
+// Every server bounds the connections it holds; together they may hold more
+// than a soft limit of 1,024 descriptors, so the sandbox takes what the hard
+// limit allows.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "admin") return admin(argc - 2, argv + 2);
+    raiseDescriptorLimit();
     sandbox::SandboxServer::Options options;
     options.databaseFile = "sandbox.sqlite";
     options.certificateDirectory = platform::Paths::resourceDirectory() / "certs";
@@ -153,6 +168,19 @@ int main(int argc, char** argv) {
         sandbox::SandboxServer server(options);
         sandbox::im::ImService im(server.database(), imOptions(imPort));
         sandbox::im::writeAdminFile(adminFile, {im.adminPort(), im.adminToken()});
+        // The file server takes uploads of accounts signed in on the IM
+        // service, which delivers each stored attachment's message.
+        files.isSignedIn = [&im](const std::string& account) {
+            bool signedIn = false;
+            im.run([&](sandbox::im::Hub& hub) { signedIn = hub.signedIn(account) != nullptr; });
+            return signedIn;
+        };
+        files.onStored = [&im](const sandbox::StoredAttachment& stored) {
+            im.run([&](sandbox::im::Hub& hub) {
+                sandbox::im::deliverAttachment(hub, {stored.sender, stored.receiver, stored.kind, stored.domain,
+                                                     stored.fileName, stored.fileUrl});
+            });
+        };
         sandbox::FileServer fileServer(files);
         sandbox::ProbeServer probeServer(probePort);
         {

@@ -1,38 +1,12 @@
 // The call control interface's settings and media operations: addresses,
 // views, cameras, DTMF, user data, loudspeaker and mute, audio processing,
-// codecs, feedback and statistics.
-
-#include <cstring>
+// codecs, feedback and statistics. The settings are kept by the machine's
+// configuration; the media operations act on the media layer at once.
 
 #include "servicecore/source/call/RVCallStateMachine.h"
 #include "servicecore/source/dravikinterface.h"
 
 namespace {
-
-struct CodecFlag {
-    const char* name;
-    bool CallCodecFlags::*flag;
-};
-
-// By the codec type of setCodecEnabled.
-constexpr CodecFlag kCodecFlags[] = {
-    {"iLBC", &CallCodecFlags::ilbc}, {"G729", &CallCodecFlags::g729}, {"PCMU", &CallCodecFlags::pcmu},
-    {"PCMA", &CallCodecFlags::pcma}, {"H264", &CallCodecFlags::h264}, {"SILK8K", &CallCodecFlags::silk},
-    {"AMR", &CallCodecFlags::amr},
-};
-
-const CodecFlag* codecFlag(int type) {
-    return type >= 0 && type < static_cast<int>(std::size(kCodecFlags)) ? &kCodecFlags[type] : nullptr;
-}
-
-AudioConfig* audioConfig(CallSettings& settings, int type) {
-    switch (type) {
-    case 0: return &settings.agc;
-    case 1: return &settings.echo;
-    case 2: return &settings.noise;
-    default: return nullptr;
-    }
-}
 
 int rotationDegrees(int code) {
     switch (code) {
@@ -46,30 +20,11 @@ int rotationDegrees(int code) {
 
 }  // namespace
 
-CallSettings RVCallStateMachine::settings() const {
-    platform::MutexLock lock(settingsLock_);
-    return settings_;
-}
+void RVCallStateMachine::setLocalAddress(const std::string& address) { config_.setLocalAddress(address); }
 
-SdpLocalSide RVCallStateMachine::localSide() const {
-    platform::MutexLock lock(settingsLock_);
-    return {account_, localAddress_, audioCodecs_};
-}
+void RVCallStateMachine::setAccount(const std::string& account) { config_.setAccount(account); }
 
-void RVCallStateMachine::setLocalAddress(const std::string& address) {
-    platform::MutexLock lock(settingsLock_);
-    localAddress_ = address;
-}
-
-void RVCallStateMachine::setAccount(const std::string& account) {
-    platform::MutexLock lock(settingsLock_);
-    account_ = account;
-}
-
-void RVCallStateMachine::setDisplayNumber(const std::string& number) {
-    platform::MutexLock lock(settingsLock_);
-    displayNumber_ = number;
-}
+void RVCallStateMachine::setDisplayNumber(const std::string& number) { config_.setDisplayNumber(number); }
 
 void RVCallStateMachine::setCellularNetwork(bool cellular) { media_->set_cellular_network(cellular); }
 
@@ -83,77 +38,26 @@ void RVCallStateMachine::SetMediaTrace(bool enabled, const std::string& path, Me
 
 int RVCallStateMachine::setVideoView(std::shared_ptr<platform::UIView> remoteView,
                                      std::shared_ptr<platform::UIView> localView) {
-    platform::MutexLock lock(settingsLock_);
-    settings_.remoteView = std::move(remoteView);
-    settings_.localView = std::move(localView);
+    config_.setVideoView(std::move(remoteView), std::move(localView));
     return 0;
 }
 
 int RVCallStateMachine::getCameraInfo(std::vector<CameraInfo>& cameras) {
     startMedia();
-    platform::MutexLock lock(settingsLock_);
-    cameras = cameras_;
-    return static_cast<int>(cameras_.size());
-}
-
-std::optional<CameraInfo> RVCallStateMachine::GetCurrentCamera() const {
-    platform::MutexLock lock(settingsLock_);
-    const int index = settings_.cameraIndex;
-    if (index < 0 || index >= static_cast<int>(cameras_.size())) return std::nullopt;
-    return cameras_[static_cast<std::size_t>(index)];
-}
-
-std::optional<CameraCapability> RVCallStateMachine::GetCurrentCapability() const {
-    auto camera = GetCurrentCamera();
-    if (!camera) return std::nullopt;
-    platform::MutexLock lock(settingsLock_);
-    const int index = settings_.capabilityIndex;
-    if (index < 0 || index >= static_cast<int>(camera->capabilities.size())) return std::nullopt;
-    return camera->capabilities[static_cast<std::size_t>(index)];
-}
-
-void RVCallStateMachine::applyBitRate(VideoCodec& codec, int width, int height) const {
-    const int bitRate = settings().videoBitRate;
-    if (bitRate > 0) {
-        codec.startBitrate = static_cast<unsigned>(bitRate);
-        codec.minBitrate = static_cast<unsigned>(bitRate / 2);
-        codec.maxBitrate = static_cast<unsigned>(bitRate * 3 / 2);
-    } else if (width * height >= 640 * 480) {
-        codec.startBitrate = 800;
-        codec.minBitrate = 400;
-        codec.maxBitrate = 1200;
-    } else {
-        codec.startBitrate = 600;
-        codec.minBitrate = 300;
-        codec.maxBitrate = 900;
-    }
+    cameras = config_.cameras();
+    return static_cast<int>(cameras.size());
 }
 
 int RVCallStateMachine::selectCamera(int cameraIndex, int capabilityIndex, int frameRate, int rotation, bool force) {
     RV_TRACE("selectCamera,cameraIndex= %d ,capabilityIndex=%d,framerate:%d,rotate=%d ,force=%d\n", cameraIndex,
              capabilityIndex, frameRate, rotation, force ? 1 : 0);
     startMedia();
-    CallSettings current;
-    auto store = [&] {
-        platform::MutexLock lock(settingsLock_);
-        settings_.cameraIndex = cameraIndex;
-        settings_.capabilityIndex = capabilityIndex;
-        settings_.frameRate = frameRate;
-        settings_.force = force;
-    };
-    {
-        platform::MutexLock lock(settingsLock_);
-        settings_.rotation = rotationDegrees(rotation);
-        current = settings_;
-    }
+    const CallSettings current = config_.setRotation(rotationDegrees(rotation));
+    auto store = [&] { config_.storeCamera(cameraIndex, capabilityIndex, frameRate, force); };
     // The capture of the talking call changes only under the capture lock;
     // while it is held and the call has a capture, the call stays.
     platform::MutexLock capture(captureLock_);
-    RVcallsession* session;
-    {
-        platform::MutexLock lock(sessionsLock_);
-        session = currentSession_;
-    }
+    RVcallsession* session = sessions_.current();
     if (!session || session->m_captureDeviceId == -1) {
         store();
         return 0;
@@ -175,12 +79,7 @@ int RVCallStateMachine::selectCamera(int cameraIndex, int capabilityIndex, int f
         int captureId = -1;
         media_->allocate_capture_device(uniqueId, captureId);
         session->m_captureDeviceId = captureId;
-        {
-            platform::MutexLock lock(settingsLock_);
-            if (cameraIndex >= 0 && cameraIndex < static_cast<int>(cameras_.size())) {
-                cameras_[static_cast<std::size_t>(cameraIndex)].id = uniqueId;
-            }
-        }
+        config_.setCameraId(cameraIndex, uniqueId);
         if (media_->connect_capture_device(captureId, video) != 0) {
             RV_TRACE("selectCamera,RVML_connect_capture_device,Open Camera:%s Failed!  \n", name.c_str());
         }
@@ -212,18 +111,11 @@ int RVCallStateMachine::selectCamera(int cameraIndex, int capabilityIndex, int f
 
 int RVCallStateMachine::withSessionChannels(const std::string& callId,
                                             const std::function<int(int audio, int video)>& use) {
-    int audio;
-    int video;
-    {
-        platform::MutexLock lock(sessionsLock_);
-        auto it = sessions_.find(callId);
-        if (it == sessions_.end()) return static_cast<int>(kNoSession);
-        audio = it->second->m_channelidAudio;
-        video = it->second->m_channelidVideo;
-    }
-    // The media layer is called without the session lock; a call that ends
-    // meanwhile only makes it answer for a deleted channel.
-    return use(audio, video);
+    const std::optional<SessionChannels> channels = sessions_.channelsOf(callId);
+    if (!channels) return static_cast<int>(kNoSession);
+    // The media layer is called without the session table's lock; a call
+    // that ends meanwhile only makes it answer for a deleted channel.
+    return use(channels->audio, channels->video);
 }
 
 int RVCallStateMachine::sendDTMF(const std::string& callId, char digit) {
@@ -243,31 +135,16 @@ int RVCallStateMachine::getNetworkStatistic(const std::string& callId, TrafficSt
 
 int RVCallStateMachine::setUserData(int type, const char* text) {
     RV_TRACE("setUserData ,(type=%d ,data[%s]) \n", type, text ? text : "NULL");
-    if (type == 2) {
-        platform::MutexLock lock(settingsLock_);
-        settings_.outgoingUserData = text ? text : "";
-        return 0;
-    }
-    return type == 0 || type == 1 ? 0 : static_cast<int>(kUnknownType);
+    return config_.setUserData(type, text);
 }
 
 int RVCallStateMachine::getUserData(int type, char* buffer, int size) {
-    if (!buffer || size < 1) return static_cast<int>(kNoSession);
-    std::memset(buffer, 0, static_cast<std::size_t>(size));
-    if (type == 2) {
-        platform::MutexLock lock(settingsLock_);
-        incomingUserData_.copy(buffer, static_cast<std::size_t>(size - 1));
-    }
-    if (type < 0 || type > 2) return static_cast<int>(kUnknownType);
-    RV_TRACE("getUserData ,(type=%d ,buffer[%s]) \n", type, buffer);
-    return 0;
+    const int result = config_.getUserData(type, buffer, size);
+    if (result == 0) RV_TRACE("getUserData ,(type=%d ,buffer[%s]) \n", type, buffer);
+    return result;
 }
 
-std::optional<std::string> RVCallStateMachine::getCurrentCall() {
-    platform::MutexLock lock(sessionsLock_);
-    if (!currentSession_) return std::nullopt;
-    return currentSession_->m_Callid;
-}
+std::optional<std::string> RVCallStateMachine::getCurrentCall() { return sessions_.currentCallId(); }
 
 int RVCallStateMachine::enableLoudSpeaker(bool enable) {
     startMedia();
@@ -295,13 +172,7 @@ bool RVCallStateMachine::getMuteStatus() {
 
 int RVCallStateMachine::setAudioConfigEnabled(int type, bool enabled, int mode) {
     RV_TRACE("setAudioConfigEnabled type=%d enabled=%d mode=%d\n", type, enabled ? 1 : 0, mode);
-    {
-        platform::MutexLock lock(settingsLock_);
-        AudioConfig* config = audioConfig(settings_, type);
-        if (!config) return -1;
-        config->enabled = enabled;
-        if (mode != 0) config->mode = mode;
-    }
+    if (!config_.setAudioConfig(type, enabled, mode)) return -1;
     // Before the media start, the settings wait for it.
     return mediaStarted_.load() ? applyAudioConfig() : 0;
 }
@@ -314,64 +185,36 @@ int RVCallStateMachine::applyAudioConfig() {
 }
 
 int RVCallStateMachine::getAudioConfigEnabled(int type, bool& enabled, int& mode) {
-    {
-        platform::MutexLock lock(settingsLock_);
-        AudioConfig* config = audioConfig(settings_, type);
-        if (!config) return -1;
-        enabled = config->enabled;
-        mode = config->mode;
-    }
+    if (!config_.getAudioConfig(type, enabled, mode)) return -1;
     RV_TRACE("getAudioConfigEnabled, type=%d enabled=%d mode=%d\n", type, enabled ? 1 : 0, mode);
     return 0;
 }
 
 int RVCallStateMachine::setCodecEnabled(int type, bool enabled) {
-    const CodecFlag* codec = codecFlag(type);
-    RV_TRACE("setCodecEnabled, mime=%s enabled=%s\r\n", codec ? codec->name : "none", enabled ? "yes" : "no");
-    if (codec) {
-        platform::MutexLock lock(settingsLock_);
-        settings_.codecs.*codec->flag = enabled;
-    }
+    const char* name = config_.setCodecEnabled(type, enabled);
+    RV_TRACE("setCodecEnabled, mime=%s enabled=%s\r\n", name ? name : "none", enabled ? "yes" : "no");
     return 0;
 }
 
 bool RVCallStateMachine::getCodecEnabled(int type) {
-    const CodecFlag* codec = codecFlag(type);
-    bool enabled = false;
-    if (codec) {
-        platform::MutexLock lock(settingsLock_);
-        enabled = settings_.codecs.*codec->flag;
-    }
-    RV_TRACE("setCodecEnabled, mime=%s ret=%s\r\n", codec ? codec->name : "none", enabled ? "yes" : "no");
+    const char* name = nullptr;
+    const bool enabled = config_.codecEnabled(type, &name);
+    RV_TRACE("setCodecEnabled, mime=%s ret=%s\r\n", name, enabled ? "yes" : "no");
     return enabled;
 }
 
 int RVCallStateMachine::setCodecNack(bool audio, bool video) {
-    {
-        platform::MutexLock lock(settingsLock_);
-        settings_.codecs.audioNack = audio;
-        settings_.codecs.videoNack = video;
-    }
+    config_.setCodecNack(audio, video);
     RV_TRACE("setCodecNack, m_bAUDIO_RTCP_NACK=%d, m_bVIDEO_RTCP_NACK=%d\r\n", audio ? 1 : 0, video ? 1 : 0);
     return 0;
 }
 
 int RVCallStateMachine::getCodecNack(bool& audio, bool& video) {
-    {
-        platform::MutexLock lock(settingsLock_);
-        audio = settings_.codecs.audioNack;
-        video = settings_.codecs.videoNack;
-    }
+    config_.codecNack(audio, video);
     RV_TRACE("setCodecNack, m_bAUDIO_RTCP_NACK=%d, m_bVIDEO_RTCP_NACK=%d\r\n", audio ? 1 : 0, video ? 1 : 0);
     return 0;
 }
 
-void RVCallStateMachine::setVideoBitRates(int bitRate) {
-    platform::MutexLock lock(settingsLock_);
-    settings_.videoBitRate = bitRate;
-}
+void RVCallStateMachine::setVideoBitRates(int bitRate) { config_.setVideoBitRate(bitRate); }
 
-void RVCallStateMachine::setCallControlFlag(bool flag) {
-    platform::MutexLock lock(settingsLock_);
-    settings_.vad = flag;
-}
+void RVCallStateMachine::setCallControlFlag(bool flag) { config_.setVad(flag); }

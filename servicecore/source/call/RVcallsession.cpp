@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "servicecore/source/call/CallScript.h"
-#include "servicecore/source/call/RVCallStateMachine.h"
+#include "servicecore/source/call/CallSessionHost.h"
 #include "servicecore/source/call/RVcallProtobufLayer.h"
 #include "servicecore/source/call/SdpOfferAnswer.h"
 #include "servicecore/source/call/sdp/SdpSession.h"
@@ -21,28 +21,12 @@ constexpr std::uint64_t kCauseDeclined = 603;
 constexpr std::uint64_t kCauseLocalFailure = 500;
 }  // namespace
 
-RVcallsession::RVcallsession(RVCallStateMachine* machine, std::uint64_t objectId,
-                             const fsm::CScriptTable<CallMsg>* table, const std::string& callId,
-                             const CallCodecFlags& codecs)
+RVcallsession::RVcallsession(CallSessionHost* machine, std::uint64_t objectId, const fsm::CScriptTable<CallMsg>* table,
+                             const std::string& callId, const CallCodecFlags& codecs)
     : fsm::CFsmObject<CallMsg>(objectId, table),
+      CallSessionMedia(codecs),
       m_Callid(callId),
-      m_pCallStateMachine(machine),
-      m_HasG711(codecs.pcmu),
-      m_HasPCMA(codecs.pcma),
-      m_HasG729(codecs.g729),
-      m_HasSILK(codecs.silk),
-      m_HasILBC(codecs.ilbc),
-      m_HasAMR(codecs.amr),
-      m_HasX264(codecs.h264),
-      m_bAUDIO_RTCP_NACK(codecs.audioNack),
-      m_bVIDEO_RTCP_NACK(codecs.videoNack) {}
-
-Codec RVcallsession::GetCodecByName(const std::string& name) const {
-    for (const Codec& codec : m_CodecList) {
-        if (codec.name == name) return codec;
-    }
-    return Codec{};
-}
+      m_pCallStateMachine(machine) {}
 
 bool RVcallsession::OnEnterState(CallMsg& message) {
     StopSessionTimer();
@@ -79,8 +63,7 @@ bool RVcallsession::OnExitState(CallMsg& message) {
 
 bool RVcallsession::OnUnexpectedMessage(CallMsg& message) {
     RV_TRACE("<%s>[warnning] Recv Unexpected msg<%s><%d> at state<%s>", m_Callid.c_str(),
-             machine().GetMsgName(message.GetID()).c_str(), static_cast<int>(message.GetStatus()),
-             GetStateName().c_str());
+             callEventName(message.GetID()).c_str(), static_cast<int>(message.GetStatus()), GetStateName().c_str());
     return true;
 }
 
@@ -96,7 +79,7 @@ bool RVcallsession::SendCallMsg(const CallMsg& message) {
     RVcallProtobufLayer layer;
     const int result = layer.EncodeCallMsg(machine().GetClientNo(), message);
     const bool queued = result == 0 && layer.HasFrame() && machine().PutReqMessage(layer.m_ReqMessage) == 0;
-    RV_TRACE("<%s> --> %-30s  status<%d> Send msg ", m_Callid.c_str(), machine().GetMsgName(message.GetID()).c_str(),
+    RV_TRACE("<%s> --> %-30s  status<%d> Send msg ", m_Callid.c_str(), callEventName(message.GetID()).c_str(),
              static_cast<int>(message.GetStatus()));
     if (!queued) RV_TRACE("<%s> no frame queued, ret=%d", m_Callid.c_str(), result);
     return queued;
@@ -105,8 +88,8 @@ bool RVcallsession::SendCallMsg(const CallMsg& message) {
 void RVcallsession::SendToMyself(std::uint64_t status) {
     CallMsg message(CallSessionEvt_InterError, status);
     message.m_Callid = m_Callid;
-    RV_TRACE("<%-64s> --> %-30s status<%d> Send to Myself", m_Callid.c_str(),
-             machine().GetMsgName(message.GetID()).c_str(), static_cast<int>(status));
+    RV_TRACE("<%-64s> --> %-30s status<%d> Send to Myself", m_Callid.c_str(), callEventName(message.GetID()).c_str(),
+             static_cast<int>(status));
     machine().PutCallMsg(message);
 }
 

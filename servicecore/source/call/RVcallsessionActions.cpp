@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "servicecore/source/call/CallScript.h"
-#include "servicecore/source/call/RVCallStateMachine.h"
+#include "servicecore/source/call/CallSessionHost.h"
 #include "servicecore/source/call/RVcallsession.h"
 #include "servicecore/source/call/SdpOfferAnswer.h"
 #include "servicecore/source/call/sdp/SdpSession.h"
@@ -83,7 +83,7 @@ void RVcallsession::HandleExitOutSendInviteWaitCTAlerting(CallMsg& message) {
     case CallSessionTimer_Expired:
         SendToPeer(CallMsg_User_Cancel);
         DeleteMediaChannels();
-        NotifyReleasedWithReason(RVCallStateMachine::kReasonNoAnswer);
+        NotifyReleasedWithReason(CallSessionHost::kReasonNoAnswer);
         break;
     case CallMsg_ProtoBuf_Refuse:
         SendToPeer(CallMsg_User_ACK);
@@ -92,11 +92,11 @@ void RVcallsession::HandleExitOutSendInviteWaitCTAlerting(CallMsg& message) {
         break;
     case CallMsg_Connector_Err:
         DeleteMediaChannels();
-        NotifyReleasedWithReason(RVCallStateMachine::kReasonNotSent);
+        NotifyReleasedWithReason(CallSessionHost::kReasonNotSent);
         break;
     case CallSessionEvt_InterError:
         DeleteMediaChannels();
-        NotifyReleasedWithReason(RVCallStateMachine::kReasonInternalError);
+        NotifyReleasedWithReason(CallSessionHost::kReasonInternalError);
         break;
     default: break;
     }
@@ -143,7 +143,7 @@ void RVcallsession::HandleExitOutRecv180WaitCTAnswer(CallMsg& message) {
     case CallSessionTimer_Expired:
         SendToPeer(CallMsg_User_Cancel);
         DeleteMediaChannels();
-        NotifyReleasedWithReason(RVCallStateMachine::kReasonNoAnswer);
+        NotifyReleasedWithReason(CallSessionHost::kReasonNoAnswer);
         break;
     case CallMsg_ProtoBuf_Refuse:
         SendToPeer(CallMsg_User_ACK);
@@ -155,7 +155,7 @@ void RVcallsession::HandleExitOutRecv180WaitCTAnswer(CallMsg& message) {
 }
 
 void RVcallsession::HandleEnterVoipTalking(CallMsg&) {
-    RVCallStateMachine& owner = machine();
+    CallSessionHost& owner = machine();
     MediaLayer& media = owner.media();
     const int audio = m_channelidAudio;
     auto codec = owner.FindAudioCodec(m_RtpAudioCodec);
@@ -184,7 +184,7 @@ void RVcallsession::HandleEnterVoipTalking(CallMsg&) {
 }
 
 bool RVcallsession::StartVideo() {
-    RVCallStateMachine& owner = machine();
+    CallSessionHost& owner = machine();
     MediaLayer& media = owner.media();
     const int video = m_channelidVideo;
     VideoCodec* codec = owner.FindVideoCodec(m_RtpVideoCodec);
@@ -231,7 +231,7 @@ bool RVcallsession::StartVideo() {
 }
 
 void RVcallsession::StopTalkingMedia() {
-    RVCallStateMachine& owner = machine();
+    CallSessionHost& owner = machine();
     MediaLayer& media = owner.media();
     if (VideoTalks()) {
         const int video = m_channelidVideo;

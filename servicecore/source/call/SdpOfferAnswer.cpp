@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "servicecore/source/call/RVcallsession.h"
+#include "servicecore/source/call/CallSessionMedia.h"
 #include "servicecore/source/call/sdp/SdpSession.h"
 #include "servicecore/source/dravikinterface.h"
 
@@ -30,7 +30,7 @@ SdpRtpMapAttribute rtpMap(int payloadType, const std::string& name, int clockRat
 }
 
 // The payload type the peer recorded under the name, else the default.
-int recordedPayload(const RVcallsession& session, const char* name, int fallback) {
+int recordedPayload(const CallSessionMedia& session, const char* name, int fallback) {
     Codec codec = session.GetCodecByName(name);
     return codec.mRate != 0 ? codec.payloadType : fallback;
 }
@@ -56,25 +56,25 @@ SdpMedia emptyMedia(SdpMediaKind kind, int port) {
 }
 
 struct OfferRow {
-    bool RVcallsession::*enable;
+    bool CallSessionMedia::*enable;
     int payloadType;
 };
 
 constexpr OfferRow kOfferAudio[] = {
-    {&RVcallsession::m_HasG711, 0},  {&RVcallsession::m_HasPCMA, 8},  {&RVcallsession::m_HasSILK, 111},
-    {&RVcallsession::m_HasAMR, 105}, {&RVcallsession::m_HasILBC, 97}, {&RVcallsession::m_HasG729, 18},
+    {&CallSessionMedia::m_HasG711, 0},  {&CallSessionMedia::m_HasPCMA, 8},  {&CallSessionMedia::m_HasSILK, 111},
+    {&CallSessionMedia::m_HasAMR, 105}, {&CallSessionMedia::m_HasILBC, 97}, {&CallSessionMedia::m_HasG729, 18},
 };
 
 struct AnswerRow {
-    bool RVcallsession::*enable;
+    bool CallSessionMedia::*enable;
     const char* name;
     int codecNumber;  // -1: the peer's payload type
 };
 
 constexpr AnswerRow kAnswerAudio[] = {
-    {&RVcallsession::m_HasG729, "G729", -1}, {&RVcallsession::m_HasSILK, "SILK", 111},
-    {&RVcallsession::m_HasG711, "PCMU", -1}, {&RVcallsession::m_HasPCMA, "PCMA", -1},
-    {&RVcallsession::m_HasILBC, "ilbc", 97}, {&RVcallsession::m_HasAMR, "AMR", 105},
+    {&CallSessionMedia::m_HasG729, "G729", -1}, {&CallSessionMedia::m_HasSILK, "SILK", 111},
+    {&CallSessionMedia::m_HasG711, "PCMU", -1}, {&CallSessionMedia::m_HasPCMA, "PCMA", -1},
+    {&CallSessionMedia::m_HasILBC, "ilbc", 97}, {&CallSessionMedia::m_HasAMR, "AMR", 105},
 };
 
 struct AnswerChoice {
@@ -82,7 +82,7 @@ struct AnswerChoice {
     Codec codec;
 };
 
-std::optional<AnswerChoice> chooseAnswerAudio(const RVcallsession& session, bool log) {
+std::optional<AnswerChoice> chooseAnswerAudio(const CallSessionMedia& session, bool log) {
     for (const AnswerRow& row : kAnswerAudio) {
         if (!(session.*row.enable)) continue;
         Codec codec = session.GetCodecByName(row.name);
@@ -136,7 +136,7 @@ bool hasFormat(const std::vector<int>& formats, int format) {
     return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 
-void readCallerAudio(const SdpSession& description, const std::vector<int>& formats, RVcallsession& session) {
+void readCallerAudio(const SdpSession& description, const std::vector<int>& formats, CallSessionMedia& session) {
     struct Row {
         const char* name;  // null: a format check
         int payloadOrFormat;
@@ -158,7 +158,7 @@ void readCallerAudio(const SdpSession& description, const std::vector<int>& form
     session.SetHasAudioNack(nackFor(description, chosen));
 }
 
-void readCalleeAudio(const SdpSession& description, const std::vector<int>& formats, RVcallsession& session) {
+void readCalleeAudio(const SdpSession& description, const std::vector<int>& formats, CallSessionMedia& session) {
     session.m_CodecList.clear();
     static constexpr std::pair<int, const char*> kStatic[] = {{0, "PCMU"}, {8, "PCMA"}, {18, "G729"}};
     for (const auto& [payloadType, name] : kStatic) {
@@ -178,7 +178,7 @@ void readCalleeAudio(const SdpSession& description, const std::vector<int>& form
     }
 }
 
-void readVideo(const SdpSession& description, const SdpMedia& video, RVcallsession& session) {
+void readVideo(const SdpSession& description, const SdpMedia& video, CallSessionMedia& session) {
     const std::string address = video.getConnection() ? video.getConnection()->getUnicast() : "0.0.0.0";
     if (address != "0.0.0.0") session.SetRemoteVideoRtpIP(address);
     session.SetRemoteVideoPort(static_cast<std::uint16_t>(video.getPort()));
@@ -217,7 +217,7 @@ void readVideo(const SdpSession& description, const SdpMedia& video, RVcallsessi
 
 }  // namespace
 
-void BuilderSdpRequest(const SdpLocalSide& local, SdpSession& description, int mediaFlags, RVcallsession& session) {
+void BuilderSdpRequest(const SdpLocalSide& local, SdpSession& description, int mediaFlags, CallSessionMedia& session) {
     const bool held = session.m_RemoteHold == 1;
     writeHead(local, description, held ? "0.0.0.0" : local.localAddress);
     if (mediaFlags & kSdpMediaAudio) {
@@ -255,11 +255,11 @@ void BuilderSdpRequest(const SdpLocalSide& local, SdpSession& description, int m
     }
 }
 
-bool HasAnswerableAudio(const RVcallsession& session) {
+bool HasAnswerableAudio(const CallSessionMedia& session) {
     return session.HaveAudio() && chooseAnswerAudio(session, false).has_value();
 }
 
-bool BuilderSdpResponse(const SdpLocalSide& local, SdpSession& description, int mediaFlags, RVcallsession& session) {
+bool BuilderSdpResponse(const SdpLocalSide& local, SdpSession& description, int mediaFlags, CallSessionMedia& session) {
     if (!session.HaveAudio() && !session.HaveVideo()) return false;
     writeHead(local, description, local.localAddress);
     RV_TRACE("BuilderSdpResponse:session->HaveAudio()=%d\n", session.HaveAudio() ? 1 : 0);
@@ -325,7 +325,7 @@ bool BuilderSdpResponse(const SdpLocalSide& local, SdpSession& description, int 
     return true;
 }
 
-bool DecodeSdpToSession(const SdpSession& description, RVcallsession* session) {
+bool DecodeSdpToSession(const SdpSession& description, CallSessionMedia* session) {
     if (!session) return false;
     session->m_VideoFormats.clear();
     std::string address;

@@ -11,7 +11,7 @@
 
 #include "media/MediaTypes.h"
 
-class RVcallsession;
+class CallSessionMedia;
 class SdpSession;
 
 // What the local end puts into its descriptions: the signed-in account, the
@@ -27,14 +27,14 @@ inline constexpr int kSdpMediaAudio = 1;
 inline constexpr int kSdpMediaVideo = 16;
 
 // Fills an empty description with the offer of the session's enabled codecs.
-void BuilderSdpRequest(const SdpLocalSide& local, SdpSession& description, int mediaFlags, RVcallsession& session);
+void BuilderSdpRequest(const SdpLocalSide& local, SdpSession& description, int mediaFlags, CallSessionMedia& session);
 // Fills an empty description with the answer to the offer the session
 // recorded; false, with the description untouched, when the session has
 // neither audio nor video.
-bool BuilderSdpResponse(const SdpLocalSide& local, SdpSession& description, int mediaFlags, RVcallsession& session);
+bool BuilderSdpResponse(const SdpLocalSide& local, SdpSession& description, int mediaFlags, CallSessionMedia& session);
 // True when the answer to the recorded offer would carry an audio codec.
-bool HasAnswerableAudio(const RVcallsession& session);
+bool HasAnswerableAudio(const CallSessionMedia& session);
 // Reads the peer's description into the session: addresses, ports, hold,
 // codecs (the offer's list on the callee's side, the chosen codec on the
 // caller's) and feedback. False only without a session.
-bool DecodeSdpToSession(const SdpSession& description, RVcallsession* session);
+bool DecodeSdpToSession(const SdpSession& description, CallSessionMedia* session);

@@ -52,8 +52,10 @@ void TransportBlock::wake(Worker worker, const char* line) {
 }
 
 void TransportBlock::receiveLoop() {
+    // A wait that failed is tried again 10 ms later, or at once on the stop.
+    constexpr int kFailedWaitPauseMs = 10;
     while (stopFlag_.load() == 0) {
-        if (eXosip_read_message() == -2000) os_usleep(10000);
+        if (eXosip_read_message() == -2000) receiveBackOff_.wait(kFailedWaitPauseMs);
     }
 }
 

@@ -96,6 +96,7 @@ void TransportBlock::eXosip_quit_qpr() {
         return;
     }
     _eXosip_wakeup();
+    receiveBackOff_.wake();
     tool_wakeup();
     tool_1_wakeup();
     receiveThread_.join();

@@ -101,6 +101,8 @@ private:
     std::shared_ptr<WakeEvent> transportWake_ GUARDED_BY(lock_);
     // Made once, so that waits and wake-ups take no lock of the block.
     WakeSignal signals_[kWorkerCount];
+    // The receive thread's pause after a failed wait, which the stop ends.
+    WakeSignal receiveBackOff_;
     std::atomic<int> keepAliveIntervalMs_{15000};
     std::atomic<std::int64_t> lastKeepAliveMs_{0};
     eXosip_callbacks_qpr callbacks_ GUARDED_BY(lock_);

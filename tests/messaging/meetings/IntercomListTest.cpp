@@ -142,6 +142,25 @@ TEST_F(IntercomListTest, AFailedJoinLeavesTheUserInNoRoom) {
     EXPECT_FALSE(calls->inMeeting());
 }
 
+TEST_F(IntercomListTest, StartingAnIntercomWhileAJoinWaitsIsNoFailure) {
+    restartService([](sandbox::im::ImOptions& options) { options.limits.callAnswerDelayMs = 60000; });
+    auto creator = wirePeer(kPeer);
+    const std::string intercom = peerCreatesIntercom(*creator, {kSelf});
+    ASSERT_TRUE(waitUntil([&] { return invitations() == Ids{intercom}; }));
+    showList();
+    driver.tap(intercom);
+    ASSERT_TRUE(settleUntil([&] { return calls->inMeeting() && driver.isShowing("请稍后..."); }));
+    driver.tap("发起对讲");
+    ASSERT_TRUE(top<InterphoneCreateViewController>());
+    EXPECT_FALSE(calls->inMeeting());
+    driver.chooseAlertButton("确定");  // no contacts: the creation closes
+    driver.settle();
+    EXPECT_EQ(top<InterphoneViewController>(), list);
+    EXPECT_FALSE(anyTextStartsWith("errorCode:")) << driver.screenText();
+    EXPECT_FALSE(driver.isShowing("请稍后...")) << "the join's indicator is gone";
+    EXPECT_EQ(DemoGlobalClass::sharedInstance().curinterphoneid(), std::nullopt);
+}
+
 TEST_F(IntercomListTest, AnIntercomIsCreatedWithTheTickedContactsNumbers) {
     writeContacts({{"Bob", kPeer}, {"Carol", kThird}, {"Nobody", ""}});
     auto invited = wirePeer(kPeer);

@@ -26,13 +26,25 @@ void MeetingScreenTest::SetUp() {
     DemoGlobalClass::sharedInstance().reset();
     AddressBookManager::sharedInstance().clearAllData();
     platform::AudioServicesResetPlayedCounts();
-    startFacade();
-    RVDevice::setSharedInstance(device);
-    device->setDelegate(DeviceDelegateHelper::sharedInstance());
+    startSharedFacade();
     DemoGlobalClass::sharedInstance().setUserName(std::string(kSelf));
     window = std::make_shared<platform::UIWindow>();
     window->makeKeyAndVisible();
     driver = platform::ScreenDriver(window);
+}
+
+void MeetingScreenTest::startSharedFacade() {
+    startFacade();
+    RVDevice::setSharedInstance(device);
+    device->setDelegate(DeviceDelegateHelper::sharedInstance());
+}
+
+void MeetingScreenTest::restartService(const std::function<void(sandbox::im::ImOptions&)>& change) {
+    RVDevice::setSharedInstance(std::make_shared<RecordingRVDevice>());
+    stopFacade();
+    service.reset();
+    change(options);
+    startSharedFacade();
 }
 
 void MeetingScreenTest::TearDown() {

@@ -13,6 +13,7 @@
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/support/imclient/WireClient.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ class MeetingScreenTest : public CallFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The facade signed in as the shared device with the messaging delegate.
+    void startSharedFacade();
 
     // The screen becomes the root of the window's navigation controller.
     void show(const std::shared_ptr<platform::UIViewController>& screen);
@@ -28,6 +31,8 @@ protected:
     std::shared_ptr<T> top() const {
         return std::dynamic_pointer_cast<T>(navigation->topViewController());
     }
+    // Starts the service again with changed options and the shared facade on it.
+    void restartService(const std::function<void(sandbox::im::ImOptions&)>& change);
     // Runs the main loop (the clock stands still) until the condition holds.
     bool settleUntil(const std::function<bool()>& condition, double seconds = 10);
     bool waitForText(const std::string& text, double seconds = 10);

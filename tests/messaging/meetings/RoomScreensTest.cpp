@@ -6,10 +6,13 @@
 // IM account and by telephone, the room's notices, dissolving, removal and
 // the member management; every way back leaves the meeting call.
 
+#include "app/core/UserInfo.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
+#include "messaging/AddressBookManager.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/MessagingNotifications.h"
+#include "messaging/calls/MeetingVC.h"
 #include "messaging/meetings/ChatRoomViewController.h"
 #include "messaging/meetings/RoomListViewController.h"
 #include "messaging/meetings/RoomMemberViewController.h"
@@ -148,6 +151,11 @@ TEST_F(RoomScreensTest, TheListShowsFullLockedAndUnnamedRooms) {
         EXPECT_EQ(RoomListViewController::titleOf(row.room), row.title);
         EXPECT_EQ(RoomListViewController::detailOf(row.room), row.detail);
     }
+    // A creator the address book knows is named.
+    writeContacts({{"钱药师", kPeer}});
+    AddressBookManager::sharedInstance().clearAllData();
+    EXPECT_EQ(RoomListViewController::detailOf(rows[0].room), "3人加入,由钱药师创建");
+    AddressBookManager::sharedInstance().clearAllData();
 
     // A full room is not entered by a tap.
     driver.tap("满员");
@@ -663,6 +671,58 @@ TEST_F(RoomScreensTest, AMemberLeavesAtOnceAndTheCreatorAfterAConfirmation) {
         navigation->popToRootViewControllerAnimated(false);
         settle();
     }
+}
+
+// The staff group chat's meeting-room entry enters the store's room: the
+// first to join creates it, found again by the store's keywords (a room
+// whose name only contains them is another's) and kept when its creator
+// leaves; leaving goes back to the entry.
+TEST_F(RoomScreensTest, TheMeetingRoomEntryEntersTheStoresRoom) {
+    UserInfo::sharedInstance().setBranchStoreId(std::string("1001"));
+    roomOf(kPeer, "store1001旧房间");
+    auto entry = std::make_shared<MeetingVC>();
+    navigation->pushViewController(entry, false);
+    settle();
+    std::string roomNo;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        driver.tap("立即加入");
+        ASSERT_TRUE(waitUntil([&] {
+            auto room = top<ChatRoomViewController>();
+            return room && room->curChatroomId && calls->inMeeting();
+        })) << driver.screenText();
+        settle();
+        auto room = top<ChatRoomViewController>();
+        if (round == 0) roomNo = *room->curChatroomId;
+        EXPECT_EQ(*room->curChatroomId, roomNo) << "the same room again";
+        EXPECT_TRUE(driver.isShowing("药师管理组会议室"));
+        std::optional<sandbox::im::Room> made;
+        service->run([&](sandbox::im::Hub& hub) { made = hub.rooms.find(roomNo); });
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->keywords, "store1001");
+        EXPECT_EQ(made->creator, kSelf);
+        driver.tap("退出");
+        settle();
+        driver.chooseAlertButton("退出");
+        settle();
+        EXPECT_EQ(top<MeetingVC>(), entry);
+        EXPECT_FALSE(calls->inMeeting());
+    }
+}
+
+TEST_F(RoomScreensTest, LeavingBeforeTheRoomAnswersIsNoFailure) {
+    restartService([](sandbox::im::ImOptions& options) { options.limits.callAnswerDelayMs = 60000; });
+    roomOf(kPeer, "慢房间");
+    openList();
+    driver.tap("慢房间");
+    ASSERT_TRUE(waitUntil([&] { return liveCalls() == 1; })) << "the room rings";
+    driver.settle();
+    ASSERT_TRUE(driver.isShowing("连接中，请稍后....")) << driver.screenText();
+    driver.tap("退出");
+    settle();
+    EXPECT_TRUE(leftTheRoom());
+    EXPECT_FALSE(driver.isShowing("加入群组失败")) << driver.screenText();
+    EXPECT_TRUE(waitUntil([&] { return liveCalls() == 0; })) << "the meeting call is released";
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ bool CallParty::signIn() {
     if (core->Start() != 0) return false;
     core->callAction().Run();
     core->setServiceAddress("test-1.0", "127.0.0.1", port);
-    core->dravik_core_set_login_requested(true);
+    core->connection().dravik_core_set_login_requested(true);
     std::uint32_t clientNo = 0;
     const std::string timestamp = login_timestamp(std::time(nullptr));
     if (core->login(clientNo, account.c_str(), kPassword, kAppId, 3, 1, ("device-" + account).c_str(), NETWORK_WIFI, 1,

@@ -84,7 +84,7 @@ CoreClient::CoreClient(int port, Credentials credentials, std::shared_ptr<MediaL
 CoreClient::~CoreClient() { core_.reset(); }
 
 bool CoreClient::login(int timeoutMs) {
-    core_->dravik_core_set_login_requested(true);
+    core_->connection().dravik_core_set_login_requested(true);
     std::uint32_t clientNo = 0;
     const bool password = credentials_.auth == Auth::Password;
     const std::string timestamp = login_timestamp(std::time(nullptr));

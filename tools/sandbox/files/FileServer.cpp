@@ -1,9 +1,21 @@
 #include "tools/sandbox/files/FileServer.h"
 
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Digest.h"
@@ -13,6 +25,10 @@ namespace sandbox {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kSecretFileName = ".address-key";
+constexpr std::size_t kSecretBytes = 32;
+constexpr std::size_t kAddressKeyDigits = 32;
 
 std::string statusJson(const std::string& code, const std::string& extra = {}) {
     return "{\"statusCode\":\"" + code + "\"" + extra + "}";
@@ -24,14 +40,77 @@ bool plainName(const std::string& name) {
            name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// "msgFileName" of the upload description (a JSON-like text in single quotes).
-std::string describedFileName(const std::string& params) {
+std::string hex(const unsigned char* bytes, std::size_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0f];
+    }
+    return text;
+}
+
+// The upload description: a JSON-like text in single quotes, base64 encoded.
+std::map<std::string, std::string> describedFields(const std::string& params) {
+    std::map<std::string, std::string> fields;
     const std::optional<std::string> decoded = platform::base64Decode(params);
-    if (!decoded) return {};
-    const std::string& text = *decoded;
-    static const std::regex name("'msgFileName':'([^']*)'");
+    if (!decoded) return fields;
+    static const std::regex field("'([A-Za-z]+)':'([^']*)'");
+    for (auto it = std::sregex_iterator(decoded->begin(), decoded->end(), field); it != std::sregex_iterator(); ++it) {
+        fields.emplace((*it)[1].str(), (*it)[2].str());
+    }
+    return fields;
+}
+
+std::string field(const std::map<std::string, std::string>& fields, const std::string& name) {
+    auto found = fields.find(name);
+    return found == fields.end() ? std::string() : found->second;
+}
+
+// The server's secret for signing addresses, made once per data directory.
+std::string signingSecret(const fs::path& directory) {
+    const fs::path file = directory / kSecretFileName;
+    std::ifstream in(file, std::ios::binary);
+    std::string secret((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (secret.size() == 2 * kSecretBytes) return secret;
+    unsigned char bytes[kSecretBytes];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("file server: no random bytes for its key");
+    secret = hex(bytes, sizeof bytes);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0 || ::write(fd, secret.data(), secret.size()) != static_cast<ssize_t>(secret.size())) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("file server: cannot write " + file.string());
+    }
+    ::close(fd);
+    return secret;
+}
+
+// Removes the oldest regular files of the folder beyond the newest `keep`.
+void keepNewest(const fs::path& folder, std::size_t keep) {
+    std::error_code error;
+    std::vector<std::pair<fs::file_time_type, fs::path>> files;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error)) files.emplace_back(entry.last_write_time(error), entry.path());
+    }
+    if (files.size() <= keep) return;
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = 0; i + keep < files.size(); ++i) fs::remove(files[i].second, error);
+}
+
+// "bytes=offset-end/total" of a resumed upload.
+struct UploadRange {
+    std::uint64_t offset = 0;
+    std::optional<std::uint64_t> total;
+};
+
+UploadRange uploadRange(const std::string& text) {
+    static const std::regex range("^bytes=([0-9]{1,15})-[0-9]{0,15}(/([0-9]{1,15}))?");
     std::smatch found;
-    return std::regex_search(text, found, name) ? found[1].str() : std::string();
+    UploadRange parsed;
+    if (!std::regex_search(text, found, range)) return parsed;
+    parsed.offset = std::stoull(found[1].str());
+    if (found[3].matched) parsed.total = std::stoull(found[3].str());
+    return parsed;
 }
 
 }  // namespace
@@ -39,9 +118,39 @@ std::string describedFileName(const std::string& params) {
 FileServer::FileServer(FileServerOptions options) : options_(std::move(options)) {
     fs::create_directories(options_.dataDirectory);
     if (options_.serverAddrFile.empty()) options_.serverAddrFile = options_.dataDirectory / "ServerAddr.xml";
+    signingSecret_ = signingSecret(options_.dataDirectory);
     server_ = std::make_unique<PlainHttpServer>(
         [this](const PlainHttpRequest& request, PlainHttpConnection& connection) { handle(request, connection); },
-        options_.port);
+        options_.port, options_.limits);
+}
+
+std::string FileServer::addressKey(const std::string& sender, const std::string& token,
+                                   const std::string& name) const {
+    const std::string signed_ = sender + "\n" + token + "\n" + name;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), signingSecret_.data(), static_cast<int>(signingSecret_.size()),
+         reinterpret_cast<const unsigned char*>(signed_.data()), signed_.size(), digest, &length);
+    return hex(digest, length).substr(0, kAddressKeyDigits);
+}
+
+std::string FileServer::attachmentURL(const std::string& sender, const std::string& token,
+                                      const std::string& name) const {
+    return "/files/attach/" + sender + "/" + token + "/" + addressKey(sender, token, name) + "/" + name;
+}
+
+fs::path FileServer::attachmentFile(const std::string& sender, const std::string& token,
+                                    const std::string& name) const {
+    return options_.dataDirectory / "attach" / sender / token / name;
+}
+
+fs::path FileServer::partialAttachmentFile(const std::string& sender, const std::string& token,
+                                           const std::string& name) const {
+    return options_.dataDirectory / "partial" / sender / token / name;
+}
+
+bool FileServer::signedIn(const std::string& account) const {
+    return !options_.isSignedIn || options_.isSignedIn(account);
 }
 
 void FileServer::handle(const PlainHttpRequest& request, PlainHttpConnection& connection) {
@@ -60,49 +169,110 @@ void FileServer::handle(const PlainHttpRequest& request, PlainHttpConnection& co
     }
     if (action == "Upload/Attach") return uploadAttachment(request, connection, company);
     if (action == "Download/Attach") return serverAddrFile(request, connection, company);
-    if (action == "Upload/Log") {
-        const std::string user = request.query.count("userName") ? request.query.at("userName") : "";
-        const std::string name = request.query.count("fileName") ? request.query.at("fileName") : "";
-        if (!plainName(user) || !plainName(name)) {
-            connection.reply(200, "application/json", statusJson(kBadName));
-            return;
-        }
-        return uploadInto(options_.dataDirectory / "logs" / user / name, request, connection);
-    }
-    const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
-    uploadInto(options_.dataDirectory / "speed" / ("speedResult-" + std::to_string(stamp) + ".gz"), request,
-               connection);
+    if (action == "Upload/Log") return uploadLog(request, connection);
+    uploadSpeedResult(request, connection);
 }
 
 void FileServer::uploadAttachment(const PlainHttpRequest& request, PlainHttpConnection& connection,
                                   const std::string& company) {
-    const std::string sig = request.query.count("sig") ? request.query.at("sig") : "";
-    if (sig != platform::md5HexUppercase(company + options_.companyPassword)) {
+    if (request.queryValue("sig") != platform::md5HexUppercase(company + options_.companyPassword)) {
         connection.reply(200, "application/json", statusJson(kBadSignature));
         return;
     }
-    const std::string token = request.query.count("token") ? request.query.at("token") : "";
-    const std::string name = describedFileName(request.header("rv_params"));
-    if (!plainName(token) || !plainName(name)) {
+    const std::string token = request.queryValue("token");
+    const auto described = describedFields(request.header("rv_params"));
+    const std::string sender = field(described, "msgSender");
+    const std::string name = field(described, "msgFileName");
+    if (!plainName(token) || !plainName(sender) || !plainName(name)) {
         connection.reply(200, "application/json", statusJson(kBadName));
         return;
     }
-    uploadInto(options_.dataDirectory / "attach" / token / name, request, connection);
+    if (!signedIn(sender)) {
+        connection.reply(200, "application/json", statusJson(kNotSignedIn));
+        return;
+    }
+    const UploadRange range = uploadRange(request.header("range"));
+    const std::uint64_t total = range.total.value_or(range.offset + request.contentLength);
+    if (total > options_.maxAttachmentBytes || range.offset + request.contentLength > total) {
+        connection.reply(200, "application/json", statusJson(kTooLarge));
+        return;
+    }
+    if (fs::exists(attachmentFile(sender, token, name))) {
+        connection.reply(200, "application/json", statusJson(kAlreadyStored));
+        return;
+    }
+    const fs::path partial = partialAttachmentFile(sender, token, name);
+    const std::optional<std::uint64_t> received = receiveInto(partial, range.offset, request, connection);
+    if (!received) return;
+    const std::uint64_t size = range.offset + *received;
+    if (size == total) {
+        std::error_code error;
+        const fs::path stored = attachmentFile(sender, token, name);
+        fs::create_directories(stored.parent_path(), error);
+        fs::rename(partial, stored, error);
+        if (error) {
+            connection.reply(500, "application/json", statusJson("500"));
+            return;
+        }
+    }
+    const std::string url = attachmentURL(sender, token, name);
+    connection.reply(200, "application/json",
+                     statusJson("000000", ",\"offset\":\"" + std::to_string(size) + "\",\"fileUrl\":\"" + url + "\""));
+    if (size == total && options_.onStored) {
+        const std::string kind = field(described, "msgType");
+        StoredAttachment stored{sender, field(described, "msgReceiver"), 0, field(described, "msgDomain"), name, url};
+        if (!kind.empty() && kind.size() <= 9 && kind.find_first_not_of("0123456789") == std::string::npos) {
+            stored.kind = static_cast<std::uint32_t>(std::stoul(kind));
+        }
+        options_.onStored(stored);
+    }
 }
 
-void FileServer::uploadInto(const fs::path& file, const PlainHttpRequest& request, PlainHttpConnection& connection) {
-    fs::create_directories(file.parent_path());
-    // "bytes=offset-size/size": the body continues the file at offset.
-    std::uint64_t offset = 0;
-    static const std::regex range("^bytes=([0-9]{1,15})-");
-    std::smatch found;
-    const std::string rangeText = request.header("range");
-    if (std::regex_search(rangeText, found, range)) offset = std::stoull(found[1].str());
+void FileServer::uploadLog(const PlainHttpRequest& request, PlainHttpConnection& connection) {
+    const std::string user = request.queryValue("userName");
+    const std::string name = request.queryValue("fileName");
+    if (!plainName(user) || !plainName(name)) {
+        connection.reply(200, "application/json", statusJson(kBadName));
+        return;
+    }
+    if (!signedIn(user)) {
+        connection.reply(200, "application/json", statusJson(kNotSignedIn));
+        return;
+    }
+    if (request.contentLength > options_.maxLogBytes) {
+        connection.reply(200, "application/json", statusJson(kTooLarge));
+        return;
+    }
+    const fs::path folder = options_.dataDirectory / "logs" / user;
+    const std::optional<std::uint64_t> received = receiveInto(folder / name, 0, request, connection);
+    if (!received) return;
+    keepNewest(folder, options_.keepLogsPerUser);
+    connection.reply(200, "application/json", statusJson("000000", ",\"offset\":\"" + std::to_string(*received) + "\""));
+}
+
+void FileServer::uploadSpeedResult(const PlainHttpRequest& request, PlainHttpConnection& connection) {
+    if (request.contentLength > options_.maxSpeedResultBytes) {
+        connection.reply(200, "application/json", statusJson(kTooLarge));
+        return;
+    }
+    const fs::path folder = options_.dataDirectory / "speed";
+    const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+    const std::optional<std::uint64_t> received =
+        receiveInto(folder / ("speedResult-" + std::to_string(stamp) + ".gz"), 0, request, connection);
+    if (!received) return;
+    keepNewest(folder, options_.keepSpeedResults);
+    connection.reply(200, "application/json", statusJson("000000", ",\"offset\":\"" + std::to_string(*received) + "\""));
+}
+
+std::optional<std::uint64_t> FileServer::receiveInto(const fs::path& file, std::uint64_t offset,
+                                                     const PlainHttpRequest& request,
+                                                     PlainHttpConnection& connection) {
     std::error_code error;
+    fs::create_directories(file.parent_path(), error);
     const std::uint64_t present = fs::exists(file, error) ? fs::file_size(file, error) : 0;
     if (offset > present) {
         connection.reply(200, "application/json", statusJson("416"));
-        return;
+        return std::nullopt;
     }
     if (offset == 0) {
         std::ofstream(file, std::ios::binary | std::ios::trunc);
@@ -112,7 +282,7 @@ void FileServer::uploadInto(const fs::path& file, const PlainHttpRequest& reques
     std::FILE* out = std::fopen(file.c_str(), "r+b");
     if (!out) {
         connection.reply(500, "application/json", statusJson("500"));
-        return;
+        return std::nullopt;
     }
     std::fseek(out, static_cast<long>(offset), SEEK_SET);
     char buffer[65536];
@@ -123,21 +293,25 @@ void FileServer::uploadInto(const fs::path& file, const PlainHttpRequest& reques
         received += n;
     }
     std::fclose(out);
-    if (received != request.contentLength) return;  // the client went away
-    const std::string url = "/files/" + fs::relative(file, options_.dataDirectory).generic_string();
-    connection.reply(
-        200, "application/json",
-        statusJson("000000", ",\"offset\":\"" + std::to_string(offset + received) + "\",\"fileUrl\":\"" + url + "\""));
+    if (received != request.contentLength) return std::nullopt;  // the client went away
+    return received;
 }
 
 void FileServer::download(const PlainHttpRequest& request, PlainHttpConnection& connection) {
-    const std::string rest = request.path.substr(std::string("/files/attach/").size());
-    const auto slash = rest.find('/');
-    if (slash == std::string::npos || !plainName(rest.substr(0, slash)) || !plainName(rest.substr(slash + 1))) {
+    static const std::regex address("^/files/attach/([^/]+)/([^/]+)/([0-9a-f]+)/([^/]+)$");
+    std::smatch parts;
+    const bool matched = std::regex_match(request.path, parts, address);
+    const std::string sender = matched ? parts[1].str() : "";
+    const std::string token = matched ? parts[2].str() : "";
+    const std::string key = matched ? parts[3].str() : "";
+    const std::string name = matched ? parts[4].str() : "";
+    const std::string expected = matched ? addressKey(sender, token, name) : "";
+    if (!matched || !plainName(sender) || !plainName(token) || !plainName(name) || key.size() != expected.size() ||
+        CRYPTO_memcmp(key.data(), expected.data(), key.size()) != 0) {
         connection.reply(404, "application/json", statusJson("404"));
         return;
     }
-    const fs::path file = options_.dataDirectory / "attach" / rest.substr(0, slash) / rest.substr(slash + 1);
+    const fs::path file = attachmentFile(sender, token, name);
     std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) {
         connection.reply(404, "application/json", statusJson("404"));
@@ -172,8 +346,7 @@ void FileServer::download(const PlainHttpRequest& request, PlainHttpConnection& 
 void FileServer::serverAddrFile(const PlainHttpRequest& request, PlainHttpConnection& connection,
                                 const std::string& company) {
     connection.readWholeBody(4096);
-    const std::string sig = request.query.count("sig") ? request.query.at("sig") : "";
-    if (sig != platform::md5HexUppercase(company + options_.companyPassword)) {
+    if (request.queryValue("sig") != platform::md5HexUppercase(company + options_.companyPassword)) {
         connection.reply(200, "application/json", statusJson(kBadSignature));
         return;
     }

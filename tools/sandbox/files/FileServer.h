@@ -3,21 +3,35 @@
 // file transfers:
 //
 //   POST /v1/Corp/{company}/Upload/Attach?sig=&token=&type=   an attachment
-//        (resumed with "Range: bytes=offset-size/size"), stored as
-//        attach/{token}/{file name of rv_params}
-//   GET  /files/attach/{token}/{name}                          its download,
+//        (resumed with "Range: bytes=offset-size/size")
+//   GET  /files/attach/{sender}/{token}/{key}/{name}           its download,
 //        resumed with "Range: bytes=N-" (206)
 //   POST /v1/Corp/{company}/Upload/Log?appId=&userName=&fileName=   a log
 //   POST /v1/Corp/{company}/Download/Attach?sig=               the server
 //        address file (the signature is made with the company password)
 //   POST /v1/Corp/{company}/Upload/IpSpeed                     speed results
 //
-// Signatures are the upper-case MD5 of the company id and its password;
-// uploads answer {"statusCode":"000000","offset":"<size>","fileUrl":...}, a
-// refused request a statusCode of its own. Files live under the data
-// directory; names from the client never leave their folder.
+// Request signatures are the upper-case MD5 of the company id and its
+// password, as the client makes them: the same for every account. So the
+// server does not trust them with more than the company: an attachment is
+// kept under its sender (the upload description's "msgSender") and the
+// message's token (in partial/ until it is whole, then in attach/), a stored
+// attachment is never replaced, and its address
+// carries a key the server signs for that sender, token and name with a
+// secret of its own (kept in the data directory): only who is given the
+// address (the sender in the upload's reply, the receivers in the message
+// that carries it) can read it. Uploads from an account that is not signed
+// in on the IM service are refused, and every upload has a size limit
+// checked against its announced length before its body is read; each user
+// keeps its newest logs and the server its newest speed results.
+//
+// Uploads answer {"statusCode":"000000","offset":"<size>","fileUrl":...}, a
+// refused request a statusCode of its own. Names from the client never
+// leave their folder.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +42,19 @@ namespace sandbox {
 inline constexpr const char* kBadSignature = "520403";
 inline constexpr const char* kUnknownCompany = "520404";
 inline constexpr const char* kBadName = "520400";
+inline constexpr const char* kNotSignedIn = "520401";
+inline constexpr const char* kAlreadyStored = "520409";
+inline constexpr const char* kTooLarge = "520413";
+
+// An attachment stored whole, as its upload described it.
+struct StoredAttachment {
+    std::string sender;
+    std::string receiver;
+    std::uint32_t kind = 0;  // the message kind: 2 voice, 3 video, 4 picture, 6 file
+    std::string domain;      // the message's user data
+    std::string fileName;
+    std::string fileUrl;  // the signed address, "/files/attach/..."
+};
 
 struct FileServerOptions {
     int port = 0;
@@ -37,6 +64,17 @@ struct FileServerOptions {
     // The server address file handed out (data directory's ServerAddr.xml
     // when empty).
     std::filesystem::path serverAddrFile;
+    PlainHttpLimits limits;
+    std::uint64_t maxAttachmentBytes = 64 << 20;
+    std::uint64_t maxLogBytes = 8 << 20;
+    std::size_t keepLogsPerUser = 10;
+    std::uint64_t maxSpeedResultBytes = 64 << 10;
+    std::size_t keepSpeedResults = 20;
+    // Whether the account is signed in on the IM service; every account is
+    // taken when empty.
+    std::function<bool(const std::string& account)> isSignedIn;
+    // Told of each attachment stored whole, on a worker of the server.
+    std::function<void(const StoredAttachment&)> onStored;
 };
 
 class FileServer {
@@ -45,16 +83,31 @@ public:
     int port() const { return server_->port(); }
     std::size_t requestCount() const { return server_->requestCount(); }
     const FileServerOptions& options() const { return options_; }
+    const PlainHttpServer& http() const { return *server_; }
+    // The signed address of an attachment ("/files/attach/...").
+    std::string attachmentURL(const std::string& sender, const std::string& token, const std::string& name) const;
+    // Where an attachment is kept once stored whole, and while it is not.
+    std::filesystem::path attachmentFile(const std::string& sender, const std::string& token,
+                                         const std::string& name) const;
+    std::filesystem::path partialAttachmentFile(const std::string& sender, const std::string& token,
+                                                const std::string& name) const;
 
 private:
     void handle(const PlainHttpRequest& request, PlainHttpConnection& connection);
     void uploadAttachment(const PlainHttpRequest& request, PlainHttpConnection& connection, const std::string& company);
+    void uploadLog(const PlainHttpRequest& request, PlainHttpConnection& connection);
+    void uploadSpeedResult(const PlainHttpRequest& request, PlainHttpConnection& connection);
     void download(const PlainHttpRequest& request, PlainHttpConnection& connection);
-    void uploadInto(const std::filesystem::path& file, const PlainHttpRequest& request,
-                    PlainHttpConnection& connection);
+    // Writes the body into the file from the offset; the bytes written, or
+    // nothing (the reply sent) when it could not.
+    std::optional<std::uint64_t> receiveInto(const std::filesystem::path& file, std::uint64_t offset,
+                                             const PlainHttpRequest& request, PlainHttpConnection& connection);
     void serverAddrFile(const PlainHttpRequest& request, PlainHttpConnection& connection, const std::string& company);
+    bool signedIn(const std::string& account) const;
+    std::string addressKey(const std::string& sender, const std::string& token, const std::string& name) const;
 
     FileServerOptions options_;
+    std::string signingSecret_;
     std::unique_ptr<PlainHttpServer> server_;
 };
 

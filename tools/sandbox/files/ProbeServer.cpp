@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <cerrno>
+
 #include <stdexcept>
 #include <string>
 
@@ -14,7 +14,7 @@ namespace sandbox {
 namespace {
 
 int boundSocket(int type, int port) {
-    const int socket = ::socket(AF_INET, type, 0);
+    const int socket = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (socket < 0) return -1;
     int yes = 1;
     ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -36,64 +36,41 @@ int boundPort(int socket) {
     return ntohs(address.sin_port);
 }
 
+// Sends back what the connection sent; a connection that does not take its
+// echo at once is a misbehaving one and is closed.
+ConnectionPoller::Verdict echo(int socket, std::string& received) {
+    const ssize_t n = ::send(socket, received.data(), received.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n != static_cast<ssize_t>(received.size())) return ConnectionPoller::Verdict::Close;
+    received.clear();
+    return ConnectionPoller::Verdict::Renew;
+}
+
 }  // namespace
 
-ProbeServer::ProbeServer(int port) {
+ProbeServer::ProbeServer(int port, ProbeLimits limits) {
+    int tcp = -1;
     for (int attempt = 0; attempt < 20 && udp_ < 0; ++attempt) {
-        if (tcp_ >= 0) ::close(tcp_);
-        tcp_ = boundSocket(SOCK_STREAM, port);
-        if (tcp_ < 0 || ::listen(tcp_, 16) != 0) break;
-        port_ = boundPort(tcp_);
+        if (tcp >= 0) ::close(tcp);
+        tcp = boundSocket(SOCK_STREAM | SOCK_NONBLOCK, port);
+        if (tcp < 0 || ::listen(tcp, 128) != 0) break;
+        port_ = boundPort(tcp);
         udp_ = boundSocket(SOCK_DGRAM, port_);
         if (port != 0) break;
     }
-    if (tcp_ < 0 || udp_ < 0) {
-        if (tcp_ >= 0) ::close(tcp_);
+    if (tcp < 0 || udp_ < 0) {
+        if (tcp >= 0) ::close(tcp);
         throw std::runtime_error("probe server: cannot listen on port " + std::to_string(port));
     }
-    acceptThread_ = std::thread([this] { acceptLoop(); });
+    poller_ = std::make_unique<ConnectionPoller>(tcp, PollLimits{limits.maxConnections, limits.idleDeadline}, echo,
+                                                 [](int socket, std::string) { ::close(socket); });
     udpThread_ = std::thread([this] { udpLoop(); });
 }
 
 ProbeServer::~ProbeServer() {
     stopping_ = true;
-    acceptThread_.join();
     udpThread_.join();
-    std::vector<std::thread> connections;
-    {
-        std::lock_guard lock(lock_);
-        for (int socket : sockets_) ::shutdown(socket, SHUT_RDWR);
-        connections.swap(connections_);
-    }
-    for (std::thread& connection : connections) connection.join();
-    ::close(tcp_);
+    poller_.reset();
     ::close(udp_);
-}
-
-void ProbeServer::acceptLoop() {
-    while (!stopping_) {
-        pollfd waiting{tcp_, POLLIN, 0};
-        if (::poll(&waiting, 1, 200) <= 0) continue;
-        const int socket = ::accept(tcp_, nullptr, nullptr);
-        if (socket < 0) continue;
-        std::lock_guard lock(lock_);
-        sockets_.push_back(socket);
-        connections_.emplace_back([this, socket] { echo(socket); });
-    }
-}
-
-void ProbeServer::echo(int socket) {
-    char buffer[512];
-    while (!stopping_) {
-        pollfd waiting{socket, POLLIN, 0};
-        if (::poll(&waiting, 1, 200) <= 0) continue;
-        const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        if (::send(socket, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) break;
-    }
-    std::lock_guard lock(lock_);
-    std::erase(sockets_, socket);
-    ::close(socket);
 }
 
 void ProbeServer::udpLoop() {

@@ -73,6 +73,7 @@ AdminAnswer message(Hub& hub, const std::vector<std::string>& words) {
     text.senderNickname = hub.accounts.profile(from->name).nickname.value_or(from->name);
     const bool online = hub.signedIn(to->name) != nullptr;
     const std::uint64_t version = hub.deliver(std::move(text));
+    if (version == 0) return refused("not stored: the backlog of " + words[2] + " is full");
     return {true, "stored as version " + std::to_string(version) + (online ? ", pushed" : ", not signed in")};
 }
 
@@ -92,6 +93,7 @@ AdminAnswer notice(Hub& hub, const std::vector<std::string>& words) {
     notice.userData = platform::base64Encode(details.dump());
     notice.dateCreated = hub.dateNow();
     const std::uint64_t version = hub.deliver(std::move(notice));
+    if (version == 0) return refused("not stored: the backlog of " + words[1] + " is full");
     return {true, "stored as version " + std::to_string(version)};
 }
 

@@ -1,5 +1,6 @@
 #include "tools/sandbox/im/Dispatch.h"
 
+#include "platform/foundation/Log.h"
 #include "servicecore/source/RVprotobuf/EnvelopePayload.h"
 
 namespace sandbox::im {
@@ -41,6 +42,20 @@ void Dispatch::add(std::uint32_t type, Handler handler, bool beforeLogin) {
 const Dispatch::Route* Dispatch::find(std::uint32_t type) const {
     auto it = routes_.find(type);
     return it == routes_.end() ? nullptr : &it->second;
+}
+
+void Dispatch::handle(Hub& hub, Connection& connection, const MsgLiteInner& envelope) const {
+    ImRequest request(hub, connection, envelope);
+    const Route* route = find(envelope.prototype());
+    if (!route) return request.reply(code::kUnknownRequest);
+    if (!route->beforeLogin && connection.account.empty()) return request.reply(code::kNotSignedIn);
+    try {
+        route->handler(request);
+    } catch (const std::exception& error) {
+        platform::Log::error("im: request of type " + std::to_string(envelope.prototype()) +
+                             " failed: " + error.what());
+        if (!request.answered()) request.reply(code::kUnknownRequest);
+    }
 }
 
 }  // namespace sandbox::im

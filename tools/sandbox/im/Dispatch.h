@@ -47,6 +47,10 @@ public:
     };
     void add(std::uint32_t type, Handler handler, bool beforeLogin = false);
     const Route* find(std::uint32_t type) const;
+    // Runs the handler of the request's type, or answers with the code of an
+    // unknown request or of one that needs a login; a handler that throws is
+    // logged and, unless it answered, answered as an unknown request.
+    void handle(Hub& hub, Connection& connection, const MsgLiteInner& envelope) const;
 
 private:
     std::map<std::uint32_t, Route> routes_;

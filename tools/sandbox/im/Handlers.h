@@ -2,6 +2,9 @@
 // The families of requests of the IM service, each adding its handlers to
 // the table in a file of its own.
 
+#include <cstdint>
+#include <string>
+
 #include "tools/sandbox/im/Dispatch.h"
 
 namespace sandbox::im {
@@ -11,6 +14,20 @@ namespace sandbox::im {
 void addSessionHandlers(Dispatch& dispatch);
 // Send (29), sync (27), confirmation (15).
 void addMessageHandlers(Dispatch& dispatch);
+
+// A message whose attachment the file server stored: it goes to its
+// receiver, an account or each member of a group but the sender, as a
+// message of the sender with the attachment's name and address. False when
+// the sender or the receiver is unknown (nothing is delivered).
+struct AttachmentMessage {
+    std::string sender;
+    std::string receiver;
+    std::uint32_t kind = 0;
+    std::string domain;
+    std::string fileName;
+    std::string fileUrl;
+};
+bool deliverAttachment(Hub& hub, const AttachmentMessage& attachment);
 // The customer-service channel (126) with its scripted desk.
 void addDeskHandlers(Dispatch& dispatch);
 // Groups (30 to 46) and their notices.

@@ -47,7 +47,8 @@ Hub::Hub(SandboxDatabase& database, ImOptions options)
     : database(database),
       options(withDefaults(std::move(options))),
       accounts(database, this->options),
-      messages(database, this->options.limits.keepConfirmed),
+      messages(database, this->options.limits.keepConfirmed, this->options.limits.backlogMessages,
+               this->options.limits.backlogBytes),
       groups(database),
       rooms(database, this->options.limits.roomIdDigits),
       relay(this->options.relayAddress, this->options.relay) {}
@@ -148,6 +149,12 @@ void Hub::close(Connection& connection, const std::string& reason, bool afterWri
 std::string Hub::newMessageId() { return std::to_string(nowMs()) + "-" + std::to_string(nextMessageId_++); }
 
 std::uint64_t Hub::deliver(StoredMessage message) {
+    if (!messages.makeRoom(message.account, message.content.size())) {
+        imLog("message " + message.sender + " -> " + message.receiver + " (kind " + std::to_string(message.kind) +
+              ", " + std::to_string(message.content.size()) + " bytes) not stored: the backlog of " +
+              message.account + " is full");
+        return 0;
+    }
     messages.store(message);
     imLog("message " + message.sender + " -> " + message.receiver + " (kind " + std::to_string(message.kind) + ", " +
           std::to_string(message.content.size()) + " bytes) stored as " + message.account + " v" +

@@ -69,7 +69,8 @@ public:
     // account is signed in: whole (push 19, or 126 for a desk message), or as
     // its version alone (push 18) while the connection has much unsent.
     // A direct message to a demonstration member who is not signed in is
-    // answered after the reply delay. Returns the version.
+    // answered after the reply delay. Returns the version, or 0 when the
+    // account's backlog is full (nothing is stored).
     std::uint64_t deliver(StoredMessage message);
     // A fresh message id.
     std::string newMessageId();

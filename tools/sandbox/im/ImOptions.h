@@ -22,6 +22,9 @@ inline constexpr const char* kDefaultDeskAccount = "80000";
 
 struct ImLimits {
     std::size_t maxConnections = 512;
+    // Connections not signed in yet, held apart: beyond this many, a new
+    // connection takes the place of the one that has waited longest.
+    std::size_t maxAwaitingLogin = 64;
     std::size_t maxSignedIn = 512;     // accounts signed in at once
     int framesPerSecond = 5000;        // frames and beats one connection may send in a second
     std::size_t queueBytes = 4 << 20;  // unsent bytes a connection may hold
@@ -35,6 +38,10 @@ struct ImLimits {
     std::size_t groupMembers = 200;
     std::size_t listRows = 100;                       // groups, members or rooms in one reply
     std::size_t keepConfirmed = 500;                  // confirmed messages kept per account
+    // An account's backlog: its unconfirmed messages, and the bytes of the
+    // contents of every message it holds (confirmed ones give way first).
+    std::size_t backlogMessages = 1000;
+    std::size_t backlogBytes = 16 << 20;
     std::size_t maxCalls = 256;                       // calls routed at once
     int replyDelayMs = 1500;                          // before a demonstration member or the desk answers
     int callAnswerDelayMs = 1000;                     // before a demonstration member or a room answers a call
@@ -88,6 +95,8 @@ inline constexpr std::uint32_t kUnknownAccount = 560002;
 inline constexpr std::uint32_t kNotAllowed = 560003;
 inline constexpr std::uint32_t kUnknownGroupOrRoom = 560004;
 inline constexpr std::uint32_t kAlreadyDone = 560005;
+// A message to an account whose backlog is full.
+inline constexpr std::uint32_t kBacklogFull = 560007;
 // A request to join a group the account already belongs to.
 inline constexpr std::uint32_t kAlreadyMember = 590017;
 inline constexpr std::uint32_t kMicrophoneHeld = 560006;

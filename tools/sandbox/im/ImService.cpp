@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <future>
@@ -44,6 +45,14 @@ constexpr int kHousekeepingMs = 1000;
 constexpr std::size_t kAdminLineLimit = 64 * 1024;
 constexpr std::size_t kAdminConnections = 8;
 constexpr int kAdminTimeoutMs = 5000;
+constexpr int kFirstAcceptBackoffMs = 50;
+constexpr int kLongestAcceptBackoffMs = 2000;
+
+// accept's errors that mean the process or the system is out of something a
+// new connection needs: trying again at once would fail the same way.
+bool outOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
 
 std::uint64_t tag(Kind kind, std::uint64_t value) { return (static_cast<std::uint64_t>(kind) << kKindShift) | value; }
 
@@ -164,8 +173,12 @@ struct ImService::Loop : FrameSplitter::Sink {
             }
             writeAll();
             sweep();
+            resumeAccepting();
             const int untilHousekeeping = static_cast<int>(std::max<std::int64_t>(nextHousekeeping - steadyMs(), 0));
             timeout = timeout < 0 ? untilHousekeeping : std::min(timeout, untilHousekeeping);
+            if (acceptPaused) {
+                timeout = std::min(timeout, static_cast<int>(std::max<std::int64_t>(acceptResumeMs - steadyMs(), 0)));
+            }
         }
     }
 
@@ -193,10 +206,15 @@ struct ImService::Loop : FrameSplitter::Sink {
     }
 
     void acceptClients() {
-        for (int i = 0; i < kAcceptsPerRound; ++i) {
+        for (int i = 0; i < kAcceptsPerRound && !acceptPaused; ++i) {
             int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0) return;
-            if (hub->connections().size() >= hub->options.limits.maxConnections) {
+            if (fd < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
+            if (fd < 0) {
+                if (outOfResources(errno)) pauseAccepting();
+                return;
+            }
+            acceptBackoffMs = 0;
+            if (!makeRoomForNewcomer()) {
                 imLog("connection refused: the service has as many as it takes");
                 ::close(fd);
                 continue;
@@ -206,6 +224,45 @@ struct ImService::Loop : FrameSplitter::Sink {
             Connection& connection = hub->add(fd);
             watch(fd, tag(kClient, connection.id), EPOLLIN | EPOLLRDHUP);
         }
+    }
+
+    // A connection not signed in yet has a place apart, and the one that has
+    // waited longest gives way to a newcomer; signed-in ones take the rest.
+    bool makeRoomForNewcomer() {
+        const ImLimits& limits = hub->options.limits;
+        std::size_t open = 0;
+        std::size_t awaiting = 0;
+        Connection* longestWaiting = nullptr;
+        for (auto& [id, connection] : hub->connections()) {
+            if (connection->closing) continue;
+            ++open;
+            if (!connection->account.empty()) continue;
+            ++awaiting;
+            if (!longestWaiting) longestWaiting = connection.get();  // ids grow with time
+        }
+        if (awaiting < limits.maxAwaitingLogin && open < limits.maxConnections) return true;
+        if (!longestWaiting) return false;
+        hub->close(*longestWaiting, "no login while newer connections waited");
+        return true;
+    }
+
+    // Out of descriptors: the listener is left alone for a while (doubling up
+    // to 2 s, cut short when a connection ends) instead of failing at once again.
+    void pauseAccepting() {
+        acceptBackoffMs = std::clamp(acceptBackoffMs * 2, kFirstAcceptBackoffMs, kLongestAcceptBackoffMs);
+        acceptResumeMs = steadyMs() + acceptBackoffMs;
+        acceptPaused = true;
+        ++acceptPauses;
+        epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
+        epoll_ctl(epollFd, EPOLL_CTL_DEL, adminFd, nullptr);
+        imLog("out of descriptors: accepting pauses for " + std::to_string(acceptBackoffMs) + " ms");
+    }
+
+    void resumeAccepting() {
+        if (!acceptPaused || steadyMs() < acceptResumeMs) return;
+        acceptPaused = false;
+        watch(listenFd, tag(kListener, 0), EPOLLIN);
+        watch(adminFd, tag(kAdminListener, 0), EPOLLIN);
     }
 
     void readClient(std::uint64_t id) {
@@ -249,17 +306,7 @@ struct ImService::Loop : FrameSplitter::Sink {
         MsgLiteInner envelope;
         if (MsgLiteBuffer::Parse(&envelope, frame, length) != 0) return hub->close(connection, "frame does not decode");
         if (!envelope.has_protoclientno()) return hub->close(connection, "frame without a request number");
-        ImRequest request(*hub, connection, envelope);
-        const Dispatch::Route* route = dispatch.find(envelope.prototype());
-        if (!route) return request.reply(code::kUnknownRequest);
-        if (!route->beforeLogin && connection.account.empty()) return request.reply(code::kNotSignedIn);
-        try {
-            route->handler(request);
-        } catch (const std::exception& error) {
-            platform::Log::error("im: request of type " + std::to_string(envelope.prototype()) +
-                                 " failed: " + error.what());
-            if (!request.answered()) request.reply(code::kUnknownRequest);
-        }
+        dispatch.handle(*hub, connection, envelope);
     }
 
     void housekeeping() {
@@ -275,6 +322,7 @@ struct ImService::Loop : FrameSplitter::Sink {
             if (now - entry.second.startedMs <= kAdminTimeoutMs) return false;
             epoll_ctl(epollFd, EPOLL_CTL_DEL, entry.first, nullptr);
             ::close(entry.first);
+            acceptResumeMs = 0;
             return true;
         });
     }
@@ -324,13 +372,18 @@ struct ImService::Loop : FrameSplitter::Sink {
             ::shutdown(connection.fd, SHUT_RDWR);
             ::close(connection.fd);
             hub->remove(id);
+            acceptResumeMs = 0;  // a descriptor is free
         }
     }
 
     void acceptAdmins() {
-        for (int i = 0; i < kAcceptsPerRound; ++i) {
+        for (int i = 0; i < kAcceptsPerRound && !acceptPaused; ++i) {
             int fd = accept4(adminFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0) return;
+            if (fd < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
+            if (fd < 0) {
+                if (outOfResources(errno)) pauseAccepting();
+                return;
+            }
             if (admins.size() >= kAdminConnections) {
                 ::close(fd);
                 continue;
@@ -389,6 +442,10 @@ struct ImService::Loop : FrameSplitter::Sink {
     std::mutex tasksLock;
     std::vector<std::function<void()>> tasks;
     std::map<int, AdminConnection> admins;
+    bool acceptPaused = false;
+    std::int64_t acceptResumeMs = 0;
+    int acceptBackoffMs = 0;
+    std::size_t acceptPauses = 0;
     Connection* current = nullptr;  // whose frames the splitter hands out
     std::uint8_t readBuffer[kReadBuffer];
 };

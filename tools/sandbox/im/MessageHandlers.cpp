@@ -58,7 +58,7 @@ void send(ImRequest& request) {
     std::optional<Account> receiver = hub.accounts.find(message.receiver);
     if (!receiver || receiver->kind == Account::Kind::Desk) return request.reply(code::kUnknownAccount);
     message.account = message.receiver;
-    hub.deliver(std::move(message));
+    if (hub.deliver(std::move(message)) == 0) return request.reply(code::kBacklogFull);
     request.reply(code::kOk);
 }
 
@@ -88,6 +88,24 @@ void confirm(ImRequest& request) {
 }
 
 }  // namespace
+
+bool deliverAttachment(Hub& hub, const AttachmentMessage& attachment) {
+    if (!hub.accounts.find(attachment.sender)) return false;
+    StoredMessage message;
+    message.msgId = hub.newMessageId();
+    message.kind = attachment.kind;
+    message.sender = attachment.sender;
+    message.receiver = attachment.receiver;
+    if (!attachment.domain.empty()) message.userData = attachment.domain;
+    message.fileName = attachment.fileName;
+    message.fileUrl = attachment.fileUrl;
+    message.dateCreated = hub.dateNow();
+    message.senderNickname = hub.accounts.profile(attachment.sender).nickname.value_or(attachment.sender);
+    if (isGroup(message.receiver)) return sendToGroup(hub, message) == code::kOk;
+    if (!hub.accounts.find(message.receiver)) return false;
+    message.account = message.receiver;
+    return hub.deliver(std::move(message)) != 0;
+}
 
 void addMessageHandlers(Dispatch& dispatch) {
     dispatch.add(29, send);

@@ -59,8 +59,31 @@ void fillShared(Wire& wire, const StoredMessage& message) {
 
 }  // namespace
 
-MessageStore::MessageStore(SandboxDatabase& database, std::size_t keepConfirmed)
-    : database_(database), keepConfirmed_(keepConfirmed) {}
+MessageStore::MessageStore(SandboxDatabase& database, std::size_t keepConfirmed, std::size_t backlogMessages,
+                           std::size_t backlogBytes)
+    : database_(database),
+      keepConfirmed_(keepConfirmed),
+      backlogMessages_(backlogMessages),
+      backlogBytes_(backlogBytes) {}
+
+bool MessageStore::makeRoom(const std::string& account, std::size_t contentBytes) {
+    const std::int64_t confirmed = static_cast<std::int64_t>(sequence(account).confirmed);
+    // The messages held above the version, and the bytes of their contents.
+    auto heldAbove = [&](std::int64_t version) {
+        const auto rows = database_.query(
+            "SELECT COUNT(*) AS count, COALESCE(SUM(LENGTH(CAST(content AS BLOB))), 0) AS bytes"
+            " FROM im_messages WHERE account = ?1 AND version > ?2",
+            {account, version});
+        return std::make_pair(static_cast<std::size_t>(rows[0].integer("count")),
+                              static_cast<std::size_t>(rows[0].integer("bytes")));
+    };
+    const auto [unconfirmed, unconfirmedBytes] = heldAbove(confirmed);
+    if (unconfirmed >= backlogMessages_ || unconfirmedBytes + contentBytes > backlogBytes_) return false;
+    if (heldAbove(0).second + contentBytes > backlogBytes_) {
+        database_.execute("DELETE FROM im_messages WHERE account = ?1 AND version <= ?2", {account, confirmed});
+    }
+    return true;
+}
 
 MessageStore::Sequence& MessageStore::sequence(const std::string& account) {
     if (auto it = sequences_.find(account); it != sequences_.end()) return it->second;

@@ -4,7 +4,9 @@
 // group, once for each member) takes the next version of that account. A
 // message stays until its account confirms a version at or above it, and
 // then the newest confirmed ones are kept for a while (ImLimits::keepConfirmed)
-// so that another device can still fetch them.
+// so that another device can still fetch them. An account's backlog is
+// bounded: so many unconfirmed messages, and so many bytes of contents of
+// all it holds, the confirmed ones giving way first (makeRoom).
 
 #include <cstdint>
 #include <map>
@@ -43,8 +45,13 @@ struct StoredMessage {
 
 class MessageStore {
 public:
-    MessageStore(SandboxDatabase& database, std::size_t keepConfirmed);
+    MessageStore(SandboxDatabase& database, std::size_t keepConfirmed, std::size_t backlogMessages,
+                 std::size_t backlogBytes);
 
+    // Whether the account's backlog takes one more message with so many
+    // bytes of content; confirmed messages kept for other devices are let
+    // go when that makes the room.
+    bool makeRoom(const std::string& account, std::size_t contentBytes);
     // Gives the message the next version of its account and stores it.
     void store(StoredMessage& message);
     // The account's newest version (0 when it has none) and the oldest one
@@ -69,6 +76,8 @@ private:
 
     SandboxDatabase& database_;
     std::size_t keepConfirmed_;
+    std::size_t backlogMessages_;
+    std::size_t backlogBytes_;
     std::map<std::string, Sequence> sequences_;
     std::set<std::string> changed_;
 };

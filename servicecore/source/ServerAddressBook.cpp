@@ -1,59 +1,93 @@
-// The core's steps around the server address list: the initial load, the
-// selections applied to the request manager, the file client and the
-// application, the addresses of login replies and IpTransfer orders, the
-// connector failover, and the download of a newer list.
+#include "servicecore/source/ServerAddressBook.h"
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
+#include <utility>
 
 #include "platform/foundation/Settings.h"
+#include "servicecore/source/CoreConnection.h"
+#include "servicecore/source/CoreSignal.h"
+#include "servicecore/source/FileCredentials.h"
+#include "servicecore/source/LoginSession.h"
 #include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/RVserviceManage.h"
 #include "servicecore/source/ServerAddrFile.h"
 #include "servicecore/source/dravikinterface.h"
-#include "servicecore/source/servicecore.h"
-#include "tcp/exosip/source/transport_qpr.h"
+#include "servicecore/source/http/FileClient.h"
 
 namespace {
 
 constexpr int kNoEntry = 171034;
 constexpr const char* kDefaultServerFileUrl = "http://127.0.0.1:8090/v1/Corp/tessaline/Download/Attach";
-
-std::string companyId() { return platform::Settings::shared().string("IM_FILE_COMPANY_ID", "tessaline"); }
-std::string companyPassword() {
-    return platform::Settings::shared().string("IM_FILE_COMPANY_PASSWORD", "tessaline-files");
-}
+// A download that could not connect is tried again this much later.
+constexpr std::chrono::seconds kDownloadRetryDelay{1};
+// How long the requests in flight may hold back a move of the connector.
+constexpr std::chrono::seconds kRequestsInFlightLimit{60};
 
 }  // namespace
 
-ServerFileState DravikCore::serverFileState() const {
-    platform::MutexLock lock(serverFileLock_);
+ServerAddressBook::ServerAddressBook(RVserviceManage& manage, FileClient& files, CoreConnection& connection,
+                                     LoginSession& session, FileCredentials& credentials, CoreSignal& changes,
+                                     LvsAnnouncement announce)
+    : manage_(manage),
+      files_(files),
+      connection_(connection),
+      session_(session),
+      credentials_(credentials),
+      changes_(changes),
+      announce_(std::move(announce)) {}
+
+ServerFileState ServerAddressBook::serverFileState() const {
+    platform::MutexLock lock(lock_);
     return serverFile_;
 }
 
-void DravikCore::dravik_core_set_file_retries(int retries) {
-    platform::MutexLock lock(serverFileLock_);
+void ServerAddressBook::dravik_core_set_file_retries(int retries) {
+    platform::MutexLock lock(lock_);
     serverFile_.retries = retries;
 }
 
-int DravikCore::dravik_core_set_ServerArr(const char* path, const char* sdkVersion) {
+void ServerAddressBook::addServiceAddress(const std::string& host, int port, const std::string& fileHost,
+                                          int filePort) {
+    _service_core_proxyAddr connector;
+    connector.type = kServerConnector;
+    connector.host = host.substr(0, 31);
+    connector.port = static_cast<std::uint32_t>(port);
+    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(connector.host, connector.port), connector);
+    if (fileHost.empty()) return;
+    files_.SetFileServer(fileHost, filePort);
+    _service_core_proxyAddr fileServer;
+    fileServer.type = kServerFile;
+    fileServer.host = fileHost.substr(0, 31);
+    fileServer.port = static_cast<std::uint32_t>(filePort);
+    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(fileServer.host, fileServer.port), fileServer);
+}
+
+void ServerAddressBook::choosePendingConnector() {
+    ChosenServer chosen;
+    if (m_ServiceCoreProxyAddrMap.ProxyAddrMapPrioritySelect(chosen, kServerConnector) == 0) {
+        connection_.setPendingConnector(chosen);
+    }
+}
+
+int ServerAddressBook::dravik_core_set_ServerArr(const char* path, const char* sdkVersion) {
     if (!path || !sdkVersion) {
         RV_TRACE("dravik_core_set_ServerArr,NULL==ServerAddrXML||NULL==p_kwbsdkversion\n");
-        return static_cast<int>(rvcode::MISSING_ARGUMENT);
+        return rvcode::result(rvcode::MISSING_ARGUMENT);
     }
     if (!*path || !*sdkVersion) {
         RV_TRACE("dravik_core_set_ServerArr,==ServerAddrXML||==p_kwbsdkversion\n");
-        return static_cast<int>(rvcode::MISSING_ARGUMENT);
+        return rvcode::result(rvcode::MISSING_ARGUMENT);
     }
     // The connector stays until a list was read and one is chosen from it.
     std::string connectorHost;
     int connectorPort = 0;
-    m_serviceManage->ServiceAddress(connectorHost, connectorPort);
-    m_serviceManage->SetServiceAddress(sdkVersion, connectorHost, connectorPort);
+    manage_.ServiceAddress(connectorHost, connectorPort);
+    manage_.SetServiceAddress(sdkVersion, connectorHost, connectorPort);
     const std::string fileName(path);
     const std::size_t slash = fileName.rfind('/');
     {
-        platform::MutexLock lock(serverFileLock_);
+        platform::MutexLock lock(lock_);
         serverFile_.fileName = fileName;
         serverFile_.fileDir = slash == std::string::npos ? "./" : fileName.substr(0, slash + 1);
     }
@@ -67,7 +101,7 @@ int DravikCore::dravik_core_set_ServerArr(const char* path, const char* sdkVersi
     if (result != 0) return result;
     m_ServiceCoreProxyAddrMap.replace(document.entries);
     {
-        platform::MutexLock lock(serverFileLock_);
+        platform::MutexLock lock(lock_);
         serverFile_.xmlVersion = document.version;
     }
     dravik_core_set_ServerArr_policy(document.priorityGiven[0] ? 1 : 0, kServerConnector);
@@ -77,14 +111,14 @@ int DravikCore::dravik_core_set_ServerArr(const char* path, const char* sdkVersi
     return result;
 }
 
-void DravikCore::announceLvs(const ChosenServer& chosen) {
+void ServerAddressBook::announceLvs(const ChosenServer& chosen) {
     // The download server of bare-path attachment downloads is the load
     // balancer the application is told of.
-    if (!chosen.host.empty()) m_fileClient->SetDownloadServer(chosen.host, chosen.port);
-    if (m_callbacks.onChoiceLvsIP) m_callbacks.onChoiceLvsIP(chosen.host.c_str(), chosen.port);
+    if (!chosen.host.empty()) files_.SetDownloadServer(chosen.host, chosen.port);
+    if (announce_) announce_(chosen.host.c_str(), chosen.port);
 }
 
-int DravikCore::dravik_core_set_ServerArr_policy(int policy, std::uint32_t type) {
+int ServerAddressBook::dravik_core_set_ServerArr_policy(int policy, std::uint32_t type) {
     auto choose = [this, policy](std::uint32_t kind, ChosenServer& chosen) {
         return policy == 1 ? m_ServiceCoreProxyAddrMap.ProxyAddrMapPrioritySelect(chosen, kind)
                            : m_ServiceCoreProxyAddrMap.ProxyAddrMapRandomSelect(chosen, kind);
@@ -95,11 +129,11 @@ int DravikCore::dravik_core_set_ServerArr_policy(int policy, std::uint32_t type)
     int result = 0;
     if (type == kServerConnector || type == kServerAnyKind) {
         choose(kServerConnector, connector);
-        result = m_serviceManage->SetServiceAddress(connector.host, connector.port);
+        result = manage_.SetServiceAddress(connector.host, connector.port);
     }
     if (type == kServerFile || type == kServerAnyKind) {
         choose(kServerFile, file);
-        m_fileClient->SetFileServer(file.host, file.port);
+        files_.SetFileServer(file.host, file.port);
         result = 0;
     }
     if (type == kServerLvs || type == kServerAnyKind) {
@@ -111,10 +145,10 @@ int DravikCore::dravik_core_set_ServerArr_policy(int policy, std::uint32_t type)
     return result;
 }
 
-int DravikCore::dravik_core_read_serverxml(const std::string& path, std::uint32_t& version) {
+int ServerAddressBook::dravik_core_read_serverxml(const std::string& path, std::uint32_t& version) {
     if (path.empty()) {
         RV_TRACE("dravik_core_read_serverxml,==ServerAddrXML\n");
-        return static_cast<int>(rvcode::MISSING_ARGUMENT);
+        return rvcode::result(rvcode::MISSING_ARGUMENT);
     }
     ServerAddrDocument document;
     int result = read_server_addr_file(path, ServerFileKind::Downloaded, "dravik_core_read_serverxml", document);
@@ -126,19 +160,19 @@ int DravikCore::dravik_core_read_serverxml(const std::string& path, std::uint32_
     return 0;
 }
 
-int DravikCore::dravik_core_write_serverxml(const std::string& path) {
+int ServerAddressBook::dravik_core_write_serverxml(const std::string& path) {
     if (path.empty()) {
         RV_TRACE("dravik_core_write_serverxml,==ServerAddrXML\n");
-        return static_cast<int>(rvcode::MISSING_ARGUMENT);
+        return rvcode::result(rvcode::MISSING_ARGUMENT);
     }
     return write_server_addr_file(path, serverFileState().xmlVersion, m_ServiceCoreProxyAddrMap.entries());
 }
 
-int DravikCore::dravik_core_write_serverxml_with_backup() {
+int ServerAddressBook::dravik_core_write_serverxml_with_backup() {
     return dravik_core_write_serverxml(serverFileState().fileName);
 }
 
-void DravikCore::dravik_core_change_auth_ip(const std::string& host, int port, int type) {
+void ServerAddressBook::dravik_core_change_auth_ip(const std::string& host, int port, int type) {
     RV_TRACE("dravik_core_change_auth_ip,ip=%s,port=%d,type=%d", host.c_str(), port, type);
     if (host.empty() || type < 1 || type > 3) return;
     const auto kind = static_cast<std::uint32_t>(type);
@@ -149,11 +183,11 @@ void DravikCore::dravik_core_change_auth_ip(const std::string& host, int port, i
     entry.port = static_cast<std::uint32_t>(port);
     entry.priority = 2;
     m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(entry.host, entry.port), entry);
-    if (kind == kServerFile) m_fileClient->SetFileServer(entry.host, port);
+    if (kind == kServerFile) files_.SetFileServer(entry.host, port);
     if (kind == kServerLvs) announceLvs({entry.host, port});
 }
 
-int DravikCore::dravik_core_chang_connetcted_tcp(const std::string& host, int port, int policy, int type) {
+int ServerAddressBook::dravik_core_chang_connetcted_tcp(const std::string& host, int port, int policy, int type) {
     RV_TRACE("dravik_core_chang_connetcted_tcp,ip=%s,port=%d,policy=%d,type=%d", host.c_str(), port, policy, type);
     if (type < 1 || type > 3) return 0;
     if (host.empty()) return 0;
@@ -161,22 +195,18 @@ int DravikCore::dravik_core_chang_connetcted_tcp(const std::string& host, int po
     if (type == static_cast<int>(kServerConnector)) {
         const ChosenServer chosen{host.substr(0, 31), port};
         if (policy == 1) {
-            m_loginSession.clearToken();
-            m_serviceManage->SetServiceAddress(chosen.host, chosen.port);
-            {
-                platform::MutexLock lock(stateLock_);
-                state_.pendingConnector = {};
-            }
-            dravik_core_reinit_network(0);
+            session_.clearToken();
+            manage_.SetServiceAddress(chosen.host, chosen.port);
+            connection_.setPendingConnector({});
+            connection_.dravik_core_reinit_network(0);
         } else {
-            platform::MutexLock lock(stateLock_);
-            state_.pendingConnector = chosen;
+            connection_.setPendingConnector(chosen);
         }
     }
     return dravik_core_write_serverxml_with_backup();
 }
 
-void DravikCore::dravik_core_connector_failover() {
+void ServerAddressBook::dravik_core_connector_failover() {
     bool allTried = false;
     const int stat = m_ServiceCoreProxyAddrMap.ProxyAddrMapGetSelectStat(kServerConnector, allTried);
     if (allTried || stat != 0) {
@@ -187,11 +217,10 @@ void DravikCore::dravik_core_connector_failover() {
     ChosenServer chosen;
     if (m_ServiceCoreProxyAddrMap.ProxyAddrMapCompositeSelect(chosen, kServerConnector) != 0) return;
     RV_TRACE("dravik_core_connector_failover,host=%s,port=%d", chosen.host.c_str(), chosen.port);
-    m_transport->eXosip_close_all_qpr();
-    m_serviceManage->SetServiceAddress(chosen.host, chosen.port);
+    connection_.moveToConnector(chosen);
 }
 
-int DravikCore::dravik_core_download_serverfile(std::uint32_t version, const char* url, int relogin) {
+int ServerAddressBook::dravik_core_download_serverfile(std::uint32_t version, const char* url, int relogin) {
     ServerFileState state = serverFileState();
     if (url) {
         RV_TRACE("dravik_core_download_serverfile,version=%u,m_XMLverson=%u,url=%s", version, state.xmlVersion, url);
@@ -199,28 +228,28 @@ int DravikCore::dravik_core_download_serverfile(std::uint32_t version, const cha
         RV_TRACE("dravik_core_download_serverfile,version=%u,m_XMLverson=%u", version, state.xmlVersion);
     }
     if (version == state.xmlVersion) return 0;
-    if (state.fileName.empty()) return static_cast<int>(rvcode::MISSING_ARGUMENT);
+    if (state.fileName.empty()) return rvcode::result(rvcode::MISSING_ARGUMENT);
     const std::string defaultUrl = platform::Settings::shared().string("IM_SERVER_FILE_URL", kDefaultServerFileUrl);
     const std::string target = state.fileName + ".tmp";
     std::uint32_t clientNo = 0;
-    const int result = m_fileClient->AsynDownloadServerFile(
-        clientNo, url ? url : defaultUrl.c_str(), companyPassword().c_str(), companyId().c_str(), target.c_str(), 0,
-        version, 1, static_cast<std::uint32_t>(relogin));
-    platform::MutexLock lock(serverFileLock_);
+    const CompanyCredentials company = credentials_.current();
+    const int result = files_.AsynDownloadServerFile(
+        clientNo, url ? url : defaultUrl.c_str(), company.companyPassword.c_str(), company.companyId.c_str(),
+        target.c_str(), 0, version, 1, static_cast<std::uint32_t>(relogin));
+    platform::MutexLock lock(lock_);
     serverFile_.tmpName = target;
     serverFile_.downloadClientNo = result == 0 ? clientNo : 0;
     return result;
 }
 
-int DravikCore::dravik_core_process_ondownload_serverfile(std::uint32_t clientNo, int reason, std::uint32_t offset,
-                                                          const _MediaThreadInfo& record) {
+int ServerAddressBook::dravik_core_process_ondownload_serverfile(std::uint32_t clientNo, int reason,
+                                                                 std::uint32_t offset, const _MediaThreadInfo& record) {
     RV_TRACE("dravik_core_process_ondownload_serverfile,clientNo=%u,reason=%d,offset=%u", clientNo, reason, offset);
     ServerFileState state = serverFileState();
     if (clientNo != state.downloadClientNo) return 0;
     if (reason == filecode::CONNECT_FAILED && state.retries > 0) {
         dravik_core_set_file_retries(state.retries - 1);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (m_stopping) return 0;
+        if (!changes_.pause(kDownloadRetryDelay)) return 0;
         return dravik_core_download_serverfile(record.version, record.url.empty() ? nullptr : record.url.c_str(),
                                                static_cast<int>(record.reserved));
     }
@@ -248,46 +277,48 @@ int DravikCore::dravik_core_process_ondownload_serverfile(std::uint32_t clientNo
     for (const auto& [key, entry] : document.entries) m_ServiceCoreProxyAddrMap.insert(key, entry);
     m_ServiceCoreProxyAddrMap.ProxyAddrMapEraseByVersion(state.xmlVersion);
     {
-        platform::MutexLock lock(serverFileLock_);
+        platform::MutexLock lock(lock_);
         serverFile_.xmlVersion = document.version;
     }
     dravik_core_set_ServerArr_policy(0, kServerFile);
     dravik_core_set_ServerArr_policy(0, kServerLvs);
     if (record.reserved == 1) {
-        // Let the requests in flight finish before the connection moves.
-        for (int check = 0; check < 60 && !m_stopping; ++check) {
-            std::size_t logins = 0;
-            const std::size_t pending = m_serviceManage->CountPending(20, logins);
-            if (m_serviceManage->ReqQueueLength() == 0 && pending == logins) break;
-            const int regState = m_regState();
-            if (regState == 1 || regState == 3) break;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
-        m_loginSession.clearToken();
+        waitForRequestsInFlight();
+        if (changes_.stopped()) return 0;
+        session_.clearToken();
         dravik_core_set_ServerArr_policy(0, kServerConnector);
-        dravik_core_reinit_network(0);
+        connection_.dravik_core_reinit_network(0);
     } else {
         ChosenServer chosen;
         if (m_ServiceCoreProxyAddrMap.ProxyAddrMapRandomSelect(chosen, kServerConnector) == 0) {
-            platform::MutexLock lock(stateLock_);
-            state_.pendingConnector = chosen;
+            connection_.setPendingConnector(chosen);
         }
     }
     return 0;
 }
 
-int DravikCore::dravik_core_process_fileserver_state(std::uint32_t clientNo, int reason) {
+void ServerAddressBook::waitForRequestsInFlight() {
+    changes_.waitUntil(kRequestsInFlightLimit, [this] {
+        std::size_t logins = 0;
+        const std::size_t pending = manage_.CountPending(kLoginType, logins);
+        if (manage_.ReqQueueLength() == 0 && pending == logins) return true;
+        const int regState = connection_.m_regState();
+        return regState == 1 || regState == 3;
+    });
+}
+
+int ServerAddressBook::dravik_core_process_fileserver_state(std::uint32_t clientNo, int reason) {
     RV_TRACE("dravik_core_process_fileserver_state,clientNo=%u,reason=%d", clientNo, reason);
     if (reason != filecode::CONNECT_FAILED) return 0;
-    const FileServerAddress current = m_fileClient->FileServer();
+    const FileServerAddress current = files_.FileServer();
     ChosenServer chosen{current.host, current.port};
     const int result = m_ServiceCoreProxyAddrMap.ProxyAddrMapCompositeSelect(chosen, kServerFile);
-    if (result == 0) m_fileClient->SetFileServer(chosen.host, chosen.port);
+    if (result == 0) files_.SetFileServer(chosen.host, chosen.port);
     return result;
 }
 
-int DravikCore::dravik_core_process_lvsserver_state(const char* host, int port) {
-    if (!host) return static_cast<int>(rvcode::MISSING_ARGUMENT);
+int ServerAddressBook::dravik_core_process_lvsserver_state(const char* host, int port) {
+    if (!host) return rvcode::result(rvcode::MISSING_ARGUMENT);
     RV_TRACE("dravik_core_process_lvsserver_state,ip=%s,port=%d", host, port);
     ChosenServer chosen{host, port};
     const int result = m_ServiceCoreProxyAddrMap.ProxyAddrMapCompositeSelect(chosen, kServerLvs);

@@ -1,0 +1,48 @@
+#include "platform/ui/render/Painters.h"
+#include "platform/ui/UILabel.h"
+
+#include <algorithm>
+
+namespace platform::render {
+
+std::vector<TextRun> runsOf(const std::string& text, const std::optional<NSAttributedString>& attributed,
+                            const UIFont& font, const Color& color) {
+    if (!attributed || attributed->string() != text) return {TextRun{text, font.pointSize(), font.isBold(), color}};
+    std::vector<TextRun> runs;
+    const auto points = TextMeasure::codePoints(text);
+    for (const auto& run : attributed->runs()) {
+        const std::size_t from = std::min(run.range.location, points.size());
+        const std::size_t to = std::min(from + run.range.length, points.size());
+        const auto& attributes = run.attributes;
+        const UIFont& runFont = attributes.font ? *attributes.font : font;
+        runs.push_back(TextRun{TextMeasure::utf8(points, from, to), runFont.pointSize(), runFont.isBold(),
+                               attributes.foregroundColor ? Color::of(*attributes.foregroundColor) : color,
+                               attributes.underline.value_or(false)});
+    }
+    return runs;
+}
+
+bool paintLabel(UIView& view, PaintContext& context) {
+    auto* label = dynamic_cast<UILabel*>(&view);
+    if (!label) return false;
+    if (label->text().empty()) return true;
+    const CGRect bounds = label->bounds();
+    const Color color = label->textColor() ? Color::of(*label->textColor()) : Color{};
+    auto runs = runsOf(label->text(), label->attributedText(), *label->font(), color);
+    TextLayout layout;
+    layout.alignment = label->textAlignment();
+    layout.maxLines = label->numberOfLines();
+    layout.lineBreak = label->lineBreakMode();
+    if (label->adjustsFontSizeToFitWidth() && layout.maxLines == 1) {
+        // Shrinks the text to the width, down to half its size.
+        const double width = context.canvas.textWidth(runs);
+        if (width > bounds.width() && width > 0) {
+            const double factor = std::max(0.5, bounds.width() / width);
+            for (auto& run : runs) run.fontSize *= factor;
+        }
+    }
+    context.canvas.drawText(runs, CGRect{{0, 0}, bounds.size}, layout);
+    return true;
+}
+
+}  // namespace platform::render

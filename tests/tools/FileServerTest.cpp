@@ -1,0 +1,264 @@
+// The sandbox's plain servers against clients that misbehave: the file
+// server's uploads (signatures, sizes, who may read an attachment) and its
+// connections (idle ones, a full server, no descriptors left), and the probe
+// server's echo connections.
+
+#include "tests/tools/DescriptorLimit.h"
+#include "tests/tools/RawConnection.h"
+#include "tests/tools/SandboxClient.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Digest.h"
+#include "tools/sandbox/files/FileServer.h"
+#include "tools/sandbox/files/ProbeServer.h"
+
+#include <gtest/gtest.h>
+
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using sandboxtest::RawConnection;
+
+constexpr const char* kCompany = "tessaline";
+constexpr const char* kPassword = "tessaline-files";
+
+// The upload description the client sends in "rv_params".
+std::string description(const std::string& sender, const std::string& receiver, const std::string& name) {
+    return platform::base64Encode("{ 'msgType':'4','msgSender':'" + sender + "','msgReceiver':'" + receiver +
+                                  "','msgDomain':'tessaline','msgFileName':'" + name +
+                                  "', 'appId':'app','deviceNo':'d1','deviceType':'2'}");
+}
+
+// One request over a connection of its own; the whole reply.
+std::string exchange(int port, const std::string& head, const std::string& body = {}) {
+    RawConnection connection(port);
+    if (!connection.send(head + body)) return {};
+    return connection.receive(10);
+}
+
+std::string attachmentUpload(int port, const std::string& token, const std::string& sender, const std::string& name,
+                             const std::string& body, const std::string& signature) {
+    return exchange(port,
+                    "POST /v1/Corp/tessaline/Upload/Attach?sig=" + signature + "&token=" + token +
+                        "&type=1 HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\nrv_params: " + description(sender, "810002", name) + "\r\n\r\n",
+                    body);
+}
+
+std::string signature() { return platform::md5HexUppercase(std::string(kCompany) + kPassword); }
+
+std::string bodyOf(const std::string& reply) {
+    const auto blank = reply.find("\r\n\r\n");
+    return blank == std::string::npos ? std::string() : reply.substr(blank + 4);
+}
+
+// The value of a text field of a flat JSON reply.
+std::string jsonField(const std::string& reply, const std::string& name) {
+    const std::string key = "\"" + name + "\":\"";
+    const auto at = reply.find(key);
+    if (at == std::string::npos) return {};
+    const auto start = at + key.size();
+    return reply.substr(start, reply.find('"', start) - start);
+}
+
+std::size_t filesIn(const fs::path& folder) {
+    std::error_code error;
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(folder, error)) count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
+class FileServerTest : public ::testing::Test {
+protected:
+    void start() {
+        options.dataDirectory = directory.path() / "files";
+        options.isSignedIn = [this](const std::string& account) { return account != "stranger"; };
+        options.onStored = [this](const sandbox::StoredAttachment& attachment) {
+            std::lock_guard lock(storedLock);
+            stored.push_back(attachment);
+        };
+        server = std::make_unique<sandbox::FileServer>(options);
+    }
+    int port() const { return server->port(); }
+
+    sandboxtest::TemporaryDirectory directory;
+    sandbox::FileServerOptions options;
+    std::unique_ptr<sandbox::FileServer> server;
+    std::mutex storedLock;
+    std::vector<sandbox::StoredAttachment> stored;
+};
+
+TEST_F(FileServerTest, AnAttachmentIsReadOnlyAtItsSignedAddressAndNeverReplaced) {
+    start();
+    const std::string reply = attachmentUpload(port(), "t1", "810001", "picture.jpg", "first bytes", signature());
+    ASSERT_EQ(jsonField(reply, "statusCode"), "000000") << reply;
+    const std::string url = jsonField(reply, "fileUrl");
+    EXPECT_EQ(url, server->attachmentURL("810001", "t1", "picture.jpg"));
+    {
+        std::lock_guard lock(storedLock);
+        ASSERT_EQ(stored.size(), 1u) << "the message goes to its receiver";
+        EXPECT_EQ(stored[0].sender, "810001");
+        EXPECT_EQ(stored[0].receiver, "810002");
+        EXPECT_EQ(stored[0].kind, 4u);
+        EXPECT_EQ(stored[0].fileUrl, url);
+    }
+    EXPECT_EQ(bodyOf(exchange(port(), "GET " + url + " HTTP/1.1\r\n\r\n")), "first bytes");
+
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    std::string tampered = url;
+    tampered[tampered.size() - std::string("/picture.jpg").size() - 1] ^= 1;
+    const Case unreadable[] = {
+        {"the address without its key", "/files/attach/810001/t1/picture.jpg"},
+        {"a key changed", tampered},
+        {"another sender's folder under the key", "/files/attach/810002/t1/" +
+                                                      url.substr(std::string("/files/attach/810001/t1/").size())},
+    };
+    for (const Case& c : unreadable) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(exchange(port(), "GET " + c.path + " HTTP/1.1\r\n\r\n").starts_with("HTTP/1.1 404"));
+    }
+
+    // The company's signature is everybody's: it does not let anyone replace the attachment.
+    const std::string again = attachmentUpload(port(), "t1", "810001", "picture.jpg", "other bytes", signature());
+    EXPECT_EQ(jsonField(again, "statusCode"), sandbox::kAlreadyStored);
+    EXPECT_EQ(bodyOf(exchange(port(), "GET " + url + " HTTP/1.1\r\n\r\n")), "first bytes");
+}
+
+TEST_F(FileServerTest, UploadsAreRefusedOverTheirLimitsAndFromStrangers) {
+    options.maxAttachmentBytes = 100;
+    options.maxLogBytes = 100;
+    options.maxSpeedResultBytes = 100;
+    start();
+    const std::string big(101, 'x');
+    struct Case {
+        const char* name;
+        std::string reply;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"a wrong signature", attachmentUpload(port(), "t2", "810001", "a.jpg", "x", "WRONG"), sandbox::kBadSignature},
+        {"an attachment of a sender not signed in", attachmentUpload(port(), "t2", "stranger", "a.jpg", "x", signature()),
+         sandbox::kNotSignedIn},
+        {"an attachment over its limit", attachmentUpload(port(), "t2", "810001", "a.jpg", big, signature()),
+         sandbox::kTooLarge},
+        {"a log over its limit",
+         exchange(port(),
+                  "POST /v1/Corp/tessaline/Upload/Log?appId=a&userName=810001&fileName=trace.gz HTTP/1.1\r\n"
+                  "Content-Length: 209715200\r\n\r\n"),
+         sandbox::kTooLarge},
+        {"a log of a user not signed in",
+         exchange(port(),
+                  "POST /v1/Corp/tessaline/Upload/Log?appId=a&userName=stranger&fileName=trace.gz HTTP/1.1\r\n"
+                  "Content-Length: 1\r\n\r\n",
+                  "x"),
+         sandbox::kNotSignedIn},
+        {"speed results over their limit",
+         exchange(port(), "POST /v1/Corp/tessaline/Upload/IpSpeed HTTP/1.1\r\nContent-Length: 209715200\r\n\r\n"),
+         sandbox::kTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(jsonField(c.reply, "statusCode"), c.status) << c.reply;
+    }
+    EXPECT_FALSE(fs::exists(options.dataDirectory / "logs"));
+    EXPECT_FALSE(fs::exists(options.dataDirectory / "speed"));
+    EXPECT_FALSE(fs::exists(options.dataDirectory / "attach"));
+}
+
+TEST_F(FileServerTest, OnlyTheNewestLogsAndSpeedResultsAreKept) {
+    options.keepLogsPerUser = 2;
+    options.keepSpeedResults = 3;
+    start();
+    for (int i = 0; i < 5; ++i) {
+        const std::string log =
+            exchange(port(), "POST /v1/Corp/tessaline/Upload/Log?appId=a&userName=810001&fileName=trace" +
+                                 std::to_string(i) + ".gz HTTP/1.1\r\nContent-Length: 3\r\n\r\n",
+                     "log");
+        EXPECT_EQ(jsonField(log, "statusCode"), "000000") << log;
+        const std::string speed =
+            exchange(port(), "POST /v1/Corp/tessaline/Upload/IpSpeed HTTP/1.1\r\nContent-Length: 2\r\n\r\n", "ok");
+        EXPECT_EQ(jsonField(speed, "statusCode"), "000000") << speed;
+    }
+    EXPECT_EQ(filesIn(options.dataDirectory / "logs" / "810001"), 2u);
+    EXPECT_EQ(filesIn(options.dataDirectory / "speed"), 3u);
+}
+
+TEST_F(FileServerTest, IdleConnectionsAreHeldWithoutThreadsAndDroppedAtTheHeadDeadline) {
+    options.limits.maxConnections = 4;
+    options.limits.headDeadline = std::chrono::milliseconds(300);
+    start();
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 10; ++i) idle.push_back(std::make_unique<RawConnection>(port()));
+    // A client trickling its head loses its connection at the deadline, however often it sends.
+    RawConnection trickling(port());
+    for (int i = 0; i < 200 && !trickling.closedByPeer(0.05); ++i) trickling.send("G");
+    EXPECT_TRUE(trickling.closedByPeer(10));
+    for (const auto& connection : idle) EXPECT_TRUE(connection->closedByPeer(10));
+    EXPECT_LE(server->http().connectionCount(), 4u);
+    EXPECT_EQ(server->http().workerCount(), 0u) << "no request came whole: no worker was needed";
+    // A well-behaved client is served.
+    const std::string reply = attachmentUpload(port(), "t3", "810001", "a.jpg", "abc", signature());
+    EXPECT_EQ(jsonField(reply, "statusCode"), "000000") << reply;
+}
+
+TEST_F(FileServerTest, AFullServerTakesANewcomerInPlaceOfTheOldestIdleConnection) {
+    options.limits.maxConnections = 3;
+    options.limits.headDeadline = std::chrono::minutes(5);
+    start();
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 6; ++i) idle.push_back(std::make_unique<RawConnection>(port()));
+    const std::string reply = attachmentUpload(port(), "t4", "810001", "a.jpg", "abc", signature());
+    EXPECT_EQ(jsonField(reply, "statusCode"), "000000") << reply;
+    EXPECT_TRUE(idle[0]->closedByPeer(10)) << "the oldest made room";
+    EXPECT_LE(server->http().connectionCount(), 3u);
+}
+
+TEST_F(FileServerTest, OutOfDescriptorsTheServerPausesAcceptingAndServesOnceSomeAreFree) {
+    start();
+    std::unique_ptr<RawConnection> waiting;
+    {
+        sandboxtest::DescriptorLimit taken(32, sandboxtest::DescriptorLimit::Take::AllButOne);
+        // The last descriptor goes to this end: the server cannot accept the connection.
+        waiting = std::make_unique<RawConnection>(port());
+        for (int wait = 0; wait < 200 && server->http().descriptorPauses() == 0; ++wait) waiting->closedByPeer(0.05);
+        EXPECT_GT(server->http().descriptorPauses(), 0u);
+    }
+    // With descriptors free again, the waiting connection and a new one are served.
+    ASSERT_TRUE(waiting->send("GET /files/attach/nothing HTTP/1.1\r\n\r\n"));
+    EXPECT_TRUE(waiting->receive(10).starts_with("HTTP/1.1 404"));
+    const std::string reply = attachmentUpload(port(), "t5", "810001", "a.jpg", "abc", signature());
+    EXPECT_EQ(jsonField(reply, "statusCode"), "000000") << reply;
+}
+
+TEST(ProbeServerTest, EchoConnectionsHoldNoThreadAndEndWhenIdle) {
+    auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++count;
+        return count;
+    };
+    sandbox::ProbeServer probe(0, sandbox::ProbeLimits{8, std::chrono::milliseconds(300)});
+    const std::size_t before = threads();
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    for (int i = 0; i < 20; ++i) {
+        connections.push_back(std::make_unique<RawConnection>(probe.port()));
+        ASSERT_TRUE(connections.back()->send("ping"));
+    }
+    EXPECT_EQ(threads(), before);
+    EXPECT_LE(probe.connectionCount(), 8u);
+    for (const auto& connection : connections) EXPECT_TRUE(connection->closedByPeer(10));
+    RawConnection echoing(probe.port());
+    ASSERT_TRUE(echoing.send("12345"));
+    std::string echoed;
+    for (int i = 0; i < 100 && echoed.size() < 5; ++i) echoed += echoing.receive(0.1);
+    EXPECT_EQ(echoed, "12345");
+}
+
+}  // namespace

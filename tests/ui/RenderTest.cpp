@@ -1,0 +1,323 @@
+// The renderer paints what the views hold: each check looks at the pixels
+// of one property (a label's text inside its frame in its colour, a
+// background, a hidden view, a pressed button, CJK glyphs, a picture's
+// content mode, a missing picture), not at whole-screen goldens.
+
+#include "platform/ui/render/ScreenImage.h"
+#include "platform/ui/render/SnapCommand.h"
+#include "platform/ui/ImageCodec.h"
+#include "platform/ui/TerminalScreen.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIViewController.h"
+#include "tests/foundation/TemporaryDirectory.h"
+#include "tests/ui/UiTestSupport.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+using namespace platform;
+using platform::render::ScreenImage;
+
+namespace {
+
+struct Pixel {
+    int r, g, b, a;
+    bool isWhite() const { return r > 245 && g > 245 && b > 245; }
+};
+
+class RenderTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        UIApplication::sharedApplication().setStatusBarHidden(true);
+        root = std::make_shared<UIViewController>();
+        show(root);
+        root->view()->setBackgroundColor(UIColor::whiteColor());
+    }
+
+    template <typename View>
+    std::shared_ptr<View> add(std::shared_ptr<View> view, CGRect frame) {
+        view->setFrame(frame);
+        root->view()->addSubview(view);
+        return view;
+    }
+
+    Bitmap paint() {
+        driver.settle();
+        image.paint(*window);
+        return image.bitmap();
+    }
+
+    // At a point of the screen (in points).
+    static Pixel at(const Bitmap& bitmap, double x, double y) {
+        const int px = static_cast<int>(x * 2), py = static_cast<int>(y * 2);
+        const std::size_t i = (static_cast<std::size_t>(py) * static_cast<std::size_t>(bitmap.width) +
+                               static_cast<std::size_t>(px)) * 4;
+        return {bitmap.rgba[i], bitmap.rgba[i + 1], bitmap.rgba[i + 2], bitmap.rgba[i + 3]};
+    }
+
+    // The points whose pixels are not white, as a box in points.
+    static CGRect inkBox(const Bitmap& bitmap) {
+        int minX = bitmap.width, minY = bitmap.height, maxX = -1, maxY = -1;
+        for (int y = 0; y < bitmap.height; ++y) {
+            for (int x = 0; x < bitmap.width; ++x) {
+                if (at(bitmap, x / 2.0, y / 2.0).isWhite()) continue;
+                minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+            }
+        }
+        if (maxX < 0) return CGRectZero;
+        return CGRectMake(minX / 2.0, minY / 2.0, (maxX - minX + 1) / 2.0, (maxY - minY + 1) / 2.0);
+    }
+
+    static int differingPixels(const Bitmap& a, const Bitmap& b, const CGRect& area) {
+        int count = 0;
+        for (double y = area.minY(); y < area.maxY(); y += 0.5) {
+            for (double x = area.minX(); x < area.maxX(); x += 0.5) {
+                const Pixel p = at(a, x, y), q = at(b, x, y);
+                count += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
+            }
+        }
+        return count;
+    }
+
+    std::shared_ptr<UIViewController> root;
+    ScreenImage image{2};
+};
+
+TEST_F(RenderTest, TheScreenIsThePhonesPointsTimesTheScale) {
+    paint();
+    EXPECT_EQ(image.pixelWidth(), 750);
+    EXPECT_EQ(image.pixelHeight(), 1334);
+    ScreenImage small(1);
+    small.paint(*window);
+    EXPECT_EQ(small.pixelWidth(), 375);
+}
+
+TEST_F(RenderTest, ALabelsTextFallsInsideItsFrameInItsColour) {
+    auto label = add(std::make_shared<UILabel>(), CGRectMake(40, 100, 220, 30));
+    label->setText("Hello 你好 15:30");
+    label->setTextColor(UIColor::colorWithRed(0.9, 0.1, 0.1, 1));
+    label->setFont(UIFont::systemFontOfSize(18));
+    const Bitmap bitmap = paint();
+    const CGRect ink = inkBox(bitmap);
+    ASSERT_GT(ink.width(), 60) << "no text drawn";
+    EXPECT_GE(ink.minX(), 40);
+    EXPECT_GE(ink.minY(), 100);
+    EXPECT_LE(ink.maxX(), 260);
+    EXPECT_LE(ink.maxY(), 130);
+    // The darkest pixels of the strokes are the label's red.
+    Pixel darkest{255, 255, 255, 255};
+    for (double y = ink.minY(); y < ink.maxY(); y += 0.5) {
+        for (double x = ink.minX(); x < ink.maxX(); x += 0.5) {
+            const Pixel p = at(bitmap, x, y);
+            if (p.g < darkest.g) darkest = p;
+        }
+    }
+    EXPECT_GT(darkest.r, 200);
+    EXPECT_LT(darkest.g, 60);
+    EXPECT_LT(darkest.b, 60);
+}
+
+TEST_F(RenderTest, AlignmentAndLinesPlaceTheText) {
+    auto right = add(std::make_shared<UILabel>(), CGRectMake(0, 100, 375, 30));
+    right->setText("右边");
+    right->setTextAlignment(NSTextAlignment::Right);
+    const CGRect rightInk = inkBox(paint());
+    EXPECT_GT(rightInk.minX(), 300);
+
+    right->setHidden(true);
+    auto lines = add(std::make_shared<UILabel>(), CGRectMake(20, 200, 100, 100));
+    lines->setText("第一行的文字很长需要换行显示出来");
+    lines->setNumberOfLines(0);
+    const CGRect wrapped = inkBox(paint());
+    EXPECT_LE(wrapped.maxX(), 120);
+    EXPECT_GT(wrapped.height(), 40) << "the text keeps to one line";
+    lines->setNumberOfLines(1);
+    const CGRect oneLine = inkBox(paint());
+    EXPECT_LT(oneLine.height(), 25);
+    EXPECT_LE(oneLine.maxX(), 120);
+}
+
+TEST_F(RenderTest, ABackgroundColourFillsTheFrameAndAlphaBlendsIt) {
+    auto box = add(std::make_shared<UIView>(), CGRectMake(100, 100, 80, 60));
+    box->setBackgroundColor(UIColor::colorWithRed(0.2, 0.6, 0.4, 1));
+    Bitmap bitmap = paint();
+    const Pixel centre = at(bitmap, 140, 130);
+    EXPECT_NEAR(centre.r, 51, 2);
+    EXPECT_NEAR(centre.g, 153, 2);
+    EXPECT_NEAR(centre.b, 102, 2);
+    EXPECT_TRUE(at(bitmap, 95, 130).isWhite());
+    EXPECT_TRUE(at(bitmap, 185, 130).isWhite());
+
+    box->setBackgroundColor(UIColor::blackColor());
+    box->setAlpha(0.5);
+    bitmap = paint();
+    EXPECT_NEAR(at(bitmap, 140, 130).g, 128, 3);
+}
+
+TEST_F(RenderTest, AHiddenOrTransparentViewDrawsNothing) {
+    auto box = add(std::make_shared<UIView>(), CGRectMake(100, 100, 80, 60));
+    box->setBackgroundColor(UIColor::blueColor());
+    auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 80, 60));
+    label->setText("看不见");
+    box->addSubview(label);
+    box->setHidden(true);
+    EXPECT_EQ(inkBox(paint()), CGRectZero);
+    box->setHidden(false);
+    box->setAlpha(0);
+    EXPECT_EQ(inkBox(paint()), CGRectZero);
+}
+
+TEST_F(RenderTest, ClippingCornersAndBordersShapeAView) {
+    auto clip = add(std::make_shared<UIView>(), CGRectMake(100, 100, 100, 100));
+    clip->setClipsToBounds(true);
+    clip->layer().cornerRadius = 20;
+    clip->layer().borderWidth = 2;
+    clip->layer().borderColor = UIColor::redColor();
+    auto inner = std::make_shared<UIView>(CGRectMake(-50, -50, 300, 300));
+    inner->setBackgroundColor(UIColor::blackColor());
+    clip->addSubview(inner);
+    const Bitmap bitmap = paint();
+    EXPECT_EQ(inkBox(bitmap), CGRectMake(100, 100, 100, 100));
+    EXPECT_TRUE(at(bitmap, 101, 101).isWhite()) << "the corner is rounded off";
+    const Pixel edge = at(bitmap, 150, 100.5);
+    EXPECT_GT(edge.r, 200);
+    EXPECT_LT(edge.g, 60);
+    EXPECT_LT(at(bitmap, 150, 150).r, 10);
+}
+
+TEST_F(RenderTest, APressedButtonLooksDifferentFromAnUnpressedOne) {
+    for (auto type : {UIButtonType::Custom, UIButtonType::System}) {
+        auto button = add(std::make_shared<UIButton>(type), CGRectMake(60, 300, 200, 44));
+        button->setTitle("登录");
+        // A system button keeps the platform's blue title.
+        if (type == UIButtonType::Custom) button->setTitleColor(UIColor::blackColor());
+        const Bitmap normal = paint();
+        driver.press(button);
+        const Bitmap pressed = paint();
+        driver.release();
+        EXPECT_GT(differingPixels(normal, pressed, button->frame()), 50) << "type " << static_cast<int>(type);
+        EXPECT_EQ(differingPixels(normal, paint(), button->frame()), 0);
+        button->removeFromSuperview();
+    }
+}
+
+TEST_F(RenderTest, ChineseTextShowsItsGlyphsNotBoxes) {
+    auto label = add(std::make_shared<UILabel>(), CGRectMake(50, 100, 100, 100));
+    label->setFont(UIFont::systemFontOfSize(60));
+    label->setTextAlignment(NSTextAlignment::Center);
+    // "一" is one flat stroke; a box in its place would be as high as wide.
+    label->setText("一");
+    const CGRect one = inkBox(paint());
+    ASSERT_GT(one.width(), 30);
+    EXPECT_LT(one.height(), one.width() / 4);
+    // "口" is a square with an empty middle.
+    label->setText("口");
+    const Bitmap mouth = paint();
+    const CGRect square = inkBox(mouth);
+    EXPECT_GT(square.height(), square.width() * 0.7);
+    EXPECT_TRUE(at(mouth, square.midX(), square.midY()).isWhite());
+    // Two characters do not look alike.
+    label->setText("你");
+    const Bitmap you = paint();
+    label->setText("好");
+    EXPECT_GT(differingPixels(you, paint(), label->frame()), 200);
+}
+
+TEST_F(RenderTest, AFieldShowsPlaceholderSecureDotsAndTheCaret) {
+    auto field = add(std::make_shared<UITextField>(), CGRectMake(20, 100, 300, 40));
+    field->setPlaceholder("请输入密码");
+    const Bitmap placeholder = paint();
+    const CGRect hint = inkBox(placeholder);
+    EXPECT_GT(hint.width(), 50);
+    // The placeholder is light grey, never black.
+    int darkest = 255;
+    for (double x = hint.minX(); x < hint.maxX(); x += 0.5) darkest = std::min(darkest, at(placeholder, x, hint.midY()).g);
+    EXPECT_GT(darkest, 150);
+    field->setSecureTextEntry(true);
+    field->setText("abc");
+    const CGRect dots = inkBox(paint());
+    EXPECT_LT(dots.width(), 40) << "three dots, not the placeholder";
+    driver.tap(field);
+    const Bitmap editing = paint();
+    // The caret: the platform's blue right after the dots.
+    bool caret = false;
+    for (double x = dots.maxX(); x < dots.maxX() + 8; x += 0.5) {
+        const Pixel p = at(editing, x, 120);
+        caret = caret || (p.b > 200 && p.r < 60);
+    }
+    EXPECT_TRUE(caret);
+}
+
+TEST_F(RenderTest, APictureKeepsToItsContentMode) {
+    Bitmap red{10, 10, {}};
+    for (int i = 0; i < 100; ++i) red.rgba.insert(red.rgba.end(), {255, 0, 0, 255});
+    auto view = add(std::make_shared<UIImageView>(UIImage::imageWithBitmap(red)), CGRectMake(100, 100, 100, 50));
+    view->setContentMode(UIViewContentMode::ScaleAspectFit);
+    EXPECT_EQ(inkBox(paint()), CGRectMake(125, 100, 50, 50));
+    view->setContentMode(UIViewContentMode::ScaleToFill);
+    EXPECT_EQ(inkBox(paint()), CGRectMake(100, 100, 100, 50));
+    view->setContentMode(UIViewContentMode::Center);
+    const Bitmap centred = paint();
+    EXPECT_EQ(inkBox(centred), CGRectMake(145, 120, 10, 10));
+    EXPECT_GT(at(centred, 150, 125).r, 250);
+}
+
+TEST_F(RenderTest, APictureTheBundleLacksShowsAsAnOutlineWithItsName) {
+    auto view = add(std::make_shared<UIImageView>(UIImage::imageNamed("no_such_picture")), CGRectMake(50, 100, 200, 60));
+    EXPECT_EQ(view->image(), nullptr);
+    EXPECT_EQ(view->missingImageName(), "no_such_picture");
+    auto button = add(std::make_shared<UIButton>(), CGRectMake(50, 300, 44, 44));
+    button->setImage(UIImage::imageNamed("no_such_icon"));
+    EXPECT_EQ(button->screenText(), "") << "the terminal shows what it showed before";
+    const Bitmap bitmap = paint();
+    EXPECT_EQ(inkBox(bitmap).minY(), 100);
+    EXPECT_FALSE(at(bitmap, 50.5, 130).isWhite()) << "the outline";
+    int buttonInk = 0;
+    for (double y = 300; y < 344; y += 0.5) {
+        for (double x = 50; x < 94; x += 0.5) buttonInk += !at(bitmap, x, y).isWhite();
+    }
+    EXPECT_GT(buttonInk, 100) << "the button's picture";
+    // A picture found later replaces the placeholder.
+    view->setImage(UIImage::imageWithColor(*UIColor::greenColor(), {4, 4}));
+    EXPECT_EQ(view->missingImageName(), "");
+}
+
+TEST_F(RenderTest, UpdatePaintsOnlyWhenWhatShowsChanged) {
+    auto label = add(std::make_shared<UILabel>(), CGRectMake(20, 100, 200, 30));
+    label->setText("一");
+    EXPECT_TRUE(image.update(*window));
+    EXPECT_FALSE(image.update(*window));
+    label->setText("二");
+    EXPECT_TRUE(image.update(*window));
+    label->setTextColor(UIColor::redColor());
+    EXPECT_TRUE(image.update(*window));
+    EXPECT_FALSE(image.update(*window));
+}
+
+TEST_F(RenderTest, SnapWritesThePictureOfTheScreen) {
+    foundation_test::TemporaryDirectory folder;
+    std::istringstream commands;
+    std::ostringstream output;
+    TerminalScreen terminal(commands, output);
+    platform::render::addSnapCommand(terminal);
+    add(std::make_shared<UIView>(), CGRectMake(0, 0, 10, 10))->setBackgroundColor(UIColor::redColor());
+    const auto path = folder.path() / "walk" / "start.png";
+    ASSERT_TRUE(terminal.execute("snap " + path.string() + " 1")) << output.str();
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto picture = ImageCodec::decode(bytes);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 375);
+    EXPECT_EQ(picture->height, 667);
+    EXPECT_EQ(picture->rgba[0], 255);
+    EXPECT_EQ(picture->rgba[1], 0);
+    EXPECT_FALSE(terminal.execute("snap " + (folder.path() / "start.jpg").string()));
+    EXPECT_NE(output.str().find("PNG"), std::string::npos);
+}
+
+}  // namespace
