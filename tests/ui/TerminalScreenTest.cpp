@@ -240,8 +240,10 @@ public:
         using namespace platform;
         auto segments = std::make_shared<UISegmentedControl>(std::vector<std::string>{"消息", "会员"});
         segments->setFrame(CGRectMake(15, 20, 345, 30));
-        segments->addTarget(UIControlEvents::ValueChanged,
-                            [this, segments] { calls.add("segment " + std::to_string(segments->selectedSegmentIndex())); });
+        std::weak_ptr<UISegmentedControl> weakSegments = segments;
+        segments->addTarget(UIControlEvents::ValueChanged, [this, weakSegments] {
+            if (auto shown = weakSegments.lock()) calls.add("segment " + std::to_string(shown->selectedSegmentIndex()));
+        });
         view()->addSubview(segments);
         auto tab = std::make_shared<UIButton>();
         tab->setTitle("会员");
