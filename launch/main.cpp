@@ -1,16 +1,18 @@
 // The application's entry: the data directory from the command line (made
 // private to the user, PrivateData.h), the log
 // file in it (veltrona.log; the log goes to standard error too with
-// --verbose, never into the screen otherwise), the settings, the feature
-// screens, then the application delegate's launch in a new key window; on
-// the way out, the IM facade. The screens show in a window on the desktop
-// when there is a display, else on the terminal. The HTTP client is made at
-// its first request and reads its own settings then.
+// --verbose, never into the screen otherwise), the settings, the server whose
+// route tells whether the network is reachable, the feature screens, then the
+// application delegate's launch in a new key window; on the way out, the IM
+// facade. The screens show in a window on the desktop when there is a
+// display, else on the terminal. The HTTP client is made at its first request
+// and reads its own settings then.
 //
 //   veltrona [--data-dir DIR] [--verbose] [--im-console] [--window | --terminal] [--script FILE]
 //            [--virtual-clock] [--frames]
 
 #include "launch/ApplicationScreens.h"
+#include "app/core/BaseEngine.h"
 #include "app/screens/AppDelegate.h"
 #include "clientlib/RVDevice.h"
 #include "platform/foundation/Log.h"
@@ -18,6 +20,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PrivateData.h"
 #include "platform/foundation/Settings.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/window/DesktopScreen.h"
 
 #include <algorithm>
@@ -62,6 +65,8 @@ int main(int argc, char** argv) {
     const bool imConsole = takeFlag(args, "--im-console");
     platform::Log::setFile(platform::Paths::dataDirectory() / "veltrona.log");
     platform::Settings::shared().reload();
+    // "No network" means no way to the application's server, whatever one request met.
+    platform::Reachability::shared()->watchHost(BaseEngine::HOST_NAME());
 
     registerApplicationScreens();
     auto delegate = std::make_shared<AppDelegate>();

@@ -7,6 +7,9 @@
 #include "platform/ui/UIAlertView.h"
 #include "restcodes/ErrorCode.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
 constexpr std::string_view kNull = "<null>";
@@ -24,6 +27,22 @@ platform::QueryItems commonKeys() {
     auto version = platform::NSBundle::mainBundle().objectForInfoDictionaryKey("CFBundleShortVersionString");
     const std::string* text = version ? version->string() : nullptr;
     return {{"versionType", "personal"}, {"platform", "ios"}, {"versionCode", text ? *text : ""}};
+}
+
+// The content's items, each key and value percent-encoded on its own; an
+// item without "=" (the reminder texts' bare store id) is sent without one.
+std::string encodedContent(std::string_view content) {
+    std::string query;
+    while (!content.empty()) {
+        const std::string_view item = content.substr(0, content.find('&'));
+        content.remove_prefix(std::min(item.size() + 1, content.size()));
+        if (item.empty()) continue;
+        const auto [key, value] = platform::URLQuery::parse(item).front();
+        if (!query.empty()) query += '&';
+        query += platform::URLQuery::encodeComponent(key);
+        if (item.find('=') != std::string_view::npos) query += "=" + platform::URLQuery::encodeComponent(value);
+    }
+    return query;
 }
 
 }  // namespace
@@ -71,16 +90,21 @@ void YMNetLib::connectWithAction(const std::string& action, const std::string& m
         std::make_shared<platform::UIAlertView>("网络提示", "无网络连接", nullptr, "知道了")->show();
     }
     const bool inBody = *httpMethod == platform::HTTPMethod::POST || *httpMethod == platform::HTTPMethod::PUT;
-    platform::QueryItems query = content ? platform::URLQuery::parse(*content) : platform::QueryItems{};
+    std::string query = content ? encodedContent(*content) : std::string();
     platform::QueryItems form = body;
-    for (auto& item : commonKeys()) (inBody ? form : query).push_back(item);
+    const platform::QueryItems common = commonKeys();
+    if (inBody) {
+        form.insert(form.end(), common.begin(), common.end());
+    } else {
+        query += (query.empty() ? "" : "&") + platform::URLQuery::build(common);
+    }
 
     std::string path = action;
     if (path.ends_with('?')) path.pop_back();
     platform::HTTPRequest request = getOperation(path, {}, form, *httpMethod);
     // The messaging side's own query replaces the common keys of the engines.
     request.url.erase(std::min(request.url.find('?'), request.url.size()));
-    request.url = platform::URLQuery::appendToURL(request.url, query);
+    if (!query.empty()) request.url += "?" + query;
 
     std::weak_ptr<YMNetLib> weakSelf = std::static_pointer_cast<YMNetLib>(shared_from_this());
     auto replied = [weakSelf](const platform::HTTPResponse& response) {

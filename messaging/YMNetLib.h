@@ -27,8 +27,9 @@ public:
     static const std::shared_ptr<YMNetLib>& getInstance();
 
     // action: a path, ending in "?" for a query; method "GET", "POST", "PUT"
-    // or "DELETE"; content: the query text ("a=1&b=2"), each value sent
-    // percent-encoded on its own; body: the form of a POST or PUT. The keys
+    // or "DELETE"; content: the query text ("a=1&b=2"), each key and value
+    // sent percent-encoded on its own, an item without "=" ("1001") as it
+    // is, nothing added or left out; body: the form of a POST or PUT. The keys
     // versionType, platform and versionCode are added to the query of a GET
     // or DELETE and to the body of a POST or PUT. Without network the alert
     // "无网络连接" shows and the request goes all the same.

@@ -37,6 +37,9 @@ void GuideVC::initView() {
     pageControl_->setFrame(CGRectMake(width / 2 - 100, height - 100, 200, 100));
     pageControl_->numberOfPages = numberOfPages_;
     pageControl_->currentPage = 0;
+    pageControl_->dotMargin = 4;
+    pageControl_->dotImage = UIImage::imageNamed("GuideDotOff");
+    pageControl_->currentDotImage = UIImage::imageNamed("GuideDotOn");
     view()->addSubview(pageControl_);
 }
 
@@ -75,7 +78,7 @@ void GuideVC::addPage(int page, double width, double height) {
     if (page < numberOfPages_) return;
 
     // On the last page the start button takes the place of the empty subtitle.
-    buttonStart_ = HMButton::initWithNormalColor(uicolor::color2(), ColorConstants::colorWithHexString("#9b9b9b"));
+    buttonStart_ = HMButton::initWithNormalColor(uicolor::color2(), ColorConstants::color4()->colorWithAlphaComponent(0.5));
     buttonStart_->titleLabel()->setFont(uifont::font2());
     buttonStart_->layer().cornerRadius = 2.5;
     buttonStart_->layer().borderWidth = 0.5;

@@ -68,7 +68,7 @@ void CouponCell::configureCell(const std::shared_ptr<CouponDetailModel>& coupon)
     labelCouponName->setText(coupon->couponName.value_or(""));
     labelValidityDate->setText(getValidityDateDisplayContent(*coupon));
     if (!canUse) labelCouponName->setTextColor(ColorConstants::color4());
-    if (coupon->state == 2) {
+    if (coupon->state == kStateUsed) {
         imageState->setImage(UIImage::imageNamed("IcCouponUsed"));
     } else if (coupon->expired == true) {
         imageState->setImage(UIImage::imageNamed("IcCouponExpired"));

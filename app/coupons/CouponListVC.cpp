@@ -48,7 +48,11 @@ void CouponListVC::viewDidLoad() {
 
 void CouponListVC::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    if (tableView) tableView->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT() + 44));
+    if (tableView) {
+        tableView->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT() + 44));
+        // A coupon verified meanwhile now shows as used.
+        tableView->reloadData();
+    }
 }
 
 void CouponListVC::initViewCouponEmpty() {

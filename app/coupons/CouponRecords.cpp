@@ -30,15 +30,14 @@ std::size_t prefixBytes(const std::string& text, std::size_t count) {
 }  // namespace
 
 bool usable(const CouponDetailModel& coupon) {
-    return coupon.state == 1 && coupon.afterValidityFromDate != false && coupon.expired != true;
+    return coupon.state == kStateHeld && coupon.afterValidityFromDate != false && coupon.expired != true;
 }
 
-std::string validityLine(const CouponDetailModel& coupon, std::string_view dayFormat) {
+std::string getValidityDateDisplayContent(const CouponDetailModel& coupon) {
+    constexpr std::string_view dayFormat = "yyyy.M.d";
     return TextConstants::validity() + "：" + dayText(coupon.validityFromDate, dayFormat) + "-" +
            dayText(coupon.validityToDate, dayFormat);
 }
-
-std::string getValidityDateDisplayContent(const CouponDetailModel& coupon) { return validityLine(coupon, "yyyy.M.d"); }
 
 std::string formattedCouponId(const VerificationModel& verification) {
     const std::string number = verification.couponId.value_or("");

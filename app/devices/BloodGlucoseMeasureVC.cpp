@@ -224,18 +224,18 @@ void BloodGlucoseMeasureVC::uploadBloodGlucose() {
         bgSincoreBLEEngine ? bgSincoreBLEEngine->resultMeterIdentifier() : std::nullopt;
     currentReading = bloodGlucoseUploadBL->saveBloodGlucose(measureTimeID, measureResult, DateUtils::getCurrentTime(),
                                                             devices::meterImei(meter));
-    showUploadFailed(false);
+    hideUploadFailed();
 }
 
 void BloodGlucoseMeasureVC::uploadAgainClickAction() {
     if (!currentReading) return;
-    showUploadFailed(false);
+    hideUploadFailed();
     bloodGlucoseUploadBL->resend(*currentReading);
 }
 
-void BloodGlucoseMeasureVC::showUploadFailed(bool failed) {
-    labelNotUploaded->setHidden(!failed);
-    buttonUploadAgain->setHidden(!failed);
+void BloodGlucoseMeasureVC::hideUploadFailed() {
+    labelNotUploaded->setHidden(true);
+    buttonUploadAgain->setHidden(true);
 }
 
 void BloodGlucoseMeasureVC::saveBloodGlucoseFinished(const devices::GlucoseReading& reading, const std::string&,
@@ -255,6 +255,8 @@ void BloodGlucoseMeasureVC::saveBloodGlucoseFinished(const devices::GlucoseReadi
     root->bringSubviewToFront(labelResultStatus);
 }
 
-void BloodGlucoseMeasureVC::saveBloodGlucoseFailed(const devices::GlucoseReading& reading) {
-    if (currentReading && currentReading->localId == reading.localId) showUploadFailed(true);
+void BloodGlucoseMeasureVC::saveBloodGlucoseFailed(const devices::GlucoseReading& reading, bool refused) {
+    if (!currentReading || currentReading->localId != reading.localId) return;
+    labelNotUploaded->setHidden(false);
+    buttonUploadAgain->setHidden(refused);
 }

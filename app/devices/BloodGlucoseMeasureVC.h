@@ -3,9 +3,10 @@
 // into view and stops it when it goes, follows the meter's events, lets the
 // staff member choose the meal time, shows the value in mmol/L, uploads each
 // reading for the current patient and shows the grade of the reply. A
-// reading that could not be uploaded is marked "未上传" with a retry, and is
-// kept until the server accepts it; the readings kept from earlier visits are
-// sent again as the screen opens.
+// reading that could not be sent is marked "未上传" with a retry, and is kept
+// until the server takes it; the readings kept from earlier visits are sent
+// again as the screen opens. A reading the server refuses is marked "未上传"
+// without a retry (the refusal's toast says why) and is not sent again.
 
 #include "app/devices/BGSincoreBLEEngine.h"
 #include "app/devices/MeasureResultUploadBL.h"
@@ -45,7 +46,7 @@ public:
 
     void saveBloodGlucoseFinished(const devices::GlucoseReading& reading, const std::string& readingId,
                                   std::int64_t status) override;
-    void saveBloodGlucoseFailed(const devices::GlucoseReading& reading) override;
+    void saveBloodGlucoseFailed(const devices::GlucoseReading& reading, bool refused) override;
 
     std::shared_ptr<devices::MeasureResultUploadBL> bloodGlucoseUploadBL;
     std::shared_ptr<devices::BGSincoreBLEEngine> bgSincoreBLEEngine;
@@ -74,5 +75,5 @@ public:
 
 private:
     void addViews();
-    void showUploadFailed(bool failed);
+    void hideUploadFailed();
 };

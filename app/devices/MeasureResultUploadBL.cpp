@@ -27,8 +27,8 @@ void MeasureResultUploadBL::uploadBloodGlucoseFinished(const GlucoseReading& rea
     if (auto delegate = this->delegate()) delegate->saveBloodGlucoseFinished(reading, readingId, status);
 }
 
-void MeasureResultUploadBL::uploadBloodGlucoseFailed(const GlucoseReading& reading) {
-    if (auto delegate = this->delegate()) delegate->saveBloodGlucoseFailed(reading);
+void MeasureResultUploadBL::uploadBloodGlucoseFailed(const GlucoseReading& reading, bool refused) {
+    if (auto delegate = this->delegate()) delegate->saveBloodGlucoseFailed(reading, refused);
 }
 
 }  // namespace devices

@@ -1,9 +1,10 @@
 #pragma once
 // The business logic of glucose readings: a result becomes a reading of the
 // current patient (taken when the result arrives), kept in the application's
-// database and sent; the readings kept from earlier visits are sent again
-// when asked (the measuring screen asks as it opens). Results and failures
-// go to the delegate (held weakly), each with its reading.
+// database and sent; a reading that could not be sent stays kept and is sent
+// again when asked (the measuring screen asks as it opens), one the server
+// refused is dropped. Results and failures go to the delegate (held weakly),
+// each with its reading.
 
 #include "app/core/BaseBL.h"
 #include "app/devices/MeasureResultUploadEngine.h"
@@ -18,7 +19,8 @@ class MeasureResultUploadBLDelegate : public EngineDelegate {
 public:
     virtual void saveBloodGlucoseFinished(const GlucoseReading& reading, const std::string& readingId,
                                           std::int64_t status) = 0;
-    virtual void saveBloodGlucoseFailed(const GlucoseReading& reading) = 0;
+    // refused: the server refused the reading for good; else it stays kept.
+    virtual void saveBloodGlucoseFailed(const GlucoseReading& reading, bool refused) = 0;
 };
 
 class MeasureResultUploadBL : public BaseBL,
@@ -43,7 +45,7 @@ public:
 
     void uploadBloodGlucoseFinished(const GlucoseReading& reading, const std::string& readingId,
                                     std::int64_t status) override;
-    void uploadBloodGlucoseFailed(const GlucoseReading& reading) override;
+    void uploadBloodGlucoseFailed(const GlucoseReading& reading, bool refused) override;
 
 private:
     MeasureResultUploadBL() = default;

@@ -36,9 +36,11 @@ bool MeasureResultUploadEngine::saveBloodGlucose(const GlucoseReading& reading,
         },
         [this, reading, requester](const ReplyFailure& failure) {
             inFlight_.erase(reading.localId);
+            const bool refused = failure.kind == ReplyFailure::Kind::Refused;
+            if (refused) GlucoseReadingDao().remove(reading.localId);
             if (auto delegate = requester.lock()) {
                 delegate->requestFailed(failure);
-                delegate->uploadBloodGlucoseFailed(reading);
+                delegate->uploadBloodGlucoseFailed(reading, refused);
             }
         });
     return true;

@@ -22,8 +22,10 @@ class MeasureResultUploadEngineDelegate : public EngineDelegate {
 public:
     virtual void uploadBloodGlucoseFinished(const GlucoseReading& reading, const std::string& readingId,
                                             std::int64_t status) = 0;
-    // The reading was refused or could not be sent; it stays kept.
-    virtual void uploadBloodGlucoseFailed(const GlucoseReading& reading) = 0;
+    // The reading could not be sent (it stays kept, to be sent again), or the
+    // server refused it (refused: it is no longer kept, sending it again
+    // would be refused again).
+    virtual void uploadBloodGlucoseFailed(const GlucoseReading& reading, bool refused) = 0;
 };
 
 class MeasureResultUploadEngine : public BaseEngine {

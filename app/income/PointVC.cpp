@@ -97,9 +97,14 @@ void PointVC::setupRefresh() {
     refresh::addHeaderWithCallback(pointTable, [weakSelf] {
         auto self = weakSelf.lock();
         if (!self) return;
+        self->pointData.clear();
+        self->currentPage = 1;
         self->listPoint(1);
         delay(1, [weakSelf] {
-            if (auto later = weakSelf.lock()) refresh::headerEndRefreshing(*later->pointTable);
+            if (auto later = weakSelf.lock()) {
+                later->pointTable->reloadData();
+                refresh::headerEndRefreshing(*later->pointTable);
+            }
         });
     });
     refresh::addFooterWithCallback(pointTable, [weakSelf] {
@@ -123,14 +128,10 @@ void PointVC::listPoint(std::int64_t page) {
     }
 }
 
+// Every reply's rows are appended, also one without a page or with a page
+// other than the one asked for; a pull-down empties the list first.
 void PointVC::pointsArrived(const ModelList<PointModel>& points, const Page& page) {
-    if (page.currentPage == 1) {
-        pointData = points;
-    } else if (page.currentPage == currentPage + 1) {
-        pointData.insert(pointData.end(), points.begin(), points.end());
-    } else {
-        return;  // a page already listed, or one out of turn
-    }
+    pointData.insert(pointData.end(), points.begin(), points.end());
     currentPage = page.currentPage;
     pointTable->reloadData();
     refresh::setFooterHidden(*pointTable, !page.hasNextPage);

@@ -98,9 +98,11 @@ void SettlementMethodVC::listAllSettlementMethodFinished(const ModelList<Settlem
         addAddContent(*last, *method);
         top += kAddHeight;
     }
-    if (inUseTypeTemp != 0 && buttons.contains(inUseTypeTemp) && shownMethods.contains(inUseTypeTemp)) {
+    // A choice whose method is gone meanwhile is dropped; the mark stays on the method in use.
+    if (shownMethods.contains(inUseTypeTemp))
         addIconInUse(*buttons[inUseTypeTemp]);
-    }
+    else
+        inUseTypeTemp = 0;
 }
 
 void SettlementMethodVC::addSavedContent(HMButton& row, const SettlementMethodModel& method) {
@@ -167,12 +169,12 @@ void SettlementMethodVC::buttonClickAction(std::int64_t type) {
 }
 
 void SettlementMethodVC::back() {
-    if (inUseTypeTemp == 0 || inUseTypeTemp == inUseType) {
+    if (updating_) return;
+    auto chosen = shownMethods.find(inUseTypeTemp);
+    if (inUseTypeTemp == inUseType || chosen == shownMethods.end()) {
         BaseViewController::back();
         return;
     }
-    auto chosen = shownMethods.find(inUseTypeTemp);
-    if (chosen == shownMethods.end() || updating_) return;
     updating_ = true;
     settlementMethodBL_->updateInUseMethod(userInfo().userId().value_or(""), chosen->second->id.value_or(""));
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The navigation-registry keys of the member's functions that the member home
-// opens. Until their features are built they are placeholders registered by
-// this feature (MemberScreens.cpp), which skips a key another feature has
-// registered already. Each reads the current patient from MemberInfo.
+// opens; their features register them. Each reads the current patient from
+// MemberInfo.
 
 #include <string_view>
 

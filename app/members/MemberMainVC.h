@@ -5,8 +5,9 @@
 // patient: nine for patient 1, four for patient 2. With a second patient, a
 // tap on the head image offers to switch patients, and the grid follows.
 // Until this member's load has succeeded, the grid opens nothing and says the
-// member is not loaded (the record may still be the previous member's). The
-// back button asks before leaving the member's service.
+// member is not loaded (the record may still be the previous member's); a
+// number that is no member of the store says so and leads back. The back
+// button asks before leaving the member's service.
 
 #include "app/core/MemberInfo.h"
 #include "app/members/MemberInfoBL.h"

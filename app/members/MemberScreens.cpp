@@ -6,31 +6,7 @@
 #include "app/members/MemberMainVC.h"
 #include "app/members/QrCodeVC.h"
 #include "app/screens/NavigationRegistry.h"
-#include "app/screens/PlaceholderVC.h"
-#include "app/ui/util/TextConstants.h"
-
-namespace {
-
-// Placeholders of the screens the member side opens until their own features
-// register them (a feature that does so before this one is left alone). A
-// feature that builds one of them moves its line out of here.
-void registerPlaceholders(NavigationRegistry& registry) {
-    struct Placeholder {
-        std::string_view key;
-        std::string title;
-    };
-    const Placeholder placeholders[] = {
-        {HomePageMainVC::kCustomerServiceChatKey, TextConstants::onlineService()},
-    };
-    for (const Placeholder& placeholder : placeholders) {
-        if (registry.contains(placeholder.key)) continue;
-        registry.add(placeholder.key, [title = placeholder.title](const ScreenArguments&) {
-            return std::make_shared<PlaceholderVC>(title, false);
-        });
-    }
-}
-
-}  // namespace
+#include "app/services/CustomerServiceChat.h"
 
 void registerMemberScreens(NavigationRegistry& registry) {
     registry.add(screenkey::kHomeTab, [](const ScreenArguments&) { return std::make_shared<HomePageMainVC>(); });
@@ -46,5 +22,7 @@ void registerMemberScreens(NavigationRegistry& registry) {
             home->memberUserName = *name->second.string();
         return home;
     });
-    registerPlaceholders(registry);
+    // "小薇在线" opens the customer-service package's conversation.
+    registry.add(HomePageMainVC::kCustomerServiceChatKey,
+                 [](const ScreenArguments&) { return CustomerServiceChat::sharedInstance()->chatViewController(); });
 }

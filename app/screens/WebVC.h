@@ -1,8 +1,10 @@
 #pragma once
 // The screen that shows a web page: a full-size web view under the caller's
-// title, with the base screen's back button. The loading overlay shows when
-// the page takes longer than a second; without a network connection the
-// screen warns "网络连接错误".
+// title, with the base screen's back button. The page is fetched over the
+// application's HTTP client and handed to the web view. While it loads, the
+// loading overlay shows when it takes longer than a second; a page that
+// cannot be reached, like a screen shown without a network connection, says
+// "网络连接错误".
 
 #include "app/screens/BaseViewController.h"
 
@@ -24,7 +26,10 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void webViewDidFinishLoad(platform::UIWebView& webView) override;
+    void didFailLoadWithError(platform::UIWebView& webView, const std::string& error) override;
 
 private:
+    void fetchPage(const std::string& address);
+
     std::shared_ptr<platform::UIWebView> web_;
 };

@@ -3,6 +3,8 @@
 // sharedInstance() answers the installed package; without one it is a
 // RecordingCustomerServiceChat.
 
+#include "platform/ui/UIViewController.h"
+
 #include <memory>
 #include <string>
 
@@ -15,4 +17,6 @@ public:
 
     // Starts the package, with no exception handler of its own.
     virtual void initWithAppKey(const std::string& appKey) = 0;
+    // The package's conversation with the customer service ("小薇在线").
+    virtual std::shared_ptr<platform::UIViewController> chatViewController() = 0;
 };

@@ -25,7 +25,7 @@ public:
     int logoutCount() const { return logouts_; }
     const std::vector<std::string>& follows() const { return follows_; }
 
-    static constexpr const char* kUnavailable = "no community service in this build";
+    static constexpr const char* kUnavailable = "此版本不提供社区服务";
 
 private:
     std::string appKey_;

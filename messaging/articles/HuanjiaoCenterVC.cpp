@@ -1,6 +1,5 @@
 #include "messaging/articles/HuanjiaoCenterVC.h"
 
-#include "app/core/UserInfo.h"
 #include "app/ui/ImageViewLoading.h"
 #include "messaging/Tool.h"
 #include "messaging/articles/ArticleCell.h"
@@ -26,11 +25,6 @@ std::shared_ptr<HuanjiaoCenterVC> HuanjiaoCenterVC::initWithData(const PlistValu
     return screen;
 }
 
-std::string HuanjiaoCenterVC::staffQuery() const {
-    const UserInfo& user = UserInfo::sharedInstance();
-    return "branchStoreId=" + user.branchStoreId().value_or("") + "&employeeUserId=" + user.userId().value_or("");
-}
-
 void HuanjiaoCenterVC::viewDidLoad() {
     if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
     view()->setBackgroundColor(UIColor::whiteColor());
@@ -40,7 +34,9 @@ void HuanjiaoCenterVC::viewDidLoad() {
     // The title stands in the middle of the screen.
     titleUserName_->setFrame(CGRectMake((width - 130) / 2, 10, 130, 20));
     req_ = kClassRequest;
-    YMNetLib::getInstance()->connectWithAction(kClassRequest, "GET", staffQuery(), {}, selfAs<HuanjiaoCenterVC>());
+    // The client adds its common keys after these, as it does for every request.
+    YMNetLib::getInstance()->connectWithAction(kClassRequest, "GET", "versionType=personal&platform=ios&versionCode=1.0",
+                                               {}, selfAs<HuanjiaoCenterVC>());
     tableView_ = std::make_shared<UITableView>(CGRectMake(0, 42, width, UIScreen::mainScreen().bounds().height()));
     tableView_->setPagingEnabled(true);
     tableView_->setTableFooterView(std::make_shared<UIView>());
@@ -51,7 +47,7 @@ void HuanjiaoCenterVC::viewDidLoad() {
 
 void HuanjiaoCenterVC::getHuanjiaoinfo(const std::string& firstClass) {
     req_ = kArticleRequest;
-    YMNetLib::getInstance()->connectWithAction(kArticleRequest, "GET", staffQuery() + "&firstClass=" + firstClass, {},
+    YMNetLib::getInstance()->connectWithAction(kArticleRequest, "GET", "firstClass=" + firstClass, {},
                                                selfAs<HuanjiaoCenterVC>());
 }
 

@@ -47,7 +47,6 @@ public:
 
 private:
     void selectClass(int index);
-    std::string staffQuery() const;
 
     std::optional<platform::PlistValue::Dictionary> tempD_;
     std::shared_ptr<SlideBar> slideBar_;

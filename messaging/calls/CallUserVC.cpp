@@ -61,10 +61,9 @@ void CallUserVC::callUser() { getLeftTime(); }
 
 void CallUserVC::getLeftTime() {
     const UserInfo& user = UserInfo::sharedInstance();
-    YMNetLib::getInstance()->connectWithAction(
-        kMinutesLeftRequest, "GET",
-        "branchStoreId=" + user.branchStoreId().value_or("") + "&employeeUserId=" + user.userId().value_or(""), {},
-        selfAs<CallUserVC>());
+    YMNetLib::getInstance()->connectWithAction(kMinutesLeftRequest, "GET",
+                                               "branchStoreId=" + user.branchStoreId().value_or(""), {},
+                                               selfAs<CallUserVC>());
     req_ = kMinutesLeftRequest;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The conversation screen in the navigation registry, and placeholders of
-// the call and meeting screens it opens until their own issue builds them.
+// The conversation screen in the navigation registry.
 
 class NavigationRegistry;
 

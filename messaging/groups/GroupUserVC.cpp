@@ -21,11 +21,10 @@ void GroupUserVC::viewDidLoad() {
 
 void GroupUserVC::getGroupUserInfo() {
     const UserInfo& user = UserInfo::sharedInstance();
-    YMNetLib::getInstance()->connectWithAction(
-        kColleaguesRequest, "GET",
-        "branchStoreId=" + user.branchStoreId().value_or("") +
-            "&patientTagType=Colleague&employeeUserId=" + user.userId().value_or(""),
-        {}, selfAs<GroupUserVC>());
+    YMNetLib::getInstance()->connectWithAction(kColleaguesRequest, "GET",
+                                               "branchStoreId=" + user.branchStoreId().value_or("") +
+                                                   "&patientTagType=Colleague",
+                                               {}, selfAs<GroupUserVC>());
     req_ = kColleaguesRequest;
 }
 

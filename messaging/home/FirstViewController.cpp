@@ -307,11 +307,10 @@ void FirstViewController::searchDisplayControllerWillBeginSearch(UISearchDisplay
 
 void FirstViewController::loadAllFriends(int page) {
     const UserInfo& user = UserInfo::sharedInstance();
-    YMNetLib::getInstance()->connectWithAction("friends/patients?", "GET",
-                                               "branchStoreId=" + user.branchStoreId().value_or("") +
-                                                   "&currentPage=" + std::to_string(page) +
-                                                   "&size=0&employeeUserId=" + user.userId().value_or(""),
-                                               {}, selfAs<FirstViewController>());
+    YMNetLib::getInstance()->connectWithAction(
+        "friends/patients?", "GET",
+        "branchStoreId=" + user.branchStoreId().value_or("") + "&currentPage=" + std::to_string(page) + "&size=0", {},
+        selfAs<FirstViewController>());
 }
 
 void FirstViewController::NetDoOverSuccess(const JsonValue& reply) {

@@ -92,8 +92,7 @@ void SecondViewController::viewWillAppear(bool animated) {
 }
 
 std::string SecondViewController::storeQuery() const {
-    const UserInfo& user = UserInfo::sharedInstance();
-    return "branchStoreId=" + user.branchStoreId().value_or("") + "&employeeUserId=" + user.userId().value_or("");
+    return "branchStoreId=" + UserInfo::sharedInstance().branchStoreId().value_or("");
 }
 
 void SecondViewController::getPatientList() {

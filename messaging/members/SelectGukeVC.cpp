@@ -86,8 +86,7 @@ std::shared_ptr<SelectGukeVC> SelectGukeVC::initWithHJData(const PlistValue::Dic
 }
 
 std::string SelectGukeVC::storeQuery() const {
-    const UserInfo& user = UserInfo::sharedInstance();
-    return "branchStoreId=" + user.branchStoreId().value_or("") + "&employeeUserId=" + user.userId().value_or("");
+    return "branchStoreId=" + UserInfo::sharedInstance().branchStoreId().value_or("");
 }
 
 void SelectGukeVC::viewDidLoad() {

@@ -27,12 +27,11 @@ std::shared_ptr<RemindMsgVC> RemindMsgVC::initWithTitle(const std::string& title
 void RemindMsgVC::viewDidLoad() {
     view()->setBackgroundColor(Tool::colorWithHexString("#f5f5f5"));
     titleUserName_ = titlebar::install(*this, titleName_);
-    const UserInfo& user = UserInfo::sharedInstance();
     req_ = kLibraryRequest;
-    YMNetLib::getInstance()->connectWithAction(
-        kLibraryRequest, "GET",
-        "branchStoreId=" + user.branchStoreId().value_or("") + "&employeeUserId=" + user.userId().value_or(""), {},
-        selfAs<RemindMsgVC>());
+    // The query is the bare store id.
+    YMNetLib::getInstance()->connectWithAction(kLibraryRequest, "GET",
+                                               UserInfo::sharedInstance().branchStoreId().value_or(""), {},
+                                               selfAs<RemindMsgVC>());
     const CGRect screen = UIScreen::mainScreen().bounds();
     tableView_ = std::make_shared<UITableView>(CGRectMake(0, 0, screen.width(), screen.height()));
     tableView_->setTableFooterView(std::make_shared<UIView>());

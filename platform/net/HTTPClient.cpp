@@ -35,14 +35,9 @@ HTTPClient::HTTPClient(std::shared_ptr<Reachability> reachability, std::size_t m
         auto state = weakState.lock();
         if (!state) return;
         if (auto* response = std::get_if<HTTPResponse>(&outcome)) {
-            state->reachability->setReachable(true);
             const HTTPRequest& request = operation->request();
             if (request.method == HTTPMethod::GET && request.usesResponseCache)
                 state->cache.store(request.url, *response);
-        } else if (auto kind = std::get<HTTPError>(outcome).kind; kind != HTTPError::Kind::InvalidURL) {
-            // A reply of any status, or a certificate exchange, means a peer was reached.
-            bool noConnection = kind == HTTPError::Kind::Connection || kind == HTTPError::Kind::TimedOut;
-            state->reachability->setReachable(!noConnection);
         }
         MainLoop::shared().post([weakState, operation, outcome = std::move(outcome)] {
             if (auto state = weakState.lock()) state->remove(operation.get());

@@ -28,8 +28,14 @@ std::shared_ptr<UIControl> firstControlIn(const std::shared_ptr<UIView>& view) {
     return nullptr;
 }
 
+// A segmented control shows the text exactly when one of its segments has it as title.
 bool matchesExactly(const ScreenItem& item, const std::string& text) {
     if (item.text == text) return true;
+    if (auto segments = std::dynamic_pointer_cast<UISegmentedControl>(item.view)) {
+        for (int i = 0; i < segments->numberOfSegments(); ++i) {
+            if (segments->titleForSegmentAtIndex(i) == text) return true;
+        }
+    }
     auto field = std::dynamic_pointer_cast<UITextField>(item.view);
     return field && (field->placeholder() == text || field->text() == text);
 }
@@ -276,19 +282,46 @@ void ScreenDriver::waitUntilShowing(const std::string& text, double seconds) {
     }
 }
 
+bool ScreenDriver::takesTaps(const std::shared_ptr<UIView>& view) const {
+    auto finger = fingerOn(view, centerInWindow(*view));
+    return finger->kind != Finger::Kind::Touches || std::dynamic_pointer_cast<UIControl>(finger->view);
+}
+
 std::shared_ptr<UIView> ScreenDriver::findTappable(const std::string& text) const {
     auto found = findAllByText(text);
     if (found.empty()) fail("nothing on screen shows \"" + text + "\"");
-    auto takesTaps = [this](const std::shared_ptr<UIView>& view) {
-        auto finger = fingerOn(view, centerInWindow(*view));
-        return finger->kind != Finger::Kind::Touches || std::dynamic_pointer_cast<UIControl>(finger->view);
-    };
-    auto it = std::find_if(found.begin(), found.end(), takesTaps);
+    auto it = std::find_if(found.begin(), found.end(), [this](const auto& view) { return takesTaps(view); });
     return it != found.end() ? *it : found.front();
 }
 
-void ScreenDriver::tap(const std::string& text) {
-    auto view = findTappable(text);
+std::vector<std::shared_ptr<UIView>> ScreenDriver::findAllTappable(const std::string& text) const {
+    // Items that a finger would reach through one control (a button and its
+    // own label) are one choice.
+    std::vector<std::shared_ptr<UIView>> tappable;
+    std::vector<UIView*> reached;
+    for (const auto& view : findAllByText(text)) {
+        if (!takesTaps(view)) continue;
+        UIView* target = fingerOn(view, centerInWindow(*view))->view.get();
+        if (std::find(reached.begin(), reached.end(), target) != reached.end()) continue;
+        reached.push_back(target);
+        tappable.push_back(view);
+    }
+    return tappable;
+}
+
+void ScreenDriver::tap(const std::string& text) { tapShowing(findTappable(text), text); }
+
+void ScreenDriver::tap(const std::string& text, int nth) {
+    auto found = findAllTappable(text);
+    if (found.empty()) fail("nothing that takes taps shows \"" + text + "\"");
+    if (nth < 1 || nth > static_cast<int>(found.size())) {
+        fail(std::to_string(found.size()) + " items that take taps show \"" + text + "\", not " +
+             std::to_string(nth));
+    }
+    tapShowing(found[static_cast<std::size_t>(nth - 1)], text);
+}
+
+void ScreenDriver::tapShowing(const std::shared_ptr<UIView>& view, const std::string& text) {
     if (auto segments = std::dynamic_pointer_cast<UISegmentedControl>(view)) {
         for (int i = 0; i < segments->numberOfSegments(); ++i) {
             if (segments->titleForSegmentAtIndex(i) != text) continue;

@@ -34,7 +34,7 @@ public:
     std::shared_ptr<UIWindow> window() const;
 
     // Finding. Text matches a view's shown text exactly (a button's title, a
-    // field's text or placeholder), else as a part of it.
+    // field's text or placeholder, a segment's title), else as a part of it.
     std::shared_ptr<UIView> find(const std::string& text) const;
     std::shared_ptr<UIView> findById(const std::string& identifier) const;
     template <typename T>
@@ -43,6 +43,9 @@ public:
     bool isShowing(const std::string& text) const;
     // The view a tap on the text acts through (see tap).
     std::shared_ptr<UIView> findTappable(const std::string& text) const;
+    // Every view showing the text that takes taps, in the order of the
+    // screen's items (several when, say, a tab and a segment share a title).
+    std::vector<std::shared_ptr<UIView>> findAllTappable(const std::string& text) const;
 
     // Acting. A tap by text acts on the control a user would mean: among the
     // views showing the text, the first that takes taps (a control, a row, a
@@ -50,6 +53,8 @@ public:
     // view) before a plain label. A tap that reaches nothing that takes it
     // fails.
     void tap(const std::string& text);
+    // The nth (from 1) of findAllTappable(text).
+    void tap(const std::string& text, int nth);
     void tap(const std::shared_ptr<UIView>& view);
     // Press, wait the seconds, release.
     void longPress(const std::shared_ptr<UIView>& view, double seconds = 1);
@@ -122,7 +127,11 @@ private:
     // The finger a press on the view at the window location would put down:
     // on what the view (or the view under the point) acts through.
     std::shared_ptr<Finger> fingerOn(const std::shared_ptr<UIView>& view, CGPoint location) const;
+    bool takesTaps(const std::shared_ptr<UIView>& view) const;
     void press(const std::shared_ptr<UIView>& view, CGPoint location);
+    // A tap on the view found for the text: on a segmented control, on the
+    // segment of that title.
+    void tapShowing(const std::shared_ptr<UIView>& view, const std::string& text);
     void putDown(const std::shared_ptr<Finger>& finger);
 
     std::shared_ptr<UIWindow> window_;

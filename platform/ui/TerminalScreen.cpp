@@ -123,7 +123,8 @@ std::shared_ptr<T> enclosing(std::shared_ptr<UIView> view) {
 
 const char* const commandList =
     "Commands (N is an item number on the screen, \"text\" what an item shows):\n"
-    "  tap N | tap \"text\"                 tap an item (a button, a field, a row, ...)\n"
+    "  tap N | tap \"text\" [K]             tap an item (a button, a field, a row, ...); K picks the Kth\n"
+    "                                     of several that show the text (1: the first, in item order)\n"
     "  longpress N [SECONDS]              hold a finger on an item (1 second unless given)\n"
     "  press N | release                  put a finger down on an item; lift it (wait between)\n"
     "  type N TEXT | type \"field\" TEXT    type into a field\n"
@@ -269,12 +270,22 @@ bool TerminalScreen::execute(const std::string& line) {
         // handled first, so each command sees the screen as it is now.
         driver_.settle();
         if (command == "tap") {
-            requireArgument(rest, "tap N | tap \"text\"");
+            const char* usage = "tap N | tap \"text\" [K]";
+            requireArgument(rest, usage);
             auto n = isQuoted(rest) ? std::nullopt : number<int>(nextToken(rest).first);
-            if (n)
+            const auto [text, which] = nextToken(rest);
+            if (n) {
                 driver_.tap(driver_.itemNumbered(*n));
-            else
-                driver_.tap(nextToken(rest).first);
+            } else if (!which.empty()) {
+                driver_.tap(text, static_cast<int>(requireNumber(which, usage)));
+            } else {
+                const std::size_t matches = driver_.findAllTappable(text).size();
+                if (matches > 1) {
+                    output_ << "note: " << matches << " items show \"" << text << "\"; this taps the first (tap \""
+                            << text << "\" 2 taps the second)\n";
+                }
+                driver_.tap(text);
+            }
         } else if (command == "type") {
             requireArgument(nextToken(rest).second, "type N TEXT | type \"field\" TEXT");
             auto field = target(rest);

@@ -96,8 +96,12 @@ CGSize UIButton::intrinsicContentSize() const {
                   : title.empty() ? CGSize{}
                                   : CGSize{TextMeasure::sizeWithAttributes(title, *font).width, font->lineHeight()};
     CGSize image = currentImage() ? currentImage()->size() : CGSize{};
-    return {text.width + image.width + contentEdgeInsets_.left + contentEdgeInsets_.right,
-            std::max(text.height, image.height) + contentEdgeInsets_.top + contentEdgeInsets_.bottom};
+    const CGSize content{text.width + image.width + contentEdgeInsets_.left + contentEdgeInsets_.right,
+                         std::max(text.height, image.height) + contentEdgeInsets_.top + contentEdgeInsets_.bottom};
+    // A background picture makes the button at least as large as itself.
+    auto background = backgroundImageForState(state());
+    const CGSize backdrop = background ? background->size() : CGSize{};
+    return {std::max(content.width, backdrop.width), std::max(content.height, backdrop.height)};
 }
 
 std::string UIButton::screenText() const {

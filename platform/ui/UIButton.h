@@ -48,7 +48,8 @@ public:
     UIEdgeInsets imageEdgeInsets() const { return imageEdgeInsets_; }
     void setImageEdgeInsets(UIEdgeInsets insets) { imageEdgeInsets_ = insets; }
 
-    // The image beside the title, plus the content insets.
+    // The image beside the title, plus the content insets; at least the size
+    // of the background picture.
     CGSize intrinsicContentSize() const override;
 
     std::string screenKind() const override { return "button"; }

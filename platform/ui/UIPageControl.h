@@ -5,6 +5,8 @@
 
 namespace platform {
 
+class UIImage;
+
 class UIPageControl : public UIControl {
 public:
     int numberOfPages = 0;
@@ -12,6 +14,18 @@ public:
     bool hidesForSinglePage = false;
     std::shared_ptr<UIColor> pageIndicatorTintColor;
     std::shared_ptr<UIColor> currentPageIndicatorTintColor;
+    // Dots drawn as pictures (the current page's its own) instead of tinted
+    // circles, with the margin between two dots in points.
+    std::shared_ptr<UIImage> dotImage;
+    std::shared_ptr<UIImage> currentDotImage;
+    double dotMargin = kDefaultDotMargin;
+
+    static constexpr double kDefaultDotMargin = 9;
+    static constexpr double kDefaultDotSize = 7;
+
+    // The dots of that many pages side by side: the dot pictures' width (the
+    // larger of the two) and the margins between them, their height.
+    CGSize sizeForNumberOfPages(int pages) const;
 
     std::string screenKind() const override { return "pages"; }
     std::string screenText() const override;

@@ -41,12 +41,14 @@ public:
     void reload();
     void stopLoading() { loading_ = false; }
 
-    // The outcome of the current load, reported by the driver.
-    void finishLoading();
+    // The outcome of the current load, reported by whoever fetched it (the
+    // driver in tests): the page's HTML when it arrived, or the error.
+    void finishLoading(const std::string& html = {});
     void failLoading(const std::string& error);
 
     std::string screenKind() const override { return "web"; }
-    std::string screenText() const override { return current_; }
+    // The address, then the text the page shows (its HTML without tags).
+    std::string screenText() const override;
     std::string typeName() const override { return "UIWebView"; }
 
 private:

@@ -1,7 +1,7 @@
 #include "tests/account/AccountTestSupport.h"
 
 #include "app/core/UserInfo.h"
-#include "app/screens/PlaceholderVC.h"
+#include "app/screens/BaseViewController.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIColor.h"
 
@@ -39,7 +39,7 @@ void AccountTest::signIn(int auditStatus) {
 }
 
 void AccountTest::show(const std::shared_ptr<platform::UIViewController>& screen) {
-    firstScreen = std::make_shared<PlaceholderVC>("起点", false);
+    firstScreen = std::make_shared<BaseViewController>();
     auto nav = std::make_shared<platform::UINavigationController>(firstScreen);
     window = std::make_shared<platform::UIWindow>();
     window->setRootViewController(nav);

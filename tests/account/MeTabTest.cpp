@@ -7,7 +7,7 @@
 #include "app/account/PersonalInfoVC.h"
 #include "app/core/UserInfo.h"
 #include "app/screens/LoginManager.h"
-#include "app/screens/PlaceholderVC.h"
+#include "app/screens/BaseViewController.h"
 #include "platform/ui/UITabBarController.h"
 #include "tests/account/AccountTestSupport.h"
 
@@ -23,7 +23,7 @@ class MeTabTest : public AccountTest {
 protected:
     // The main screen as a sign-in presents it, on its fifth tab.
     void openMainScreen() {
-        show(std::make_shared<PlaceholderVC>("登录", false));
+        show(std::make_shared<BaseViewController>());
         LoginManager::sharedInstance()->showMainTabBar(navigation());
         driver.settle();
         tabs = std::dynamic_pointer_cast<platform::UITabBarController>(window->topViewController());

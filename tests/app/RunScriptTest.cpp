@@ -3,7 +3,7 @@
 // walks the tabs; the second starts at the start screen. A sign-in that
 // cannot reach the server says so on the screen; the login button signs in.
 // The sandbox stops with the application, and the log goes to its file, not
-// into the screen. The data directory follows the environment as the
+// into the screen; the sandbox of a data directory starts again on its ports. The data directory follows the environment as the
 // application's does, and a damaged settings file there is kept. Then
 // scripts/bootstrap without root or sudo.
 
@@ -14,7 +14,9 @@
 
 #include <unistd.h>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,8 +63,7 @@ TEST(RunScriptTest, SignsInWithTheDemonstrationAccountAndSwitchesTabs) {
                            "wait 2\n"
                            "quit\n");
     EXPECT_EQ(first.status, 0) << first.output;
-    // The staff member signed in to the sandbox's IM service through the facade
-    // (the next run writes the sandbox's log anew).
+    // The staff member signed in to the sandbox's IM service through the facade.
     const std::string sandboxLog = contents(dataDir / "sandbox.log");
     EXPECT_NE(sandboxLog.find("im: login 810001 (auth type 1)"), std::string::npos) << sandboxLog;
 
@@ -143,6 +144,61 @@ TEST(RunScriptTest, TheMedicationWalkAddsADrugFromTheLibrary) {
                                 "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/medication.txt'");
     EXPECT_EQ(walk.status, 0) << walk.output;
     EXPECT_NE(walk.output.find("用药信息已保存"), std::string::npos) << "the save was confirmed";
+}
+
+// The tour of every tab (scripts/walks/tour.txt) on a new data directory: no
+// screen says the network failed, no request of the application failed (a
+// picture included), and the sandbox refused nothing but the number that is
+// no member.
+TEST(RunScriptTest, TheTourOfEveryTabMeetsNoErrorOnAHealthySandbox) {
+    foundation_test::TemporaryDirectory home;
+    const auto dataDir = home.path() / "data";
+    auto walk = runWith("", "--data-dir '" + dataDir.string() + "' --script '" VELTRONA_SOURCE_DIR
+                            "/scripts/walks/tour.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    for (const char* error : {"网络错误", "网络连接错误", "无网络连接"}) {
+        EXPECT_EQ(walk.output.find(error), std::string::npos) << error << "\n" << walk.output;
+    }
+    std::istringstream log(contents(dataDir / "veltrona.log"));
+    for (std::string line; std::getline(log, line);) EXPECT_EQ(line.find("request failed"), std::string::npos) << line;
+    std::istringstream sandbox(contents(dataDir / "sandbox.log"));
+    for (std::string line; std::getline(sandbox, line);) {
+        if (line.find("] sandbox: ") == std::string::npos || line.find("userName=13912345678") != std::string::npos)
+            continue;
+        EXPECT_TRUE(line.ends_with(" -> 0") || line.ends_with(" -> 200") || line.find(" -> ") == std::string::npos)
+            << line;
+    }
+}
+
+TEST(RunScriptTest, TheSandboxOfADataDirectoryStartsAgainOnItsPorts) {
+    foundation_test::TemporaryDirectory home;
+    const auto dataDir = home.path() / "data";
+    auto alone = runWith("", "--sandbox-only --data-dir '" + dataDir.string() + "'");
+    EXPECT_NE(alone.status, 0);
+    EXPECT_NE(alone.output.find("has no sandbox to start again"), std::string::npos) << alone.output;
+
+    auto first = runScript(dataDir, "first", "quit\n");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string ports = contents(dataDir / "sandbox-ports");
+    ASSERT_NE(ports.find("\nweb_port="), std::string::npos) << ports;
+    // Started again in the background until its servers are up, then stopped as Ctrl-C would.
+    const std::string log = (dataDir / "sandbox.log").string();
+    auto again = runCommand(
+        "bash -c 'env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR=\"" VELTRONA_BINARY_DIR "\" \"" VELTRONA_SOURCE_DIR
+        "/scripts/run\" --sandbox-only --data-dir \"" +
+        dataDir.string() +
+        "\" & pid=$!; for _ in $(seq 1 600); do [ \"$(grep -c \"^probe server on\" \"" + log +
+        "\")\" -ge 2 ] && break; sleep 0.1; done; kill -INT $pid; wait $pid' 2>&1");
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("runs again on its ports"), std::string::npos) << again.output;
+    EXPECT_EQ(contents(dataDir / "sandbox-ports"), ports);
+    // Both starts listened on the same REST port.
+    std::vector<std::string> listening;
+    std::istringstream lines(contents(dataDir / "sandbox.log"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("listening on ")) listening.push_back(line);
+    ASSERT_EQ(listening.size(), 2u);
+    EXPECT_EQ(listening[0], listening[1]);
 }
 
 TEST(RunScriptTest, AFailedSignInShowsItsErrorAndTheLoginButtonSignsIn) {

@@ -64,7 +64,18 @@ TEST_F(StartUpTest, FirstLaunchShowsTheGuideWhoseLastPageLeadsToTheStartScreen) 
     driver.scroll(guide->scrollView(), 5000, 0);  // stops at the last page
     EXPECT_EQ(guide->scrollView()->contentOffset().x, 375 * 4);
     EXPECT_EQ(guide->pageControl()->currentPage, 4);
-    driver.tap("立即体验");
+    // The dots are the guide's pictures, 4 points apart.
+    auto dots = guide->pageControl();
+    ASSERT_TRUE(dots->dotImage && dots->currentDotImage);
+    EXPECT_EQ(dots->dotImage->name(), "GuideDotOff");
+    EXPECT_EQ(dots->currentDotImage->name(), "GuideDotOn");
+    EXPECT_EQ(dots->sizeForNumberOfPages(5), (platform::CGSize{5 * 7 + 4 * 4, 7}));
+    // Held down, the start button turns half-transparent grey.
+    driver.press(guide->buttonStart());
+    auto pressed = guide->buttonStart()->backgroundImageForState(guide->buttonStart()->state());
+    ASSERT_TRUE(pressed && pressed->bitmap());
+    EXPECT_EQ(pressed->bitmap()->rgba, (std::vector<std::uint8_t>{0x9b, 0x9b, 0x9b, 128}));
+    driver.release();  // the tap on "立即体验"
     driver.wait(1);
     auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(topScreen());
     ASSERT_TRUE(navigation);

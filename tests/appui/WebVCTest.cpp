@@ -1,12 +1,16 @@
-// The web page screen in a navigation stack on the key window.
+// The web page screen in a navigation stack on the key window, its pages
+// fetched over HTTPS from the fixture server.
 
 #include "app/screens/WebVC.h"
 #include "app/ui/LoadingView.h"
 
+#include "platform/net/HTTPClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/foundation/TemporaryDirectory.h"
+#include "tests/support/HTTPSFixtureServer.h"
 #include "tests/support/app/ApplicationReset.h"
+#include "tests/support/app/SettleUntil.h"
 #include "tests/ui/UiTestSupport.h"
 
 using namespace platform;
@@ -20,6 +24,10 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         testsupport::resetApplication(testsupport::Clock::Virtual);
+        HTTPClient::shared().setCertificateAuthorityFile(testsupport::HTTPSFixtureServer::authorityFile());
+        server.route("GET", "/1.html",
+                     testsupport::CannedReply(200, "<html><head><title>公告</title></head><body><p>本周&amp;下周"
+                                                   " 门店照常营业</p></body></html>"));
         navigation = std::make_shared<UINavigationController>(std::make_shared<ListScreen>());
         show(navigation);
     }
@@ -37,28 +45,55 @@ protected:
         return page;
     }
 
+    bool pageArrived(const std::shared_ptr<WebVC>& page) {
+        return testsupport::settleUntil(driver, [&] { return !page->web()->isLoading(); });
+    }
+
     foundation_test::DataDirectory dir;
+    testsupport::HTTPSFixtureServer server{{.requireClientCertificate = false}};
     std::shared_ptr<UINavigationController> navigation;
 };
 
 TEST_F(WebVCTest, LoadsThePageUnderItsTitleAndAFastPageNeverShowsTheOverlay) {
-    auto page = open("https://notice.example/1.html");
+    const std::string address = server.url("/1.html");
+    auto page = open(address);
     EXPECT_EQ(page->navigationItem().title, "门店公告");
-    EXPECT_EQ(page->web()->requests(), std::vector<std::string>{"https://notice.example/1.html"});
+    EXPECT_EQ(page->web()->requests(), std::vector<std::string>{address});
     EXPECT_EQ(page->web()->frame(), page->view()->bounds());
-    driver.wait(0.5);
-    page->web()->finishLoading();
+    ASSERT_TRUE(pageArrived(page));
+    EXPECT_TRUE(driver.isShowing(address + " 本周&下周 门店照常营业"));
+    driver.wait(2);
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    // Coming back to the page shows no overlay.
+    navigation->pushViewController(std::make_shared<ListScreen>(), false);
+    driver.back();
     driver.wait(2);
     EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
 }
 
 TEST_F(WebVCTest, SlowPageShowsTheOverlayAfterASecondUntilItTimesOut) {
-    open("https://notice.example/slow.html");
+    server.route("GET", "/slow.html", testsupport::CannedReply(200, "<p>慢</p>").heldUntilReleased());
+    auto page = open(server.url("/slow.html"));
     driver.wait(1.1);
     EXPECT_TRUE(LoadingView::shareInstance()->isShowing());
     driver.wait(9);
     EXPECT_FALSE(LoadingView::shareInstance()->mask());
     EXPECT_TRUE(driver.isShowing("请求超时"));
+    server.releaseHeld();
+    ASSERT_TRUE(pageArrived(page));
+}
+
+TEST_F(WebVCTest, APageOfAnyStatusIsShownAndOneThatCannotBeReachedSaysSo) {
+    server.route("GET", "/gone.html", testsupport::CannedReply(404, "<h1>没有这个页面</h1>"));
+    auto gone = open(server.url("/gone.html"));
+    ASSERT_TRUE(pageArrived(gone));
+    EXPECT_TRUE(driver.isShowing("没有这个页面"));
+    driver.back();
+
+    auto unreachable = open("https://127.0.0.1:1/notice.html");
+    ASSERT_TRUE(pageArrived(unreachable));
+    EXPECT_TRUE(driver.isShowing("网络连接错误"));
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
 }
 
 TEST_F(WebVCTest, WithoutNetworkWarnsAndAnInvalidAddressLoadsNothing) {

@@ -41,25 +41,24 @@ TEST(CouponRecordsTest, UsableOnlyWhenHeldAndWithinItsValidity) {
     }
 }
 
-TEST(CouponRecordsTest, ValidityLinesOfTheListAndTheDetail) {
+TEST(CouponRecordsTest, TheValidityLineWritesTheDaysWithPoints) {
     struct Case {
         std::optional<std::string> from, to;
-        std::string list, detail;
+        std::string line;
     };
     for (const Case& c : {
-             Case{"2016-03-01", "2016-03-31", "有效期：2016.3.1-2016.3.31", "有效期：2016-3-1-2016-3-31"},
-             Case{"2016-01-05", "2016-03-31", "有效期：2016.1.5-2016.3.31", "有效期：2016-1-5-2016-3-31"},
-             Case{"2016-12-05", "2017-01-10", "有效期：2016.12.5-2017.1.10", "有效期：2016-12-5-2017-1-10"},
+             Case{"2016-03-01", "2016-03-31", "有效期：2016.3.1-2016.3.31"},
+             Case{"2016-01-05", "2016-03-31", "有效期：2016.1.5-2016.3.31"},
+             Case{"2016-12-05", "2017-01-10", "有效期：2016.12.5-2017.1.10"},
              // Missing or malformed dates are shown as received.
-             Case{std::nullopt, "2016-03-31", "有效期：-2016.3.31", "有效期：-2016-3-31"},
-             Case{"2016/03/01", "", "有效期：2016/03/01-", "有效期：2016/03/01-"},
-             Case{"长期", "2016-13-45", "有效期：长期-2016-13-45", "有效期：长期-2016-13-45"},
+             Case{std::nullopt, "2016-03-31", "有效期：-2016.3.31"},
+             Case{"2016/03/01", "", "有效期：2016/03/01-"},
+             Case{"长期", "2016-13-45", "有效期：长期-2016-13-45"},
          }) {
         CouponDetailModel record;
         record.validityFromDate = c.from;
         record.validityToDate = c.to;
-        EXPECT_EQ(coupons::getValidityDateDisplayContent(record), c.list);
-        EXPECT_EQ(coupons::validityLine(record, "yyyy-M-d"), c.detail);
+        EXPECT_EQ(coupons::getValidityDateDisplayContent(record), c.line);
     }
 }
 

@@ -162,19 +162,20 @@ TEST_F(CouponScreensTest, RowsShowTheirStateAndOnlyUsableOnesOpen) {
     driver.selectRow(list->tableView, platform::NSIndexPath::indexPathForRow(3, 0));
     auto detail = std::dynamic_pointer_cast<CouponDetailVC>(topScreen());
     ASSERT_TRUE(detail);
-    EXPECT_TRUE(driver.isShowing("有效期：2016-1-1-2099-12-31"));
+    // The detail writes the validity as the list does.
+    EXPECT_TRUE(driver.isShowing("有效期：2016.1.1-2099.12.31"));
 
     driver.tap("优惠详情");
     auto web = std::dynamic_pointer_cast<WebVC>(topScreen());
     ASSERT_TRUE(web);
     EXPECT_EQ(web->barTitle, "优惠详情");
-    EXPECT_EQ(web->url, "https://127.0.0.1/coupons/L1001/terms");
+    EXPECT_EQ(web->url, server->outsideURL() + "/sandbox-pages/coupons?lib=L1001&part=terms");
     driver.back();
     driver.tap("产品介绍");
     web = std::dynamic_pointer_cast<WebVC>(topScreen());
     ASSERT_TRUE(web);
     EXPECT_EQ(web->barTitle, "产品介绍");
-    EXPECT_EQ(web->url, "https://127.0.0.1/coupons/L1001/products");
+    EXPECT_EQ(web->url, server->outsideURL() + "/sandbox-pages/coupons?lib=L1001&part=products");
     driver.back();
 
     driver.tap("立即使用");
@@ -183,6 +184,35 @@ TEST_F(CouponScreensTest, RowsShowTheirStateAndOnlyUsableOnesOpen) {
     EXPECT_EQ(verification->couponDetail, detail->couponDetail);
     EXPECT_TRUE(driver.isShowing("60010000000001"));
     EXPECT_TRUE(driver.isShowing("请在购买时向店员出示该码"));
+}
+
+TEST_F(CouponScreensTest, AVerifiedCouponShowsAsUsedOnTheList) {
+    auto list = openList();
+    ASSERT_TRUE(list->tableView);
+    driver.selectRow(list->tableView, platform::NSIndexPath::indexPathForRow(3, 0));
+    driver.tap("立即使用");
+    auto verification = std::dynamic_pointer_cast<coupons::CouponVerificationVC>(topScreen());
+    ASSERT_TRUE(verification);
+    driver.tap("购物小票");
+    driver.pickImage(platform::UIImage::imageWithColor(*platform::UIColor::blueColor(), {8, 8}));
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_TRUE(waitFor([&] { return !verification->receiptImgUrl.empty(); }));
+    driver.typeText(verification->textFieldSn, "T-9");
+    driver.tap("立即核销");
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_TRUE(driver.isShowing("已使用"));
+
+    driver.back();
+    driver.back();
+    ASSERT_EQ(topScreen(), list);
+    auto cell = std::dynamic_pointer_cast<CouponCell>(list->tableView->cellForRowAtIndexPath(
+        platform::NSIndexPath::indexPathForRow(3, 0)));
+    ASSERT_TRUE(cell);
+    auto stamp = cell->imageState->image();
+    EXPECT_EQ(stamp ? stamp->name() : "", "IcCouponUsed");
+    // A used coupon opens nothing any more.
+    driver.selectRow(list->tableView, platform::NSIndexPath::indexPathForRow(3, 0));
+    EXPECT_EQ(topScreen(), list);
 }
 
 TEST_F(CouponScreensTest, PagingAsksTheSamePageAfterAFailureAndRepliesReachTheirAsker) {

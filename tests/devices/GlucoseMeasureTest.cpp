@@ -1,6 +1,7 @@
 // The glucose measuring screen over HTTPS to the sandbox, with the simulated
 // meter: from the connection to the grade, the meal time by the hour, the
-// value of the result digits, readings kept and sent again after a refusal,
+// value of the result digits, readings kept and sent again when the server
+// was out of reach but never after a refusal,
 // and a screen that goes stopping its meter.
 
 #include "app/devices/BloodGlucoseMeasureVC.h"
@@ -11,6 +12,7 @@
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/devices/DevicesAppTest.h"
+#include "tests/tools/SandboxClient.h"
 
 namespace devicestest {
 
@@ -132,7 +134,7 @@ TEST_F(GlucoseMeasureTest, AReplyWithoutAGradeShowsNone) {
     EXPECT_TRUE(screen->imageTestResultAbnormal->isHidden());
 }
 
-TEST_F(GlucoseMeasureTest, ARefusedReadingIsKeptRetriedAndSentAgainOnTheNextOpening) {
+TEST_F(GlucoseMeasureTest, ARefusedReadingIsShownOnceAndNeverSentAgain) {
     // The sandbox refuses a patient of another store.
     platform::NSUserDefaults::standardUserDefaults().setString("30004", "memberCurrentPatientId");
     useMeter(meterWithResult(0x0064));
@@ -140,26 +142,50 @@ TEST_F(GlucoseMeasureTest, ARefusedReadingIsKeptRetriedAndSentAgainOnTheNextOpen
     driver.wait(4);
     ASSERT_TRUE(waitFor([&] { return driver.isShowing(BloodGlucoseMeasureVC::kNotUploaded); })) << driver.screenText();
     EXPECT_TRUE(driver.isShowing("10.0"));
-    ASSERT_EQ(devices::GlucoseReadingDao().kept().size(), 1u);
-    EXPECT_EQ(devices::GlucoseReadingDao().kept()[0].patientId, "30004");
-
-    // Retried and refused again: still kept, still marked.
-    driver.tap(BloodGlucoseMeasureVC::kUploadAgain);
-    ASSERT_TRUE(waitForReplies());
-    EXPECT_TRUE(driver.isShowing(BloodGlucoseMeasureVC::kNotUploaded));
-    EXPECT_EQ(devices::GlucoseReadingDao().kept().size(), 1u);
-    EXPECT_TRUE(readings().empty());
+    EXPECT_TRUE(driver.isShowing("禁止访问"));
+    EXPECT_FALSE(driver.isShowing(BloodGlucoseMeasureVC::kUploadAgain)) << "a refusal is not retried";
+    EXPECT_TRUE(devices::GlucoseReadingDao().kept().empty());
+    driver.wait(3);
     driver.back();
 
-    // The server takes the patient now (the member moved to this store): the
-    // next opening sends the kept reading once, for the patient it was taken for.
+    // Even once the server would take the patient, nothing is sent again and nothing shown.
     sandbox::SandboxDatabase(sandboxDirectory.path() / "sandbox.sqlite")
         .execute("UPDATE members SET branch_store_id = '1001' WHERE patient_id = '30004'");
     useMeter({});
     openAt(10, 0);
     ASSERT_TRUE(waitForReplies());
+    EXPECT_FALSE(driver.isShowing("禁止访问"));
+    EXPECT_TRUE(readings().empty());
+}
+
+TEST_F(GlucoseMeasureTest, AReadingThatCouldNotBeSentIsRetriedAndSentAgainOnTheNextOpening) {
+    useMeter(meterWithResult(0x0064));
+    openAt(9, 0);
+    // The server is out of reach when the result comes.
+    const int port = server->port();
+    server.reset();
+    driver.wait(4);
+    ASSERT_TRUE(waitFor([&] { return driver.isShowing(BloodGlucoseMeasureVC::kUploadAgain); })) << driver.screenText();
+    EXPECT_TRUE(driver.isShowing(BloodGlucoseMeasureVC::kNotUploaded));
+    ASSERT_EQ(devices::GlucoseReadingDao().kept().size(), 1u);
+    EXPECT_EQ(devices::GlucoseReadingDao().kept()[0].patientId, "30001");
+
+    // Retried while still out of reach: still kept, still marked.
+    driver.tap(BloodGlucoseMeasureVC::kUploadAgain);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing(BloodGlucoseMeasureVC::kUploadAgain));
+    EXPECT_EQ(devices::GlucoseReadingDao().kept().size(), 1u);
+    driver.back();
+
+    // The server is back: the next opening sends the kept reading once.
+    auto options = sandboxtest::sandboxOptions(sandboxDirectory.path());
+    options.port = port;
+    server = std::make_unique<sandbox::SandboxServer>(options);
+    useMeter({});
+    openAt(10, 0);
+    ASSERT_TRUE(waitForReplies());
     ASSERT_EQ(readings().size(), 1u);
-    EXPECT_EQ(readings()[0].text("patient_id"), "30004");
+    EXPECT_EQ(readings()[0].text("patient_id"), "30001");
     EXPECT_TRUE(devices::GlucoseReadingDao().kept().empty());
     driver.back();
     useMeter({});

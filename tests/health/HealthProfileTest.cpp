@@ -9,7 +9,6 @@
 #include "app/health/HealthProfileEdits.h"
 #include "app/health/screens/HealthProfileVC.h"
 #include "app/screens/NavigationRegistry.h"
-#include "app/screens/PlaceholderVC.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/util/DateUtils.h"
 #include "platform/foundation/Settings.h"
@@ -366,6 +365,29 @@ TEST_F(HealthProfileTest, ARefusedSaveOffersToTryAgainOrToLeaveWithoutSaving) {
     ASSERT_TRUE(waitForReplies());
     driver.chooseAlertButton("不保存离开");
     driver.settle();
+    EXPECT_EQ(topScreen(), memberHome);
+    EXPECT_EQ(sandboxRows("SELECT sex FROM patient_base_infos WHERE patient_id = '30001'")[0].integer("sex"), 1);
+}
+
+TEST_F(HealthProfileTest, EditsWithoutAPatientToSaveThemForAreKeptAndSaySo) {
+    openProfile("30001");
+    tapRow("nodeBase");
+    tapRow("nodeBaseGender");
+    driver.chooseAlertButton("男");
+    // Meanwhile the current member's patient is gone (another member's lookup cleared it).
+    MemberInfo::sharedMemberInfo().setMemberCurrentPatientId(std::nullopt);
+    driver.back();
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
+    EXPECT_TRUE(driver.isShowing("没有当前会员，健康档案的修改无法保存")) << driver.screenText();
+    driver.chooseAlertButton("留在此页");
+    driver.settle();
+    EXPECT_EQ(topScreen(), profile);
+    EXPECT_EQ(valueOf("nodeBaseGender"), "男") << "the edit is kept";
+
+    // With the patient back, leaving saves the edit.
+    MemberInfo::sharedMemberInfo().setMemberCurrentPatientId("30001");
+    driver.back();
+    ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(topScreen(), memberHome);
     EXPECT_EQ(sandboxRows("SELECT sex FROM patient_base_infos WHERE patient_id = '30001'")[0].integer("sex"), 1);
 }

@@ -221,7 +221,7 @@ TEST_F(HealthHistoryTest, TheAddScreenHandsOnFiniteNumbersOnly) {
         driver.clearText(add->textField);
         driver.typeText(add->textField, text);
         driver.tap("完成");
-        EXPECT_TRUE(driver.isShowing("请输入正确的数值")) << text;
+        EXPECT_TRUE(driver.isShowing("请输入数字，例如 6.5")) << text;
         EXPECT_EQ(topScreen(), add) << text;
         driver.wait(2);
     }

@@ -16,6 +16,8 @@
 #include "app/ui/Constants.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
 #include "platform/net/HTTPClient.h"
+#include "tests/support/HTTPSFixtureServer.h"
+#include "tests/tools/SandboxClient.h"
 
 namespace incometest {
 
@@ -83,6 +85,67 @@ TEST_F(PointScreenTest, AFailedPullUpAsksForTheSamePageAgain) {
     EXPECT_EQ(screen->pointData.size(), 10u);
 }
 
+TEST_F(PointScreenTest, RowsOfRepliesWithoutThePageAskedForAreListedAll) {
+    // A server that answers the list without "page", then with a page other than the one asked for.
+    const int port = server->port();
+    server.reset();
+    testsupport::HTTPSFixtureServer other({.port = port});
+    ASSERT_EQ(other.port(), port);
+    auto entries = [](int first, int count) {
+        std::string list;
+        for (int n = first; n < first + count; ++n) {
+            list += std::string(list.empty() ? "" : ",") + R"({"content": "签到)" + std::to_string(n) +
+                    R"(", "point": 5, "status": 1, "createDate": "2026-11-01 09:00:00"})";
+        }
+        return list;
+    };
+    other.route("GET", "/hollowmere/api/points/employees",
+                testsupport::CannedReply(200, R"({"success": true, "employeePointList": [)" + entries(1, 3) + "]}"));
+    other.route("GET", "/hollowmere/api/points/employees/total",
+                testsupport::CannedReply(200, R"({"success": true, "total": 15, "canSettle": 0})"));
+    auto screen = openPoints("10001", PointVC::kStaff);
+    ASSERT_TRUE(waitFor([&] { return screen->lableTotalPoint->text() == "15"; }));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(screen->pointData.size(), 3u);
+    EXPECT_TRUE(driver.isShowing("签到3"));
+
+    other.route("GET", "/hollowmere/api/points/employees",
+                testsupport::CannedReply(200, R"({"success": true, "page": {"currentPage": 4, "hasNextPage": false},)"
+                                              R"( "employeePointList": [)" +
+                                                  entries(4, 2) + "]}"));
+    // A pull-down asks for page 1 again; the reply names page 4.
+    refresh::headerBeginRefreshing(*screen->pointTable);
+    ASSERT_TRUE(waitForReplies());
+    driver.wait(1.5);
+    EXPECT_EQ(screen->pointData.size(), 2u);
+    EXPECT_EQ(screen->currentPage, 4);
+    EXPECT_TRUE(driver.isShowing("签到5"));
+    EXPECT_FALSE(driver.isShowing("签到3"));
+}
+
+TEST_F(PointScreenTest, AServerThatStopsShowsItsErrorAndTheScreenRecoversWhenItIsBack) {
+    auto screen = openPoints("10001", PointVC::kStaff);
+    ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 10; }));
+    ASSERT_TRUE(waitForReplies());
+    const int port = server->port();
+    server.reset();
+    refresh::headerBeginRefreshing(*screen->pointTable);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing("网络错误"));
+    EXPECT_FALSE(driver.isShowing("无网络连接"));
+    driver.wait(1.5);
+    EXPECT_TRUE(screen->pointData.empty());
+
+    // The server is back on its port: the next pull-down lists the points again.
+    auto options = sandboxtest::sandboxOptions(sandboxDirectory.path());
+    options.port = port;
+    server = std::make_unique<sandbox::SandboxServer>(options);
+    driver.wait(2);
+    refresh::headerBeginRefreshing(*screen->pointTable);
+    ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 10; }));
+    EXPECT_EQ(screen->lableTotalPoint->text(), "120");
+}
+
 TEST_F(IncomeAppTest, TheMissionsShowProgressAndRewardRowByRow) {
     auto screen = std::make_shared<MissionVC>();
     open(screen);
@@ -94,6 +157,16 @@ TEST_F(IncomeAppTest, TheMissionsShowProgressAndRewardRowByRow) {
     EXPECT_TRUE(driver.isShowing("5/5")) << "seven of five";
     EXPECT_TRUE(driver.isShowing("+20积分"));
     EXPECT_TRUE(driver.isShowing("0/8"));
+}
+
+TEST_F(IncomeAppTest, NoMissionsSaySo) {
+    sandboxRows("DELETE FROM tasks");
+    auto screen = std::make_shared<MissionVC>();
+    open(screen);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(screen->rows.empty());
+    EXPECT_TRUE(driver.isShowing("当月任务"));
+    EXPECT_TRUE(driver.isShowing("本月暂无任务"));
 }
 
 class RankScreenTest : public IncomeAppTest {
@@ -246,6 +319,31 @@ TEST_F(PayoutMethodTest, BackWithoutAChangeClosesWithoutARequest) {
     methods->back();
     EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
     EXPECT_EQ(top<SettlementVC>(navigation), income);
+}
+
+TEST_F(PayoutMethodTest, AChosenMethodThatIsGoneAfterAReloadLetsTheScreenBeLeft) {
+    // The staff member adds a phone number and marks it, then opens the Alipay screen.
+    driver.tap("添加手机号");
+    auto add = top<AddTelVC>(navigation);
+    ASSERT_NE(add, nullptr);
+    driver.typeText(add->textFields[0], "13912345678");
+    driver.tap("完成");
+    ASSERT_TRUE(waitFor([&] { return top<SettlementMethodVC>(navigation) == methods; }));
+    ASSERT_TRUE(waitFor([&] { return driver.isShowing("13912345678"); }));
+    driver.tap("13912345678");
+    EXPECT_EQ(methods->inUseTypeTemp, 1);
+    driver.tap("增加支付宝账户");
+    ASSERT_NE(top<AddAlipayVC>(navigation), nullptr);
+    // Meanwhile the phone number is removed elsewhere; the list is read again on the way back.
+    sandboxRows("DELETE FROM settlement_methods WHERE type = 1");
+    driver.back();
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_TRUE(driver.isShowing("添加手机号"));
+
+    driver.back();
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
+    EXPECT_EQ(top<SettlementVC>(navigation), income);
+    EXPECT_EQ(income->labelMethod->text(), "银行卡");
 }
 
 TEST_F(PayoutMethodTest, TheBankCardScreenChecksItsRowsInOrderAndJoinsTheAccount) {

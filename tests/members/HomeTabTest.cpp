@@ -1,12 +1,14 @@
 // The home tab over HTTPS: the staff card, the folding header and its
 // snapping, the audit gate, the notice pages with pull-down and pull-up,
-// the links that open and those that do not, and the logout.
+// the links that open and those that do not, the online service's stand-in,
+// and the logout.
 
 #include "app/core/DataCenter.h"
 #include "app/core/MemberInfo.h"
 #include "app/core/UserInfo.h"
 #include "app/members/EnterMemberVC.h"
 #include "app/screens/WebVC.h"
+#include "app/ui/util/ServicePhoneNumber.h"
 #include "app/ui/refresh/RefreshFooterView.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
 #include "platform/ui/UIAlertView.h"
@@ -170,6 +172,22 @@ TEST_F(HomeTabTest, OnlyWebLinksOpenAPage) {
         driver.wait(1);
         EXPECT_EQ(top(), home) << row;
     }
+}
+
+TEST_F(HomeTabTest, OnlineServiceOpensTheStandInWithTheServiceNumber) {
+    signIn();
+    auto button = driver.find("image IcMeChat");
+    EXPECT_EQ(button->frame().size, (platform::CGSize{30, 30}));
+    driver.tap("image IcMeChat");
+    driver.wait(1);
+    EXPECT_NE(top(), home);
+    EXPECT_TRUE(driver.isShowing("小薇在线"));
+    EXPECT_TRUE(driver.isShowing("此版本不提供在线客服"));
+    EXPECT_TRUE(driver.isShowing("如需帮助，请拨打服务电话"));
+    EXPECT_TRUE(driver.isShowing(std::string(servicePhoneNumber())));
+    driver.back();
+    driver.wait(1);
+    EXPECT_EQ(top(), home);
 }
 
 TEST_F(HomeTabTest, LogoutClearsSessionDataCentreAndCurrentMember) {

@@ -7,7 +7,6 @@
 #include "app/members/MemberBaseInfoListVC.h"
 #include "app/members/MemberMainVC.h"
 #include "app/screens/NavigationRegistry.h"
-#include "app/screens/PlaceholderVC.h"
 #include "tests/members/MembersTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -95,6 +94,22 @@ TEST_F(MemberEntryTest, TheFullNumberIsGroupedAndOpensTheMemberWithoutSpaces) {
     driver.chooseAlertButton("确定");
     driver.wait(1);
     EXPECT_EQ(top(), home);
+}
+
+TEST_F(MemberEntryTest, ANumberThatIsNoMemberSaysSoAndLeadsBackToThePad) {
+    server().route("GET", apiPath("/users/userInfo/patientInfo"),
+                   json(R"({"success": false, "error": 404, "msg": "会员不存在", "id": ""})"));
+    type("13912345678");
+    driver.tap("确定");
+    driver.wait(1);
+    auto member = topAs<MemberMainVC>();
+    ASSERT_TRUE(member);
+    answer(1);
+    EXPECT_TRUE(driver.isShowing("未找到该会员，请核对手机号后重新输入"));
+    driver.chooseAlertButton("确定");
+    driver.wait(1);
+    EXPECT_EQ(top(), entry);
+    EXPECT_EQ(shown(), "139 1234 5678");
 }
 
 TEST_F(MemberEntryTest, TheFingerDecidesAtLiftOff) {

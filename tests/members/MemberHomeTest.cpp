@@ -12,7 +12,6 @@
 #include "app/members/QrCodeEngine.h"
 #include "app/members/QrCodeVC.h"
 #include "app/screens/NavigationRegistry.h"
-#include "app/screens/PlaceholderVC.h"
 #include "app/screens/WebVC.h"
 #include "app/ui/LoadingView.h"
 #include "platform/net/HTTPClient.h"
@@ -28,10 +27,9 @@ using testing::ElementsAre;
 namespace {
 
 // A screen that keeps the arguments it was made with.
-class ArgumentsVC : public PlaceholderVC {
+class ArgumentsVC : public BaseViewController {
 public:
-    ArgumentsVC(std::string key, ScreenArguments arguments)
-        : PlaceholderVC(key, false), key(std::move(key)), arguments(std::move(arguments)) {}
+    ArgumentsVC(std::string key, ScreenArguments arguments) : key(std::move(key)), arguments(std::move(arguments)) {}
     std::string key;
     ScreenArguments arguments;
 };

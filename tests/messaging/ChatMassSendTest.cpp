@@ -17,8 +17,6 @@ namespace {
 using coretest::apiPath;
 using coretest::server;
 
-// Without a picture: a picture that cannot be fetched would mark the
-// network unreachable for the next request.
 ChatViewController::Dictionary article() {
     return {{"id", "88"}, {"title", "控糖"}, {"summary", "少吃糖"}, {"imgUrl", ""}, {"linkUrl", "https://edu/a"}};
 }

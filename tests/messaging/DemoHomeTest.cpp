@@ -3,7 +3,6 @@
 // its first tab, and the forced profile entry.
 
 #include "app/screens/NavigationRegistry.h"
-#include "app/screens/PlaceholderVC.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/MessagingNotifications.h"
 #include "messaging/MessagingScreens.h"

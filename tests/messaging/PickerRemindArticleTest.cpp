@@ -128,7 +128,7 @@ TEST_F(PickerRemindArticleTest, ReminderTextsByKindWithRowsAsHighAsTheirText) {
     EXPECT_EQ(chat->mode().remindMsg, "您的药快吃完了，欢迎来店续药。");
 }
 
-TEST_F(PickerRemindArticleTest, ArticleClassesArticlesAndPagesOfWebAddressesOnly) {
+TEST_F(PickerRemindArticleTest, ArticleClassesArticlesAndTheirPages) {
     auto centre = std::make_shared<HuanjiaoCenterVC>();
     show(centre);
     settleRequests();
@@ -148,10 +148,11 @@ TEST_F(PickerRemindArticleTest, ArticleClassesArticlesAndPagesOfWebAddressesOnly
     EXPECT_THAT(page->web()->requests()[0], testing::HasSubstr("/sandbox-pages/patient-edu?id=601"));
     navigation->popViewControllerAnimated(false);
     driver.settle();
-    driver.tap("低血糖的应对");  // its link is "weixin://article/603"
+    driver.tap("低血糖的应对");
     driver.settle();
     ASSERT_TRUE(top<ShowHuanjiaoVC>());
-    EXPECT_TRUE(top<ShowHuanjiaoVC>()->web()->requests().empty());
+    ASSERT_EQ(top<ShowHuanjiaoVC>()->web()->requests().size(), 1u);
+    EXPECT_THAT(top<ShowHuanjiaoVC>()->web()->requests()[0], testing::HasSubstr("/sandbox-pages/patient-edu?id=603"));
 }
 
 TEST_F(PickerRemindArticleTest, SendingAnArticleGoesWhereTheCentreWasOpenedFrom) {

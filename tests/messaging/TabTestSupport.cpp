@@ -70,11 +70,8 @@ std::shared_ptr<UINavigationController> MessagingTabTest::show(const std::shared
     return navigation;
 }
 
-// The seeded pictures point at a host that does not answer, so a failed
-// picture would make the network look unreachable to the next request.
 void MessagingTabTest::settleRequests() {
     ASSERT_TRUE(testsupport::settleUntil(
         driver, [] { return HTTPClient::shared().operationCount() == 0; }, 60));
-    HTTPClient::shared().reachability().setReachable(true);
     driver.settle();
 }

@@ -1,5 +1,6 @@
 // The small parts of the messaging core: emoji conversion and the
-// expression table, index letters, colours, the member selection store, the
+// expression table, index letters, colours and replies made fit for the user
+// defaults, the member selection store and a member's profile, the
 // global state's names, portraits and switches.
 
 #include "messaging/CommonTools.h"
@@ -10,6 +11,7 @@
 #include "messaging/PatientDB.h"
 #include "messaging/PatientModel.h"
 #include "messaging/Tool.h"
+#include "messaging/UserModel.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/messaging/MessagingFixture.h"
 
@@ -131,6 +133,27 @@ TEST(ToolTest, ColoursFromHexTexts) {
     }
 }
 
+TEST(ToolTest, ChangeTypeMakesNullsEmptyTextsThroughout) {
+    const JsonValue reply = JsonValue::parse(
+        R"({"userName": "13900000007", "headImgUrl": null, "count": 3, "score": 1.5, "vip": true,)"
+        R"( "tags": [null, "糖尿病", {"type": null}], "page": {"next": null}})");
+    using platform::PlistValue;
+    const PlistValue expected = PlistValue::Dictionary{
+        {"userName", "13900000007"},
+        {"headImgUrl", ""},
+        {"count", 3},
+        {"score", 1.5},
+        {"vip", true},
+        {"tags", PlistValue::Array{"", "糖尿病", PlistValue::Dictionary{{"type", ""}}}},
+        {"page", PlistValue::Dictionary{{"next", ""}}},
+    };
+    EXPECT_EQ(Tool::changeType(reply), expected);
+    EXPECT_EQ(Tool::changeType(JsonValue()), PlistValue(""));
+    // A reply nested beyond reason is cut off instead of exhausting the stack.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_TRUE(Tool::changeType(JsonValue::parse(deep)).array());
+}
+
 using StoresTest = LocalStoreTest;
 
 TEST_F(StoresTest, PatientModelKeepsEachValueUnderItsOwnKey) {
@@ -149,6 +172,34 @@ TEST_F(StoresTest, PatientModelKeepsEachValueUnderItsOwnKey) {
     EXPECT_EQ(model.getPatientTag(), "糖尿病");
     EXPECT_EQ(model.getHjTag(), "HJ");
     EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults().stringForKey("hj"), "HJ");
+}
+
+TEST_F(StoresTest, UserModelKeepsAMembersProfileBesideTheStaffMembersOwn) {
+    auto& defaults = platform::NSUserDefaults::standardUserDefaults();
+    defaults.setString("https://staff/head.jpg", "headImgUrl");  // the signed-in staff member's
+    UserModel& model = UserModel::getInstance();
+    // A member as the messaging lists carry it, a missing picture as null.
+    model.setUserDic(JsonValue::parse(R"({"userName": "13900000001", "patientName": "陈一", "patientId1": "30001",)"
+                                      R"( "patientId2": "30002", "headImgUrl": null})"));
+    ASSERT_TRUE(model.getUserInfo());
+    EXPECT_EQ(model.getUserInfo()->at("headImgUrl"), platform::PlistValue(""));
+    EXPECT_EQ(model.getUserInfo()->at("patientId2"), platform::PlistValue("30002"));
+    EXPECT_EQ(defaults.stringForKey("headImgUrl"), "https://staff/head.jpg");
+
+    // The member's IM profile names the patient and picture anew.
+    model.updateUserDic(JsonValue::parse(R"({"patientId": "30009", "nickName": "陈一一", "headImgUrl": "h.jpg"})"));
+    EXPECT_EQ(model.getUserInfo()->at("patientId1"), platform::PlistValue("30009"));
+    EXPECT_EQ(model.getUserInfo()->at("patientName"), platform::PlistValue("陈一一"));
+    EXPECT_EQ(model.getUserInfo()->at("userName"), platform::PlistValue("13900000001"));
+
+    // Switching patients takes the kept ones.
+    model.modifUserDic(2);
+    EXPECT_EQ(model.getUserInfo()->at("patientId1"), platform::PlistValue("30002"));
+    EXPECT_EQ(model.getUserInfo()->at("patientName"), platform::PlistValue("陈一"));
+    EXPECT_EQ(model.getUserInfo()->at("headImgUrl"), platform::PlistValue(""));
+    model.modifUserDic(1);
+    EXPECT_EQ(model.getUserInfo()->at("patientId1"), platform::PlistValue("30001"));
+    EXPECT_EQ(defaults.stringForKey("headImgUrl"), "https://staff/head.jpg");
 }
 
 TEST_F(StoresTest, TheProfileCacheKeepsOneRowPerAccount) {

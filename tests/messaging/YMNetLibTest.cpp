@@ -1,8 +1,10 @@
 // The messaging REST client over HTTPS to the fixture server: how GET and
-// POST requests are composed, "<null>" in replies, the no-network alert,
+// POST requests are composed, "<null>" in replies, the no-network alert
+// (never for a picture that failed elsewhere),
 // failures, and the one delegate.
 
 #include "messaging/YMNetLib.h"
+#include "app/ui/ImageViewLoading.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIAlertView.h"
 #include "tests/core/EngineTestSupport.h"
@@ -115,6 +117,19 @@ TEST_F(YMNetLibTest, WithoutNetworkTheAlertShowsAndTheRequestGoes) {
     settleAfterAnswers(1);
     ASSERT_EQ(delegate->replies.size(), 1u);
     EXPECT_EQ(delegate->replies[0]["count"].integerValue(), 3);
+}
+
+TEST_F(YMNetLibTest, APictureThatFailsFromOneHostLeavesTheNetworkReachable) {
+    server().route("GET", apiPath("/friends/patients"), {200, R"({"success":1,"patientList":[]})"});
+    // A member's picture on a host where nothing listens.
+    auto head = std::make_shared<platform::UIImageView>();
+    bool loaded = false;
+    setImageWithURL(head, "https://127.0.0.1:1/head.jpg", nullptr, [&] { loaded = true; });
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    net().connectWithAction("friends/patients?", "GET", "branchStoreId=12&currentPage=0&size=0", {}, delegate);
+    EXPECT_FALSE(alertShown("无网络连接"));
+    settleAfterAnswers(1);
+    EXPECT_EQ(delegate->replies.size(), 1u);
 }
 
 TEST_F(YMNetLibTest, AFailureReachesTheDelegate) {

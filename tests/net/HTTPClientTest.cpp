@@ -191,7 +191,6 @@ TEST_F(HTTPClientTest, PresentsTheClientCertificateAndDeliversOnTheMainLoop) {
     EXPECT_TRUE(seen[0].clientCertificatePresented);
     EXPECT_EQ(seen[0].clientCertificateSubject, "Veltrona Client");
     EXPECT_EQ(seen[0].header("X-Client"), "veltrona");
-    EXPECT_TRUE(reachability->isReachable());
 }
 
 TEST_F(HTTPClientTest, SequentialRequestsShareOneConnection) {
@@ -466,20 +465,17 @@ TEST_F(HTTPClientTest, EveryFailureReachesTheFailureHandlerOnce) {
         double timeout;
         HTTPError::Kind kind;
         long status;
-        bool reachableBefore;
-        bool reachableAfter;
     };
     using K = HTTPError::Kind;
     const Case cases[] = {
-        {"server error", CannedReply(500, "boom"), Target::Fixture, 10, K::HTTPStatus, 500, false, true},
-        {"not found", CannedReply(404, "none"), Target::Fixture, 10, K::HTTPStatus, 404, false, true},
-        {"redirect", CannedReply(302, "", {{"Location", "/elsewhere"}}), Target::Fixture, 10, K::HTTPStatus, 302, false,
-         true},
-        {"not modified", CannedReply(304, ""), Target::Fixture, 10, K::HTTPStatus, 304, false, true},
-        {"refused connection", CannedReply(), Target::ClosedPort, 10, K::Connection, 0, true, false},
-        {"time-out", CannedReply(200, "late").delayedBy(5), Target::Fixture, 0.3, K::TimedOut, 0, true, false},
-        {"malformed URL", CannedReply(), Target::Malformed, 10, K::InvalidURL, 0, true, true},
-        {"scheme other than http", CannedReply(), Target::OtherScheme, 10, K::InvalidURL, 0, true, true},
+        {"server error", CannedReply(500, "boom"), Target::Fixture, 10, K::HTTPStatus, 500},
+        {"not found", CannedReply(404, "none"), Target::Fixture, 10, K::HTTPStatus, 404},
+        {"redirect", CannedReply(302, "", {{"Location", "/elsewhere"}}), Target::Fixture, 10, K::HTTPStatus, 302},
+        {"not modified", CannedReply(304, ""), Target::Fixture, 10, K::HTTPStatus, 304},
+        {"refused connection", CannedReply(), Target::ClosedPort, 10, K::Connection, 0},
+        {"time-out", CannedReply(200, "late").delayedBy(5), Target::Fixture, 0.3, K::TimedOut, 0},
+        {"malformed URL", CannedReply(), Target::Malformed, 10, K::InvalidURL, 0},
+        {"scheme other than http", CannedReply(), Target::OtherScheme, 10, K::InvalidURL, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -489,7 +485,6 @@ TEST_F(HTTPClientTest, EveryFailureReachesTheFailureHandlerOnce) {
         if (c.target == Target::Malformed) r.url = "https://127.0.0.1:99999999/case";
         if (c.target == Target::OtherScheme) r.url = "file:///etc/passwd";
         r.timeout = c.timeout;
-        reachability->setReachable(c.reachableBefore);
         Outcome outcome;
         send(r, outcome);
         finish(outcome);
@@ -501,8 +496,26 @@ TEST_F(HTTPClientTest, EveryFailureReachesTheFailureHandlerOnce) {
             EXPECT_EQ(outcome.errors[0].body, c.reply.body);
         }
         EXPECT_EQ(outcome.offMainThread, 0);
-        EXPECT_EQ(reachability->isReachable(), c.reachableAfter);
     }
+}
+
+TEST_F(HTTPClientTest, AHostThatDoesNotAnswerLeavesTheNetworkReachable) {
+    // The watched server is on this machine: the loopback is its route.
+    reachability->watchHost("127.0.0.1:" + std::to_string(closedPort()) + "/hollowmere/api");
+    EXPECT_TRUE(reachability->isReachable());
+    HTTPRequest r = request(HTTPMethod::GET, "/picture");
+    r.url = "https://127.0.0.1:" + std::to_string(closedPort()) + "/picture";
+    Outcome outcome;
+    send(r, outcome);
+    finish(outcome);
+    ASSERT_EQ(outcome.errors.size(), 1u);
+    EXPECT_EQ(outcome.errors[0].kind, HTTPError::Kind::Connection);
+    EXPECT_TRUE(reachability->isReachable());
+    // A fixed answer (tests) holds until the network is followed again.
+    reachability->setReachable(false);
+    EXPECT_FALSE(reachability->isReachable());
+    reachability->followNetwork();
+    EXPECT_TRUE(reachability->isReachable());
 }
 
 TEST_F(HTTPClientTest, AsksOnlyForEncodingsItDecodesInBoundedStepsAndTakesNoOther) {
@@ -543,7 +556,6 @@ TEST_F(HTTPClientTest, AsksOnlyForEncodingsItDecodesInBoundedStepsAndTakesNoOthe
             EXPECT_EQ(outcome.errors[0].kind, HTTPError::Kind::BadReply);
             EXPECT_NE(outcome.errors[0].description.find("was not asked for"), std::string::npos)
                 << outcome.errors[0].description;
-            EXPECT_TRUE(reachability->isReachable());
         }
     }
 }

@@ -76,6 +76,7 @@ public:
 
     struct Options {
         bool requireClientCertificate = true;
+        int port = 0;  // 0: a free port; else that one (where a stopped server was)
     };
 
     HTTPSFixtureServer();

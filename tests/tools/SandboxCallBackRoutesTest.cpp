@@ -36,8 +36,9 @@ TEST_F(SandboxCallBackRoutesTest, FreeMinutesAreTheStoresOwn) {
         EXPECT_EQ(reply.json["leftMinutes"].integerValue(), c.minutes) << c.phone;
     }
     const Session session = demo();
-    EXPECT_EQ(errorOf(client->send(HTTPMethod::GET, "/messages/call/minutes/left?branchStoreId=1001")),
-              ErrorCode::badRequest);
+    // The free-call screen names the store alone.
+    Reply named = client->send(HTTPMethod::GET, "/messages/call/minutes/left?branchStoreId=1001");
+    EXPECT_EQ(named.json["leftMinutes"].integerValue(), 30) << named.body;
     EXPECT_EQ(errorOf(get("/messages/call/minutes/left", {"10002", "1001"})), ErrorCode::unauthorized);
     EXPECT_EQ(errorOf(client->send(HTTPMethod::GET,
                                    "/messages/call/minutes/left?branchStoreId=1002&employeeUserId=" + session.userId)),

@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(SandboxMembersTest, NoticesComePageByPageWithEveryKindOfLink) {
+TEST_F(SandboxMembersTest, NoticesComePageByPageEachWithItsPage) {
     const Session session = demo();
     Reply first = notices(session, 1, 10);
     ASSERT_TRUE(succeeded(first)) << first.body;
@@ -42,12 +42,15 @@ TEST_F(SandboxMembersTest, NoticesComePageByPageWithEveryKindOfLink) {
     EXPECT_FALSE(last.json["page"]["hasNextPage"].boolValue());
     EXPECT_EQ(last.json["page"]["currentPage"].integerValue(), 3);
 
-    std::set<std::string> schemes;
+    SandboxClient outside(server->outsideURL());
     for (const JsonValue& notice : notices(session, 1, 20).json["pushMessageList"].arrayElements()) {
         const std::string link = notice["linkUrl"].stringValue();
-        schemes.insert(link.substr(0, link.find(':')));
+        const std::string page = "/sandbox-pages/notices?id=" + notice["id"].stringValue();
+        EXPECT_EQ(link, server->outsideURL() + page);
+        Reply shown = outside.sendWithQuery(HTTPMethod::GET, page);
+        EXPECT_EQ(shown.status, 200) << page;
+        EXPECT_NE(shown.body.find(notice["title"].stringValue()), std::string::npos) << shown.body;
     }
-    EXPECT_EQ(schemes, (std::set<std::string>{"", "http", "https", "weixin"}));
 
     EXPECT_EQ(errorOf(notices(session, 0, 10)), ErrorCode::badRequest);
     EXPECT_EQ(errorOf(notices({"10002", "1001"}, 1, 10)), ErrorCode::unauthorized);

@@ -112,16 +112,19 @@ TEST_F(SandboxMessagingRoutesTest, TheStoresMembersComeWholeOrPageByPage) {
 }
 
 TEST_F(SandboxMessagingRoutesTest, ReminderTextsOfTheStoreWithTheirKinds) {
-    Reply library = get("/messages/libs/group", demo());
-    ASSERT_TRUE(succeeded(library)) << library.body;
-    const auto entries = library.json["groupMessageList"].arrayElements();
-    EXPECT_THAT(texts(library.json["groupMessageList"], "id"), testing::ElementsAre("501", "502", "503", "504", "505"));
+    // The request names the store by its bare id.
+    auto library = [this](const Session& session) {
+        return client->send(HTTPMethod::GET, "/messages/libs/group?" + session.branchStoreId);
+    };
+    Reply own = library(demo());
+    ASSERT_TRUE(succeeded(own)) << own.body;
+    const auto entries = own.json["groupMessageList"].arrayElements();
+    EXPECT_THAT(texts(own.json["groupMessageList"], "id"), testing::ElementsAre("501", "502", "503", "504", "505"));
     EXPECT_EQ(entries[0]["type"].integerValue(), 2);
     EXPECT_EQ(entries[2]["type"].integerValue(), 1);
     EXPECT_EQ(entries[4]["type"].kind(), JsonValue::Kind::Null);
-    Reply other = get("/messages/libs/group", signIn("13800000005", kStaffPassword));
+    Reply other = library(signIn("13800000005", kStaffPassword));
     EXPECT_THAT(texts(other.json["groupMessageList"], "content"), testing::ElementsAre("城西店的用药提醒。"));
-    EXPECT_EQ(errorOf(get("/messages/libs/group", {"10002", "1001"})), ErrorCode::unauthorized);
 }
 
 TEST_F(SandboxMessagingRoutesTest, ArticleClassesArticlesAndTheirPages) {
@@ -139,7 +142,9 @@ TEST_F(SandboxMessagingRoutesTest, ArticleClassesArticlesAndTheirPages) {
     EXPECT_EQ(withPicture["readerNum"].stringValue(), "12");
     EXPECT_FALSE(withPicture["imgUrl"].kind() == JsonValue::Kind::Null);
     EXPECT_TRUE(articles.json["pushMessageList"].arrayElements()[1]["imgUrl"].kind() == JsonValue::Kind::Null);
-    EXPECT_EQ(articles.json["pushMessageList"].arrayElements()[0]["linkUrl"].stringValue(), "weixin://article/603");
+    for (const JsonValue& article : articles.json["pushMessageList"].arrayElements()) {
+        EXPECT_THAT(article["linkUrl"].stringValue(), testing::StartsWith(server->outsideURL() + "/sandbox-pages/"));
+    }
 
     const std::string link = withPicture["linkUrl"].stringValue();
     ASSERT_TRUE(link.starts_with(server->outsideURL() + "/sandbox-pages/patient-edu?id=601")) << link;
@@ -150,7 +155,36 @@ TEST_F(SandboxMessagingRoutesTest, ArticleClassesArticlesAndTheirPages) {
     EXPECT_EQ(outside.sendWithQuery(HTTPMethod::GET, "/sandbox-pages/patient-edu?id=9").status, 404);
 
     EXPECT_EQ(errorOf(get("/articles/patientEdu", session)), ErrorCode::badRequest);
-    EXPECT_EQ(errorOf(get("/articles/patientEdu/firstClass", {"10002", "1001"})), ErrorCode::unauthorized);
+}
+
+TEST_F(SandboxMessagingRoutesTest, RequestsNamingOnlyAStoreAreServedWhileSomebodyOfTheStoreIsSignedIn) {
+    auto errorFor = [this](const std::string& pathAndQuery) {
+        return errorOf(client->send(HTTPMethod::GET, pathAndQuery));
+    };
+    const char* const ownStore[] = {
+        "/friends/patients/tags/init?branchStoreId=1001",
+        "/friends/patients/tags?branchStoreId=1001&patientTagType=201",
+        "/friends/patients/tags/count?branchStoreId=1001&patientTagType=201",
+        "/friends/patients?branchStoreId=1001&currentPage=0&size=0",
+        "/messages/call/minutes/left?branchStoreId=1001",
+        "/messages/libs/group?1001",
+    };
+    for (const char* path : ownStore) EXPECT_EQ(errorFor(path), ErrorCode::unauthorized) << "nobody signed in: " << path;
+    demo();
+    for (const char* path : ownStore) EXPECT_EQ(errorFor(path), 0) << path;
+    Reply texts = client->send(HTTPMethod::GET, "/messages/libs/group?1001");
+    EXPECT_EQ(texts.json["groupMessageList"].arrayElements().size(), 5u);
+    // Another store nobody of which is signed in stays closed.
+    for (const char* path : {"/friends/patients/tags/init?branchStoreId=1002", "/messages/libs/group?1002",
+                             "/friends/patients?branchStoreId=1002&currentPage=0&size=0"}) {
+        EXPECT_EQ(errorFor(path), ErrorCode::unauthorized) << path;
+    }
+    // The texts' request names the store bare; no store at all is a bad request.
+    EXPECT_EQ(errorFor("/messages/libs/group?branchStoreId=1001"), ErrorCode::badRequest);
+    EXPECT_EQ(errorFor("/friends/patients/tags/init"), ErrorCode::badRequest);
+    // The articles are for anyone; the classes' request repeats the common keys in its own content.
+    EXPECT_EQ(errorFor("/articles/patientEdu/firstClass?versionType=personal&platform=ios&versionCode=1.0"), 0);
+    EXPECT_EQ(errorFor("/articles/patientEdu?firstClass=%E7%B3%96%E5%B0%BF%E7%97%85"), 0);
 }
 
 TEST_F(SandboxMessagingRoutesTest, AMassSendIsStoredAndItsTextMessagesCount) {

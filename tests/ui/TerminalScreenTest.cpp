@@ -4,6 +4,7 @@
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPickerView.h"
+#include "platform/ui/UISegmentedControl.h"
 #include "tests/support/RunCommand.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -229,6 +230,80 @@ TEST_F(TerminalDevicesTest, DeviceCommandsSayWhatWentWrong) {
     run("quit\n");
     EXPECT_THROW(driver.pickImage(platform::UIImage::imageWithColor(*platform::UIColor::blueColor())),
                  platform::ScreenDriverError);  // no photo picker is open
+}
+
+// A screen where a button and a segment share a title, as the "会员" tab and
+// the "会员" segment of the messaging tab do.
+class SharedTitleScreen : public platform::UIViewController {
+public:
+    void viewDidLoad() override {
+        using namespace platform;
+        auto segments = std::make_shared<UISegmentedControl>(std::vector<std::string>{"消息", "会员"});
+        segments->setFrame(CGRectMake(15, 20, 345, 30));
+        std::weak_ptr<UISegmentedControl> weakSegments = segments;
+        segments->addTarget(UIControlEvents::ValueChanged, [this, weakSegments] {
+            if (auto shown = weakSegments.lock()) calls.add("segment " + std::to_string(shown->selectedSegmentIndex()));
+        });
+        view()->addSubview(segments);
+        auto tab = std::make_shared<UIButton>();
+        tab->setTitle("会员");
+        tab->setFrame(CGRectMake(15, 600, 100, 40));
+        tab->addTarget(UIControlEvents::TouchUpInside, [this] { calls.add("tab"); });
+        view()->addSubview(tab);
+    }
+    uitest::CallLog calls;
+};
+
+class TerminalSharedTitleTest : public uitest::UiTest {
+protected:
+    int run(const std::string& commands, std::ostream& output) {
+        auto path = std::filesystem::temp_directory_path() / ("shared-" + std::to_string(::getpid()) + ".txt");
+        std::ofstream(path) << commands;
+        std::istringstream input;
+        platform::TerminalScreen terminal(input, output);
+        screen = std::make_shared<SharedTitleScreen>();
+        int status = terminal.run({"--script", path.string()}, screen);
+        std::filesystem::remove(path);
+        return status;
+    }
+    std::shared_ptr<SharedTitleScreen> screen;
+};
+
+TEST_F(TerminalSharedTitleTest, ANumberAfterTheTextPicksOneOfSeveralItemsThatShowIt) {
+    std::ostringstream output;
+    EXPECT_EQ(run("tap \"会员\" 2\ntap \"会员\" 1\ntap \"会员\"\n", output), 0) << output.str();
+    EXPECT_EQ(screen->calls.take(), (std::vector<std::string>{"tab", "segment 1", "segment 1"})) << output.str();
+    EXPECT_NE(output.str().find("note: 2 items show \"会员\"; this taps the first (tap \"会员\" 2 taps the second)"),
+              std::string::npos)
+        << output.str();
+
+    std::ostringstream refused;
+    EXPECT_EQ(run("tap \"会员\" 3\n", refused), 1);
+    EXPECT_NE(refused.str().find("2 items that take taps show \"会员\", not 3"), std::string::npos) << refused.str();
+    EXPECT_TRUE(screen->calls.take().empty());
+}
+
+// Keeps what had been written at each flush.
+class FlushRecorder : public std::stringbuf {
+public:
+    std::vector<std::string> flushed;
+
+protected:
+    int sync() override {
+        flushed.push_back(str());
+        return 0;
+    }
+};
+
+TEST_F(TerminalSharedTitleTest, AScriptsOutputGoesOutCommandByCommand) {
+    FlushRecorder recorder;
+    std::ostream output(&recorder);
+    EXPECT_EQ(run("tap \"会员\" 2\nexpect \"消息\"\n", output), 0) << recorder.str();
+    // The line of each command is out before the command runs, its output before the next one.
+    ASSERT_GE(recorder.flushed.size(), 4u) << recorder.str();
+    EXPECT_EQ(recorder.flushed[0], "> tap \"会员\" 2\n");
+    EXPECT_EQ(recorder.flushed[1], "> tap \"会员\" 2\n");
+    EXPECT_EQ(recorder.flushed[2], "> tap \"会员\" 2\n> expect \"消息\"\n");
 }
 
 }  // namespace

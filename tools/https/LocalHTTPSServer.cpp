@@ -102,7 +102,7 @@ std::unique_ptr<httplib::SSLServer> makeServer(const std::filesystem::path& cert
     return server;
 }
 
-std::shared_ptr<ConnectionWorkers> limitRequests(httplib::SSLServer& server, const RequestLimits& limits) {
+std::shared_ptr<ConnectionWorkers> limitRequests(httplib::Server& server, const RequestLimits& limits) {
     auto workers = std::make_shared<ConnectionWorkers>(
         limits.maxConnections, ConnectionDeadlines{limits.headDeadline, limits.bodyDeadline});
     server.new_task_queue = [workers] { return new WorkerQueue(workers); };
@@ -141,7 +141,7 @@ void setBody(httplib::Response& response, std::string body, const std::string& c
         });
 }
 
-int bindLocal(httplib::SSLServer& server, int port) {
+int bindLocal(httplib::Server& server, int port) {
     auto listening = std::make_shared<int>(-1);
     server.set_socket_options([listening](int socket) {
         const int yes = 1;

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace httplib {
+class Server;
 class SSLServer;
 struct Response;
 }  // namespace httplib
@@ -49,10 +50,10 @@ struct RequestLimits {
     std::chrono::milliseconds bodyDeadline{60000};
 };
 
-// Applies the limits to the server (before it listens). The workers it
-// returns serve the server's connections; ConnectionWorkers::stop() before
-// the server's stop() ends the open connections at once.
-std::shared_ptr<ConnectionWorkers> limitRequests(httplib::SSLServer& server, const RequestLimits& limits);
+// Applies the limits to the server, plain or HTTPS (before it listens). The
+// workers it returns serve the server's connections; ConnectionWorkers::stop()
+// before the server's stop() ends the open connections at once.
+std::shared_ptr<ConnectionWorkers> limitRequests(httplib::Server& server, const RequestLimits& limits);
 
 // Bodies shorter than this go out as they are, whatever the client accepts:
 // compressing them costs more than it saves, and real servers leave them alone.
@@ -62,10 +63,10 @@ constexpr std::size_t kSmallestCompressedBody = 1024;
 // bytes or more is compressed when its type and the client allow it.
 void setBody(httplib::Response& response, std::string body, const std::string& contentType);
 
-// Binds the server to 127.0.0.1 and the port (0: a free one) and listens
+// Binds the server (plain or HTTPS) to 127.0.0.1 and the port (0: a free one) and listens
 // with a backlog that takes bursts of connections; another server on the
 // same port is refused. Returns the port, or -1 when it cannot be bound.
-int bindLocal(httplib::SSLServer& server, int port);
+int bindLocal(httplib::Server& server, int port);
 
 // The common name of the certificate the client presented on the
 // connection, or nothing when it presented none.

@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include <ctime>
 
@@ -34,6 +35,38 @@ bool isImageName(const std::string& name) {
     return name.front() != '.';
 }
 
+// A PNG chunk: length, type, data and the CRC of type and data.
+void appendChunk(std::string& png, const char* type, const std::string& data) {
+    for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((data.size() >> shift) & 0xFF);
+    const std::string typed = std::string(type, 4) + data;
+    png += typed;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((crc >> shift) & 0xFF);
+}
+
+std::string onePicturePng(std::uint32_t rgb) {
+    constexpr int kSide = 16;
+    std::string rows;
+    for (int y = 0; y < kSide; ++y) {
+        rows += '\0';  // no filter
+        for (int x = 0; x < kSide; ++x) {
+            for (int shift : {16, 8, 0}) rows += static_cast<char>((rgb >> shift) & 0xFF);
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+             static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+    // Width and height, 8 bits per channel, true colour, no interlacing.
+    const std::string header = {0, 0, 0, kSide, 0, 0, 0, kSide, 8, 2, 0, 0, 0};
+    std::string png = "\x89PNG\r\n\x1A\n";
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", packed);
+    appendChunk(png, "IEND", "");
+    return png;
+}
+
 void answer(httplib::Response& res, int status, const std::string& message) {
     res.status = status;
     localhttps::setBody(res, nlohmann::json{{"error", message}}.dump(), "application/json");
@@ -48,6 +81,12 @@ std::string imageAddress(const std::string& stored, const std::string& imageBase
 
 std::string storedImage(const std::string& address, const std::string& imageBaseURL) {
     return address.starts_with(imageBaseURL) ? kStoredImagePrefix + address.substr(imageBaseURL.size()) : address;
+}
+
+std::string storeSamplePicture(SandboxDatabase& database, const std::string& name, std::uint32_t rgb) {
+    database.execute("INSERT OR REPLACE INTO stored_images (img_name, data) VALUES (?1, ?2)",
+                     {name, platform::base64Encode(onePicturePng(rgb))});
+    return kStoredImagePrefix + name;
 }
 
 void addImageStorage(httplib::SSLServer& server, SandboxDatabase& database) {
@@ -91,6 +130,9 @@ void addImageStorage(httplib::SSLServer& server, SandboxDatabase& database) {
     server.Get("/pictures/(.*)", [&database](const httplib::Request& req, httplib::Response& res) {
         const std::string name = req.matches[1];
         auto rows = database.query("SELECT data FROM stored_images WHERE img_name = ?1", {name});
+        if (rows.empty() && name.starts_with("l/")) {
+            rows = database.query("SELECT data FROM stored_images WHERE img_name = ?1", {"s/" + name.substr(2)});
+        }
         auto bytes = rows.empty() ? std::nullopt : platform::base64Decode(rows[0].text("data"));
         if (!bytes) return answer(res, 404, "no such picture");
         res.status = 200;

@@ -12,7 +12,9 @@
 //   POST /upload   multipart form: "token", "key" (the granted name), "file"
 //                  200 {"key"}; 401 unknown or used token; 400 wrong key or no
 //                  file; 413 too large; 415 not a JPEG or PNG picture
-//   GET  /pictures/NAME  the picture; 404 when none is stored under the name
+//   GET  /pictures/NAME  the picture; 404 when none is stored under the name.
+//                  The large size of a picture ("l/NAME", as the application
+//                  asks for one) is its small size ("s/NAME") unless stored itself.
 //
 // Addresses of stored pictures are kept in the database as "sandbox-image:NAME"
 // and given out as the storage's address of the running server (imageAddress).
@@ -20,6 +22,7 @@
 #include "tools/sandbox/SandboxDatabase.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace httplib {
@@ -43,5 +46,10 @@ std::string imageStorageBaseURL(const std::string& serverURL);
 std::string imageAddress(const std::string& stored, const std::string& imageBaseURL);
 // The other way: an address of the running storage is kept as "sandbox-image:NAME".
 std::string storedImage(const std::string& address, const std::string& imageBaseURL);
+
+// A seed's sample picture: stores a 16 by 16 PNG picture of one colour
+// (0xRRGGBB) under the name and answers its stored address
+// "sandbox-image:NAME".
+std::string storeSamplePicture(SandboxDatabase& database, const std::string& name, std::uint32_t rgb);
 
 }  // namespace sandbox

@@ -11,6 +11,20 @@ std::map<std::string, RouteAdder>& adders() {
     return registered;
 }
 
+std::string escapeHtml(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
 }  // namespace
 
 void SandboxRoutes::add(const std::string& method, const std::string& path, Handler handler) {
@@ -22,6 +36,12 @@ void SandboxRoutes::add(const std::string& method, const std::string& path, Hand
 const SandboxRoutes::Handler* SandboxRoutes::find(const std::string& method, const std::string& path) const {
     auto it = handlers_.find({method, path});
     return it == handlers_.end() ? nullptr : &it->second;
+}
+
+OutsideReply webPage(int status, const std::string& title, const std::string& body) {
+    return {status, "text/html; charset=utf-8",
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
+                "</title></head><body><h1>" + escapeHtml(title) + "</h1><p>" + escapeHtml(body) + "</p></body></html>"};
 }
 
 void SandboxRoutes::addOutside(const std::string& path, OutsideHandler handler) {

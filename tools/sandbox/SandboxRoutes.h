@@ -53,6 +53,9 @@ struct OutsideReply {
     std::string body;
 };
 
+// A small web page of the outside platform: a heading and one paragraph.
+OutsideReply webPage(int status, const std::string& title, const std::string& body);
+
 class SandboxRoutes {
 public:
     // Returns the reply envelope or throws ReplyError.

@@ -41,6 +41,8 @@ inline constexpr int kSandboxTables = 0;
 inline constexpr int kStoresAndStaff = 10;
 inline constexpr int kMembers = 20;
 inline constexpr int kFeatureData = 100;
+// After every feature's data: what looks at all of them.
+inline constexpr int kLastSeed = 1000;
 
 struct Seed {
     std::string name;

@@ -1,6 +1,7 @@
 #include "tools/sandbox/SandboxServer.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Redaction.h"
 #include "restcodes/ErrorCode.h"
 #include "tools/https/ConnectionWorkers.h"
 #include "tools/https/LocalHTTPSServer.h"
@@ -21,12 +22,18 @@ constexpr const char* kJsonType = "application/json; charset=utf-8";
 
 // The parameters every request carries: in its query, or in the form of a
 // request whose query has none (the messaging client sends them there).
+// The first value of each common key counts: the messaging client's article
+// classes carry the keys twice, once in their own content.
 void requireCommonParameters(const SandboxRequest& request) {
     for (const char* key : {"versionType", "versionCode", "platform"}) {
-        const bool inForm = !request.optionalQuery(key) && !request.form.empty();
-        if ((inForm ? request.requiredForm(key) : request.requiredQuery(key)).empty()) {
-            throw badRequest(std::string("empty ") + key);
-        }
+        auto first = [key](const platform::QueryItems& items) -> const std::string* {
+            auto found = std::find_if(items.begin(), items.end(), [key](const auto& item) { return item.first == key; });
+            return found == items.end() ? nullptr : &found->second;
+        };
+        const std::string* value = first(request.query);
+        if (!value) value = first(request.form);
+        if (!value) throw badRequest(std::string("missing parameter ") + key);
+        if (value->empty()) throw badRequest(std::string("empty ") + key);
     }
 }
 
@@ -58,7 +65,7 @@ const std::filesystem::path& openDatabase(const std::filesystem::path& file) {
 
 // Runs the bound server on a thread of its own; returns once it runs (a stop
 // before would be lost).
-std::thread startListening(httplib::SSLServer& server) {
+std::thread startListening(httplib::Server& server) {
     auto ended = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([&server, ended] {
         server.listen_after_bind();
@@ -103,8 +110,11 @@ SandboxServer::SandboxServer(Options options)
             reply = errorReply(ErrorCode::serverError, "server error");
             res.status = 500;
         }
-        platform::Log::info("sandbox: " + request.method + " " + path + " -> " +
-                            std::to_string(reply.value("error", 0)));
+        // The query as the application sent it, secrets masked, so the log shows what each request named.
+        const std::size_t query = req.target.find('?');
+        platform::Log::info("sandbox: " + request.method + " " + path +
+                            (query == std::string::npos ? "" : platform::redactSecrets(req.target.substr(query))) +
+                            " -> " + std::to_string(reply.value("error", 0)));
         localhttps::setBody(res, reply.dump(), kJsonType);
     };
     const std::string anyPath = ".*";
@@ -121,30 +131,44 @@ SandboxServer::SandboxServer(Options options)
     outsideWorkers_ = localhttps::limitRequests(*outside_, outsideLimits);
     outside_->set_keep_alive_timeout(1);
     addImageStorage(*outside_, database_);
-    outside_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-        const SandboxRoutes::OutsideHandler* handler = routes_.findOutside(req.path);
-        if (!handler) {
-            res.status = 404;
-            return;
-        }
-        try {
-            OutsideReply reply = (*handler)(readRequest(req, req.path), context_);
-            res.status = reply.status;
-            localhttps::setBody(res, reply.body, reply.contentType);
-        } catch (const std::exception& error) {
-            platform::Log::error("sandbox: outside " + req.path + ": " + error.what());
-            res.status = 500;
-        }
-        platform::Log::info("sandbox: outside GET " + req.path + " -> " + std::to_string(res.status));
-    });
-    outsidePort_ = localhttps::bindLocal(*outside_, 0);
+    outside_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serveOutside(req, res); });
+    outsidePort_ = localhttps::bindLocal(*outside_, options.outsidePort);
     if (outsidePort_ <= 0) throw std::runtime_error("sandbox: cannot listen for the outside platform");
     context_.imageBaseURL = imageStorageBaseURL(outsideURL());
     context_.pageBaseURL = outsideURL() + "/sandbox-pages";
     outsideThread_ = startListening(*outside_);
+
+    // The same pages over plain HTTP, for the addresses the application opens so.
+    web_ = std::make_unique<httplib::Server>();
+    webWorkers_ = localhttps::limitRequests(*web_, options.limits);
+    web_->set_keep_alive_timeout(1);
+    web_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serveOutside(req, res); });
+    webPort_ = localhttps::bindLocal(*web_, options.webPort);
+    if (webPort_ <= 0) throw std::runtime_error("sandbox: cannot listen for the plain web pages");
+    webThread_ = startListening(*web_);
+}
+
+void SandboxServer::serveOutside(const httplib::Request& req, httplib::Response& res) {
+    const SandboxRoutes::OutsideHandler* handler = routes_.findOutside(req.path);
+    if (!handler) {
+        res.status = 404;
+        return;
+    }
+    try {
+        OutsideReply reply = (*handler)(readRequest(req, req.path), context_);
+        res.status = reply.status;
+        localhttps::setBody(res, reply.body, reply.contentType);
+    } catch (const std::exception& error) {
+        platform::Log::error("sandbox: outside " + req.path + ": " + error.what());
+        res.status = 500;
+    }
+    platform::Log::info("sandbox: outside GET " + req.path + " -> " + std::to_string(res.status));
 }
 
 SandboxServer::~SandboxServer() {
+    webWorkers_->stop();
+    web_->stop();
+    webThread_.join();
     outsideWorkers_->stop();
     outside_->stop();
     outsideThread_.join();

@@ -21,7 +21,10 @@
 #include <thread>
 
 namespace httplib {
+class Server;
 class SSLServer;
+struct Request;
+struct Response;
 }
 
 namespace sandbox {
@@ -34,6 +37,8 @@ public:
         std::filesystem::path databaseFile;           // created when missing, seeded with what it lacks
         std::filesystem::path certificateDirectory;   // server.pem, server.key, ca.pem
         int port = 0;                                 // 0: a free port
+        int outsidePort = 0;                          // the outside platform's HTTPS server (0: a free port)
+        int webPort = 0;                              // its plain HTTP pages (0: a free port)
         DemoAccount demoAccount;                      // seeded into a new database
         VerificationCodeSender sendVerificationCode;  // the text-message stand-in
         localhttps::RequestLimits limits;
@@ -58,6 +63,9 @@ public:
     int outsidePort() const { return outsidePort_; }
     // "https://127.0.0.1:PORT"
     std::string outsideURL() const;
+    // The outside platform's pages over plain HTTP (the member's nutrition
+    // page, which the application opens with "http://"): the same paths.
+    int webPort() const { return webPort_; }
     // The workers of the REST server (tests and benches read their counts).
     const localhttps::ConnectionWorkers& workers() const { return *workers_; }
 
@@ -73,6 +81,12 @@ private:
     std::shared_ptr<localhttps::ConnectionWorkers> outsideWorkers_;
     std::thread outsideThread_;
     int outsidePort_ = 0;
+    std::unique_ptr<httplib::Server> web_;
+    std::shared_ptr<localhttps::ConnectionWorkers> webWorkers_;
+    std::thread webThread_;
+    int webPort_ = 0;
+
+    void serveOutside(const httplib::Request& req, httplib::Response& res);
 };
 
 }  // namespace sandbox

@@ -49,6 +49,31 @@ SignedInStaff requireSignedInStaff(const SandboxRequest& request, RouteContext& 
     return staff;
 }
 
+namespace {
+
+SignedInStaff signedInStaffOfStore(RouteContext& context, const std::string& branchStoreId) {
+    if (branchStoreId.empty()) throw badRequest("no branch store");
+    auto rows = context.database.query(
+        "SELECT e.*, s.kind AS sign_in_kind FROM employees e JOIN sign_ins s ON s.user_id = e.user_id"
+        " WHERE e.branch_store_id = ?1 AND s.last_used > ?2 ORDER BY s.last_used DESC LIMIT 1",
+        {branchStoreId, context.now() - kSignInIdleSeconds});
+    if (rows.empty()) throw ReplyError(ErrorCode::unauthorized, "nobody of the branch store is signed in");
+    return {rows[0], static_cast<SignInKind>(rows[0].integer("sign_in_kind"))};
+}
+
+}  // namespace
+
+SignedInStaff requireStaffOfNamedStore(const SandboxRequest& request, RouteContext& context) {
+    if (request.optionalQuery("employeeUserId")) return requireSignedInStaff(request, context);
+    return signedInStaffOfStore(context, request.requiredQuery("branchStoreId"));
+}
+
+SignedInStaff requireStaffOfBareStore(const SandboxRequest& request, RouteContext& context) {
+    const bool bare = !request.query.empty() && request.query.front().second.empty() &&
+                      request.query.front().first.find_first_not_of("0123456789") == std::string::npos;
+    return signedInStaffOfStore(context, bare ? request.query.front().first : std::string());
+}
+
 void requireOwnRecord(const SignedInStaff& staff, const std::string& userId) {
     if (userId != staff.userId()) throw forbidden("not your record");
 }

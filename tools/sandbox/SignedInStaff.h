@@ -37,6 +37,16 @@ struct SignedInStaff {
 // 403 when the branch store is not theirs. Each request keeps the sign-in alive.
 SignedInStaff requireSignedInStaff(const SandboxRequest& request, RouteContext& context);
 
+// A request that names only a branch store (the messaging client's lists
+// name no staff member): a staff member of that store who is signed in, the
+// one who used the sandbox last; 400 without "branchStoreId", 401 when no
+// staff member of the store is signed in. A request that names a staff member
+// is checked as requireSignedInStaff does.
+SignedInStaff requireStaffOfNamedStore(const SandboxRequest& request, RouteContext& context);
+// The same for a store named by its bare id as the whole query's first item
+// ("?1001&versionType=..."), as the reminder texts' request does.
+SignedInStaff requireStaffOfBareStore(const SandboxRequest& request, RouteContext& context);
+
 // 403 unless the user id is the staff member's own.
 void requireOwnRecord(const SignedInStaff& staff, const std::string& userId);
 // 403 unless the branch store is the staff member's own.

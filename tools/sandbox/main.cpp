@@ -1,14 +1,17 @@
 // veltrona-sandbox: runs the local sandbox (the REST server and the IM
 // service) until SIGINT or SIGTERM, or sends a command to a running one.
 //
-//   veltrona-sandbox [--port N] [--im-port N] [--db FILE] [--certs DIR] [--files DIR]
+//   veltrona-sandbox [--port N] [--im-port N] [--outside-port N] [--web-port N] [--file-port N]
+//                    [--probe-port N] [--db FILE] [--certs DIR] [--files DIR]
 //   veltrona-sandbox admin [--admin-file FILE] COMMAND WORDS...
 //
-// --port and --im-port 0 (the defaults) take free ports. The first line on
+// The ports are 0 by default: free ones (a run that starts a sandbox again
+// names the ones it had). The first line on
 // standard output is "listening on 127.0.0.1:PORT" (the REST server), the
 // second "im listening on 127.0.0.1:PORT", the third "outside platform on
-// 127.0.0.1:PORT" (the messaging platform's QR images and the picture
-// storage), then "file server on 127.0.0.1:PORT" and "probe server on
+// 127.0.0.1:PORT" (the messaging platform's QR images, the web pages and the
+// picture storage), then "web pages on 127.0.0.1:PORT" (the same pages over
+// plain HTTP), "file server on 127.0.0.1:PORT" and "probe server on
 // 127.0.0.1:PORT" (the service core's
 // plain-HTTP file server, whose files live in --files, "files" by default,
 // and its echo server for speed measurements); verification codes the
@@ -43,7 +46,8 @@ namespace {
 constexpr const char* kAdminFileName = "sandbox-admin";
 
 int usage() {
-    std::cerr << "usage: veltrona-sandbox [--port N] [--im-port N] [--db FILE] [--certs DIR] [--files DIR]\n"
+    std::cerr << "usage: veltrona-sandbox [--port N] [--im-port N] [--outside-port N] [--web-port N] [--file-port N]\n"
+                 "                        [--probe-port N] [--db FILE] [--certs DIR] [--files DIR]\n"
                  "       veltrona-sandbox admin [--admin-file FILE] COMMAND WORDS...\n";
     return 2;
 }
@@ -107,6 +111,7 @@ int main(int argc, char** argv) {
     options.databaseFile = "sandbox.sqlite";
     options.certificateDirectory = platform::Paths::resourceDirectory() / "certs";
     int imPort = 0;
+    int probePort = 0;
     sandbox::FileServerOptions files;
     files.dataDirectory = "files";
     for (int i = 1; i < argc; ++i) {
@@ -117,6 +122,14 @@ int main(int argc, char** argv) {
             if (!parsePort(value, options.port)) return usage();
         } else if (flag == "--im-port") {
             if (!parsePort(value, imPort)) return usage();
+        } else if (flag == "--outside-port") {
+            if (!parsePort(value, options.outsidePort)) return usage();
+        } else if (flag == "--web-port") {
+            if (!parsePort(value, options.webPort)) return usage();
+        } else if (flag == "--file-port") {
+            if (!parsePort(value, files.port)) return usage();
+        } else if (flag == "--probe-port") {
+            if (!parsePort(value, probePort)) return usage();
         } else if (flag == "--db") {
             options.databaseFile = value;
         } else if (flag == "--certs") {
@@ -169,12 +182,13 @@ int main(int argc, char** argv) {
             });
         };
         sandbox::FileServer fileServer(files);
-        sandbox::ProbeServer probeServer;
+        sandbox::ProbeServer probeServer(probePort);
         {
             std::lock_guard lock(output);
             std::cout << "listening on 127.0.0.1:" << server.port() << std::endl;
             std::cout << "im listening on 127.0.0.1:" << im.port() << std::endl;
             std::cout << "outside platform on 127.0.0.1:" << server.outsidePort() << std::endl;
+            std::cout << "web pages on 127.0.0.1:" << server.webPort() << std::endl;
             std::cout << "file server on 127.0.0.1:" << fileServer.port() << std::endl;
             std::cout << "probe server on 127.0.0.1:" << probeServer.port() << std::endl;
         }

@@ -597,6 +597,18 @@ std::vector<JsonValue> JsonValue::arrayElements() const {
     return listElements();
 }
 
+std::vector<std::pair<std::string, JsonValue>> JsonValue::objectMembers() const {
+    const Node& n = node();
+    if (n.kind != Kind::Object) return {};
+    std::vector<std::pair<std::string, JsonValue>> members;
+    members.reserve(n.span.count);
+    for (Index i = 0; i < n.span.count; ++i) {
+        const Entry& entry = document_->entries[n.span.first + i];
+        members.emplace_back(std::string(document_->key(entry)), JsonValue(document_, entry.node));
+    }
+    return members;
+}
+
 std::string JsonValue::dump() const {
     std::string out;
     struct Open {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace json_document {
@@ -56,6 +57,8 @@ public:
     std::vector<JsonValue> listElements() const;
     // An array's elements in order; any other value, an object included, has none.
     std::vector<JsonValue> arrayElements() const;
+    // An object's members, each key with its value; any other value has none.
+    std::vector<std::pair<std::string, JsonValue>> objectMembers() const;
 
     // The value as compact JSON text, non-ASCII text unescaped (for the console log).
     std::string dump() const;

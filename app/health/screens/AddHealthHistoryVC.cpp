@@ -11,8 +11,8 @@ using namespace platform;
 
 namespace {
 
-// The message for a text that is not a number.
-const char* const kEnterValidNumber = "请输入正确的数值";
+// The message for a text that is not a number: what to type instead.
+const char* const kEnterValidNumber = "请输入数字，例如 6.5";
 
 }  // namespace
 

@@ -27,8 +27,10 @@ const char* const kProfilePath = "/profiles/healthProfiles";
 
 const char* const kSaveFailedTitle = "保存失败";
 const char* const kSaveFailedMessage = "健康档案的修改还没有保存";
+const char* const kNoPatientMessage = "没有当前会员，健康档案的修改无法保存";
 const char* const kLeaveWithoutSaving = "不保存离开";
 const char* const kTryAgain = "重试";
+const char* const kStay = "留在此页";
 
 const std::set<std::string>& historyTags() {
     static const std::set<std::string> tags = {"nodeValueFbg", "nodeValueHbalc", "nodeValueTc",
@@ -331,12 +333,15 @@ void HealthProfileVC::getHealthProfileFinished(const std::shared_ptr<HealthProfi
 
 void HealthProfileVC::back() {
     if (saving_) return;
-    if (!healthProfile || health::getValueChanged(*healthProfile).size() < 2) {
+    const health::FormDictionary body =
+        healthProfile ? health::getValueChanged(*healthProfile) : health::FormDictionary{};
+    if (body.size() == (body.contains("patientId") ? 1u : 0u)) {
         BaseViewController::back();
         return;
     }
+    // Without the member's patient the save cannot be made: the edits stay until the user decides.
     if (!healthProfileBL->updateHealthProfile(*healthProfile)) {
-        BaseViewController::back();
+        showSaveFailed(kNoPatientMessage, false);
         return;
     }
     saving_ = true;
@@ -353,20 +358,21 @@ void HealthProfileVC::requestFailed(const ReplyFailure& failure) {
     LoadingView::shareInstance()->hideView();
     if (failure.path == kProfilePath && saving_) {
         saving_ = false;
-        showSaveFailed();
+        showSaveFailed(kSaveFailedMessage, true);
     }
 }
 
-void HealthProfileVC::showSaveFailed() {
-    auto alert = UIAlertController::alertControllerWithTitle(kSaveFailedTitle, kSaveFailedMessage,
-                                                             UIAlertControllerStyle::Alert);
+void HealthProfileVC::showSaveFailed(const char* message, bool canRetry) {
+    auto alert = UIAlertController::alertControllerWithTitle(kSaveFailedTitle, message, UIAlertControllerStyle::Alert);
     std::weak_ptr<HealthProfileVC> weakSelf = selfAs<HealthProfileVC>();
     alert->addAction(
         UIAlertAction::actionWithTitle(kLeaveWithoutSaving, UIAlertActionStyle::Cancel, [weakSelf](UIAlertAction&) {
             if (auto self = weakSelf.lock()) self->BaseViewController::back();
         }));
-    alert->addAction(UIAlertAction::actionWithTitle(kTryAgain, UIAlertActionStyle::Default, [weakSelf](UIAlertAction&) {
-        if (auto self = weakSelf.lock()) self->back();
-    }));
+    alert->addAction(UIAlertAction::actionWithTitle(canRetry ? kTryAgain : kStay, UIAlertActionStyle::Default,
+                                                    [weakSelf, canRetry](UIAlertAction&) {
+                                                        auto self = weakSelf.lock();
+                                                        if (self && canRetry) self->back();
+                                                    }));
     presentViewController(alert, true);
 }

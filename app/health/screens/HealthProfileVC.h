@@ -144,7 +144,8 @@ private:
     void slideIn(const std::shared_ptr<platform::UIView>& picker);
     void slideOut(const std::shared_ptr<platform::UIView>& picker);
     void presentMenu(const std::vector<std::shared_ptr<platform::UIAlertAction>>& actions);
-    void showSaveFailed();
+    // "保存失败" with the message: leave without saving, or try again (or stay, editing).
+    void showSaveFailed(const char* message, bool canRetry);
     std::optional<std::string> currentPatientId() const;
 
     std::shared_ptr<platform::UIButton> pickerBg_;

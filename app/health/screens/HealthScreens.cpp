@@ -3,7 +3,6 @@
 #include "app/health/screens/HealthHistoryVC.h"
 #include "app/health/screens/HealthProfileVC.h"
 #include "app/screens/NavigationRegistry.h"
-#include "app/screens/PlaceholderVC.h"
 #include "app/ui/util/TextConstants.h"
 
 void registerHealthScreens(NavigationRegistry& registry) {
@@ -18,9 +17,4 @@ void registerHealthScreens(NavigationRegistry& registry) {
         screen->setNavTitle(title ? *title : TextConstants::healthHistory());
         return screen;
     });
-    if (!registry.contains(screenkey::kMemberDrugList)) {
-        registry.add(screenkey::kMemberDrugList, [](const ScreenArguments&) {
-            return std::make_shared<PlaceholderVC>(TextConstants::drugInfo(), false);
-        });
-    }
 }

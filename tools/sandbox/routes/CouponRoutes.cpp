@@ -44,6 +44,14 @@ const char* const kCouponSelect =
     " FROM member_coupons c JOIN coupon_templates t ON t.coupon_lib_id = c.coupon_lib_id"
     " LEFT JOIN branch_stores s ON s.id = c.branch_store_id ";
 
+// A template's page: "page" is its page on the outside platform's server.
+std::string couponPage(const SqlRow& coupon, const std::string& column, const std::string& part,
+                       const RouteContext& context) {
+    const std::string link = coupon.text(column);
+    return link == "page" ? context.pageBaseURL + "/coupons?lib=" + coupon.text("coupon_lib_id") + "&part=" + part
+                          : link;
+}
+
 nlohmann::json couponRecord(const SqlRow& coupon, const std::string& today, const RouteContext& context) {
     return {
         {"couponName", coupon.text("name")},
@@ -56,8 +64,8 @@ nlohmann::json couponRecord(const SqlRow& coupon, const std::string& today, cons
         {"state", coupon.integer("state")},
         {"validityFromDate", coupon.text("validity_from")},
         {"validityToDate", coupon.text("validity_to")},
-        {"detailUrl", coupon.text("detail_url")},
-        {"productUrl", coupon.text("product_url")},
+        {"detailUrl", couponPage(coupon, "detail_url", "terms", context)},
+        {"productUrl", couponPage(coupon, "product_url", "products", context)},
         {"storeName", coupon.text("store_name")},
         {"afterValidityFromDate", coupon.text("validity_from") <= today},
         {"expired", coupon.text("validity_to") < today},
@@ -224,6 +232,17 @@ void addCouponRoutes(SandboxRoutes& routes) {
                 {"employeeRealName", used.text("real_name")},
             });
         return successReply({{"couponUsedList", list}, {"page", pageRecord(page, total)}});
+    });
+
+    // A template's pages: its terms ("优惠详情") and its products ("产品介绍").
+    routes.addOutside("/sandbox-pages/coupons", [](const SandboxRequest& request, RouteContext& context) {
+        auto rows = context.database.query("SELECT name, description FROM coupon_templates WHERE coupon_lib_id = ?1",
+                                           {request.optionalQuery("lib").value_or("")});
+        const std::string part = request.optionalQuery("part").value_or("");
+        if (rows.empty() || (part != "terms" && part != "products")) return webPage(404, "no such coupon page", "");
+        const std::string name = rows[0].text("name");
+        return part == "terms" ? webPage(200, name + " 优惠详情", rows[0].text("description") + "，每人限用一张。")
+                               : webPage(200, name + " 产品介绍", "适用产品以门店陈列为准，详情请咨询店员。");
     });
 }
 

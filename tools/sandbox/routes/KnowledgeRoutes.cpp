@@ -2,6 +2,7 @@
 // member's own exam records, and the small web pages of sections and exams.
 
 #include "restcodes/ErrorCode.h"
+#include "tools/sandbox/ImageStorage.h"
 #include "tools/sandbox/Paging.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"
@@ -13,33 +14,12 @@ namespace sandbox {
 
 namespace {
 
-std::string escapeHtml(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
-OutsideReply page(int status, const std::string& title, const std::string& body) {
-    return {status, "text/html; charset=utf-8",
-            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
-                "</title></head><body><h1>" + escapeHtml(title) + "</h1><p>" + escapeHtml(body) + "</p></body></html>"};
-}
-
 nlohmann::json lessonRecord(const SqlRow& lesson, const RouteContext& context) {
-    const std::string imgName = lesson.text("img_name");
     return {
         {"id", lesson.integer("id")},
         {"firstClass", lesson.text("first_class")},
         {"lessonName", lesson.text("lesson_name")},
-        {"imgUrl", imgName.empty() ? "" : context.imageBaseURL + imgName},
+        {"imgUrl", imageAddress(lesson.text("img_name"), context.imageBaseURL)},
         {"isBanner", lesson.integer("recommended")},
         {"count", lesson.integer("count")},
     };
@@ -145,14 +125,14 @@ void addKnowledgeRoutes(SandboxRoutes& routes) {
     routes.addOutside("/sandbox-pages/sections", [](const SandboxRequest& request, RouteContext& context) {
         auto rows =
             context.database.query("SELECT title, reader_num FROM knowledge_sections WHERE id = ?1", {pageId(request)});
-        if (rows.empty()) return page(404, "no such section", "");
-        return page(200, rows[0].text("title"), "本节已有 " + rows[0].text("reader_num") + " 人阅读。");
+        if (rows.empty()) return webPage(404, "no such section", "");
+        return webPage(200, rows[0].text("title"), "本节已有 " + rows[0].text("reader_num") + " 人阅读。");
     });
     routes.addOutside("/sandbox-pages/exams", [](const SandboxRequest& request, RouteContext& context) {
         auto rows =
             context.database.query("SELECT * FROM exam_records WHERE id = ?1 AND has_page = 1", {pageId(request)});
-        if (rows.empty()) return page(404, "no such exam", "");
-        return page(200, rows[0].text("paper_title"),
+        if (rows.empty()) return webPage(404, "no such exam", "");
+        return webPage(200, rows[0].text("paper_title"),
                     "共" + rows[0].text("question_num") + "题，答对 " + rows[0].text("right_num") + " 题。");
     });
 }

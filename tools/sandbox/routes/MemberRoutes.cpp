@@ -1,7 +1,8 @@
 // Member information and the store's member list, for the staff of the
-// member's branch store.
+// member's branch store, and the member's nutrition page.
 
 #include "restcodes/ErrorCode.h"
+#include "tools/sandbox/ImageStorage.h"
 #include "tools/sandbox/SandboxRoutes.h"
 #include "tools/sandbox/SignedInStaff.h"
 
@@ -16,7 +17,7 @@ void addMemberRoutes(SandboxRoutes& routes) {
         // Members of other branch stores are not found, as if they did not exist.
         auto rows = context.database.query("SELECT * FROM members WHERE user_name = ?1 AND branch_store_id = ?2",
                                            {userName, staff.branchStoreId()});
-        if (rows.empty()) throw ReplyError(ErrorCode::notFound, "no such member");
+        if (rows.empty()) throw ReplyError(ErrorCode::notFound, "会员不存在");
         const SqlRow& member = rows[0];
         return successReply({
             {"patientId", member.text("patient_id")},
@@ -25,12 +26,13 @@ void addMemberRoutes(SandboxRoutes& routes) {
             {"patientName2", member.text("patient_name2")},
             {"userId", member.text("user_id")},
             {"telephone", member.text("telephone")},
-            {"headImgUrl", member.text("head_img_url")},
+            {"headImgUrl", imageAddress(member.text("head_img_url"), context.imageBaseURL)},
         });
     });
 
     routes.add("GET", "/friends/patients", [](const SandboxRequest& request, RouteContext& context) {
-        SignedInStaff staff = requireSignedInStaff(request, context);
+        // The messaging lists name the store alone.
+        SignedInStaff staff = requireStaffOfNamedStore(request, context);
         const std::string storeId = request.requiredQuery("branchStoreId");
         requireOwnStore(staff, storeId);
         // Page 0 or none: the whole list; page N: the Nth page of "size"
@@ -53,11 +55,23 @@ void addMemberRoutes(SandboxRoutes& routes) {
             patients.push_back({{"userName", member.text("user_name")},
                                 {"patientName", member.text("patient_name")},
                                 {"voipAccount", member.text("voip")},
-                                {"headImgUrl", orNull(member.text("head_img_url"))},
+                                {"headImgUrl", orNull(imageAddress(member.text("head_img_url"), context.imageBaseURL))},
                                 {"telephone", orNull(member.text("telephone"))},
                                 {"userId", member.text("user_id")}});
         }
         return successReply({{"patientList", patients}});
+    });
+
+    // The member's nutrition page, which the application opens over plain HTTP.
+    routes.addOutside("/hcms/wechat/nutrition.do", [](const SandboxRequest& request, RouteContext& context) {
+        const std::string patientId = request.optionalQuery("patientId").value_or("");
+        auto rows = context.database.query(
+            "SELECT CASE WHEN patient_id = ?1 THEN patient_name ELSE patient_name2 END AS name FROM members"
+            " WHERE ?1 != '' AND (patient_id = ?1 OR patient_id2 = ?1)",
+            {patientId});
+        if (rows.empty()) return webPage(404, "no such patient", "");
+        return webPage(200, rows[0].text("name") + "的营养方案", "早餐：燕麦粥一碗，鸡蛋一个；午餐：糙米饭，清蒸鱼，时蔬；"
+                                                               "晚餐：杂粮粥，豆腐，凉拌青菜。每日饮水1500毫升以上。");
     });
 }
 

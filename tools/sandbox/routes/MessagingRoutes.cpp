@@ -27,12 +27,15 @@ constexpr const char* kColleagueTag = "Colleague";
 
 nlohmann::json orNull(const std::string& text) { return text.empty() ? nlohmann::json() : nlohmann::json(text); }
 
-// A member as the messaging lists carry it; a missing name, picture or
-// telephone number is null.
-nlohmann::json memberRecord(const SqlRow& member) {
-    return {{"userName", member.text("user_name")},          {"patientName", orNull(member.text("patient_name"))},
-            {"voipAccount", member.text("voip_account")},    {"headImgUrl", orNull(member.text("head_img_url"))},
-            {"telephone", orNull(member.text("telephone"))}, {"userId", member.text("user_id")}};
+// A member as the messaging lists carry it, the picture at the storage's
+// address; a missing name, picture or telephone number is null.
+nlohmann::json memberRecord(const SqlRow& member, const RouteContext& context) {
+    return {{"userName", member.text("user_name")},
+            {"patientName", orNull(member.text("patient_name"))},
+            {"voipAccount", member.text("voip_account")},
+            {"headImgUrl", orNull(imageAddress(member.text("head_img_url"), context.imageBaseURL))},
+            {"telephone", orNull(member.text("telephone"))},
+            {"userId", member.text("user_id")}};
 }
 
 const char* const kMemberColumns =
@@ -40,17 +43,15 @@ const char* const kMemberColumns =
     " COALESCE(a.account, '') AS voip_account"
     " FROM members m LEFT JOIN im_member_accounts a ON a.member_user_id = m.user_id";
 
-// The store's colleagues as member records, their portraits at the picture
-// storage's address.
+// The store's colleagues as member records.
 nlohmann::json colleaguesOf(RouteContext& context, const SignedInStaff& staff) {
     nlohmann::json colleagues = nlohmann::json::array();
-    for (SqlRow colleague : context.database.query(
+    for (const SqlRow& colleague : context.database.query(
              "SELECT user_id, user_name, COALESCE(patient_name, '') AS patient_name,"
              " COALESCE(head_img_url, '') AS head_img_url, COALESCE(telephone, '') AS telephone, voip_account"
              " FROM msg_colleagues WHERE branch_store_id = ?1 ORDER BY user_id",
              {staff.branchStoreId()})) {
-        colleague.values["head_img_url"] = imageAddress(colleague.text("head_img_url"), context.imageBaseURL);
-        colleagues.push_back(memberRecord(colleague));
+        colleagues.push_back(memberRecord(colleague, context));
     }
     return colleagues;
 }
@@ -180,7 +181,7 @@ nlohmann::json massSend(const SandboxRequest& request, RouteContext& context) {
 
 void addMessagingRoutes(SandboxRoutes& routes) {
     routes.add("GET", "/friends/patients/tags/init", [](const SandboxRequest& request, RouteContext& context) {
-        const SignedInStaff staff = requireSignedInStaff(request, context);
+        const SignedInStaff staff = requireStaffOfNamedStore(request, context);
         nlohmann::json types = nlohmann::json::array();
         for (const SqlRow& type : context.database.query(
                  "SELECT id, content FROM msg_tag_types WHERE branch_store_id = ?1 ORDER BY position",
@@ -199,18 +200,18 @@ void addMessagingRoutes(SandboxRoutes& routes) {
     });
 
     routes.add("GET", "/friends/patients/tags", [](const SandboxRequest& request, RouteContext& context) {
-        const SignedInStaff staff = requireSignedInStaff(request, context);
+        const SignedInStaff staff = requireStaffOfNamedStore(request, context);
         if (request.requiredQuery("patientTagType") == kColleagueTag) {
             return successReply({{"patientList", colleaguesOf(context, staff)}});
         }
         const SqlRow tag = requireStoreTag(context, staff, request.requiredQuery("patientTagType"));
         nlohmann::json members = nlohmann::json::array();
-        for (const SqlRow& member : membersOfTag(context, staff, tag)) members.push_back(memberRecord(member));
+        for (const SqlRow& member : membersOfTag(context, staff, tag)) members.push_back(memberRecord(member, context));
         return successReply({{"patientList", members}});
     });
 
     routes.add("GET", "/friends/patients/tags/count", [](const SandboxRequest& request, RouteContext& context) {
-        const SignedInStaff staff = requireSignedInStaff(request, context);
+        const SignedInStaff staff = requireStaffOfNamedStore(request, context);
         if (request.requiredQuery("patientTagType") == kColleagueTag) {
             return successReply({{"count", colleaguesOf(context, staff).size()}});
         }
@@ -226,14 +227,14 @@ void addMessagingRoutes(SandboxRoutes& routes) {
     });
 
     routes.add("GET", "/messages/call/minutes/left", [](const SandboxRequest& request, RouteContext& context) {
-        const SignedInStaff staff = requireSignedInStaff(request, context);
+        const SignedInStaff staff = requireStaffOfNamedStore(request, context);
         auto rows = context.database.query("SELECT left_minutes FROM msg_call_minutes WHERE branch_store_id = ?1",
                                            {staff.branchStoreId()});
         return successReply({{"leftMinutes", rows.empty() ? 0 : rows[0].integer("left_minutes")}});
     });
 
     routes.add("GET", "/messages/libs/group", [](const SandboxRequest& request, RouteContext& context) {
-        const SignedInStaff staff = requireSignedInStaff(request, context);
+        const SignedInStaff staff = requireStaffOfBareStore(request, context);
         nlohmann::json texts = nlohmann::json::array();
         for (const SqlRow& text : context.database.query(
                  "SELECT id, type, content FROM msg_remind_texts WHERE branch_store_id = ?1 ORDER BY id",
@@ -246,8 +247,7 @@ void addMessagingRoutes(SandboxRoutes& routes) {
         return successReply({{"groupMessageList", texts}});
     });
 
-    routes.add("GET", "/articles/patientEdu/firstClass", [](const SandboxRequest& request, RouteContext& context) {
-        requireSignedInStaff(request, context);
+    routes.add("GET", "/articles/patientEdu/firstClass", [](const SandboxRequest&, RouteContext& context) {
         nlohmann::json classes = nlohmann::json::array();
         for (const SqlRow& row : context.database.query(
                  "SELECT first_class FROM msg_articles GROUP BY first_class ORDER BY MIN(class_position)")) {
@@ -257,13 +257,12 @@ void addMessagingRoutes(SandboxRoutes& routes) {
     });
 
     routes.add("GET", "/articles/patientEdu", [](const SandboxRequest& request, RouteContext& context) {
-        requireSignedInStaff(request, context);
         nlohmann::json articles = nlohmann::json::array();
         for (const SqlRow& article :
              context.database.query("SELECT * FROM msg_articles WHERE first_class = ?1 ORDER BY deliver_date DESC",
                                     {request.requiredQuery("firstClass")})) {
             const std::string link = article.text("link");
-            const std::string image = article.text("img_url");
+            const std::string image = imageAddress(article.text("img_url"), context.imageBaseURL);
             articles.push_back({
                 {"id", article.text("id")},
                 {"firstClass", article.text("first_class")},
@@ -285,8 +284,8 @@ void addMessagingRoutes(SandboxRoutes& routes) {
         const auto id = request.optionalQuery("id");
         auto rows = context.database.query("SELECT title, summary FROM msg_articles WHERE CAST(id AS TEXT) = ?1",
                                            {id.value_or("")});
-        if (rows.empty()) return OutsideReply{404, "text/plain; charset=utf-8", "no such article"};
-        return OutsideReply{200, "text/plain; charset=utf-8", rows[0].text("title") + "\n\n" + rows[0].text("summary")};
+        if (rows.empty()) return webPage(404, "no such article", "");
+        return webPage(200, rows[0].text("title"), rows[0].text("summary"));
     });
 }
 

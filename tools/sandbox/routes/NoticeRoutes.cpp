@@ -1,4 +1,5 @@
-// The system notices of the home tab, page by page, newest first.
+// The system notices of the home tab, page by page, newest first, and each
+// notice's page on the outside platform's server.
 
 #include "tools/sandbox/Paging.h"
 #include "tools/sandbox/SandboxRoutes.h"
@@ -17,10 +18,20 @@ void addNoticeRoutes(SandboxRoutes& routes) {
         for (const SqlRow& notice :
              context.database.query("SELECT id, title, link_url FROM notices ORDER BY id DESC LIMIT ?1 OFFSET ?2",
                                     {page.size, page.offset()})) {
-            notices.push_back(
-                {{"id", notice.integer("id")}, {"title", notice.text("title")}, {"linkUrl", notice.text("link_url")}});
+            const std::string link = notice.text("link_url");
+            notices.push_back({{"id", notice.integer("id")},
+                               {"title", notice.text("title")},
+                               {"linkUrl", link == "page" ? context.pageBaseURL + "/notices?id=" + notice.text("id")
+                                                          : link}});
         }
         return successReply({{"pushMessageList", notices}, {"page", pageRecord(page, total)}});
+    });
+
+    routes.addOutside("/sandbox-pages/notices", [](const SandboxRequest& request, RouteContext& context) {
+        auto rows = context.database.query("SELECT title FROM notices WHERE CAST(id AS TEXT) = ?1",
+                                           {request.optionalQuery("id").value_or("")});
+        if (rows.empty()) return webPage(404, "no such notice", "");
+        return webPage(200, rows[0].text("title"), "请各门店药师按本期通知要求做好会员服务。");
     });
 }
 

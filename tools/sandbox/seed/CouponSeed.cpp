@@ -17,7 +17,7 @@ const char* const kSchema[] = {
         name TEXT NOT NULL,
         description TEXT NOT NULL,
         img_url TEXT NOT NULL,
-        detail_url TEXT NOT NULL,
+        detail_url TEXT NOT NULL,  -- 'page': the template's page on the outside platform's server
         product_url TEXT NOT NULL,
         rate REAL NOT NULL DEFAULT 0))",
     // The templates offered to a member, in the order of their rank.
@@ -48,13 +48,14 @@ const char* const kSchema[] = {
         create_date TEXT NOT NULL))",
 };
 
-// 8 by 8 pictures of the coupons, and a receipt.
+// 8 by 8 pictures of the coupons (small sizes: the large ones are the same),
+// and a receipt. The store 1002's coupon gets a sample picture.
 const char* const kPictures[][2] = {
-    {"coupon-vitamin.png",
+    {"s/coupon-vitamin.png",
      "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR42mP4ma6JFTEMLQkAmAJiQZ/1r1AAAAAASUVORK5CYII="},
-    {"coupon-mask.png",
+    {"s/coupon-mask.png",
      "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR42mPwWR+AFTEMLQkAVKhSwf/HEg8AAAAASUVORK5CYII="},
-    {"coupon-meter.png",
+    {"s/coupon-meter.png",
      "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR42mOYo74BK2IYWhIAOORcwSaHUwgAAAAASUVORK5CYII="},
     {"5-receipt-sample.png",
      "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR42mP48OEZVsQwtCQAXVOxgSoD8a8AAAAASUVORK5CYII="},
@@ -68,13 +69,12 @@ void insertCoupons(SeedContext& seed) {
         "INSERT INTO coupon_templates (coupon_lib_id, branch_store_id, name, description, img_url, detail_url,"
         " product_url, rate) VALUES"
         " ('L1001', '1001', '维生素满100减20', '购买维生素类产品满100元可用', ?1,"
-        "  'https://127.0.0.1/coupons/L1001/terms', 'https://127.0.0.1/coupons/L1001/products', 0.2),"
-        " ('L1002', '1001', '口罩8折券', '医用口罩全场8折', ?2,"
-        "  'https://127.0.0.1/coupons/L1002/terms', 'https://127.0.0.1/coupons/L1002/products', 0.8),"
-        " ('L1003', '1001', '血糖仪立减50', '购买血糖仪立减50元', ?3,"
-        "  'https://127.0.0.1/coupons/L1003/terms', 'https://127.0.0.1/coupons/L1003/products', 0),"
-        " ('L2001', '1002', '会员日95折', '会员日全场95折', '', '', '', 0.95)",
-        {image + "coupon-vitamin.png", image + "coupon-mask.png", image + "coupon-meter.png"});
+        "  'page', 'page', 0.2),"
+        " ('L1002', '1001', '口罩8折券', '医用口罩全场8折', ?2, 'page', 'page', 0.8),"
+        " ('L1003', '1001', '血糖仪立减50', '购买血糖仪立减50元', ?3, 'page', 'page', 0),"
+        " ('L2001', '1002', '会员日95折', '会员日全场95折', ?4, 'page', 'page', 0.95)",
+        {image + "s/coupon-vitamin.png", image + "s/coupon-mask.png", image + "s/coupon-meter.png",
+         image + "s/coupon-day.png"});
     seed.database.execute(
         "INSERT INTO coupon_offers (coupon_lib_id, user_id, rank) VALUES"
         " ('L1001', 20001, 0), ('L1002', 20001, 1), ('L1003', 20001, 2), ('L2001', 20003, 0)");

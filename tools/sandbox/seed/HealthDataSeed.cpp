@@ -46,7 +46,7 @@ void insertHealthData(SeedContext& seed) {
         " ('30002', 'neverHaveMah', '0'), ('30002', 'isHavingMahAs', '1')");
     db.execute(
         "INSERT INTO patient_images (patient_id, type, img_url, create_date) VALUES"
-        " ('30001', 2, 'https://127.0.0.1/sandbox-images/head-30001.jpg', '2026-04-12 10:31:00')");
+        " ('30001', 2, 'sandbox-image:s/head-30001.png', '2026-04-12 10:31:00')");
     db.execute(
         "INSERT INTO health_histories (patient_id, type, value, create_date) VALUES"
         " ('30002', 5, '5.6', '20261201080500'), ('30002', 5, '6.1', '20261115073000'),"

@@ -13,7 +13,7 @@ const char* const kClassesTable = R"(CREATE TABLE knowledge_classes (
     position INTEGER PRIMARY KEY,
     name TEXT NOT NULL UNIQUE))";
 
-// img_name: the picture's file below the image base ("s/lesson-1.jpg"), or empty.
+// img_name: the picture's stored address ("sandbox-image:s/lesson-1.png"), or empty.
 const char* const kLessonsTable = R"(CREATE TABLE knowledge_lessons (
     id INTEGER PRIMARY KEY,
     first_class TEXT NOT NULL,
@@ -53,18 +53,18 @@ void addLesson(SeedContext& seed, const std::string& firstClass, const std::stri
 void insertKnowledge(SeedContext& seed) {
     seed.database.execute(
         "INSERT INTO knowledge_classes (position, name) VALUES (1, '首页'), (2, '糖尿病'), (3, '高血压')");
-    const std::string pictures = "s/lesson-";
-    addLesson(seed, "首页", "慢病管理入门", pictures + "r1.jpg", true, 3);
+    const std::string pictures = "sandbox-image:s/lesson-";
+    addLesson(seed, "首页", "慢病管理入门", pictures + "r1.png", true, 3);
     addLesson(seed, "首页", "药师沟通技巧", "", true, 2);
-    addLesson(seed, "首页", "合理用药指南", pictures + "r3.jpg", true, 4);
+    addLesson(seed, "首页", "合理用药指南", pictures + "r3.png", true, 4);
     for (int number = 1; number <= 23; ++number) {
         addLesson(seed, "首页", "药学基础 第" + std::to_string(number) + "课",
-                  pictures + std::to_string(number) + ".jpg", false, 1 + number % 4);
+                  pictures + std::to_string(number) + ".png", false, 1 + number % 4);
     }
     const char* const diabetes[] = {"认识糖尿病", "血糖监测", "胰岛素的使用", "糖尿病饮食"};
-    for (const char* name : diabetes) addLesson(seed, "糖尿病", name, pictures + "d.jpg", false, 3);
+    for (const char* name : diabetes) addLesson(seed, "糖尿病", name, pictures + "d.png", false, 3);
     const char* const hypertension[] = {"认识高血压", "降压药物", "家庭血压测量"};
-    for (const char* name : hypertension) addLesson(seed, "高血压", name, pictures + "h.jpg", false, 3);
+    for (const char* name : hypertension) addLesson(seed, "高血压", name, pictures + "h.png", false, 3);
 
     // The demonstration account's exams, the newest first; the fifth has no result page.
     for (int number = 1; number <= 13; ++number) {

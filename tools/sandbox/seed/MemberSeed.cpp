@@ -27,17 +27,18 @@ void insertMembers(SeedContext& seed) {
 }
 
 // The store list's variety: names beginning with Han characters, an accented
-// Latin letter and a digit, a member without a name, and head images.
+// Latin letter and a digit, a member without a name, and head images (their
+// pictures stored by the sample pictures' seed).
 void insertListMembers(SeedContext& seed) {
     seed.database.execute(
         "INSERT INTO members (user_id, user_name, branch_store_id, telephone, head_img_url, patient_id, patient_name,"
         " patient_id2, patient_name2) VALUES"
-        " (20004, '13900000004', '1001', '13900000004', 'https://127.0.0.1/sandbox-images/member-20004.jpg', '30005',"
+        " (20004, '13900000004', '1001', '13900000004', 'sandbox-image:s/member-20004.png', '30005',"
         " '张四', '', ''),"
         " (20005, '13900000005', '1001', '13900000005', '', '30006', 'Émile Laurent', '', ''),"
         " (20006, '13900000006', '1001', '13900000006', '', '30007', '3号床王五', '', ''),"
         " (20007, '13900000007', '1001', '13900000007', '', '30008', '', '', ''),"
-        " (20008, '13900000008', '1001', '13900000008', 'https://127.0.0.1/sandbox-images/member-20008.jpg', '30009',"
+        " (20008, '13900000008', '1001', '13900000008', 'sandbox-image:s/member-20008.png', '30009',"
         " '艾米', '30010', '艾米父亲'),"
         " (20009, '13900000009', '1001', '13900000009', '', '30011', 'Zoe Li', '', '')");
 }

@@ -88,10 +88,10 @@ void insertMessagingData(SeedContext& seed) {
         "INSERT INTO msg_articles (id, first_class, class_position, title, summary, img_url, link, deliver_date,"
         " reader_num) VALUES"
         " (601, '糖尿病', 1, '糖尿病饮食五要点', '控制总热量，少食多餐', "
-        "'https://127.0.0.1/sandbox-images/edu-601.jpg',"
+        "'sandbox-image:s/edu-601.png',"
         " 'page', '2026-11-02', 12),"
         " (602, '糖尿病', 1, '如何正确测血糖', '测前洗手，弃去第一滴血', NULL, 'page', '2026-11-05', 230),"
-        " (603, '糖尿病', 1, '低血糖的应对', '随身携带糖果', NULL, 'weixin://article/603', '2026-11-09', 7),"
+        " (603, '糖尿病', 1, '低血糖的应对', '随身携带糖果', NULL, 'page', '2026-11-09', 7),"
         " (611, '高血压', 2, '家庭血压测量', '早晚各测一次', NULL, 'page', '2026-10-20', 45),"
         " (621, '用药安全', 3, '药品的正确保存', '避光、防潮、远离儿童', NULL, 'page', '2026-09-30', 3)");
 }

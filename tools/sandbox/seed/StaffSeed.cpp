@@ -73,8 +73,8 @@ void insertStaff(SandboxDatabase& db, const std::string& phone, const std::strin
         " SELECT (SELECT COALESCE(MAX(user_id), 10000) + 1 FROM employees), ?1, ?2, ?3, ?4, ?1, '', ?5, ?6, ?7, 120, "
         "36, '', ?8,"
         "  CASE WHEN ?9 THEN main_store_name ELSE '' END, CASE WHEN ?9 THEN name ELSE '' END,"
-        "  CASE WHEN ?9 THEN 4 ELSE 0 END, CASE WHEN ?9 THEN 'https://127.0.0.1/sandbox-images/certificate-' || ?1 || "
-        "'.jpg' ELSE '' END,"
+        "  CASE WHEN ?9 THEN 4 ELSE 0 END, CASE WHEN ?9 THEN 'sandbox-image:s/certificate-' || ?1 || "
+        "'.png' ELSE '' END,"
         "  CASE WHEN ?9 THEN '20260301093000' ELSE '' END, CASE WHEN ?9 THEN '20260302100000' ELSE '' END,"
         "  CASE WHEN ?10 THEN '20260303110000' ELSE '' END, CASE WHEN ?7 = 4 THEN '20260304120000' ELSE '' END, ?11"
         " FROM branch_stores WHERE id = ?5",

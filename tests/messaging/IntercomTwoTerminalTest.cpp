@@ -1,8 +1,8 @@
-// The two-terminal meetings of the IM console through scripts/run on the
+// The two-terminal intercom of the IM console through scripts/run on the
 // sandbox, with what the build made: the first terminal
-// (scripts/walks/meetings-first.txt) starts the sandbox, signs in as 810001
+// (scripts/walks/intercom-first.txt) starts the sandbox, signs in as 810001
 // and creates an intercom with contact 陈一; the second (scripts/run --join,
-// scripts/walks/meetings-join.txt) signs in as 陈一 (920001), takes the
+// scripts/walks/intercom-join.txt) signs in as 陈一 (920001), takes the
 // invitation, joins and holds the microphone, which the first sees taken and
 // let go. Both exit 0.
 
@@ -39,13 +39,13 @@ bool adminUntil(const std::filesystem::path& dataDirectory, const std::string& c
     return false;
 }
 
-TEST(MeetingsTwoTerminalTest, TheSecondTerminalJoinsTheIntercomOfTheFirstAndHoldsTheMicrophone) {
+TEST(IntercomTwoTerminalTest, TheSecondTerminalJoinsTheIntercomOfTheFirstAndHoldsTheMicrophone) {
     foundation_test::TemporaryDirectory home;
     const std::filesystem::path first = home.path() / "first";
     const std::filesystem::path second = home.path() / "second";
     auto firstRun = std::async(std::launch::async, [&] {
         return testsupport::runCommand(kRun + " --im-console --data-dir '" + first.string() +
-                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/meetings-first.txt' 2>&1");
+                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/intercom-first.txt' 2>&1");
     });
     ASSERT_TRUE(adminUntil(
         first, "status", [](const std::string& answer) { return answer.find("accounts signed in") != std::string::npos; },
@@ -54,7 +54,7 @@ TEST(MeetingsTwoTerminalTest, TheSecondTerminalJoinsTheIntercomOfTheFirstAndHold
     auto secondRun = std::async(std::launch::async, [&] {
         return testsupport::runCommand(kRun + " --join '" + first.string() + "' --im-console --data-dir '" +
                                        second.string() +
-                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/meetings-join.txt' 2>&1");
+                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/intercom-join.txt' 2>&1");
     });
 
     // The first terminal's script sees 920001 take the microphone and let it go.
