@@ -98,11 +98,9 @@ HTTPSFixtureServer::HTTPSFixtureServer(Options options) {
     server_->Get(anyPath, handle).Post(anyPath, handle).Put(anyPath, handle).Delete(anyPath, handle);
     server_->Patch(anyPath, handle).Options(anyPath, handle);
 
-    if (options.port == 0) {
-        port_ = server_->bind_to_any_port("127.0.0.1");
-    } else if (server_->bind_to_port("127.0.0.1", options.port)) {
-        port_ = options.port;
-    }
+    // A fixture often takes the port of a server that has just stopped and
+    // whose closed connections still wait on it: bindLocal binds it anyway.
+    port_ = localhttps::bindLocal(*server_, options.port);
     if (port_ <= 0) throw std::runtime_error("fixture server: cannot bind 127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
 }
