@@ -74,6 +74,9 @@ TEST_F(WebVCTest, LoadsThePageUnderItsTitleAndAFastPageNeverShowsTheOverlay) {
 TEST_F(WebVCTest, SlowPageShowsTheOverlayAfterASecondUntilItTimesOut) {
     server.route("GET", "/slow.html", testsupport::CannedReply(200, "<p>慢</p>").heldUntilReleased());
     auto page = open(server.url("/slow.html"));
+    // The clock is virtual: the request must be at the server, held, before
+    // the seconds pass, or the release below would come before it.
+    ASSERT_TRUE(testsupport::settleUntil(driver, [&] { return server.heldCount() == 1; }));
     driver.wait(1.1);
     EXPECT_TRUE(LoadingView::shareInstance()->isShowing());
     driver.wait(9);

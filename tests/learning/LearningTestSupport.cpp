@@ -102,10 +102,16 @@ std::shared_ptr<platform::UIViewController> LearningTest::topOfSelectedTab() con
 }
 
 std::size_t LearningTest::requestsTo(const std::string& path) const {
-    const std::string prefix = "sandbox: GET " + path + " ->";
+    // The sandbox logs each request with its query: "sandbox: GET /path?query -> code".
+    const std::string request = "sandbox: GET " + path;
     std::lock_guard lock(logMutex_);
     std::size_t count = 0;
-    for (const std::string& line : logLines_) count += line.find(prefix) != std::string::npos ? 1 : 0;
+    for (const std::string& line : logLines_) {
+        const auto at = line.find(request);
+        if (at == std::string::npos) continue;
+        const auto next = line.compare(at + request.size(), 1, "?") == 0 || line.compare(at + request.size(), 3, " ->") == 0;
+        count += next ? 1 : 0;
+    }
     return count;
 }
 

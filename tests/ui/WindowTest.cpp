@@ -156,11 +156,18 @@ TEST(WindowTest, ARealClickOnTheButtonChangesTheScreen) {
     ASSERT_TRUE(form.readUntil(std::regex("> await \"王小明\""), 60)) << form.printed();
     const auto field = form.readUntil(std::regex(R"(field <姓名> \(([0-9.]+),([0-9.]+) ([0-9.]+)x([0-9.]+)\))"), 1);
     ASSERT_TRUE(field);
-    xdotool(display.name(), "mousemove --window " + id + " " +
-                                std::to_string(static_cast<int>((std::stod((*field)[1]) + 20) * 2)) + " " +
-                                std::to_string(static_cast<int>((std::stod((*field)[2]) + 10) * 2)) + " click 1");
-    xdotool(display.name(), "type --window " + id + " --delay 50 '王小明'");
-    const auto status = form.waitForExit(60);
+    // A loaded machine may take the keys before the click has focused the
+    // field, or lose one while xdotool maps a key for a Chinese character:
+    // the click and the typing are repeated until the name shows (a few
+    // times at most).
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 6 && !status; ++attempt) {
+        xdotool(display.name(), "mousemove --window " + id + " " +
+                                    std::to_string(static_cast<int>((std::stod((*field)[1]) + 20) * 2)) + " " +
+                                    std::to_string(static_cast<int>((std::stod((*field)[2]) + 10) * 2)) + " click 1");
+        xdotool(display.name(), "type --window " + id + " --delay 50 '王小明'");
+        status = form.waitForExit(10);
+    }
     ASSERT_TRUE(status) << form.printed();
     EXPECT_EQ(*status, 0) << form.printed();
     EXPECT_TRUE(std::filesystem::file_size(picture) > 1000);

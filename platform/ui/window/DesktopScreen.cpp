@@ -25,6 +25,10 @@ DesktopScreen::Mode DesktopScreen::takeMode(std::vector<std::string>& args) {
 }
 
 int DesktopScreen::main(std::vector<std::string> args, const TerminalScreen::Launch& launch) {
+    // The main loop takes the thread that makes it as the main thread: make
+    // it here, before the window's display watch starts a thread that posts
+    // to it.
+    MainLoop::shared();
     const Mode mode = takeMode(args);
     TerminalScreen terminal(std::cin, std::cout);
     render::addSnapCommand(terminal);
