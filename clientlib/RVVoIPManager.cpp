@@ -261,7 +261,7 @@ void RVVoIPManager::handle(const CallSignal& signal) {
             delegate->onReceiveFrom(signal.callId, std::string(1, signal.digit));
         break;
     case CallSignal::Kind::VideoRatio:
-        if (auto delegate = context_->delegate.lock()) {
+        if (auto delegate = context_->delegate().lock()) {
             const std::string& peer = call.callDirect == 1 ? call.caller : call.callee;
             delegate->onCallVideoRatioChanged(signal.callId, peer, signal.conference, signal.width, signal.height);
         }
