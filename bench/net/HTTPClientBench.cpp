@@ -7,6 +7,7 @@
 // case starts and stops itself (busy_loops:4): a loaded machine, where every
 // hand-off between threads waits for a processor.
 
+#include "bench/support/BusyLoops.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/support/HTTPSFixtureServer.h"
@@ -14,14 +15,11 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
-#include <vector>
 
 using platform::HTTPClient;
 using platform::HTTPError;
@@ -39,29 +37,6 @@ const CannedReply kPing(200, R"({"success":true})", {{"Content-Type", "applicati
 
 // The peer's time per request, by the number of busy loops beside it.
 std::map<std::int64_t, double> peerSecondsPerRequest;
-
-// Threads that keep a processor busy each until the object goes.
-class BusyLoops {
-public:
-    explicit BusyLoops(std::int64_t count) {
-        for (std::int64_t i = 0; i < count; ++i) {
-            threads_.emplace_back([this] {
-                std::uint64_t spins = 0;
-                while (!stop_.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(++spins);
-            });
-        }
-    }
-    ~BusyLoops() {
-        stop_ = true;
-        for (auto& thread : threads_) thread.join();
-    }
-    BusyLoops(const BusyLoops&) = delete;
-    BusyLoops& operator=(const BusyLoops&) = delete;
-
-private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> threads_;
-};
 
 double secondsPerRequest(std::chrono::steady_clock::time_point start, benchmark::State& state) {
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

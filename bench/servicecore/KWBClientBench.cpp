@@ -13,8 +13,16 @@
 // The cases are independent: each starts its own service, and a client case
 // its own initialize and login, and counts only the results of its own
 // numbers; a second result for a number fails the case.
+//
+// Each runs on a quiet machine and beside four busy loops that the case
+// starts and stops itself (busy_loops:4): a loaded machine, where every
+// hand-off between threads waits for a processor. cpu_us is the processor
+// time per message of the process, the loops' own left out (the fake service
+// runs in the process in both cases); x_peer_cpu is its ratio to the peer's.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/support/BusyLoops.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -30,6 +38,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "MsgLite.pb.h"
@@ -50,14 +59,20 @@ const char* const kText = "Your prescription is ready for pickup at the branch s
 
 using Clock = std::chrono::steady_clock;
 
-// Messages per second of the peer, by number in flight.
-std::map<std::int64_t, double> g_peerRate;
+// Messages per second and processor seconds per message of the peer, by
+// number in flight and busy loops.
+struct PeerFigures {
+    double rate = 0;
+    double cpuPerMessage = 0;
+};
+std::map<std::pair<std::int64_t, std::int64_t>, PeerFigures> g_peer;
 
 // Send and result times of one case's messages, by request number.
 struct Timings {
     std::unordered_map<std::uint32_t, Clock::time_point> sent;
     std::unordered_map<std::uint32_t, Clock::time_point> answered;
     double seconds = 0;
+    double cpuSeconds = 0;
     bool twice = false;
 
     void report(benchmark::State& state, bool peer) const {
@@ -79,10 +94,14 @@ struct Timings {
         state.counters["messages_per_s"] = rate;
         state.counters["p50_us"] = latenciesUs[latenciesUs.size() / 2];
         state.counters["p99_us"] = latenciesUs[latenciesUs.size() * 99 / 100];
+        const double cpuPerMessage = cpuSeconds / static_cast<double>(latenciesUs.size());
+        state.counters["cpu_us"] = cpuPerMessage * 1e6;
+        const auto key = std::make_pair(state.range(0), state.range(1));
         if (peer) {
-            g_peerRate[state.range(0)] = rate;
-        } else if (auto it = g_peerRate.find(state.range(0)); it != g_peerRate.end()) {
-            state.counters["x_peer"] = it->second / rate;
+            g_peer[key] = {rate, cpuPerMessage};
+        } else if (auto it = g_peer.find(key); it != g_peer.end()) {
+            state.counters["x_peer"] = it->second.rate / rate;
+            if (it->second.cpuPerMessage > 0) state.counters["x_peer_cpu"] = cpuPerMessage / it->second.cpuPerMessage;
         }
         state.SetItemsProcessed(static_cast<std::int64_t>(latenciesUs.size()));
     }
@@ -178,7 +197,11 @@ void BM_TextSend_Peer_TcpPingPong(benchmark::State& state) {
     for (auto _ : state) {
         fakeim::FakeImService fake;
         PingPong peer(fake.start());
-        if (!peer.run(static_cast<int>(state.range(0)), timings)) state.SkipWithError("peer connection failed");
+        const double cpuBefore = processCpuSeconds();
+        BusyLoops load(state.range(1));
+        const bool ran = peer.run(static_cast<int>(state.range(0)), timings);
+        timings.cpuSeconds = processCpuSeconds() - cpuBefore - load.stop();
+        if (!ran) state.SkipWithError("peer connection failed");
         fake.stop();
     }
     timings.report(state, true);
@@ -255,8 +278,12 @@ void BM_TextSend_KWBClient(benchmark::State& state) {
         }
         if (!loggedIn) {
             state.SkipWithError("login");
-        } else if (!sendAll(run, static_cast<int>(state.range(0)))) {
-            state.SkipWithError("not every message was sent and answered");
+        } else {
+            const double cpuBefore = processCpuSeconds();
+            BusyLoops load(state.range(1));
+            const bool sent = sendAll(run, static_cast<int>(state.range(0)));
+            run.timings.cpuSeconds = processCpuSeconds() - cpuBefore - load.stop();
+            if (!sent) state.SkipWithError("not every message was sent and answered");
         }
         KWBClient::unInitialize();
         fake.stop();
@@ -266,7 +293,11 @@ void BM_TextSend_KWBClient(benchmark::State& state) {
 }
 
 void inFlight(benchmark::internal::Benchmark* b) {
-    b->Arg(1)->Arg(64)->Arg(kMessages)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->ArgNames({"in_flight", "busy_loops"})
+        ->ArgsProduct({{1, 64, kMessages}, {0, 4}})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 BENCHMARK(BM_TextSend_Peer_TcpPingPong)->Apply(inFlight);
 BENCHMARK(BM_TextSend_KWBClient)->Apply(inFlight);

@@ -47,22 +47,26 @@ std::size_t DispatchQueue::pendingCount() const {
     return state_->blocks.size() + state_->running;
 }
 
+// Each wake-up takes every block added so far and runs them in order.
 void DispatchQueue::run(const std::shared_ptr<State>& state) {
+    std::deque<Block> taken;
     for (;;) {
-        Block block;
         {
             UniqueLock lock(state->mutex);
             state->wake.wait(lock.native(),
                              [&]() NO_THREAD_SAFETY_ANALYSIS { return state->stopping || !state->blocks.empty(); });
             if (state->blocks.empty()) return;
-            block = std::move(state->blocks.front());
-            state->blocks.pop_front();
-            ++state->running;
+            taken.swap(state->blocks);
+            state->running = taken.size();
         }
-        block();
-        block = nullptr;
-        MutexLock lock(state->mutex);
-        --state->running;
+        while (!taken.empty()) {
+            Block block = std::move(taken.front());
+            taken.pop_front();
+            block();
+            block = nullptr;
+            MutexLock lock(state->mutex);
+            --state->running;
+        }
     }
 }
 

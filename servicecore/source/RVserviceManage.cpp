@@ -372,7 +372,9 @@ void RVserviceManage::trackPending(const std::vector<const ReqMessage*>& run) {
         }
         // The response thread's wait already ends before these time out
         // unless the time-out was shortened meanwhile.
-        wakeResponse = now + replyTimeoutMs_.load() + 1 < responseWakeAtMs_;
+        const std::int64_t due = now + replyTimeoutMs_.load() + 1;
+        wakeResponse = due < timeOutCheckAtMs_.load();
+        if (wakeResponse) timeOutCheckAtMs_ = due;
     }
     if (wakeResponse) transport_.tool_1_wakeup();
 }
@@ -457,7 +459,7 @@ std::int64_t RVserviceManage::planResponseWait() {
     platform::MutexLock lock(pendingLock_);
     const std::int64_t now = os_get_time_ms();
     const std::int64_t wait = nextTimeOut(now);
-    responseWakeAtMs_ = now + wait;
+    timeOutCheckAtMs_ = now + wait;
     return wait;
 }
 
@@ -483,6 +485,7 @@ void RVserviceManage::TimeOutCheck() {
             erasePending(it);
         }
         reopened = windowReopened();
+        timeOutCheckAtMs_ = now + nextTimeOut(now);
     }
     if (reopened) transport_.tool_wakeup();
     // The owner and the trace hear of them without the pending lock held.
@@ -513,13 +516,19 @@ void RVserviceManage::dispatch(const std::map<std::uint32_t, Handler>& handlers,
 }
 
 void RVserviceManage::ProcessResponse() {
-    ReqMessage record;
-    if (GetResMessage(record) != 0) {
+    std::vector<ReqMessage> batch;
+    if (resQueue_.takeFront(batch, kResponseBatch, kResponseBatch) == 0) {
         waitFor([this](long s, long us) { return transport_.tool_1_select(s, us); }, planResponseWait());
         TimeOutCheck();
         owner_.onPipelineProgress();
         return;
     }
+    for (const ReqMessage& record : batch) handleResponse(record);
+    if (os_get_time_ms() >= timeOutCheckAtMs_.load()) TimeOutCheck();
+    owner_.onPipelineProgress();
+}
+
+void RVserviceManage::handleResponse(const ReqMessage& record) {
     MsgLiteInner envelope;
     if (MsgLiteBuffer::Parse(&envelope, record.data(), record.dataLength()) != 0) return;
 
@@ -573,6 +582,4 @@ void RVserviceManage::ProcessResponse() {
     } else {
         dispatch(pushHandlers_, envelope);
     }
-    TimeOutCheck();
-    owner_.onPipelineProgress();
 }

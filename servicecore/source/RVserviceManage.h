@@ -82,6 +82,8 @@ public:
     static constexpr std::size_t kSendWindow = 256;
     // Requests the request thread takes and writes together at the most.
     static constexpr std::size_t kSendBatch = 64;
+    // Received frames the response thread takes together at the most.
+    static constexpr std::size_t kResponseBatch = 256;
 
     RVserviceManage(RVserviceManageOwner& owner, TransportBlock& transport);
     ~RVserviceManage();  // stops and joins both threads first
@@ -156,7 +158,10 @@ public:
     // time-out when none is pending.
     std::int64_t NextTimeOut() const EXCLUDES(pendingLock_);
 
-    // One round of each thread; the threads run them in a loop.
+    // One round of each thread; the threads run them in a loop. A round of
+    // the response thread hands out everything queued (up to kResponseBatch
+    // frames), or waits when nothing is; it checks the time-outs only once
+    // the oldest pending request may have run out.
     void ReqMessageProcess();
     void ProcessResponse();
 
@@ -182,6 +187,8 @@ private:
     // NextTimeOut for the response thread's wait; it is kept, so that a
     // request sent meanwhile wakes the thread only when it times out earlier.
     std::int64_t planResponseWait() EXCLUDES(pendingLock_);
+    // Hands out one received or locally made frame.
+    void handleResponse(const ReqMessage& record);
     void rememberAnsweredLocally(std::uint32_t clientNo) REQUIRES(pendingLock_);
     bool answeredLocally(std::uint32_t clientNo) const EXCLUDES(pendingLock_);
     void connectorErrorRule(const MsgLiteInner& envelope);
@@ -209,8 +216,11 @@ private:
     std::size_t sendWindow_ GUARDED_BY(pendingLock_) = kSendWindow;
     // The request thread found the window full and waits for room.
     bool windowFull_ GUARDED_BY(pendingLock_) = false;
-    // When the response thread's current wait ends (os_get_time_ms).
-    std::int64_t responseWakeAtMs_ GUARDED_BY(pendingLock_) = 0;
+    // When the response thread next checks the time-outs (os_get_time_ms):
+    // the end of its current wait, or earlier when a request sent meanwhile
+    // times out earlier. Lowered under the pending lock; read without it
+    // after every round.
+    std::atomic<std::int64_t> timeOutCheckAtMs_{0};
     // Numbers answered locally whose late replies are dropped; bounded,
     // oldest forgotten first.
     std::deque<std::uint32_t> answeredOrder_ GUARDED_BY(pendingLock_);

@@ -82,6 +82,8 @@ void trace_printf(const char* file, int line, const char* format, ...) {
     if (callback && *callback) (*callback)(0, text);
 }
 
+bool trace_enabled() { return state().enabled.load(); }
+
 void trace_set_flag(bool enabled, const std::string& path) {
     TraceState& s = state();
     if (enabled) {

@@ -19,6 +19,7 @@ void trace_printf(const char* file, int line, const char* format, ...) __attribu
 // Switches tracing on (the path is kept and the file opened for appending)
 // or off (the file is closed).
 void trace_set_flag(bool enabled, const std::string& path);
+bool trace_enabled();
 void trace_file_open();
 void trace_file_close();
 // The callback receives every line with level 0, after the trace lock is

@@ -58,6 +58,7 @@ int DravikCore::Start() {
     transport.logLine = [](const char* file, int line, const std::string& text) {
         trace_printf(file, line, "%s", text.c_str());
     };
+    transport_set_log_gate(&trace_enabled);
     transport.keepAliveRelogin = [this] {
         RV_TRACE("on_server_core_keep_alive_relogin()");
         m_connection.dravik_core_reinit_network_resulst_process();

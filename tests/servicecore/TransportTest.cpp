@@ -222,6 +222,23 @@ TEST_F(TransportTest, StartAndStopTwice) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "eXosip: already started!\n"), lines.end());
 }
 
+// The core gates the lines with its trace switch: a line nobody wants is not
+// even formatted.
+std::atomic<bool> g_linesWanted{false};
+
+TEST_F(TransportTest, LogGateLetsLinesThroughOnlyWhileItSaysSo) {
+    transport_set_log_gate([] { return g_linesWanted.load(); });
+    transport_log("f", 1, "line while closed");
+    g_linesWanted = true;
+    transport_log("f", 2, "line while open");
+    transport_set_log_gate(nullptr);
+    transport_log("f", 3, "line without a gate");
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "line while closed"), 0);
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "line while open"), 1);
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "line without a gate"), 1);
+}
+
 TEST_F(TransportTest, WakeUpsCollapseIntoOneWait) {
     transport.tool_wakeup();
     transport.tool_wakeup();

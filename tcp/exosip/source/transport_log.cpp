@@ -1,5 +1,6 @@
 #include "tcp/exosip/source/transport_log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
@@ -11,11 +12,16 @@ HookSlot<TransportLogLine>& hook() {
     static HookSlot<TransportLogLine>& installed = *new HookSlot<TransportLogLine>;
     return installed;
 }
+
+std::atomic<bool (*)()> g_gate{nullptr};
 }  // namespace
 
 void transport_set_log(TransportLogLine log) { hook().set(std::move(log)); }
 
+void transport_set_log_gate(bool (*wanted)()) { g_gate = wanted; }
+
 void transport_log(const char* file, int line, const char* format, ...) {
+    if (bool (*wanted)() = g_gate.load(); wanted && !wanted()) return;
     std::shared_ptr<const TransportLogLine> log = hook().get();
     if (!log) return;
     char text[2048];

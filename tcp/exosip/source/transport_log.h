@@ -9,6 +9,9 @@
 using TransportLogLine = std::function<void(const char* file, int line, const std::string& text)>;
 
 void transport_set_log(TransportLogLine log);
+// While the gate (when one is set) says no line is wanted, a log line costs
+// one call of it: nothing is formatted. The core's gate is its trace switch.
+void transport_set_log_gate(bool (*wanted)());
 void transport_log(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 #define TL_LOG(...) transport_log(__FILE__, __LINE__, __VA_ARGS__)
