@@ -181,14 +181,17 @@ TEST(RunScriptTest, TheSandboxOfADataDirectoryStartsAgainOnItsPorts) {
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string ports = contents(dataDir / "sandbox-ports");
     ASSERT_NE(ports.find("\nweb_port="), std::string::npos) << ports;
-    // Started again in the background until its servers are up, then stopped as Ctrl-C would.
-    const std::string log = (dataDir / "sandbox.log").string();
+    // Started again in the background until it says it runs, then stopped
+    // by the signal its Ctrl-C trap also takes (a background job of a script
+    // ignores SIGINT, so TERM it is).
+    const std::string said = (home.path() / "run.out").string();
     auto again = runCommand(
         "bash -c 'env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR=\"" VELTRONA_BINARY_DIR "\" \"" VELTRONA_SOURCE_DIR
         "/scripts/run\" --sandbox-only --data-dir \"" +
-        dataDir.string() +
-        "\" & pid=$!; for _ in $(seq 1 600); do [ \"$(grep -c \"^probe server on\" \"" + log +
-        "\")\" -ge 2 ] && break; sleep 0.1; done; kill -INT $pid; wait $pid' 2>&1");
+        dataDir.string() + "\" >\"" + said +
+        "\" 2>&1 & pid=$!; for _ in $(seq 1 600); do grep -q \"runs again on its ports\" \"" + said +
+        "\" && break; sleep 0.1; done; kill -TERM $pid; wait $pid; status=$?; cat \"" + said +
+        "\"; exit $status' 2>&1");
     EXPECT_EQ(again.status, 0) << again.output;
     EXPECT_NE(again.output.find("runs again on its ports"), std::string::npos) << again.output;
     EXPECT_EQ(contents(dataDir / "sandbox-ports"), ports);

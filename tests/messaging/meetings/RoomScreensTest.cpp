@@ -716,8 +716,11 @@ TEST_F(RoomScreensTest, LeavingBeforeTheRoomAnswersIsNoFailure) {
     openList();
     driver.tap("慢房间");
     ASSERT_TRUE(waitUntil([&] { return liveCalls() == 1; })) << "the room rings";
-    driver.settle();
-    ASSERT_TRUE(driver.isShowing("连接中，请稍后....")) << driver.screenText();
+    // The room's screen may still be on its way while the call rings.
+    ASSERT_TRUE(waitUntil([&] {
+        driver.settle();
+        return driver.isShowing("连接中，请稍后....");
+    })) << driver.screenText();
     driver.tap("退出");
     settle();
     EXPECT_TRUE(leftTheRoom());
