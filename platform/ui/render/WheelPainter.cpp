@@ -25,7 +25,7 @@ void paintWheels(const PickerWheels& wheels, const CGSize& size, Canvas& canvas)
             if (title.empty()) continue;
             const double fade = 1 - std::min(0.8, std::abs(steps) * row / middle * 0.8);
             const Color ink = steps == 0 ? Color{} : Color::grey(0.45, fade);
-            canvas.drawText({TextRun{title, steps == 0 ? 21 : 19, false, ink}},
+            canvas.drawText({TextRun{title, steps == 0 ? 21.0 : 19.0, false, ink}},
                             CGRectMake(frame.minX() + 4, middle + steps * row - row / 2, frame.width() - 8, row),
                             layout);
         }
