@@ -122,24 +122,25 @@ void CairoCanvas::strokeRect(const CGRect& rect, double radius, double width, co
     cairo_stroke(cr_);
 }
 
-void CairoCanvas::fillEllipse(const CGRect& rect, const Color& color) {
-    if (rect.width() <= 0 || rect.height() <= 0) return;
+// The ellipse's path; false for an empty rectangle, which has none.
+bool CairoCanvas::ellipsePath(const CGRect& rect) {
+    if (rect.width() <= 0 || rect.height() <= 0) return false;
     cairo_save(cr_);
     cairo_translate(cr_, rect.midX(), rect.midY());
     cairo_scale(cr_, rect.width() / 2, rect.height() / 2);
     cairo_arc(cr_, 0, 0, 1, 0, 2 * std::numbers::pi);
     cairo_restore(cr_);
+    return true;
+}
+
+void CairoCanvas::fillEllipse(const CGRect& rect, const Color& color) {
+    if (!ellipsePath(rect)) return;
     setColor(color);
     cairo_fill(cr_);
 }
 
 void CairoCanvas::strokeEllipse(const CGRect& rect, double width, const Color& color) {
-    if (rect.width() <= 0 || rect.height() <= 0) return;
-    cairo_save(cr_);
-    cairo_translate(cr_, rect.midX(), rect.midY());
-    cairo_scale(cr_, rect.width() / 2, rect.height() / 2);
-    cairo_arc(cr_, 0, 0, 1, 0, 2 * std::numbers::pi);
-    cairo_restore(cr_);
+    if (!ellipsePath(rect)) return;
     setColor(color);
     cairo_set_line_width(cr_, width);
     cairo_stroke(cr_);

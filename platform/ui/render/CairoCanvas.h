@@ -44,6 +44,7 @@ public:
 private:
     void setColor(const Color& color);
     void roundedRectPath(const CGRect& rect, double radius);
+    bool ellipsePath(const CGRect& rect);
     // A layout of the runs without width or line limits.
     PangoLayout* layoutOf(const std::vector<TextRun>& runs);
     // Ascent and descent of the font, per point of size.
