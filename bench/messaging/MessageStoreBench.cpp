@@ -72,8 +72,9 @@ void BM_StoreReceivedMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreReceivedMessages)->Unit(benchmark::kMillisecond);
 
-// The same rows with one reused statement, all in one transaction.
-void BM_PeerPlainInserts(benchmark::State& state) {
+// The same rows with one reused statement, in transactions of `perCommit`
+// rows: all of them in one, or one per reply as the store commits them.
+void plainInserts(benchmark::State& state, int perCommit) {
     DataDirectory directory;
     const auto messages = receivedMessages(kReceived, "p");
     int round = 0;
@@ -87,30 +88,38 @@ void BM_PeerPlainInserts(benchmark::State& state) {
                      "state INTEGER, userData TEXT, text TEXT); CREATE INDEX mt ON m (sessionId, createdTime)",
                      nullptr, nullptr, nullptr);
         state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO m VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
-        for (const auto& message : messages) {
-            const auto& text = static_cast<const RVTextMessageBody&>(*message->messageBody).text;
-            sqlite3_bind_text(insert, 1, message->messageId.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 2, message->sessionId.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 3, message->from.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_int64(insert, 4, std::stoll(message->timestamp));
-            sqlite3_bind_int64(insert, 5, message->messageState);
-            sqlite3_bind_text(insert, 6, message->userData.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 7, text.c_str(), -1, SQLITE_STATIC);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
+        for (int start = 0; start < kReceived; start += perCommit) {
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            for (int i = start; i < std::min(start + perCommit, kReceived); ++i) {
+                const auto& message = messages[static_cast<std::size_t>(i)];
+                const auto& text = static_cast<const RVTextMessageBody&>(*message->messageBody).text;
+                sqlite3_bind_text(insert, 1, message->messageId.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(insert, 2, message->sessionId.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(insert, 3, message->from.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_int64(insert, 4, std::stoll(message->timestamp));
+                sqlite3_bind_int64(insert, 5, message->messageState);
+                sqlite3_bind_text(insert, 6, message->userData.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(insert, 7, text.c_str(), -1, SQLITE_STATIC);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+            }
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         }
         sqlite3_finalize(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();
         sqlite3_close(db);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kReceived);
 }
+
+void BM_PeerPlainInserts(benchmark::State& state) { plainInserts(state, kReceived); }
 BENCHMARK(BM_PeerPlainInserts)->Unit(benchmark::kMillisecond);
+
+void BM_PeerPlainInsertsCommittedPerReply(benchmark::State& state) { plainInserts(state, kReply); }
+BENCHMARK(BM_PeerPlainInsertsCommittedPerReply)->Unit(benchmark::kMillisecond);
 
 // A session of 100,000 messages among 10,000 of another session.
 struct FullSession {
