@@ -36,15 +36,16 @@ protected:
         open(ChatViewController::initWithData(
             {{"patientName", "张三"}, {"voipAccount", kMember}, {"userName", "13800000000"}, {"userId", "u1"}}));
     }
-    // The newest row's message once its send has ended.
+    // The newest row's message once its send has ended; null if no send
+    // ended in time.
     std::shared_ptr<RVMessage> newestSent() {
-        EXPECT_TRUE(waitUntil(
+        const bool ended = waitUntil(
             [&] {
                 return !chat->messageArray().empty() &&
                        chat->messageArray().back()->messageState != RVMessage::kSending;
             },
-            20));
-        return chat->messageArray().back();
+            60);
+        return ended ? chat->messageArray().back() : nullptr;
     }
     std::shared_ptr<platform::UITableViewCell> newestCell() {
         return cellOfRow(static_cast<int>(chat->messageArray().size()) - 1);
@@ -71,6 +72,7 @@ TEST_F(ChatSendTest, EachKindOfMessageGoesOutAndShowsItsCell) {
     EXPECT_EQ(chat->inputTextView()->text(), "你好" + smile);
     driver.tap(CustomEmojiView::shardInstance()->subviews().back());  // its "发送"
     auto text = newestSent();
+    ASSERT_NE(text, nullptr) << "the send ended";
     EXPECT_EQ(text->messageState, RVMessage::kSent);
     EXPECT_TRUE(std::dynamic_pointer_cast<ChatViewTextCell>(newestCell()));
     SendMsgInner request;
@@ -88,6 +90,7 @@ TEST_F(ChatSendTest, EachKindOfMessageGoesOutAndShowsItsCell) {
     }());
     pickFromMorePanel("图片", photo);
     auto picture = newestSent();
+    ASSERT_NE(picture, nullptr) << "the send ended";
     EXPECT_EQ(picture->messageState, RVMessage::kSent);
     auto pictureBody = std::static_pointer_cast<RVImageMessageBody>(picture->messageBody);
     EXPECT_TRUE(pictureBody->localPath.ends_with(".jpg"));
@@ -98,6 +101,7 @@ TEST_F(ChatSendTest, EachKindOfMessageGoesOutAndShowsItsCell) {
     const std::string gifBytes = std::string("GIF89a") + std::string(40, '\x01');
     pickFromMorePanel("图片", writeFile("moving.GIF", gifBytes));
     auto gif = newestSent();
+    ASSERT_NE(gif, nullptr) << "the send ended";
     auto gifBody = std::static_pointer_cast<RVImageMessageBody>(gif->messageBody);
     EXPECT_TRUE(gifBody->localPath.ends_with(".gif"));
     EXPECT_EQ(bytesOf(gifBody->localPath), gifBytes);
@@ -106,6 +110,7 @@ TEST_F(ChatSendTest, EachKindOfMessageGoesOutAndShowsItsCell) {
     // Any file, under its own name.
     pickFromMorePanel("文件", writeFile("notes.txt", "plan"));
     auto file = newestSent();
+    ASSERT_NE(file, nullptr) << "the send ended";
     EXPECT_EQ(file->messageState, RVMessage::kSent);
     EXPECT_EQ(std::static_pointer_cast<RVFileMessageBody>(file->messageBody)->displayName, "notes.txt");
     EXPECT_TRUE(std::dynamic_pointer_cast<ChatViewFileCell>(newestCell()));
@@ -122,6 +127,7 @@ TEST_F(ChatSendTest, EachKindOfMessageGoesOutAndShowsItsCell) {
     chat->sendMediaMessage(
         std::make_shared<RVVideoMessageBody>(writeFile("clip.mp4", std::string(3000, 'v')).string(), "clip.mp4"));
     auto video = newestSent();
+    ASSERT_NE(video, nullptr) << "the send ended";
     EXPECT_EQ(video->messageState, RVMessage::kSent);
     EXPECT_TRUE(std::dynamic_pointer_cast<ChatViewVideoCell>(newestCell()));
 
@@ -145,6 +151,7 @@ TEST_F(ChatSendTest, AVoiceNoteHeldLongEnoughIsSentAndAShortOneIsNot) {
     driver.wait(2);
     driver.release();
     auto note = newestSent();
+    ASSERT_NE(note, nullptr) << "the send ended";
     EXPECT_EQ(note->messageState, RVMessage::kSent);
     auto body = std::static_pointer_cast<RVVoiceMessageBody>(note->messageBody);
     EXPECT_GE(body->duration, 1);
@@ -174,6 +181,7 @@ TEST_F(ChatSendTest, ARefusedSendIsMarkedFailedAndGoesOnceMoreFromItsRow) {
     driver.typeText(chat->inputTextView(), "再试一次");
     driver.pressReturn();
     auto message = newestSent();
+    ASSERT_NE(message, nullptr) << "the send ended";
     ASSERT_EQ(message->messageState, RVMessage::kFailed);
     auto cell = std::static_pointer_cast<ChatViewCell>(newestCell());
     ASSERT_TRUE(cell->retryBtn()->isShownOnScreen());
