@@ -197,9 +197,7 @@ double plainRequest(int port, const std::string& request, const std::string& exp
     try {
         sandboxtest::RawConnection connection(port);
         if (!connection.send(request)) return -1;
-        std::string reply;
-        const auto deadline = start + std::chrono::duration<double>(kClientWaitSeconds);
-        while (reply.size() < expected.size() && Clock::now() < deadline) reply += connection.receive(0.05);
+        const std::string reply = connection.receive(kClientWaitSeconds, expected.size());
         return reply.starts_with(expected) ? millisecondsSince(start) : -1;
     } catch (const std::exception&) {
         return -1;
