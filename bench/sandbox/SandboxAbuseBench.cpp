@@ -94,7 +94,8 @@ public:
         }
         ::close(out[1]);
         output_ = out[0];
-        for (int line = 0; line < 5; ++line) {
+        // The sandbox names its servers one a line, the probe server last.
+        for (int line = 0; line < 10 && probe == 0; ++line) {
             const std::string text = readLine();
             const auto colon = text.rfind(':');
             if (colon == std::string::npos) throw std::runtime_error("the sandbox did not start: " + text);
