@@ -10,13 +10,6 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
 
-# lld links the programs in a fraction of the default linker's time: the
-# sanitized test programs, each linking most of the project, take a cold
-# build's longest steps after the compiler's, and a warm build is mostly
-# linking.
-find_program(VELTRONA_LLD NAMES ld.lld REQUIRED)
-add_link_options(-fuse-ld=lld)
-
 # Warnings for our own code; generated sources opt out through veltrona_generated().
 set(VELTRONA_WARNINGS -Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
