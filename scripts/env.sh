@@ -11,15 +11,25 @@ jobs="${VELTRONA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # The thread configuration: clang with its lock analysis as errors and
 # ThreadSanitizer, building only the tests of the threaded layers (service
-# core and transport, HTTP client, IM facade); tsan_test_dirs are where they
-# run.
+# core and transport with its call signalling, HTTP client, IM facade with
+# its calls and meetings, the voice and video engines, the sandbox's servers
+# with its IM service and media relay); tsan_test_dirs are where they run.
 tsan_dir="${VELTRONA_TSAN_BUILD_DIR:-$root/build-tsan}"
-tsan_test_dirs=(tests/servicecore tests/net tests/clientlib)
+tsan_test_dirs=(tests/servicecore tests/net tests/clientlib tests/media tests/tools)
+tsan_targets=(servicecore_tests servicecore_client_tests net_tests clientlib_tests media_tests video_tests tools_tests resources)
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}"
 
 configure_and_build_tsan() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRONA_TSAN=ON >/dev/null
-  cmake --build "$tsan_dir" -j "$jobs" --target servicecore_tests servicecore_client_tests net_tests clientlib_tests resources
+  cmake --build "$tsan_dir" -j "$jobs" --target "${tsan_targets[@]}"
+}
+
+# The thread stage's tests in one folder of tsan_test_dirs. Mesa's software
+# renderer (the video display's GL), built without ThreadSanitizer, draws on
+# the calling thread alone: its worker threads wait on fences the checker
+# cannot see.
+run_tsan_tests() {
+  (cd "$tsan_dir/$1" && LP_NUM_THREADS=0 ctest --output-on-failure -j "$jobs" --timeout 300)
 }
 
 configure_and_build() {

@@ -94,7 +94,8 @@ public:
         }
         ::close(out[1]);
         output_ = out[0];
-        for (int line = 0; line < 5; ++line) {
+        // The sandbox names its servers one a line, the probe server last.
+        for (int line = 0; line < 10 && probe == 0; ++line) {
             const std::string text = readLine();
             const auto colon = text.rfind(':');
             if (colon == std::string::npos) throw std::runtime_error("the sandbox did not start: " + text);
@@ -197,9 +198,7 @@ double plainRequest(int port, const std::string& request, const std::string& exp
     try {
         sandboxtest::RawConnection connection(port);
         if (!connection.send(request)) return -1;
-        std::string reply;
-        const auto deadline = start + std::chrono::duration<double>(kClientWaitSeconds);
-        while (reply.size() < expected.size() && Clock::now() < deadline) reply += connection.receive(0.05);
+        const std::string reply = connection.receive(kClientWaitSeconds, expected.size());
         return reply.starts_with(expected) ? millisecondsSince(start) : -1;
     } catch (const std::exception&) {
         return -1;

@@ -64,6 +64,12 @@ bool VideoRenderThread::removeRenderer(int renderId) {
         removed = std::move(it->second);
         renderers_.erase(it);
     }
+    // A size change the thread took before the renderer went is reported
+    // before this returns, so that the callback's owner may go now (unless
+    // the callback itself removes the renderer).
+    if (std::this_thread::get_id() != thread_.get_id()) {
+        platform::MutexLock reported(reportingMutex_);
+    }
     return true;
 }
 
@@ -89,6 +95,7 @@ void VideoRenderThread::run() {
             if (stopping_) return;
             frames.swap(waiting_);
         }
+        platform::MutexLock reporting(reportingMutex_);
         std::vector<std::function<void()>> sizeChanges;
         {
             platform::MutexLock lock(renderersMutex_);

@@ -3,8 +3,9 @@
 // phone render module made for a view, with one incoming stream; decoded
 // pictures of a channel wait here (only the newest while the thread is
 // busy) and are handed to the channel's renderer while it is started. The
-// frame-size callback is raised, outside every lock, when the size of the
-// pictures a renderer gets changes.
+// frame-size callback is raised, outside the renderers' lock, when the size of the
+// pictures a renderer gets changes; once removeRenderer has returned, the
+// renderer's callback is not called any more.
 
 #include "media/MediaTypes.h"
 #include "media/video/VideoReceiver.h"
@@ -65,6 +66,9 @@ private:
     void run();
 
     const RenderedObserver observer_;
+    // Held by the thread from taking the size changes of a round of pictures
+    // until it has reported them.
+    platform::Mutex reportingMutex_ ACQUIRED_BEFORE(renderersMutex_);
     mutable platform::Mutex renderersMutex_ ACQUIRED_BEFORE(queueMutex_);
     std::map<int, Renderer> renderers_ GUARDED_BY(renderersMutex_);
     std::uint64_t rendered_ GUARDED_BY(renderersMutex_) = 0;

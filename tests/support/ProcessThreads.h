@@ -5,10 +5,26 @@
 #include <dirent.h>
 
 #include <cstddef>
+#include <thread>
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELTRONA_THREAD_CHECKER 1
+#endif
+#endif
 
 namespace testsupport {
 
 inline std::size_t threadsOfThisProcess() {
+#ifdef VELTRONA_THREAD_CHECKER
+    // ThreadSanitizer starts a thread of its own with the program's first
+    // thread; one thread started and ended first puts it in every count.
+    static const bool checkerStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)checkerStarted;
+#endif
     std::size_t count = 0;
     DIR* tasks = opendir("/proc/self/task");
     if (!tasks) return 0;

@@ -88,9 +88,10 @@ protected:
 
     sandboxtest::TemporaryDirectory directory;
     sandbox::FileServerOptions options;
-    std::unique_ptr<sandbox::FileServer> server;
     std::mutex storedLock;
     std::vector<sandbox::StoredAttachment> stored;
+    // Last, so that its threads end before what they record into goes.
+    std::unique_ptr<sandbox::FileServer> server;
 };
 
 TEST_F(FileServerTest, AnAttachmentIsReadOnlyAtItsSignedAddressAndNeverReplaced) {

@@ -96,10 +96,10 @@ std::string RawConnection::readSome(double seconds) {
     return {};
 }
 
-std::string RawConnection::receive(double seconds) {
+std::string RawConnection::receive(double seconds, std::size_t enough) {
     std::string received;
     const auto deadline = deadlineAfter(seconds);
-    while (!ended_ && millisecondsLeft(deadline) > 0) {
+    while (!ended_ && received.size() < enough && millisecondsLeft(deadline) > 0) {
         received += readSome(millisecondsLeft(deadline) / 1000.0);
     }
     return received;

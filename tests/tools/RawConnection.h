@@ -4,6 +4,8 @@
 // request byte by byte. Optionally TLS with the build's client certificate.
 // Every wait is bounded.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -26,8 +28,9 @@ public:
 
     // Whether everything was written.
     bool send(const std::string& bytes);
-    // What arrives until the peer closes or the time ends.
-    std::string receive(double seconds);
+    // What arrives until the peer closes, the time ends or at least `enough`
+    // bytes have arrived.
+    std::string receive(double seconds, std::size_t enough = SIZE_MAX);
     // Whether the peer has closed the connection (waits at most the time).
     bool closedByPeer(double seconds);
 
