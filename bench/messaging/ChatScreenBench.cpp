@@ -3,6 +3,7 @@
 // scrolling back to its oldest page, one page of 15 at a time.
 
 #include "messaging/DeviceDBHelper.h"
+#include "messaging/chat/ChatMessageList.h"
 #include "messaging/chat/ChatViewController.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/Paths.h"
@@ -90,7 +91,7 @@ void BM_OpenConversationOf10000(benchmark::State& state) {
         auto chat = stage.open();
         benchmark::DoNotOptimize(chat->tableView()->visibleCells().size());
         state.PauseTiming();
-        if (chat->messageArray().size() != ChatViewController::kPageSize + 1) state.SkipWithError("not one page");
+        if (chat->messageArray().size() != ChatMessageList::kPageSize + 1) state.SkipWithError("not one page");
         stage.close();
         state.ResumeTiming();
     }
@@ -111,7 +112,7 @@ void BM_ScrollToTheOldestPage(benchmark::State& state) {
         state.ResumeTiming();
         while (!chat->messageArray().empty() && !chat->messageArray().front()) {
             const auto start = std::chrono::steady_clock::now();
-            chat->loadMoreMessage();
+            chat->messageList()->loadMoreMessage();
             stage.driver.settle();
             const double page = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             seconds += page;
