@@ -2,20 +2,15 @@
 // opening it (the first page read, laid out and its cells drawn), and
 // scrolling back to its oldest page, one page of 15 at a time.
 
+#include "bench/support/ScreenStage.h"
 #include "messaging/DeviceDBHelper.h"
+#include "messaging/chat/ChatMessageList.h"
 #include "messaging/chat/ChatViewController.h"
-#include "platform/foundation/MainLoop.h"
-#include "platform/foundation/Paths.h"
-#include "platform/ui/ScreenDriver.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIScreen.h"
-#include "platform/ui/UIWindow.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,16 +19,9 @@ namespace {
 constexpr int kMessages = 10000;
 constexpr const char* kMember = "member01";
 
-// A data directory of its own holding the conversation, and a window with a
-// navigation stack to open it in.
-struct Stage {
-    Stage() {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("veltrona-chat-bench-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-        platform::Paths::setDataDirectory(path);
-        platform::MainLoop::shared().setVirtualClock(true);
-        platform::UIScreen::mainScreen().setBounds({0, 0, 375, 667});
+// The stage with the conversation stored.
+struct Stage : ScreenStage {
+    Stage() : ScreenStage("chat") {
         DeviceDBHelper::sharedInstance().openDataBasePath("clerk01");
         std::vector<std::shared_ptr<RVMessage>> messages;
         for (int i = 0; i < kMessages; ++i) {
@@ -53,19 +41,6 @@ struct Stage {
             messages.push_back(message);
         }
         DeviceDBHelper::sharedInstance().addMessages(messages);
-        window = std::make_shared<platform::UIWindow>();
-        window->makeKeyAndVisible();
-        navigation = std::make_shared<platform::UINavigationController>(std::make_shared<platform::UIViewController>());
-        window->setRootViewController(navigation);
-        driver = platform::ScreenDriver(window);
-        driver.settle();
-    }
-    ~Stage() {
-        navigation.reset();
-        window.reset();
-        DeviceDBHelper::sharedInstance().close();
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
     }
     std::shared_ptr<ChatViewController> open() {
         auto chat = ChatViewController::initWithData({{"patientName", "张三"}, {"voipAccount", kMember}});
@@ -77,11 +52,6 @@ struct Stage {
         navigation->popToRootViewControllerAnimated(false);
         driver.settle();
     }
-
-    std::filesystem::path path;
-    std::shared_ptr<platform::UIWindow> window;
-    std::shared_ptr<platform::UINavigationController> navigation;
-    platform::ScreenDriver driver;
 };
 
 void BM_OpenConversationOf10000(benchmark::State& state) {
@@ -90,7 +60,7 @@ void BM_OpenConversationOf10000(benchmark::State& state) {
         auto chat = stage.open();
         benchmark::DoNotOptimize(chat->tableView()->visibleCells().size());
         state.PauseTiming();
-        if (chat->messageArray().size() != ChatViewController::kPageSize + 1) state.SkipWithError("not one page");
+        if (chat->messageArray().size() != ChatMessageList::kPageSize + 1) state.SkipWithError("not one page");
         stage.close();
         state.ResumeTiming();
     }
@@ -111,7 +81,7 @@ void BM_ScrollToTheOldestPage(benchmark::State& state) {
         state.ResumeTiming();
         while (!chat->messageArray().empty() && !chat->messageArray().front()) {
             const auto start = std::chrono::steady_clock::now();
-            chat->loadMoreMessage();
+            chat->messageList()->loadMoreMessage();
             stage.driver.settle();
             const double page = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             seconds += page;

@@ -3,6 +3,7 @@
 // stored notices.
 
 #include "app/core/UserInfo.h"
+#include "bench/support/ScreenStage.h"
 #include "clientlib/RVDevice.h"
 #include "clientlib/RVDeviceImplement.h"
 #include "messaging/DemoGlobalClass.h"
@@ -12,11 +13,6 @@
 #include "messaging/groups/GroupNoticeViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
-#include "platform/foundation/Paths.h"
-#include "platform/ui/ScreenDriver.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIScreen.h"
-#include "platform/ui/UIWindow.h"
 #include "tools/sandbox/SandboxDatabase.h"
 #include "tools/sandbox/SandboxSeeds.h"
 #include "tools/sandbox/im/ImService.h"
@@ -24,9 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -35,34 +29,16 @@ namespace {
 constexpr const char* kAccount = "810002";
 constexpr int kGroups = 1000;
 
-// A data directory and a service database of their own, a window with a
-// navigation stack.
-struct Stage {
-    Stage() {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("veltrona-group-bench-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-        platform::Log::setSink([](platform::LogLevel, std::string_view) {});
-        platform::Paths::setDataDirectory(path);
-        platform::MainLoop::shared().setVirtualClock(true);
-        platform::UIScreen::mainScreen().setBounds({0, 0, 375, 667});
-        window = std::make_shared<platform::UIWindow>();
-        window->makeKeyAndVisible();
-        navigation = std::make_shared<platform::UINavigationController>(std::make_shared<platform::UIViewController>());
-        window->setRootViewController(navigation);
-        driver = platform::ScreenDriver(window);
-        driver.settle();
-    }
+// The stage with a service database of its own.
+struct Stage : ScreenStage {
+    Stage() : ScreenStage("group") { platform::Log::setSink([](platform::LogLevel, std::string_view) {}); }
+    // The facade and the service stop after the screens, before the store closes.
     ~Stage() {
-        navigation.reset();
-        window.reset();
+        closeScreens();
         RVDevice::setSharedInstance(nullptr);
         device.reset();
-        DeviceDBHelper::sharedInstance().close();
         service.reset();
         database.reset();
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
     }
     // The service with the account in kGroups groups, the facade signed in.
     bool startService() {
@@ -108,13 +84,9 @@ struct Stage {
         }
     }
 
-    std::filesystem::path path;
     std::unique_ptr<sandbox::SandboxDatabase> database;
     std::unique_ptr<sandbox::im::ImService> service;
     std::shared_ptr<RVDeviceImplement> device;
-    std::shared_ptr<platform::UIWindow> window;
-    std::shared_ptr<platform::UINavigationController> navigation;
-    platform::ScreenDriver driver;
 };
 
 void BM_MyGroupsOf1000FetchedAndDrawn(benchmark::State& state) {

@@ -7,20 +7,13 @@
 
 #include "app/members/MemberMainVC.h"
 #include "app/ui/LoadingView.h"
+#include "bench/support/ScreenStage.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/chat/ChatViewController.h"
-#include "platform/foundation/MainLoop.h"
-#include "platform/foundation/Paths.h"
-#include "platform/ui/ScreenDriver.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIScreen.h"
-#include "platform/ui/UIWindow.h"
 #include "platform/ui/render/ScreenImage.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -28,28 +21,10 @@ namespace {
 
 constexpr const char* kMember = "member01";
 
-struct Stage {
-    Stage() {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("veltrona-render-bench-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-        platform::Paths::setDataDirectory(path);
-        platform::MainLoop::shared().setVirtualClock(true);
-        platform::UIScreen::mainScreen().setBounds({0, 0, 375, 667});
-        window = std::make_shared<platform::UIWindow>();
-        window->makeKeyAndVisible();
-        navigation = std::make_shared<platform::UINavigationController>(std::make_shared<platform::UIViewController>());
-        window->setRootViewController(navigation);
-        driver = platform::ScreenDriver(window);
-        driver.settle();
-    }
-    ~Stage() {
-        navigation.reset();
-        window.reset();
-        DeviceDBHelper::sharedInstance().close();
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-    }
+// The stage with one of the two busy screens shown.
+struct Stage : ScreenStage {
+    Stage() : ScreenStage("render") {}
+
     void showMemberHome() {
         auto member = std::make_shared<MemberMainVC>();
         member->memberUserName = "13900000001";
@@ -81,11 +56,6 @@ struct Stage {
             ChatViewController::initWithData({{"patientName", "张三"}, {"voipAccount", kMember}}), false);
         driver.settle();
     }
-
-    std::filesystem::path path;
-    std::shared_ptr<platform::UIWindow> window;
-    std::shared_ptr<platform::UINavigationController> navigation;
-    platform::ScreenDriver driver;
 };
 
 template <typename Show>

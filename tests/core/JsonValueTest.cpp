@@ -66,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase<double>{R"("abc")", 0.0}, ConversionCase<double>{R"("5.6kg")", 0.0},
                       ConversionCase<double>{R"("")", 0.0}, ConversionCase<double>{"true", 1.0},
                       ConversionCase<double>{"false", 0.0}, ConversionCase<double>{"null", 0.0},
-                      ConversionCase<double>{"[1.5]", 0.0}, ConversionCase<double>{R"({"a":1.5})", 0.0}));
+                      ConversionCase<double>{"[1.5]", 0.0}, ConversionCase<double>{R"({"a":1.5})", 0.0},
+                      // More digits than a double holds: the nearest double, not nothing.
+                      ConversionCase<double>{"184467440737.09551615", 184467440737.09551615},
+                      ConversionCase<double>{"-0.12345678901234567890123", -0.12345678901234567890123}));
 
 class BooleanConversion : public ::testing::TestWithParam<ConversionCase<bool>> {};
 
@@ -103,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase<std::string>{"-7", "-7"}, ConversionCase<std::string>{"1.5", "1.5"},
                       ConversionCase<std::string>{"12.0", "12"}, ConversionCase<std::string>{"0.1", "0.1"},
                       ConversionCase<std::string>{"18446744073709551615", "18446744073709551615"},
+                      // Identifiers sent as numbers beyond a double's precision keep every digit.
+                      ConversionCase<std::string>{"9007199254740993", "9007199254740993"},
+                      ConversionCase<std::string>{"-9007199254740993", "-9007199254740993"},
                       ConversionCase<std::string>{"true", "true"}, ConversionCase<std::string>{"false", "false"},
                       ConversionCase<std::string>{"null", ""}, ConversionCase<std::string>{"[1]", ""},
                       ConversionCase<std::string>{R"({"a":"b"})", ""}));
@@ -174,7 +180,14 @@ TEST(JsonValueDump, WritesCompactJsonWithTextsEscaped) {
 TEST(JsonValueParse, AcceptsFragmentsAndTurnsNonJsonIntoNull) {
     EXPECT_EQ(JsonValue::parse(R"("just text")").stringValue(), "just text");
     EXPECT_EQ(JsonValue::parse("42").integerValue(), 42);
-    for (const char* body : {"", "<html>502 Bad Gateway</html>", "{\"success\":true", "{'a':1}", "\xff\xfe"}) {
+    using namespace std::string_literals;
+    for (const std::string& body :
+         {""s, "<html>502 Bad Gateway</html>"s, "{\"success\":true"s, "{'a':1}"s, "\xff\xfe"s,
+          // Text that is not UTF-8, a lone surrogate, numbers JSON does not allow.
+          "{\"msg\":\"\xff\"}"s, "{\"msg\":\"\xc0\xaf\"}"s, R"({"msg":"\ud800"})"s, R"({"error":05})"s,
+          R"({"error":1.})"s,
+          // A zero byte is not white space: the body does not end there.
+          "{\"success\":true}\0<html>"s, "{\"success\":true\0}"s}) {
         SCOPED_TRACE(body);
         EXPECT_EQ(JsonValue::parse(body).kind(), JsonValue::Kind::Null);
     }

@@ -1,6 +1,7 @@
 #include "app/core/parsers/JsonValue.h"
 
-#include <simdjson.h>
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -178,9 +179,6 @@ using Kind = JsonValue::Kind;
 // so that lookups in large objects stay logarithmic.
 constexpr size_t kLinearLookupLimit = 8;
 
-// Replies up to this size leave the reader's buffers allocated for the next.
-constexpr size_t kKeptParserCapacity = 1 << 20;
-
 std::string numberText(const Node& node) {
     switch (node.number) {
     case Node::Number::Integer: return std::to_string(node.integer);
@@ -190,57 +188,87 @@ std::string numberText(const Node& node) {
     return {};
 }
 
-// Builds a document from the values of a body in document order, without
-// recursion, so that deeply nested bodies cannot exhaust the stack.
+// Builds a document from the values of a body in document order, as
+// nlohmann's event reader hands them over. That reader keeps its own stack
+// of open containers, so deeply nested bodies cannot exhaust the call stack.
+// An integer beyond 64 bits arrives as the nearest double; a number beyond
+// the double range is an error of the reader.
 class DocumentBuilder {
 public:
     explicit DocumentBuilder(Document& document) : document_(document) {}
 
-    void null() { add(Node{}); }
-    void boolean(bool value) {
+    bool null() {
+        add(Node{});
+        return true;
+    }
+    bool boolean(bool value) {
         Node node;
         node.kind = Kind::Boolean;
         node.boolean = value;
         add(node);
+        return true;
     }
-    void integer(int64_t value) {
+    bool number_integer(int64_t value) {
         Node node;
         node.kind = Kind::Number;
         node.integer = value;
         add(node);
+        return true;
     }
-    void unsignedInteger(uint64_t value) {
+    bool number_unsigned(uint64_t value) {
         Node node;
         node.kind = Kind::Number;
         node.number = Node::Number::Unsigned;
         node.unsignedInteger = value;
         add(node);
+        return true;
     }
-    void floating(double value) {
+    bool number_float(double value, const std::string& /*token*/) {
         Node node;
         node.kind = Kind::Number;
         node.number = Node::Number::Float;
         node.floating = value;
         add(node);
+        return true;
     }
-    void string(std::string_view value) {
+    bool string(std::string& value) {
         Node node;
         node.kind = Kind::String;
         node.span = Node::Span{store(value), static_cast<Index>(value.size())};
         add(node);
+        return true;
     }
-    void key(std::string_view name) {
+    bool binary(nlohmann::json::binary_t& /*value*/) { return false; }  // not in JSON text
+    bool key(std::string& name) {
         keyOffset_ = store(name);
         keyLength_ = static_cast<Index>(name.size());
+        return true;
     }
-    void open(Kind kind) {
+    bool start_object(std::size_t /*members*/) { return open(Kind::Object); }
+    bool start_array(std::size_t /*elements*/) { return open(Kind::Array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                     const nlohmann::detail::exception& /*error*/) {
+        return false;
+    }
+
+private:
+    struct Open {
+        Index node;
+        size_t firstPending;
+    };
+
+    bool open(Kind kind) {
         Node node;
         node.kind = kind;
         Index index = add(node);
         open_.push_back(Open{index, pending_.size()});
+        return true;
     }
+
     // Moves the closed container's entries, now complete, next to each other.
-    void close() {
+    bool close() {
         Open closed = open_.back();
         open_.pop_back();
         Node& node = document_.nodes[closed.node];
@@ -256,25 +284,8 @@ public:
                              [&document](const Entry& a, const Entry& b) { return document.key(a) < document.key(b); });
             node.entriesSortedByKey = true;
         }
-    }
-
-    // The node that is the body's value: the first, or the one element of the
-    // array read around a body that is not a container (false when there is
-    // not exactly one).
-    bool unwrap(bool wrapped) {
-        if (!wrapped) return true;
-        const Node& around = document_.nodes.front();
-        if (around.span.count != 1) return false;
-        root_ = document_.entries[around.span.first].node;
         return true;
     }
-    Index root() const { return root_; }
-
-private:
-    struct Open {
-        Index node;
-        size_t firstPending;
-    };
 
     Index store(std::string_view value) {
         auto offset = static_cast<Index>(document_.text.size());
@@ -297,153 +308,15 @@ private:
     std::vector<Entry> pending_;  // entries of the containers still open, innermost last
     Index keyOffset_ = 0;
     Index keyLength_ = 0;
-    Index root_ = 0;
 };
 
-namespace ondemand = simdjson::ondemand;
-
-// A number the fast reader refuses: an integer beyond 64 bits is read as the
-// nearest double, as JSON readers commonly do; a number beyond the double
-// range is an error.
-bool readWideNumber(std::string_view token, DocumentBuilder& builder) {
-    token = trimmed(token);
-    double value = 0;
-    const char* first = token.data();
-    const char* last = first + token.size();
-    if (first != last && *first == '-') ++first;
-    auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || !std::isfinite(value)) return false;
-    builder.floating(token.front() == '-' ? -value : value);
-    return true;
-}
-
-// Reads one scalar of a container into the builder.
-bool readScalar(ondemand::value& value, ondemand::json_type type, DocumentBuilder& builder) {
-    switch (type) {
-    case ondemand::json_type::string: {
-        std::string_view text;
-        if (value.get_string().get(text)) return false;
-        builder.string(text);
-        return true;
-    }
-    case ondemand::json_type::number: {
-        ondemand::number number;
-        if (value.get_number().get(number)) return readWideNumber(value.raw_json_token(), builder);
-        switch (number.get_number_type()) {
-        case ondemand::number_type::signed_integer: builder.integer(number.get_int64()); break;
-        case ondemand::number_type::unsigned_integer: builder.unsignedInteger(number.get_uint64()); break;
-        case ondemand::number_type::floating_point_number: builder.floating(number.get_double()); break;
-        }
-        return true;
-    }
-    case ondemand::json_type::boolean: {
-        bool flag = false;
-        if (value.get_bool().get(flag)) return false;
-        builder.boolean(flag);
-        return true;
-    }
-    case ondemand::json_type::null: {
-        bool null = false;
-        if (value.is_null().get(null) || !null) return false;
-        builder.null();
-        return true;
-    }
-    default: return false;
-    }
-}
-
-// A container being read: its iterator and whether the element last handed
-// out must be stepped over before the next.
-struct OpenContainer {
-    bool object = false;
-    bool started = false;
-    ondemand::array_iterator element, elementsEnd;
-    ondemand::object_iterator member, membersEnd;
-};
-
-bool openContainer(ondemand::value value, ondemand::json_type type, DocumentBuilder& builder,
-                   std::vector<OpenContainer>& open) {
-    OpenContainer container;
-    if (type == ondemand::json_type::array) {
-        ondemand::array array;
-        if (value.get_array().get(array) || array.begin().get(container.element) ||
-            array.end().get(container.elementsEnd))
-            return false;
-        builder.open(Kind::Array);
-    } else {
-        ondemand::object object;
-        container.object = true;
-        if (value.get_object().get(object) || object.begin().get(container.member) ||
-            object.end().get(container.membersEnd))
-            return false;
-        builder.open(Kind::Object);
-    }
-    open.push_back(container);
-    return true;
-}
-
-bool readValue(ondemand::value value, DocumentBuilder& builder, std::vector<OpenContainer>& open) {
-    ondemand::json_type type;
-    if (value.type().get(type)) return false;
-    if (type == ondemand::json_type::array || type == ondemand::json_type::object)
-        return openContainer(value, type, builder, open);
-    return readScalar(value, type, builder);
-}
-
-// Reads the whole body into the builder; false when it is not one JSON value.
-// The reader starts only at an array or an object, so a body that is neither
-// is read as the one element of an array around it.
+// Reads the whole body into the document; false when it is not exactly one
+// JSON value with nothing but white space around it. nlohmann's reader takes
+// a zero byte for the end of its input, so a body holding one (never valid
+// JSON) is refused before it is read.
 bool readBody(std::string_view body, DocumentBuilder& builder) {
-    // The parser keeps its buffers for the next reply of the thread, unless
-    // the body was large.
-    thread_local ondemand::parser parser;
-    struct Release {
-        size_t size;
-        ~Release() {
-            if (size > kKeptParserCapacity) parser = ondemand::parser{};
-        }
-    } release{body.size()};
-
-    const std::string_view content = trimmed(body);
-    const bool container = !content.empty() && (content.front() == '[' || content.front() == '{');
-    const simdjson::padded_string padded =
-        container ? simdjson::padded_string(body) : simdjson::padded_string("[" + std::string(body) + "]");
-    ondemand::document document;
-    ondemand::value root;
-    ondemand::json_type type;
-    if (parser.iterate(padded).get(document) || document.get_value().get(root) || root.type().get(type)) return false;
-    std::vector<OpenContainer> open;
-    if (!openContainer(root, type, builder, open)) return false;
-    while (!open.empty()) {
-        OpenContainer& current = open.back();
-        ondemand::value value;
-        if (current.object) {
-            if (current.started) ++current.member;
-            current.started = true;
-            if (!(current.member != current.membersEnd)) {
-                builder.close();
-                open.pop_back();
-                continue;
-            }
-            ondemand::field field;
-            std::string_view name;
-            if ((*current.member).get(field) || field.unescaped_key().get(name)) return false;
-            builder.key(name);
-            value = field.value();
-        } else {
-            if (current.started) ++current.element;
-            current.started = true;
-            if (!(current.element != current.elementsEnd)) {
-                builder.close();
-                open.pop_back();
-                continue;
-            }
-            if ((*current.element).get(value)) return false;
-        }
-        if (!readValue(value, builder, open)) return false;  // may add to open: current is not used after
-    }
-    // Nothing but white space may follow the value.
-    return document.current_location().error() == simdjson::OUT_OF_BOUNDS ? builder.unwrap(!container) : false;
+    if (body.find('\0') != std::string_view::npos) return false;
+    return nlohmann::json::sax_parse(body.begin(), body.end(), &builder);
 }
 
 void appendEscaped(std::string& out, std::string_view text) {
@@ -484,8 +357,8 @@ JsonValue JsonValue::parse(std::string_view body) {
     document->nodes.reserve(body.size() / 16 + 1);
     document->entries.reserve(body.size() / 16 + 1);
     DocumentBuilder builder(*document);
-    if (!readBody(body, builder) || document->nodes.empty()) return JsonValue();
-    return JsonValue(std::move(document), builder.root());
+    if (!readBody(body, builder)) return JsonValue();
+    return JsonValue(std::move(document), 0);  // the body's value is the first node
 }
 
 const Node& JsonValue::node() const {

@@ -5,9 +5,9 @@
 // null; the conversions to text, integer, double and boolean never fail and
 // give the empty text, 0, 0.0 or false for values they cannot read.
 //
-// The body is read with simdjson into a compact, read-only document;
-// a JsonValue is a cheap handle on one value of it. Values looked up in a
-// reply share the reply's document and keep it alive.
+// The body is read with nlohmann's event reader into a compact, read-only
+// document; a JsonValue is a cheap handle on one value of it. Values looked
+// up in a reply share the reply's document and keep it alive.
 
 #include <cstdint>
 #include <memory>
