@@ -82,18 +82,15 @@ void AuditInfoVC::hideCamera() {
 }
 
 void AuditInfoVC::buttonCameraClickAction() {
-    if (!photoUpload) {
-        std::weak_ptr<AuditInfoVC> weakSelf = selfAs<AuditInfoVC>();
-        photoUpload = PhotoUpload::make(selfAs<AuditInfoVC>(), ImageType::CERTIFICATE,
-                                        [weakSelf](const std::shared_ptr<UIImage>& picture, const std::string& url) {
-                                            auto self = weakSelf.lock();
-                                            if (!self) return;
-                                            self->photo = picture;
-                                            self->certificateImgUrl = url;
-                                            self->imageViewCamera->setImage(picture);
-                                        });
-    }
+    if (!photoUpload)
+        photoUpload = PhotoUpload::make(selfAs<AuditInfoVC>(), ImageType::CERTIFICATE, &AuditInfoVC::certificateUploaded);
     photoUpload->choose();
+}
+
+void AuditInfoVC::certificateUploaded(const std::shared_ptr<UIImage>& picture, const std::string& url) {
+    photo = picture;
+    certificateImgUrl = url;
+    imageViewCamera->setImage(photo);
 }
 
 void AuditInfoVC::buttonCompleteClickAction() {

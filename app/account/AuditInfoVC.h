@@ -47,4 +47,5 @@ private:
     void placeButtonComplete(double top);
     void showCamera();
     void hideCamera();
+    void certificateUploaded(const std::shared_ptr<platform::UIImage>& picture, const std::string& url);
 };

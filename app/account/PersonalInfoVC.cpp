@@ -113,17 +113,14 @@ void PersonalInfoVC::initView() {
 }
 
 void PersonalInfoVC::buttonHeadImgClickAction() {
-    if (!photoUpload) {
-        std::weak_ptr<PersonalInfoVC> weakSelf = selfAs<PersonalInfoVC>();
-        photoUpload = PhotoUpload::make(selfAs<PersonalInfoVC>(), ImageType::HEAD_IMG,
-                                        [weakSelf](const std::shared_ptr<UIImage>& picture, const std::string& url) {
-                                            auto self = weakSelf.lock();
-                                            if (!self) return;
-                                            self->buttonHeadImg->imgView->setImage(picture);
-                                            self->userInfo().setHeadImgUrl(url);
-                                        });
-    }
+    if (!photoUpload)
+        photoUpload = PhotoUpload::make(selfAs<PersonalInfoVC>(), ImageType::HEAD_IMG, &PersonalInfoVC::headImgUploaded);
     photoUpload->choose();
+}
+
+void PersonalInfoVC::headImgUploaded(const std::shared_ptr<UIImage>& picture, const std::string& url) {
+    buttonHeadImg->imgView->setImage(picture);
+    userInfo().setHeadImgUrl(url);
 }
 
 void PersonalInfoVC::buttonQrClickAction() {

@@ -60,6 +60,7 @@ private:
     void place(const std::shared_ptr<Row>& row, double top, double height);
     void chooseGender(std::int64_t gender);
     void showAge();
+    void headImgUploaded(const std::shared_ptr<platform::UIImage>& picture, const std::string& url);
 
     // What the last "保存" sent, while its reply is awaited.
     std::optional<UserBaseInfoModel> sentUserBaseInfo_;

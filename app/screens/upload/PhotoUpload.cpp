@@ -8,12 +8,7 @@
 
 using namespace platform;
 
-std::shared_ptr<PhotoUpload> PhotoUpload::make(const std::shared_ptr<BaseViewController>& screen, ImageType kind,
-                                               Uploaded uploaded) {
-    return std::shared_ptr<PhotoUpload>(new PhotoUpload(screen, kind, std::move(uploaded)));
-}
-
-PhotoUpload::PhotoUpload(const std::shared_ptr<BaseViewController>& screen, ImageType kind, Uploaded uploaded)
+PhotoUpload::PhotoUpload(const std::shared_ptr<BaseViewController>& screen, ImageType kind, Done uploaded)
     : screen_(screen), kind_(kind), uploaded_(std::move(uploaded)) {}
 
 void PhotoUpload::choose() {
@@ -68,5 +63,5 @@ void PhotoUpload::uploadFinished(const std::shared_ptr<UIImage>& photo, const st
         AlertView::showMessage(HMText::uploadFailed());
         return;
     }
-    if (uploaded_) uploaded_(photo, *url);
+    uploaded_(photo, *url);
 }

@@ -3,10 +3,10 @@
 // "取消", "拍照", "从相册选择" over the screen, a photo picker of the chosen
 // source (no editing), and once a photo is picked its upload under the
 // signed-in staff member's patient id, "上传中..." over the screen meanwhile.
-// `uploaded` gets the photo and its address only when the storage took it;
-// without a patient id, or when the upload fails, "图片上传失败，请重试" shows
-// and the screen keeps what it had. The screen owns it; it holds the screen
-// weakly and is the picker's delegate.
+// The screen's `uploaded` gets the photo and its address only when the
+// storage took it; without a patient id, or when the upload fails,
+// "图片上传失败，请重试" shows and the screen keeps what it had. The screen owns
+// it; it holds the screen weakly and is the picker's delegate.
 
 #include "app/screens/BaseViewController.h"
 #include "app/screens/upload/ImageType.h"
@@ -20,10 +20,18 @@
 class PhotoUpload : public platform::UIImagePickerControllerDelegate,
                     public std::enable_shared_from_this<PhotoUpload> {
 public:
-    using Uploaded = std::function<void(const std::shared_ptr<platform::UIImage>& photo, const std::string& url)>;
+    template <class Screen>
+    using Uploaded = void (Screen::*)(const std::shared_ptr<platform::UIImage>& photo, const std::string& url);
 
-    static std::shared_ptr<PhotoUpload> make(const std::shared_ptr<BaseViewController>& screen, ImageType kind,
-                                             Uploaded uploaded);
+    template <class Screen>
+    static std::shared_ptr<PhotoUpload> make(const std::shared_ptr<Screen>& screen, ImageType kind,
+                                             Uploaded<Screen> uploaded) {
+        std::weak_ptr<Screen> weakScreen = screen;
+        return std::shared_ptr<PhotoUpload>(new PhotoUpload(
+            screen, kind, [weakScreen, uploaded](const std::shared_ptr<platform::UIImage>& photo, const std::string& url) {
+                if (auto owner = weakScreen.lock()) (owner.get()->*uploaded)(photo, url);
+            }));
+    }
 
     // Shows the sheet of the photo's sources.
     void choose();
@@ -34,11 +42,13 @@ public:
     std::shared_ptr<platform::UIImagePickerController> imagePicker;
 
 private:
-    PhotoUpload(const std::shared_ptr<BaseViewController>& screen, ImageType kind, Uploaded uploaded);
+    using Done = std::function<void(const std::shared_ptr<platform::UIImage>& photo, const std::string& url)>;
+
+    PhotoUpload(const std::shared_ptr<BaseViewController>& screen, ImageType kind, Done uploaded);
     void openPicker(platform::UIImagePickerControllerSourceType source);
     void uploadFinished(const std::shared_ptr<platform::UIImage>& photo, const std::optional<std::string>& url);
 
     std::weak_ptr<BaseViewController> screen_;
     ImageType kind_;
-    Uploaded uploaded_;
+    Done uploaded_;
 };
