@@ -1,8 +1,7 @@
 #include "app/account/AuditInfoVC.h"
 
-#include "app/account/PhotoSource.h"
+#include "app/account/SignInForm.h"
 #include "app/core/HMText.h"
-#include "app/screens/upload/QiniuManager.h"
 #include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/DelayedTask.h"
@@ -16,9 +15,10 @@ void AuditInfoVC::viewDidLoad() {
     setNavTitle(HMText::realNameAuth());
     setHidesBottomBarWhenPushed(true);
     view()->setBackgroundColor(uicolor::color2());
-    textFieldRealName = addField(HMText::name(), HMText::enterYourName(), 15);
-    textFieldMainStoreName = addField(HMText::pharmacy(), HMText::enterPharmacyName(), 60);
-    textFieldBranchStoreName = addField(HMText::store(), HMText::enterStoreName(), 105);
+    auto root = view();
+    textFieldRealName = signinform::addField(*root, HMText::name(), HMText::enterYourName(), 15);
+    textFieldMainStoreName = signinform::addField(*root, HMText::pharmacy(), HMText::enterPharmacyName(), 60);
+    textFieldBranchStoreName = signinform::addField(*root, HMText::store(), HMText::enterStoreName(), 105);
     std::weak_ptr<AuditInfoVC> weakSelf = selfAs<AuditInfoVC>();
     buttonComplete = HMButton::initWithTitle(HMText::done(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonCompleteClickAction();
@@ -27,29 +27,10 @@ void AuditInfoVC::viewDidLoad() {
     initLicensedPharmacistView();
 }
 
-std::shared_ptr<HMTextField> AuditInfoVC::addField(const std::string& title, const std::string& placeholder,
-                                                   double top) {
-    auto root = view();
-    auto field = HMTextField::create(title, placeholder);
-    root->addSubview(field);
-    field->constraints()
-        .top(root->topAnchor(), top)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(45);
-    return field;
-}
-
 void AuditInfoVC::placeButtonComplete(double top) {
-    auto root = view();
     buttonComplete->removeFromSuperview();
     buttonComplete->constraints().removeAll();
-    root->addSubview(buttonComplete);
-    buttonComplete->constraints()
-        .top(root->topAnchor(), top)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(44);
+    signinform::placeMainButton(*view(), buttonComplete, top);
 }
 
 void AuditInfoVC::initLicensedPharmacistView() {
@@ -101,48 +82,24 @@ void AuditInfoVC::hideCamera() {
 }
 
 void AuditInfoVC::buttonCameraClickAction() {
-    std::weak_ptr<AuditInfoVC> weakSelf = selfAs<AuditInfoVC>();
-    presentPhotoSource(selfAs<AuditInfoVC>(), selfAs<AuditInfoVC>(), [weakSelf](auto picker) {
-        if (auto self = weakSelf.lock()) self->imagePicker = std::move(picker);
-    });
+    if (!photoUpload)
+        photoUpload = PhotoUpload::make(selfAs<AuditInfoVC>(), ImageType::CERTIFICATE, &AuditInfoVC::certificateUploaded);
+    photoUpload->choose();
 }
 
-void AuditInfoVC::didFinishPickingMediaWithInfo(UIImagePickerController& picker, const UIImagePickerInfo& info) {
-    picker.dismissViewControllerAnimated(true);
-    auto picture = info.originalImage;
-    if (!picture) return;
-    const std::string patientId = userInfo().patientId().value_or("");
-    if (patientId.empty()) {
-        AlertView::showMessage(HMText::uploadFailed());
-        return;
-    }
-    LoadingView::shareInstance()->showInView(view(), HMText::uploading());
-    std::weak_ptr<AuditInfoVC> weakSelf = selfAs<AuditInfoVC>();
-    QiniuManager::sharedInstance()->upload(picture, patientId, ImageType::CERTIFICATE,
-                                           [weakSelf, picture](const std::optional<std::string>& url) {
-                                               if (auto self = weakSelf.lock()) self->uploadFinished(picture, url);
-                                           });
-}
-
-void AuditInfoVC::uploadFinished(const std::shared_ptr<UIImage>& picture, const std::optional<std::string>& url) {
-    LoadingView::shareInstance()->hideView();
-    if (!url) {
-        AlertView::showMessage(HMText::uploadFailed());
-        return;
-    }
+void AuditInfoVC::certificateUploaded(const std::shared_ptr<UIImage>& picture, const std::string& url) {
     photo = picture;
-    certificateImgUrl = *url;
+    certificateImgUrl = url;
     imageViewCamera->setImage(photo);
 }
 
 void AuditInfoVC::buttonCompleteClickAction() {
     const std::string& empty = HMText::cannotBeEmpty();
-    if (AlertView::isEmpty(textFieldRealName->text(), HMText::name() + empty)) return;
-    if (AlertView::isEmpty(textFieldMainStoreName->text(), HMText::pharmacy() + empty)) return;
-    if (AlertView::isEmpty(textFieldBranchStoreName->text(), HMText::store() + empty)) return;
-    textFieldRealName->resignFirstResponder();
-    textFieldMainStoreName->resignFirstResponder();
-    textFieldBranchStoreName->resignFirstResponder();
+    if (!signinform::filled({{textFieldRealName.get(), HMText::name() + empty},
+                             {textFieldMainStoreName.get(), HMText::pharmacy() + empty},
+                             {textFieldBranchStoreName.get(), HMText::store() + empty}}))
+        return;
+    signinform::endEditing({textFieldRealName.get(), textFieldMainStoreName.get(), textFieldBranchStoreName.get()});
     LoadingView::shareInstance()->showInView(view());
     auditInfoBL = std::make_shared<AuditInfoBL>();
     auditInfoBL->setDelegate(selfAs<AuditInfoVC>());

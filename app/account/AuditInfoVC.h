@@ -9,19 +9,17 @@
 
 #include "app/account/AuditInfoBL.h"
 #include "app/screens/BaseViewController.h"
+#include "app/screens/upload/PhotoUpload.h"
 #include "app/ui/controls/HMButton.h"
 #include "app/ui/controls/HMLabel.h"
 #include "app/ui/controls/HMTextField.h"
-#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UISwitch.h"
 
 #include <memory>
 #include <string>
 
-class AuditInfoVC : public BaseViewController,
-                    public AuditInfoBLDelegate,
-                    public platform::UIImagePickerControllerDelegate {
+class AuditInfoVC : public BaseViewController, public AuditInfoBLDelegate {
 public:
     void viewDidLoad() override;
 
@@ -31,8 +29,6 @@ public:
 
     void saveAuditInfoFinished(const PublicResponseParams& prp) override;
     void requestFailed(const ReplyFailure& failure) override;
-    void didFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
-                                       const platform::UIImagePickerInfo& info) override;
 
     std::shared_ptr<HMTextField> textFieldRealName;
     std::shared_ptr<HMTextField> textFieldMainStoreName;
@@ -44,13 +40,12 @@ public:
     std::shared_ptr<AuditInfoBL> auditInfoBL;
     std::string certificateImgUrl;
     std::shared_ptr<platform::UIImage> photo;
-    std::shared_ptr<platform::UIImagePickerController> imagePicker;
+    std::shared_ptr<PhotoUpload> photoUpload;
 
 private:
-    std::shared_ptr<HMTextField> addField(const std::string& title, const std::string& placeholder, double top);
     void initLicensedPharmacistView();
     void placeButtonComplete(double top);
     void showCamera();
     void hideCamera();
-    void uploadFinished(const std::shared_ptr<platform::UIImage>& picture, const std::optional<std::string>& url);
+    void certificateUploaded(const std::shared_ptr<platform::UIImage>& picture, const std::string& url);
 };

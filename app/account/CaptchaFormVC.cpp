@@ -1,5 +1,6 @@
 #include "app/account/CaptchaFormVC.h"
 
+#include "app/account/SignInForm.h"
 #include "app/core/HMText.h"
 #include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
@@ -20,24 +21,10 @@ void CaptchaFormVC::buildForm(const std::string& title, const std::string& passw
     root->setBackgroundColor(uicolor::color2());
     captchaBL = std::make_shared<CaptchaBL>();
 
-    textFieldAccount = HMTextField::create(HMText::account(), HMText::yourPhoneNumber());
-    textFieldAccount->setKeyboardType(UIKeyboardType::NumberPad);
-    root->addSubview(textFieldAccount);
-    textFieldAccount->constraints()
-        .top(root->topAnchor(), 15)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(45);
-
-    textFieldCaptcha = HMTextField::create(HMText::captcha(), HMText::enterCaptcha());
+    textFieldAccount = signinform::addPhoneField(*root, HMText::account(), HMText::yourPhoneNumber());
+    textFieldCaptcha = signinform::addField(*root, HMText::captcha(), HMText::enterCaptcha(), 60);
     textFieldCaptcha->setKeyboardType(UIKeyboardType::NumberPad);
     textFieldCaptcha->setClearButtonMode(UITextFieldViewMode::Never);
-    root->addSubview(textFieldCaptcha);
-    textFieldCaptcha->constraints()
-        .top(root->topAnchor(), 60)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(45);
 
     std::weak_ptr<CaptchaFormVC> weakSelf = selfAs<CaptchaFormVC>();
     buttonSendCaptcha = std::make_shared<HMButton>();
@@ -60,27 +47,19 @@ void CaptchaFormVC::buildForm(const std::string& title, const std::string& passw
         .width(0.5)
         .height(25);
 
-    textFieldPwd = HMTextField::create(HMText::password(), passwordPlaceholder);
+    textFieldPwd = signinform::addField(*root, HMText::password(), passwordPlaceholder, 105);
     textFieldPwd->setSecureTextEntry(true);
-    root->addSubview(textFieldPwd);
-    textFieldPwd->constraints()
-        .top(root->topAnchor(), 105)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(45);
 }
 
 void CaptchaFormVC::endEditing() {
-    textFieldAccount->resignFirstResponder();
-    textFieldCaptcha->resignFirstResponder();
-    textFieldPwd->resignFirstResponder();
+    signinform::endEditing({textFieldAccount.get(), textFieldCaptcha.get(), textFieldPwd.get()});
 }
 
 bool CaptchaFormVC::formFilled() {
     const std::string& empty = HMText::cannotBeEmpty();
-    return !AlertView::isEmpty(textFieldAccount->text(), HMText::account() + empty) &&
-           !AlertView::isEmpty(textFieldCaptcha->text(), HMText::captcha() + empty) &&
-           !AlertView::isEmpty(textFieldPwd->text(), HMText::password() + empty);
+    return signinform::filled({{textFieldAccount.get(), HMText::account() + empty},
+                               {textFieldCaptcha.get(), HMText::captcha() + empty},
+                               {textFieldPwd.get(), HMText::password() + empty}});
 }
 
 void CaptchaFormVC::alertThen(const std::string& message, std::function<void()> then) {
@@ -88,7 +67,7 @@ void CaptchaFormVC::alertThen(const std::string& message, std::function<void()> 
 }
 
 void CaptchaFormVC::buttonSendCaptchaClickAction() {
-    if (AlertView::isEmpty(textFieldAccount->text(), HMText::account() + HMText::cannotBeEmpty())) return;
+    if (!signinform::filled({{textFieldAccount.get(), HMText::account() + HMText::cannotBeEmpty()}})) return;
     endEditing();
     LoadingView::shareInstance()->showInView(view());
     startCountDown();

@@ -2,12 +2,12 @@
 
 #include "app/account/RegistVC.h"
 #include "app/account/ResetPwdVC.h"
+#include "app/account/SignInForm.h"
 #include "app/core/BuildSettings.h"
 #include "app/core/HMText.h"
 #include "app/screens/LoginManager.h"
 #include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
-#include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
 #include "platform/foundation/Digest.h"
 #include "restcodes/ErrorCode.h"
@@ -30,20 +30,11 @@ void LoginVC::initView() {
 }
 
 void LoginVC::initAccountView() {
-    auto root = view();
-    textFieldAccount = HMTextField::create(HMText::account(), HMText::yourPhoneNumber());
-    textFieldAccount->setKeyboardType(UIKeyboardType::NumberPad);
-    root->addSubview(textFieldAccount);
-    textFieldAccount->constraints()
-        .top(root->topAnchor(), 15)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(45);
+    textFieldAccount = signinform::addPhoneField(*view(), HMText::account(), HMText::yourPhoneNumber());
 }
 
 void LoginVC::initPwdView() {
-    auto root = view();
-    textFieldPwd = HMTextField::create(HMText::password(), HMText::enterPassword());
+    textFieldPwd = signinform::addField(*view(), HMText::password(), HMText::enterPassword(), 60);
     textFieldPwd->setSecureTextEntry(true);
     std::weak_ptr<LoginVC> weakSelf = selfAs<LoginVC>();
     buttonForgetPwd = HMButton::initWithImage(UIImage::imageNamed("ForgetPwd"));
@@ -54,12 +45,6 @@ void LoginVC::initPwdView() {
     container->addSubview(buttonForgetPwd);
     textFieldPwd->setRightView(container);
     textFieldPwd->setRightViewMode(UITextFieldViewMode::UnlessEditing);
-    root->addSubview(textFieldPwd);
-    textFieldPwd->constraints()
-        .top(root->topAnchor(), 60)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(45);
 }
 
 void LoginVC::initButtonLoginAndRegist() {
@@ -68,22 +53,10 @@ void LoginVC::initButtonLoginAndRegist() {
     buttonLogin = HMButton::initWithTitle(HMText::login(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonLoginClickAction();
     });
-    root->addSubview(buttonLogin);
-    buttonLogin->constraints()
-        .top(textFieldPwd->bottomAnchor(), 20)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(44);
-
-    buttonRegist = std::make_shared<HMButton>();
-    buttonRegist->setTitle(HMText::registerNow());
-    buttonRegist->titleLabel()->setFont(FontConstants::font13());
-    buttonRegist->setTitleColor(uicolor::color1());
-    buttonRegist->addTarget(UIControlEvents::TouchUpInside, [weakSelf] {
+    signinform::placeMainButton(*root, buttonLogin, *textFieldPwd);
+    buttonRegist = signinform::addLink(*root, HMText::registerNow(), *buttonLogin, [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonRegistClickAction();
     });
-    root->addSubview(buttonRegist);
-    buttonRegist->constraints().top(buttonLogin->bottomAnchor(), 20).centerX(root->centerXAnchor()).height(13);
 }
 
 void LoginVC::buttonLoginClickAction() {
@@ -91,15 +64,13 @@ void LoginVC::buttonLoginClickAction() {
         textFieldAccount->setText(TEST_ACCOUNT());
         textFieldPwd->setText(TEST_PASSWORD());
     }
-    const std::string account = textFieldAccount->text();
-    const std::string password = textFieldPwd->text();
-    if (AlertView::isEmpty(account, HMText::accountEmpty())) return;
-    if (AlertView::isEmpty(password, HMText::passwordEmpty())) return;
-    textFieldAccount->resignFirstResponder();
-    textFieldPwd->resignFirstResponder();
+    if (!signinform::filled({{textFieldAccount.get(), HMText::accountEmpty()},
+                             {textFieldPwd.get(), HMText::passwordEmpty()}}))
+        return;
+    signinform::endEditing({textFieldAccount.get(), textFieldPwd.get()});
     LoadingView::shareInstance()->showInView(view(), HMText::loggingIn());
     std::weak_ptr<LoginVC> weakSelf = selfAs<LoginVC>();
-    LoginManager::sharedInstance()->login(account, md5HexUppercase(password),
+    LoginManager::sharedInstance()->login(textFieldAccount->text(), md5HexUppercase(textFieldPwd->text()),
                                           [weakSelf](std::int64_t code, bool success) {
                                               if (auto self = weakSelf.lock()) self->loginFinished(code, success);
                                           });

@@ -1,9 +1,7 @@
 #include "app/account/PersonalInfoVC.h"
 
-#include "app/account/PhotoSource.h"
 #include "app/core/HMText.h"
 #include "app/screens/NavigationRegistry.h"
-#include "app/screens/upload/QiniuManager.h"
 #include "app/ui/ActionSheetDatePicker.h"
 #include "app/ui/AlertView.h"
 #include "app/ui/Constants.h"
@@ -115,37 +113,14 @@ void PersonalInfoVC::initView() {
 }
 
 void PersonalInfoVC::buttonHeadImgClickAction() {
-    std::weak_ptr<PersonalInfoVC> weakSelf = selfAs<PersonalInfoVC>();
-    presentPhotoSource(selfAs<PersonalInfoVC>(), selfAs<PersonalInfoVC>(), [weakSelf](auto picker) {
-        if (auto self = weakSelf.lock()) self->imagePicker = std::move(picker);
-    });
+    if (!photoUpload)
+        photoUpload = PhotoUpload::make(selfAs<PersonalInfoVC>(), ImageType::HEAD_IMG, &PersonalInfoVC::headImgUploaded);
+    photoUpload->choose();
 }
 
-void PersonalInfoVC::didFinishPickingMediaWithInfo(UIImagePickerController& picker, const UIImagePickerInfo& info) {
-    picker.dismissViewControllerAnimated(true);
-    auto picture = info.originalImage;
-    if (!picture) return;
-    const std::string patientId = userInfo().patientId().value_or("");
-    if (patientId.empty()) {
-        AlertView::showMessage(HMText::uploadFailed());
-        return;
-    }
-    LoadingView::shareInstance()->showInView(view(), HMText::uploading());
-    std::weak_ptr<PersonalInfoVC> weakSelf = selfAs<PersonalInfoVC>();
-    QiniuManager::sharedInstance()->upload(picture, patientId, ImageType::HEAD_IMG,
-                                           [weakSelf, picture](const std::optional<std::string>& url) {
-                                               if (auto self = weakSelf.lock()) self->uploadFinished(picture, url);
-                                           });
-}
-
-void PersonalInfoVC::uploadFinished(const std::shared_ptr<UIImage>& picture, const std::optional<std::string>& url) {
-    LoadingView::shareInstance()->hideView();
-    if (!url) {
-        AlertView::showMessage(HMText::uploadFailed());
-        return;
-    }
+void PersonalInfoVC::headImgUploaded(const std::shared_ptr<UIImage>& picture, const std::string& url) {
     buttonHeadImg->imgView->setImage(picture);
-    userInfo().setHeadImgUrl(*url);
+    userInfo().setHeadImgUrl(url);
 }
 
 void PersonalInfoVC::buttonQrClickAction() {

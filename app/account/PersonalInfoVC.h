@@ -11,8 +11,8 @@
 #include "app/account/AuditInfoBL.h"
 #include "app/health/UserBaseInfoBL.h"
 #include "app/screens/BaseViewController.h"
+#include "app/screens/upload/PhotoUpload.h"
 #include "app/ui/controls/HMButton.h"
-#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UIScrollView.h"
 
 #include <memory>
@@ -21,8 +21,7 @@
 
 class PersonalInfoVC : public BaseViewController,
                        public UserBaseInfoBLDelegate,
-                       public AuditInfoBLDelegate,
-                       public platform::UIImagePickerControllerDelegate {
+                       public AuditInfoBLDelegate {
 public:
     void viewDidLoad() override;
 
@@ -36,8 +35,6 @@ public:
     void updateUserBaseInfoFinished() override;
     void getAuditInfoFinished(const AuditInfoModel& auditInfo) override;
     void requestFailed(const ReplyFailure& failure) override;
-    void didFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
-                                       const platform::UIImagePickerInfo& info) override;
 
     // "31岁/1985年03月09日" for an age and a "yyyy-MM-dd" birthday.
     static std::string ageText(int age, const std::string& birthday);
@@ -55,7 +52,7 @@ public:
     std::shared_ptr<UserBaseInfoBL> userBaseInfoBL;
     std::shared_ptr<AuditInfoBL> auditInfoBL;
     std::optional<UserBaseInfoModel> userBaseInfo;
-    std::shared_ptr<platform::UIImagePickerController> imagePicker;
+    std::shared_ptr<PhotoUpload> photoUpload;
 
 private:
     void initView();
@@ -63,7 +60,7 @@ private:
     void place(const std::shared_ptr<Row>& row, double top, double height);
     void chooseGender(std::int64_t gender);
     void showAge();
-    void uploadFinished(const std::shared_ptr<platform::UIImage>& picture, const std::optional<std::string>& url);
+    void headImgUploaded(const std::shared_ptr<platform::UIImage>& picture, const std::string& url);
 
     // What the last "保存" sent, while its reply is awaited.
     std::optional<UserBaseInfoModel> sentUserBaseInfo_;

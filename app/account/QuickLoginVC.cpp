@@ -3,10 +3,10 @@
 #include "app/account/LoginVC.h"
 #include "app/account/RegistVC.h"
 #include "app/account/RootVC.h"
+#include "app/account/SignInForm.h"
 #include "app/core/BuildSettings.h"
 #include "app/core/HMText.h"
 #include "app/screens/NavigationRegistry.h"
-#include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/DelayedTask.h"
 #include "app/ui/LoadingView.h"
@@ -31,15 +31,7 @@ void QuickLoginVC::initView() {
 }
 
 void QuickLoginVC::initAccountView() {
-    auto root = view();
-    textFieldAccount = HMTextField::create(HMText::staffAccount(), HMText::enterStaffPhone());
-    textFieldAccount->setKeyboardType(UIKeyboardType::NumberPad);
-    root->addSubview(textFieldAccount);
-    textFieldAccount->constraints()
-        .top(root->topAnchor(), 15)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(45);
+    textFieldAccount = signinform::addPhoneField(*view(), HMText::staffAccount(), HMText::enterStaffPhone());
 }
 
 void QuickLoginVC::initButtonLogin() {
@@ -48,12 +40,7 @@ void QuickLoginVC::initButtonLogin() {
     buttonLogin = HMButton::initWithTitle(HMText::login(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonLoginClickAction();
     });
-    root->addSubview(buttonLogin);
-    buttonLogin->constraints()
-        .top(textFieldAccount->bottomAnchor(), 20)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(44);
+    signinform::placeMainButton(*root, buttonLogin, *textFieldAccount);
     auto note = std::make_shared<HMLabel>(HMLabelStyle::Style_44, HMText::quickUseNote());
     note->setTextAlignment(NSTextAlignment::Left);
     root->addSubview(note);
@@ -62,8 +49,8 @@ void QuickLoginVC::initButtonLogin() {
 
 void QuickLoginVC::buttonLoginClickAction() {
     if (IS_DEBUG()) textFieldAccount->setText(TEST_ACCOUNT());
-    if (AlertView::isEmpty(textFieldAccount->text(), HMText::accountEmpty())) return;
-    textFieldAccount->resignFirstResponder();
+    if (!signinform::filled({{textFieldAccount.get(), HMText::accountEmpty()}})) return;
+    signinform::endEditing({textFieldAccount.get()});
     LoadingView::shareInstance()->showInView(view(), HMText::loggingIn());
     quickLoginBL->getQuickLoginInfo(textFieldAccount->text());
 }

@@ -1,5 +1,6 @@
 #include "app/account/RegistVC.h"
 
+#include "app/account/SignInForm.h"
 #include "app/core/HMText.h"
 #include "app/ui/DelayedTask.h"
 #include "app/ui/LoadingView.h"
@@ -14,12 +15,7 @@ void RegistVC::viewDidLoad() {
     buttonRegist = HMButton::initWithTitle(HMText::register_(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonRegistClickAction();
     });
-    root->addSubview(buttonRegist);
-    buttonRegist->constraints()
-        .top(textFieldPwd->bottomAnchor(), 20)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(44);
+    signinform::placeMainButton(*root, buttonRegist, *textFieldPwd);
 }
 
 void RegistVC::captchaRefused(std::int64_t error) {

@@ -1,9 +1,8 @@
 #include "app/account/ResetPwdVC.h"
 
+#include "app/account/SignInForm.h"
 #include "app/core/HMText.h"
-#include "app/ui/ColorConstants.h"
 #include "app/ui/DelayedTask.h"
-#include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/util/TextConstants.h"
 #include "restcodes/ErrorCode.h"
@@ -19,22 +18,11 @@ void ResetPwdVC::viewDidLoad() {
     buttonComplete = HMButton::initWithTitle(HMText::done(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonCompleteClickAction();
     });
-    root->addSubview(buttonComplete);
-    buttonComplete->constraints()
-        .top(textFieldPwd->bottomAnchor(), 20)
-        .left(root->leftAnchor(), 15)
-        .right(root->rightAnchor(), -15)
-        .height(44);
+    signinform::placeMainButton(*root, buttonComplete, *textFieldPwd);
 
-    buttonLogin = std::make_shared<HMButton>();
-    buttonLogin->setTitle(TextConstants::loginNow());
-    buttonLogin->titleLabel()->setFont(FontConstants::font13());
-    buttonLogin->setTitleColor(uicolor::color1());
-    buttonLogin->addTarget(UIControlEvents::TouchUpInside, [weakSelf] {
+    buttonLogin = signinform::addLink(*root, TextConstants::loginNow(), *buttonComplete, [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonLoginClickAction();
     });
-    root->addSubview(buttonLogin);
-    buttonLogin->constraints().top(buttonComplete->bottomAnchor(), 20).centerX(root->centerXAnchor()).height(13);
 }
 
 void ResetPwdVC::captchaRefused(std::int64_t error) {

@@ -5,11 +5,9 @@
 #include "app/coupons/CouponRecords.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
-#include "app/ui/DelayedTask.h"
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/controls/HMLabel.h"
-#include "app/ui/refresh/ScrollViewRefresh.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/UIImageView.h"
@@ -42,7 +40,11 @@ void CouponListVC::viewDidLoad() {
     initButtonDiscovery();
     couponBL = CouponBL::make();
     couponBL->setDelegate(selfAs<CouponListVC>());
-    requestPage(currentPage);
+    std::weak_ptr<CouponListVC> weakSelf = selfAs<CouponListVC>();
+    paging = ListPaging::make([weakSelf](std::int64_t page, std::int64_t size) {
+        if (auto self = weakSelf.lock()) self->couponBL->listCouponDetail(page, size);
+    });
+    paging->loadFirstPage();
     LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
 }
 
@@ -107,30 +109,7 @@ void CouponListVC::initTableView() {
                              [](const std::string& identifier) { return CouponCell::make(identifier); });
     view()->addSubview(tableView);
     view()->bringSubviewToFront(buttonDiscovery);
-
-    std::weak_ptr<CouponListVC> weakSelf = selfAs<CouponListVC>();
-    refresh::addHeaderWithCallback(tableView, [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (!self->pageRequested_) {
-            self->replaceOnPage1_ = true;
-            self->requestPage(1);
-        }
-        delay(1, [weakSelf] {
-            if (auto later = weakSelf.lock()) {
-                later->tableView->reloadData();
-                refresh::headerEndRefreshing(*later->tableView);
-            }
-        });
-    });
-    refresh::addFooterWithCallback(tableView, [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (!self->pageRequested_) self->requestPage(self->currentPage + 1);
-        delay(1, [weakSelf] {
-            if (auto later = weakSelf.lock()) refresh::footerEndRefreshing(*later->tableView);
-        });
-    });
+    paging->attach(tableView);
 }
 
 void CouponListVC::showTable() {
@@ -139,31 +118,19 @@ void CouponListVC::showTable() {
     initTableView();
 }
 
-void CouponListVC::requestPage(std::int64_t page) {
-    pageRequested_ = true;
-    couponBL->listCouponDetail(page, size);
-}
-
 void CouponListVC::listCouponDetailFinished(const ModelList<CouponDetailModel>& list, const Page& page) {
-    pageRequested_ = false;
-    if (replaceOnPage1_ && page.currentPage == 1) {
-        dataCoupon.clear();
-        replaceOnPage1_ = false;
-    }
+    if (paging->pageArrived(page)) dataCoupon.clear();
     for (const auto& coupon : list)
         if (!listed(dataCoupon, *coupon)) dataCoupon.push_back(coupon);
     if (!dataCoupon.empty() || tableView) {
         showTable();
-        tableView->reloadData();
-        currentPage = page.currentPage;
-        refresh::setFooterHidden(*tableView, !page.hasNextPage);
+        paging->showPage(page);
     }
     LoadingView::shareInstance()->hideView();
 }
 
 void CouponListVC::requestFailed(const ReplyFailure&) {
-    pageRequested_ = false;
-    replaceOnPage1_ = false;
+    paging->pageFailed();
     LoadingView::shareInstance()->hideView();
 }
 
@@ -185,11 +152,7 @@ void CouponListVC::couponDidSave(const std::shared_ptr<CouponDetailModel>& coupo
     openDetail(coupon);
 }
 
-void CouponListVC::couponSavedWithoutDetail() {
-    if (pageRequested_) return;
-    replaceOnPage1_ = true;
-    requestPage(1);
-}
+void CouponListVC::couponSavedWithoutDetail() { paging->reload(); }
 
 int CouponListVC::numberOfRowsInSection(UITableView&, int) { return static_cast<int>(dataCoupon.size()); }
 

@@ -5,19 +5,17 @@
 // given there goes first in the list and its detail opens. A tap on a coupon
 // that can be used opens its detail; other rows do nothing.
 //
-// Paging: one page request at a time (pulls while one runs only end their
-// indicator). The page counter moves only when a page arrives, so a failed
-// pull-up asks for the same page again; a pull-down keeps the rows until
-// page 1 arrives and then replaces them (a failure keeps them). A record
-// already listed (same couponId) is not listed again.
+// Paging as ListPaging does it (a pull-down keeps the rows until page 1
+// arrives, a failed pull-up asks for the same page again). A record already
+// listed (same couponId) is not listed again.
 
 #include "app/coupons/CouponBL.h"
 #include "app/coupons/CouponView.h"
 #include "app/screens/BaseViewController.h"
 #include "app/ui/controls/HMButton.h"
+#include "app/ui/refresh/ListPaging.h"
 #include "platform/ui/UITableView.h"
 
-#include <cstdint>
 #include <memory>
 
 namespace coupons {
@@ -50,19 +48,14 @@ public:
     std::shared_ptr<CouponView> couponView;
     ModelList<CouponDetailModel> dataCoupon;
     std::shared_ptr<CouponBL> couponBL;
-    std::int64_t currentPage = 1;
-    std::int64_t size = 10;
+    std::shared_ptr<ListPaging> paging;
 
 private:
     void initViewCouponEmpty();
     void initTableView();
     void initButtonDiscovery();
     void showTable();
-    void requestPage(std::int64_t page);
     void openDetail(const std::shared_ptr<CouponDetailModel>& coupon);
-
-    bool pageRequested_ = false;
-    bool replaceOnPage1_ = false;
 };
 
 }  // namespace coupons

@@ -4,10 +4,8 @@
 #include "app/coupons/VerificationDetailVC.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
-#include "app/ui/DelayedTask.h"
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
-#include "app/ui/refresh/ScrollViewRefresh.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarController.h"
@@ -22,8 +20,12 @@ void VerificationHistoryVC::viewDidLoad() {
     LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
     verificationBL = VerificationBL::make();
     verificationBL->setDelegate(selfAs<VerificationHistoryVC>());
-    requestPage(currentPage);
-    setupRefresh();
+    std::weak_ptr<VerificationHistoryVC> weakSelf = selfAs<VerificationHistoryVC>();
+    paging = ListPaging::make([weakSelf](std::int64_t page, std::int64_t size) {
+        if (auto self = weakSelf.lock()) self->verificationBL->listVerification(page, size);
+    });
+    paging->loadFirstPage();
+    paging->attach(tableView);
 }
 
 void VerificationHistoryVC::viewWillAppear(bool animated) {
@@ -81,54 +83,16 @@ void VerificationHistoryVC::initTableView() {
     view()->addSubview(tableView);
 }
 
-void VerificationHistoryVC::setupRefresh() {
-    std::weak_ptr<VerificationHistoryVC> weakSelf = selfAs<VerificationHistoryVC>();
-    refresh::addHeaderWithCallback(tableView, [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (!self->pageRequested_) {
-            self->replaceOnPage1_ = true;
-            self->requestPage(1);
-        }
-        delay(1, [weakSelf] {
-            if (auto later = weakSelf.lock()) {
-                later->tableView->reloadData();
-                refresh::headerEndRefreshing(*later->tableView);
-            }
-        });
-    });
-    refresh::addFooterWithCallback(tableView, [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (!self->pageRequested_) self->requestPage(self->currentPage + 1);
-        delay(1, [weakSelf] {
-            if (auto later = weakSelf.lock()) refresh::footerEndRefreshing(*later->tableView);
-        });
-    });
-}
-
-void VerificationHistoryVC::requestPage(std::int64_t page) {
-    pageRequested_ = true;
-    verificationBL->listVerification(page, size);
-}
-
 void VerificationHistoryVC::listVerificationFinished(const ModelList<VerificationModel>& list, const Page& page) {
-    pageRequested_ = false;
-    if (replaceOnPage1_ && page.currentPage == 1) {
-        dataVerification.clear();
-        replaceOnPage1_ = false;
-    }
+    if (paging->pageArrived(page)) dataVerification.clear();
     dataVerification.insert(dataVerification.end(), list.begin(), list.end());
     LoadingView::shareInstance()->hideView();
-    tableView->reloadData();
-    currentPage = page.currentPage;
     labelTotalCount->setText(std::to_string(page.totalCount));
-    refresh::setFooterHidden(*tableView, !page.hasNextPage);
+    paging->showPage(page);
 }
 
 void VerificationHistoryVC::requestFailed(const ReplyFailure&) {
-    pageRequested_ = false;
-    replaceOnPage1_ = false;
+    paging->pageFailed();
     LoadingView::shareInstance()->hideView();
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 // The coupons the signed-in staff member has verified, ten to a page, under
 // a header with the total count ("核销次数"); a tap opens the verification.
-// Paging as in the coupon list: one page request at a time, the counter
-// moves only when a page arrives, a pull-down replaces the rows when page 1
-// arrives (a failure keeps them).
+// Paging as ListPaging does it, like the coupon list's.
 
 #include "app/coupons/VerificationBL.h"
 #include "app/screens/BaseViewController.h"
 #include "app/ui/controls/HMButton.h"
 #include "app/ui/controls/HMLabel.h"
+#include "app/ui/refresh/ListPaging.h"
 #include "platform/ui/UITableView.h"
 
-#include <cstdint>
 #include <memory>
 
 namespace coupons {
@@ -39,18 +37,12 @@ public:
     std::shared_ptr<HMLabel> labelTotalCount;
     ModelList<VerificationModel> dataVerification;
     std::shared_ptr<VerificationBL> verificationBL;
-    std::int64_t currentPage = 1;
-    std::int64_t size = 10;
+    std::shared_ptr<ListPaging> paging;
 
 private:
     void initView();
     void initTopBox();
     void initTableView();
-    void setupRefresh();
-    void requestPage(std::int64_t page);
-
-    bool pageRequested_ = false;
-    bool replaceOnPage1_ = false;
 };
 
 }  // namespace coupons

@@ -5,10 +5,10 @@
 #include "app/income/SettlementVC.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
-#include "app/ui/DelayedTask.h"
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
+#include "app/ui/refresh/TimedRefresh.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBarController.h"
@@ -94,26 +94,15 @@ void PointVC::initPointTable() {
 
 void PointVC::setupRefresh() {
     std::weak_ptr<PointVC> weakSelf = selfAs<PointVC>();
-    refresh::addHeaderWithCallback(pointTable, [weakSelf] {
+    refresh::addTimedHeader(pointTable, [weakSelf] {
         auto self = weakSelf.lock();
         if (!self) return;
         self->pointData.clear();
         self->currentPage = 1;
         self->listPoint(1);
-        delay(1, [weakSelf] {
-            if (auto later = weakSelf.lock()) {
-                later->pointTable->reloadData();
-                refresh::headerEndRefreshing(*later->pointTable);
-            }
-        });
     });
-    refresh::addFooterWithCallback(pointTable, [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->listPoint(self->currentPage + 1);
-        delay(1, [weakSelf] {
-            if (auto later = weakSelf.lock()) refresh::footerEndRefreshing(*later->pointTable);
-        });
+    refresh::addTimedFooter(pointTable, [weakSelf] {
+        if (auto self = weakSelf.lock()) self->listPoint(self->currentPage + 1);
     });
 }
 

@@ -7,8 +7,8 @@
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
+#include "app/ui/refresh/TimedRefresh.h"
 #include "app/ui/util/TextConstants.h"
-#include "platform/foundation/MainLoop.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarController.h"
 
@@ -37,10 +37,10 @@ void ExamHistoryVC::initTableView() {
     tableView_ = std::make_shared<UITableView>(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT()),
                                                UITableViewStyle::Plain);
     std::weak_ptr<ExamHistoryVC> weakSelf = selfAs<ExamHistoryVC>();
-    refresh::addHeaderWithCallback(tableView_, [weakSelf] {
+    refresh::addTimedHeader(tableView_, [weakSelf] {
         if (auto self = weakSelf.lock()) self->refresh();
     });
-    refresh::addFooterWithCallback(tableView_, [weakSelf] {
+    refresh::addTimedFooter(tableView_, [weakSelf] {
         if (auto self = weakSelf.lock()) self->loadMore();
     });
     refresh::setFooterHidden(*tableView_, true);
@@ -79,24 +79,9 @@ void ExamHistoryVC::showRecords() {
     viewEmpty_->setHidden(!dataExamResult_.empty());
 }
 
-void ExamHistoryVC::refresh() {
-    examResultBL_->listExamResult(1, size_);
-    std::weak_ptr<ExamHistoryVC> weakSelf = selfAs<ExamHistoryVC>();
-    MainLoop::shared().postAfter(1, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->showRecords();
-            refresh::headerEndRefreshing(*self->tableView_);
-        }
-    });
-}
+void ExamHistoryVC::refresh() { examResultBL_->listExamResult(1, size_); }
 
-void ExamHistoryVC::loadMore() {
-    examResultBL_->listExamResult(currentPage_ + 1, size_);
-    std::weak_ptr<ExamHistoryVC> weakSelf = selfAs<ExamHistoryVC>();
-    MainLoop::shared().postAfter(1, [weakSelf] {
-        if (auto self = weakSelf.lock()) refresh::footerEndRefreshing(*self->tableView_);
-    });
-}
+void ExamHistoryVC::loadMore() { examResultBL_->listExamResult(currentPage_ + 1, size_); }
 
 int ExamHistoryVC::numberOfRowsInSection(UITableView&, int) { return static_cast<int>(dataExamResult_.size()); }
 

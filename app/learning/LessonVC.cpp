@@ -9,6 +9,7 @@
 #include "app/ui/ImageViewLoading.h"
 #include "app/ui/controls/HMLabel.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
+#include "app/ui/refresh/TimedRefresh.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UIImageView.h"
 
@@ -50,10 +51,10 @@ void LessonVC::initView() {
 
 void LessonVC::setupRefresh() {
     std::weak_ptr<LessonVC> weakSelf = selfAs<LessonVC>();
-    refresh::addHeaderWithCallback(lessonTable_, [weakSelf] {
+    refresh::addTimedHeader(lessonTable_, [weakSelf] {
         if (auto self = weakSelf.lock()) self->refresh();
     });
-    refresh::addFooterWithCallback(lessonTable_, [weakSelf] {
+    refresh::addTimedFooter(lessonTable_, [weakSelf] {
         if (auto self = weakSelf.lock()) self->loadMore();
     });
 }
@@ -61,25 +62,9 @@ void LessonVC::setupRefresh() {
 void LessonVC::refresh() {
     refresh::setFooterHidden(*lessonTable_, false);
     lessonBL_->listLesson(firstClass_, 1, size_);
-    std::weak_ptr<LessonVC> weakSelf = selfAs<LessonVC>();
-    MainLoop::shared().postAfter(1, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->lessonTable_->reloadData();
-            refresh::headerEndRefreshing(*self->lessonTable_);
-        }
-    });
 }
 
-void LessonVC::loadMore() {
-    lessonBL_->listLesson(firstClass_, currentPage_ + 1, size_);
-    std::weak_ptr<LessonVC> weakSelf = selfAs<LessonVC>();
-    MainLoop::shared().postAfter(1, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->lessonTable_->reloadData();
-            refresh::footerEndRefreshing(*self->lessonTable_);
-        }
-    });
-}
+void LessonVC::loadMore() { lessonBL_->listLesson(firstClass_, currentPage_ + 1, size_); }
 
 void LessonVC::listLessonFinished(const ModelList<LessonModel>& lessons, const ModelList<LessonModel>& recommended,
                                   const Page& page) {

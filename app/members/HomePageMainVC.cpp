@@ -7,12 +7,12 @@
 #include "app/screens/WebVC.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
-#include "app/ui/DelayedTask.h"
 #include "app/ui/FontConstants.h"
 #include "app/ui/ImageViewLoading.h"
 #include "app/ui/StringTextSize.h"
 #include "app/ui/controls/HMTableViewCell.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
+#include "app/ui/refresh/TimedRefresh.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/UINavigationController.h"
@@ -218,25 +218,14 @@ void HomePageMainVC::initNoticeTable() {
 
 void HomePageMainVC::setupRefresh() {
     std::weak_ptr<HomePageMainVC> weakSelf = selfAs<HomePageMainVC>();
-    refresh::addHeaderWithCallback(tableNotice, [weakSelf] {
+    refresh::addTimedHeader(tableNotice, [weakSelf] {
         auto self = weakSelf.lock();
         if (!self) return;
         self->replaceOnPage1_ = true;
         self->noticeBL_->listNotice(1, self->size);
-        delay(1, [weakSelf] {
-            if (auto later = weakSelf.lock()) {
-                later->tableNotice->reloadData();
-                refresh::headerEndRefreshing(*later->tableNotice);
-            }
-        });
     });
-    refresh::addFooterWithCallback(tableNotice, [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->noticeBL_->listNotice(self->currentPage + 1, self->size);
-        delay(1, [weakSelf] {
-            if (auto later = weakSelf.lock()) refresh::footerEndRefreshing(*later->tableNotice);
-        });
+    refresh::addTimedFooter(tableNotice, [weakSelf] {
+        if (auto self = weakSelf.lock()) self->noticeBL_->listNotice(self->currentPage + 1, self->size);
     });
 }
 

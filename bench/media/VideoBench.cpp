@@ -15,6 +15,7 @@
 #include "platform/camera/CameraPictures.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/SteadyClock.h"
 #include "platform/ui/UIView.h"
 
 #include <benchmark/benchmark.h>
@@ -207,11 +208,6 @@ void pump(std::chrono::milliseconds duration) {
     }
 }
 
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Camera to the peer's renderer: a call between two engines over loopback.
 void BM_CaptureToRenderLatency(benchmark::State& state) {
     quiet();
@@ -220,7 +216,7 @@ void BM_CaptureToRenderLatency(benchmark::State& state) {
     std::vector<double> delays;
     VideoEngineImpl::Options options;
     options.rendered = [&](int, const DecodedFrame& frame) {
-        const auto now90k = static_cast<std::uint32_t>(steadyMs() * 90);
+        const auto now90k = static_cast<std::uint32_t>(platform::steadyMs() * 90);
         std::lock_guard lock(mutex);
         delays.push_back(static_cast<double>(now90k - frame.timeStamp) / 90.0);
     };

@@ -1,15 +1,6 @@
 #include "media/video/VideoChannel.h"
 
-#include <chrono>
-
-namespace {
-
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
+#include "platform/foundation/SteadyClock.h"
 
 VideoChannel::VideoChannel(int id, const RtpSession::Options& options, std::unique_ptr<media::VideoEncoder> encoder,
                            VideoReceiver::DecoderFactory makeDecoder)
@@ -27,7 +18,7 @@ VideoChannel::~VideoChannel() {
 void VideoChannel::sendPacket(std::span<const std::uint8_t> payload, std::uint8_t payloadType, bool marker,
                               std::uint32_t timeStamp) {
     platform::MutexLock lock(mutex_);
-    rtp_.sendRtp(payloadType, marker, timeStamp, payload, steadyMs());
+    rtp_.sendRtp(payloadType, marker, timeStamp, payload, platform::steadyMs());
 }
 
 bool VideoChannel::setReceiveCodec(const VideoCodec& codec) {

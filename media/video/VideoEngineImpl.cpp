@@ -3,13 +3,13 @@
 #include "media/codec/H264Decoder.h"
 #include "media/codec/H264Encoder.h"
 #include "media/video/VideoCodecs.h"
+#include "platform/foundation/SteadyClock.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 
 using corvanewebrtc::CapturedFrame;
@@ -24,11 +24,6 @@ constexpr std::int64_t kTimerMs = 10;
 // Sent packets kept for negative acknowledgements: a few key frames' worth.
 constexpr std::size_t kHistoryPackets = 512;
 constexpr std::uint32_t kNameBytes = 256;
-
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::int64_t epochSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
@@ -581,7 +576,7 @@ void VideoEngineImpl::run() {
         platform::MutexLock lock(mutex_);
         renderThread = renderThread_.get();  // made before this thread
     }
-    std::int64_t nextTimer = steadyMs();
+    std::int64_t nextTimer = platform::steadyMs();
     while (!stopping_) {
         std::vector<std::shared_ptr<VideoChannel>> channels;
         {
@@ -606,12 +601,12 @@ void VideoEngineImpl::run() {
                 sources.push_back({channel.get(), true});
             }
         }
-        const int timeout = static_cast<int>(std::clamp<std::int64_t>(nextTimer - steadyMs(), 0, kTimerMs));
+        const int timeout = static_cast<int>(std::clamp<std::int64_t>(nextTimer - platform::steadyMs(), 0, kTimerMs));
         if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
         char drain[64];
         while (read(wakeRead_, drain, sizeof drain) > 0) {
         }
-        const std::int64_t now = steadyMs();
+        const std::int64_t now = platform::steadyMs();
         std::vector<std::pair<int, DecodedFrame>> pictures;
         for (std::size_t i = 1; i < fds.size(); ++i) {
             if ((fds[i].revents & POLLIN) == 0) continue;

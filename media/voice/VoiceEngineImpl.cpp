@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
+
+#include "platform/foundation/SteadyClock.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ constexpr std::size_t kMaxQueuedMicrophoneBlocks = 8;
 // that the worker has a whole block's time to answer each microphone block.
 constexpr std::size_t kMaxQueuedSpeakerBlocks = 3;
 constexpr std::int64_t kTimerMs = 10;
-
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::int64_t epochSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
@@ -156,7 +152,7 @@ int VoiceEngineImpl::StartReceive(int channel) {
         if (!ch.rtp().ensureSockets()) return fail(kErrorSocket);
         ch.receiving = true;
         ch.timedOut = false;
-        ch.receiveStartedMs = steadyMs();
+        ch.receiveStartedMs = platform::steadyMs();
         ch.rtp().markStarted(epochSeconds());
         startWorker();
         wake();
@@ -507,7 +503,7 @@ void VoiceEngineImpl::updateDevice() {
 void VoiceEngineImpl::onDeviceBlock(std::span<const std::int16_t> captured, std::span<std::int16_t> playback) {
     {
         platform::MutexLock lock(bridge_);
-        microphone_.push_back({std::vector<std::int16_t>(captured.begin(), captured.end()), steadyMs()});
+        microphone_.push_back({std::vector<std::int16_t>(captured.begin(), captured.end()), platform::steadyMs()});
         if (microphone_.size() > kMaxQueuedMicrophoneBlocks) {
             microphone_.pop_front();
             ++droppedBlocks_;
@@ -557,7 +553,7 @@ void VoiceEngineImpl::run() {
         bool rtcp;
     };
     std::vector<Source> sources;
-    std::int64_t nextTimer = steadyMs() + kTimerMs;
+    std::int64_t nextTimer = platform::steadyMs() + kTimerMs;
     while (!stopping_) {
         fds.assign(1, pollfd{wakeRead_, POLLIN, 0});
         sources.assign(1, Source{-1, false});
@@ -574,7 +570,7 @@ void VoiceEngineImpl::run() {
                 }
             }
         }
-        const int timeout = static_cast<int>(std::clamp<std::int64_t>(nextTimer - steadyMs(), 0, kTimerMs));
+        const int timeout = static_cast<int>(std::clamp<std::int64_t>(nextTimer - platform::steadyMs(), 0, kTimerMs));
         if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
         char drain[64];
         while (read(wakeRead_, drain, sizeof drain) > 0) {
@@ -584,7 +580,7 @@ void VoiceEngineImpl::run() {
             platform::MutexLock lock(bridge_);
             blocks.swap(microphone_);
         }
-        const std::int64_t now = steadyMs();
+        const std::int64_t now = platform::steadyMs();
         Events events;
         {
             platform::MutexLock lock(mutex_);

@@ -227,7 +227,7 @@ TEST_F(CouponScreensTest, PagingAsksTheSamePageAfterAFailureAndRepliesReachTheir
     // The member moves to another store for a moment: the pull-up and the pull-down are refused.
     sandboxRows("UPDATE members SET branch_store_id = '1002' WHERE user_id = 20001");
     pullUp(list->tableView);
-    EXPECT_EQ(list->currentPage, 1);
+    EXPECT_EQ(list->paging->currentPage(), 1);
     pullDown(list->tableView);
     EXPECT_EQ(list->dataCoupon.size(), 10u);  // a failed refresh keeps the rows
     EXPECT_EQ(rowTexts(*list->tableView).size(), 10u);
@@ -239,13 +239,13 @@ TEST_F(CouponScreensTest, PagingAsksTheSamePageAfterAFailureAndRepliesReachTheir
     refresh::footerBeginRefreshing(*list->tableView);  // one page request at a time
     ASSERT_TRUE(waitForReplies());
     driver.wait(1);
-    EXPECT_EQ(list->currentPage, 2);
+    EXPECT_EQ(list->paging->currentPage(), 2);
     EXPECT_EQ(list->dataCoupon.size(), 20u);
     EXPECT_EQ(offered(list), "维生素满100减20");
     driver.tap(list->couponView->buttonClose);
     pullUp(list->tableView);
     EXPECT_EQ(list->dataCoupon.size(), 25u);
-    EXPECT_EQ(list->currentPage, 3);
+    EXPECT_EQ(list->paging->currentPage(), 3);
 }
 
 }  // namespace

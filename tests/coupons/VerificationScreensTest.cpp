@@ -136,24 +136,24 @@ TEST_F(VerificationHistoryTest, The23RecordsArePagedAndAFailedPullUpAsksTheSameP
     // The staff member's store is refused for a moment: the pull-up fails.
     sandboxRows("UPDATE employees SET branch_store_id = '1002' WHERE user_id = 10001");
     pullUp(history->tableView);
-    EXPECT_EQ(history->currentPage, 1);
+    EXPECT_EQ(history->paging->currentPage(), 1);
     EXPECT_EQ(history->dataVerification.size(), 10u);
     sandboxRows("UPDATE employees SET branch_store_id = '1001' WHERE user_id = 10001");
     driver.wait(2);
 
     pullUp(history->tableView);
-    EXPECT_EQ(history->currentPage, 2);
+    EXPECT_EQ(history->paging->currentPage(), 2);
     EXPECT_EQ(history->dataVerification.size(), 20u);
     EXPECT_FALSE(footerHidden(*history->tableView));
     pullUp(history->tableView);
     EXPECT_EQ(history->dataVerification.size(), 23u);
-    EXPECT_EQ(history->currentPage, 3);
+    EXPECT_EQ(history->paging->currentPage(), 3);
     EXPECT_TRUE(footerHidden(*history->tableView));
     EXPECT_EQ(history->labelTotalCount->text(), "23");
 
     pullDown(history->tableView);
     EXPECT_EQ(history->dataVerification.size(), 10u);
-    EXPECT_EQ(history->currentPage, 1);
+    EXPECT_EQ(history->paging->currentPage(), 1);
 
     driver.selectRow(history->tableView, platform::NSIndexPath::indexPathForRow(2, 0));
     auto detail = std::dynamic_pointer_cast<coupons::VerificationDetailVC>(topScreen());

@@ -6,7 +6,6 @@
 #include <cJSON.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +13,7 @@
 
 #include "servicecore/source/dravikinterface.h"
 #include "servicecore/source/http/FileTransfers.h"
+#include "platform/foundation/SteadyClock.h"
 
 namespace {
 
@@ -21,11 +21,6 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
-
-std::int64_t steadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 struct DownloadHead {
     int status = 0;
@@ -134,10 +129,10 @@ int download(FileClient& client, std::uint32_t clientNo, const _MediaThreadInfo&
     if (connection.sendHttpRequestData(buffer, headLength) != 0) return filecode::SEND_FAILED;
 
     // The head, waited for up to the idle limit.
-    const std::int64_t asked = steadyMs();
+    const std::int64_t asked = platform::steadyMs();
     while (!connection.waitReadable(client.limits().receiveWaitMs)) {
         if (!client.Running(clientNo)) return filecode::STOPPED;
-        if (steadyMs() - asked >= client.limits().idleLimitMs) return filecode::IDLE_LIMIT;
+        if (platform::steadyMs() - asked >= client.limits().idleLimitMs) return filecode::IDLE_LIMIT;
     }
     const int headSize = connection.recvHttpResponseDataHead(buffer, sizeof buffer);
     if (headSize <= 0) return connection.peerClosed() ? filecode::NO_HEAD : filecode::HEAD_TOO_LONG;
@@ -163,7 +158,7 @@ int download(FileClient& client, std::uint32_t clientNo, const _MediaThreadInfo&
     const std::uint64_t total = start + head.contentLength;
 
     std::uint64_t received = 0;
-    std::int64_t lastData = steadyMs();
+    std::int64_t lastData = platform::steadyMs();
     while (!head.lengthKnown || received < head.contentLength) {
         if (!client.Running(clientNo)) return filecode::STOPPED;
         std::size_t want = sizeof buffer;
@@ -184,7 +179,7 @@ int download(FileClient& client, std::uint32_t clientNo, const _MediaThreadInfo&
                      static_cast<unsigned long long>(total));
             client.owner().onFileProgress(clientNo, position,
                                           static_cast<std::uint32_t>(head.lengthKnown ? total : position));
-            lastData = steadyMs();
+            lastData = platform::steadyMs();
             continue;
         }
         if (connection.peerClosed()) {
@@ -193,7 +188,7 @@ int download(FileClient& client, std::uint32_t clientNo, const _MediaThreadInfo&
             if (!head.lengthKnown) break;
             return filecode::IDLE_LIMIT;
         }
-        if (steadyMs() - lastData >= client.limits().idleLimitMs) return filecode::IDLE_LIMIT;
+        if (platform::steadyMs() - lastData >= client.limits().idleLimitMs) return filecode::IDLE_LIMIT;
     }
     if (std::fflush(file.get()) != 0) return filecode::FILE_OPEN_FAILED;
     return 0;

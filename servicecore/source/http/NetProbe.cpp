@@ -12,6 +12,7 @@
 
 #include "servicecore/source/dravikinterface.h"
 #include "servicecore/source/http/FileTransfers.h"
+#include "platform/foundation/SteadyClock.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ constexpr std::size_t kProbeBytes = 32;
 std::int64_t wallClockMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-std::int64_t steadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void onAsynCheckNetStatSend(FileClient& client, std::uint32_t clientNo, MultiplexHttpClient& connection,
@@ -36,9 +32,9 @@ void onAsynCheckNetStatSend(FileClient& client, std::uint32_t clientNo, Multiple
                       static_cast<long long>(wallClockMs() - static_cast<std::int64_t>(record.startTimeMs)));
         if (connection.sendHttpRequestData(probe, sizeof probe) != 0) return;
         // The wait between probes, in short steps so that a stop is seen.
-        const std::int64_t until = steadyMs() + record.probeIntervalMs;
-        while (steadyMs() < until && client.Running(clientNo)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(50, until - steadyMs())));
+        const std::int64_t until = platform::steadyMs() + record.probeIntervalMs;
+        while (platform::steadyMs() < until && client.Running(clientNo)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(50, until - platform::steadyMs())));
         }
     }
 }
@@ -60,13 +56,13 @@ void onAsynCheckNetStat(FileClient& client, std::uint32_t clientNo, const _Media
         RVThread sender = CreateRVThread([&client, clientNo, &connection, &record] {
             onAsynCheckNetStatSend(client, clientNo, connection, record);
         });
-        const std::int64_t began = steadyMs();
+        const std::int64_t began = platform::steadyMs();
         const std::int64_t limit = static_cast<std::int64_t>(record.probeCount) * record.probeTimeoutMs;
         int replies = 0;
         std::int64_t sum = 0;
         bool first = true;
         while (replies < record.probeCount && client.Running(clientNo)) {
-            const std::int64_t left = limit - (steadyMs() - began);
+            const std::int64_t left = limit - (platform::steadyMs() - began);
             if (left <= 0) break;
             if (!connection.waitReadable(static_cast<int>(std::min<std::int64_t>(left, 200)))) continue;
             char reply[kProbeBytes] = {};

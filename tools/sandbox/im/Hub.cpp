@@ -7,6 +7,7 @@
 #include "UserAuthResp.pb.h"
 #include "ZKQEventData.pb.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SteadyClock.h"
 #include "wire/EnvelopePayload.h"
 #include "wire/MessageDelivery.h"
 #include "wire/PayloadScrambler.h"
@@ -38,11 +39,6 @@ ImOptions withDefaults(ImOptions options) {
 
 }  // namespace
 
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 Hub::Hub(SandboxDatabase& database, ImOptions options)
     : database(database),
       options(withDefaults(std::move(options))),
@@ -57,7 +53,7 @@ Connection& Hub::add(int fd) {
     auto connection = std::make_unique<Connection>();
     connection->id = nextConnectionId_++;
     connection->fd = fd;
-    connection->connectedMs = connection->heardMs = connection->windowStartMs = steadyMs();
+    connection->connectedMs = connection->heardMs = connection->windowStartMs = platform::steadyMs();
     Connection& added = *connection;
     connections_.emplace(added.id, std::move(connection));
     return added;

@@ -96,7 +96,4 @@ private:
     std::size_t answerCount_ = 0;
 };
 
-// Milliseconds of the steady clock, for the limits.
-std::int64_t steadyMs();
-
 }  // namespace sandbox::im

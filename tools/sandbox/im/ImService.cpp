@@ -21,6 +21,7 @@
 
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SteadyClock.h"
 #include "wire/MsgLiteBuffer.h"
 #include "tools/sandbox/Credentials.h"
 #include "tools/sandbox/im/Dispatch.h"
@@ -145,7 +146,7 @@ struct ImService::Loop : FrameSplitter::Sink {
 
     void loop() {
         epoll_event events[256];
-        std::int64_t nextHousekeeping = steadyMs() + kHousekeepingMs;
+        std::int64_t nextHousekeeping = platform::steadyMs() + kHousekeepingMs;
         int timeout = 0;
         while (running.load()) {
             int count = epoll_wait(epollFd, events, 256, timeout);
@@ -157,9 +158,9 @@ struct ImService::Loop : FrameSplitter::Sink {
                 hub->database.transaction([&] {
                     for (int i = 0; i < count; ++i) handle(events[i]);
                     timeout = hub->runTimers();
-                    if (steadyMs() >= nextHousekeeping) {
+                    if (platform::steadyMs() >= nextHousekeeping) {
                         housekeeping();
-                        nextHousekeeping = steadyMs() + kHousekeepingMs;
+                        nextHousekeeping = platform::steadyMs() + kHousekeepingMs;
                     }
                     hub->messages.saveVersions();
                 });
@@ -169,10 +170,10 @@ struct ImService::Loop : FrameSplitter::Sink {
             writeAll();
             sweep();
             resumeAccepting();
-            const int untilHousekeeping = static_cast<int>(std::max<std::int64_t>(nextHousekeeping - steadyMs(), 0));
+            const int untilHousekeeping = static_cast<int>(std::max<std::int64_t>(nextHousekeeping - platform::steadyMs(), 0));
             timeout = timeout < 0 ? untilHousekeeping : std::min(timeout, untilHousekeeping);
             if (acceptPaused) {
-                timeout = std::min(timeout, static_cast<int>(std::max<std::int64_t>(acceptResumeMs - steadyMs(), 0)));
+                timeout = std::min(timeout, static_cast<int>(std::max<std::int64_t>(acceptResumeMs - platform::steadyMs(), 0)));
             }
         }
     }
@@ -245,7 +246,7 @@ struct ImService::Loop : FrameSplitter::Sink {
     // to 2 s, cut short when a connection ends) instead of failing at once again.
     void pauseAccepting() {
         acceptBackoffMs = std::clamp(acceptBackoffMs * 2, kFirstAcceptBackoffMs, kLongestAcceptBackoffMs);
-        acceptResumeMs = steadyMs() + acceptBackoffMs;
+        acceptResumeMs = platform::steadyMs() + acceptBackoffMs;
         acceptPaused = true;
         ++acceptPauses;
         epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
@@ -254,7 +255,7 @@ struct ImService::Loop : FrameSplitter::Sink {
     }
 
     void resumeAccepting() {
-        if (!acceptPaused || steadyMs() < acceptResumeMs) return;
+        if (!acceptPaused || platform::steadyMs() < acceptResumeMs) return;
         acceptPaused = false;
         watch(listenFd, tag(kListener, 0), EPOLLIN);
         watch(adminFd, tag(kAdminListener, 0), EPOLLIN);
@@ -279,7 +280,7 @@ struct ImService::Loop : FrameSplitter::Sink {
 
     // Counts a frame or beat against the connection's limit: false once it is past it.
     bool counted(Connection& connection) {
-        const std::int64_t now = steadyMs();
+        const std::int64_t now = platform::steadyMs();
         connection.heardMs = now;
         if (now - connection.windowStartMs >= 1000) {
             connection.windowStartMs = now;
@@ -305,7 +306,7 @@ struct ImService::Loop : FrameSplitter::Sink {
     }
 
     void housekeeping() {
-        const std::int64_t now = steadyMs();
+        const std::int64_t now = platform::steadyMs();
         for (auto& [id, connection] : hub->connections()) {
             if (connection->account.empty() && now - connection->connectedMs > hub->options.limits.loginTimeoutMs) {
                 hub->close(*connection, "no login in time");
@@ -383,7 +384,7 @@ struct ImService::Loop : FrameSplitter::Sink {
                 ::close(fd);
                 continue;
             }
-            admins[fd] = AdminConnection{fd, "", steadyMs()};
+            admins[fd] = AdminConnection{fd, "", platform::steadyMs()};
             watch(fd, tag(kAdmin, static_cast<std::uint64_t>(fd)), EPOLLIN | EPOLLRDHUP);
         }
     }

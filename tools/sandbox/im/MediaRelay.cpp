@@ -19,6 +19,7 @@
 
 #include "media/voice/G711.h"
 #include "media/voice/RtpPacket.h"
+#include "platform/foundation/SteadyClock.h"
 #include "platform/foundation/ThreadAnnotations.h"
 #include "tools/sandbox/im/Hub.h"
 #include "tools/sandbox/im/ImLog.h"
@@ -182,7 +183,7 @@ struct MediaRelay::State {
                 return std::nullopt;
             }
         }
-        link->lastPacketMs = steadyMs();
+        link->lastPacketMs = platform::steadyMs();
         if (auto own = callImpairments.find(callId); own != callImpairments.end()) {
             impairLink(*link, own->second.first, own->second.second + static_cast<std::uint32_t>(stream));
         } else {
@@ -211,7 +212,7 @@ struct MediaRelay::State {
 
     void loop() {
         std::array<epoll_event, 64> events;
-        std::int64_t nextIdleCheck = steadyMs() + kIdleCheckMs;
+        std::int64_t nextIdleCheck = platform::steadyMs() + kIdleCheckMs;
         while (running.load()) {
             const int count = epoll_wait(epollFd, events.data(), static_cast<int>(events.size()), waitMs());
             platform::MutexLock lock(mutex);
@@ -224,7 +225,7 @@ struct MediaRelay::State {
                 }
                 readAll(fd);
             }
-            const std::int64_t now = steadyMs();
+            const std::int64_t now = platform::steadyMs();
             playTones(now);
             sendHeld(now);
             mixRooms(now);
@@ -239,7 +240,7 @@ struct MediaRelay::State {
     int waitMs() {
         platform::MutexLock lock(mutex);
         std::int64_t wait = kIdleCheckMs;
-        const std::int64_t now = steadyMs();
+        const std::int64_t now = platform::steadyMs();
         for (const auto& [key, link] : links) {
             if (link->toneMember) wait = std::min(wait, std::max<std::int64_t>(link->nextToneMs - now, 0));
             if (const auto leave = link->impairment ? link->impairment->nextLeaveMs() : std::nullopt)
@@ -271,7 +272,7 @@ struct MediaRelay::State {
             counts.dropped += 1;
             return;
         }
-        link.lastPacketMs = steadyMs();
+        link.lastPacketMs = platform::steadyMs();
         if (!link.roomCall.empty()) {
             if (socket.kind == 0) mixer.heard(link.roomCall, data, size);
             return;
@@ -294,7 +295,7 @@ struct MediaRelay::State {
     void deliver(Link& link, Side to, int kind, const std::uint8_t* data, std::size_t size) REQUIRES(mutex) {
         const Pair& receiver = link.pairs[static_cast<std::size_t>(to)];
         if (link.impairment) {
-            const std::int64_t now = steadyMs();
+            const std::int64_t now = platform::steadyMs();
             const LinkImpairment::Fate fate = link.impairment->fate(now);
             if (fate.lost) {
                 counts.lost += 1;
@@ -445,7 +446,7 @@ void MediaRelay::playTone(const std::string& callId, int stream, Side member) {
         State::Link* link = state_->find(callId, stream);
         if (!link) return;
         link->toneMember = member;
-        link->nextToneMs = steadyMs();
+        link->nextToneMs = platform::steadyMs();
     }
     state_->wake();
 }
