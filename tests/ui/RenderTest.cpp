@@ -3,6 +3,7 @@
 // background, a hidden view, a pressed button, CJK glyphs, a picture's
 // content mode, a missing picture), not at whole-screen goldens.
 
+#include "platform/ui/render/PangoTextMeasurer.h"
 #include "platform/ui/render/ScreenImage.h"
 #include "platform/ui/render/SnapCommand.h"
 #include "platform/ui/ImageCodec.h"
@@ -228,6 +229,26 @@ TEST_F(RenderTest, ALabelSizedToItsTextShowsAllOfIt) {
         inStroke = dark;
     }
     EXPECT_EQ(strokes, 16);
+}
+
+// With the renderer's measurer the layout sizes a button for its title in
+// the real font: its title shows at its size, as on a button of ample room.
+TEST_F(RenderTest, AButtonSizedToItsTitleShowsItWhole) {
+    render::PangoTextMeasurer::install();
+    for (const char* title : {"WWW MMM", "Withdraw 提现"}) {
+        auto button = add(std::make_shared<UIButton>(UIButtonType::Custom), CGRectMake(20, 100, 10, 10));
+        button->setTitle(title);
+        button->setTitleColor(UIColor::blackColor());
+        button->sizeToFit();
+        const CGRect fitted = button->frame();
+        const CGRect ink = inkBox(paint());
+        button->setFrame(CGRectMake(20, 100, 300, fitted.height()));
+        const CGRect roomy = inkBox(paint());
+        EXPECT_NEAR(ink.width(), roomy.width(), 1) << title << ": the title was cut or narrowed";
+        EXPECT_LE(ink.maxX(), fitted.maxX() + 0.5) << title;
+        button->removeFromSuperview();
+    }
+    TextMeasurer::install(nullptr);
 }
 
 TEST_F(RenderTest, ChineseTextShowsItsGlyphsNotBoxes) {
