@@ -3,6 +3,7 @@
 // background, a hidden view, a pressed button, CJK glyphs, a picture's
 // content mode, a missing picture), not at whole-screen goldens.
 
+#include "platform/ui/render/ImageSurfaces.h"
 #include "platform/ui/render/PangoTextMeasurer.h"
 #include "platform/ui/render/ScreenImage.h"
 #include "platform/ui/render/SnapCommand.h"
@@ -383,3 +384,42 @@ TEST_F(RenderTest, SnapWritesThePictureOfTheScreen) {
 }
 
 }  // namespace
+
+// The pictures' surfaces stay within their budget however many pictures
+// were drawn; a surface goes only when its picture was not drawn by the last
+// paint, the oldest first, and comes back when the picture is drawn again.
+TEST(ImageSurfacesTest, KeepsWithinTheBudgetTheSurfacesDrawnLatest) {
+    using platform::render::ImageSurfaces;
+    auto picture = [] {
+        Bitmap bitmap;
+        bitmap.width = 600, bitmap.height = 600;  // 1.4 MB as a surface
+        bitmap.rgba.assign(600 * 600 * 4, 200);
+        return UIImage::imageWithBitmap(std::move(bitmap));
+    };
+    ImageSurfaces surfaces;
+    std::vector<std::shared_ptr<UIImage>> pictures;
+    for (int i = 0; i < 12; ++i) pictures.push_back(picture());
+    // A screen of three pictures, then another of three, and so on.
+    for (std::size_t screen = 0; screen < 4; ++screen) {
+        for (std::size_t i = 0; i < 3; ++i) ASSERT_NE(surfaces.surfaceFor(pictures[screen * 3 + i]), nullptr);
+        surfaces.dropUnused();
+        EXPECT_LE(surfaces.bytes(), ImageSurfaces::kBudget) << "screen " << screen;
+    }
+    EXPECT_LT(surfaces.size(), 12u);
+    // The last screen's pictures kept their surfaces; a picture drawn long
+    // ago has a new one.
+    const std::size_t before = surfaces.size();
+    for (std::size_t i = 9; i < 12; ++i) surfaces.surfaceFor(pictures[i]);
+    EXPECT_EQ(surfaces.size(), before);
+    EXPECT_NE(surfaces.surfaceFor(pictures[0]), nullptr);
+    EXPECT_EQ(surfaces.size(), before + 1);
+    // A screen larger than the budget keeps all it draws.
+    for (auto& each : pictures) surfaces.surfaceFor(each);
+    surfaces.dropUnused();
+    EXPECT_EQ(surfaces.size(), 12u);
+    // Pictures that are gone lose their surfaces.
+    pictures.clear();
+    surfaces.dropUnused();
+    EXPECT_EQ(surfaces.size(), 0u);
+    EXPECT_EQ(surfaces.bytes(), 0u);
+}

@@ -1,8 +1,8 @@
 #pragma once
 // The layout's text measurer of the renderer: a character is as wide as
 // Pango draws it in the renderer's font (its advance, kerning aside, which
-// only narrows a line). Widths are measured once per character and weight, at
-// 100 points, and scaled. install() makes it the layout's measurer.
+// only narrows a line). Widths are measured once per character, weight and
+// size. install() makes it the layout's measurer.
 
 #include "platform/ui/TextMeasurer.h"
 
@@ -26,9 +26,7 @@ public:
 
 private:
     PangoContext* pango_;
-    PangoFontDescription* regular_;
-    PangoFontDescription* bold_;
-    // Width per point of size, by character and weight.
+    // Widths by size, weight and character.
     std::unordered_map<std::uint64_t, double> widths_;
 };
 
