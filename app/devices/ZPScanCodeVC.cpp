@@ -4,6 +4,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIScrollView.h"
 
 using namespace platform;
 
@@ -51,12 +52,22 @@ void ZPScanCodeVC::fromCamera() {
     if (!device->setZoom(1.5)) Log::warning("Error: lockForConfiguration.");
 }
 
-// The stand-in camera's pictures, one button each under the square.
+// The stand-in camera's pictures, one button each in a list under the square
+// that scrolls when they do not all fit.
 void ZPScanCodeVC::addPictureButtons(devices::PictureCaptureDevice& pictures) {
+    constexpr double kRowHeight = 24;
     auto root = view();
-    std::shared_ptr<UIView> above = scanRectView;
+    auto list = std::make_shared<UIScrollView>();
+    root->addSubview(list);
+    list->constraints()
+        .top(scanRectView->bottomAnchor(), 12)
+        .left(root->leftAnchor())
+        .right(root->rightAnchor())
+        .bottom(root->bottomAnchor());
+    const double width = UIScreen::mainScreen().bounds().width();
     std::weak_ptr<devices::PictureCaptureDevice> camera =
         std::static_pointer_cast<devices::PictureCaptureDevice>(device);
+    double y = 0;
     for (const auto& picture : pictures.pictures()) {
         auto button = std::make_shared<UIButton>();
         button->setTitle(picture.filename().string());
@@ -64,10 +75,11 @@ void ZPScanCodeVC::addPictureButtons(devices::PictureCaptureDevice& pictures) {
         button->addTarget(UIControlEvents::TouchUpInside, [camera, picture] {
             if (auto device = camera.lock()) device->deliverPicture(picture);
         });
-        root->addSubview(button);
-        button->constraints().top(above->bottomAnchor(), above == scanRectView ? 12 : 2).centerX(root->centerXAnchor());
-        above = button;
+        button->setFrame(CGRectMake(0, y, width, kRowHeight));
+        list->addSubview(button);
+        y += kRowHeight;
     }
+    list->setContentSize({width, y});
 }
 
 void ZPScanCodeVC::captureOutput(const devices::GreyFrame& frame) {

@@ -4,28 +4,42 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIPageControl.h"
+#include "platform/ui/TextMeasure.h"
+#include "platform/ui/UIScreen.h"
 
 namespace {
 
 constexpr int kScrollTag = 100;
-constexpr double kWidth = 320;
 constexpr int kRows = 4;
 constexpr int kColumns = 7;
+// The keys fill the width but for this margin on each side.
+constexpr double kMargin = 20;
+
+// The expression as its key shows it: as an emoji, also one whose character
+// alone reads as a text symbol (☺ takes the emoji variation selector).
+std::string keyTitle(int index) {
+    std::string title = CommonTools::getExpressionStrById(index);
+    const auto points = platform::TextMeasure::codePoints(title);
+    if (points.size() == 1 && points[0] < 0x10000) title += "\uFE0F";
+    return title;
+}
 
 }  // namespace
 
 const std::shared_ptr<CustomEmojiView>& CustomEmojiView::shardInstance() {
     VELTRONA_ASSERT_MAIN_THREAD();
-    static auto shared = [] {
-        auto view = std::make_shared<CustomEmojiView>(platform::CGRect{0, 0, kWidth, kHeight});
-        view->build();
-        return view;
-    }();
+    static auto shared = create(platform::UIScreen::mainScreen().bounds().width());
     return shared;
 }
 
+std::shared_ptr<CustomEmojiView> CustomEmojiView::create(double width) {
+    auto view = std::make_shared<CustomEmojiView>(platform::CGRect{0, 0, width, kHeight});
+    view->build();
+    return view;
+}
+
 CustomEmojiView::CustomEmojiView(platform::CGRect frame)
-    : platform::UIView(platform::CGRect{frame.origin.x, frame.origin.y, kWidth, kHeight}) {}
+    : platform::UIView(platform::CGRect{frame.origin.x, frame.origin.y, frame.width(), kHeight}) {}
 
 void CustomEmojiView::build() {
     const auto bounds = this->bounds();
@@ -39,6 +53,7 @@ void CustomEmojiView::build() {
     addSubview(pageScroll_);
 
     std::weak_ptr<CustomEmojiView> weak = selfAs<CustomEmojiView>();
+    const double keyWidth = (bounds.width() - 2 * kMargin) / kColumns;
     int index = 0;
     for (int page = 0; page < kPages; ++page) {
         const double x = static_cast<int>(page * bounds.width());
@@ -46,10 +61,11 @@ void CustomEmojiView::build() {
             for (int column = 0; column < kColumns && index < CommonTools::kExpressionCount; ++column) {
                 if (row == kRows - 1 && column == kColumns - 1) continue;  // the delete key's place
                 auto button = std::make_shared<platform::UIButton>();
-                button->setFrame({x + 20 + 40.0 * column, 15 + 40.0 * row, 40, 30});
+                button->setFrame({x + kMargin + keyWidth * column, 15 + 40.0 * row, keyWidth, 30});
                 button->setBackgroundColor(platform::UIColor::clearColor());
                 button->titleLabel()->setFont(platform::UIFont::systemFontOfSize(20));
-                button->setTitle(CommonTools::getExpressionStrById(index));
+                button->setTitle(keyTitle(index));
+                button->setTitleColor(platform::UIColor::darkGrayColor());
                 button->setTag(index);
                 std::weak_ptr<platform::UIButton> tapped = button;
                 button->addTarget(platform::UIControlEvents::TouchUpInside, [weak, tapped] {
@@ -61,7 +77,7 @@ void CustomEmojiView::build() {
                 ++index;
             }
         auto backspace = std::make_shared<platform::UIButton>();
-        backspace->setFrame({x + 260, 137, 40, 30});
+        backspace->setFrame({x + kMargin + keyWidth * (kColumns - 1), 137, keyWidth, 30});
         backspace->setImage(platform::UIImage::imageNamed("emoji_delete"));
         backspace->setImage(platform::UIImage::imageNamed("emoji_delete_pressed"),
                             platform::UIControlState::Highlighted);
@@ -73,7 +89,7 @@ void CustomEmojiView::build() {
     }
 
     pageCtrl_ = std::make_shared<platform::UIPageControl>();
-    pageCtrl_->setFrame({100, bounds.height() - 40, 120, 20});
+    pageCtrl_->setFrame({(bounds.width() - 120) / 2, bounds.height() - 40, 120, 20});
     pageCtrl_->numberOfPages = kPages;
     pageCtrl_->currentPage = 0;
     pageCtrl_->currentPageIndicatorTintColor = platform::UIColor::blackColor();

@@ -1,7 +1,8 @@
 #pragma once
 // The emoji keyboard of the conversation screen: seven pages of the 171
 // expressions (27 a page, the last page 9), a delete key on every page, a
-// page control and a send key. One shared instance per process. Main thread.
+// page control and a send key, as wide as the screen (seven keys a row across
+// it). One shared instance per process. Main thread.
 
 #include "platform/ui/UIScrollView.h"
 
@@ -26,7 +27,10 @@ public:
     static constexpr double kHeight = 216;
     static constexpr int kPages = 7;
 
+    // The shared instance, as wide as the screen.
     static const std::shared_ptr<CustomEmojiView>& shardInstance();
+    // A panel of its own with its keys laid out across the width.
+    static std::shared_ptr<CustomEmojiView> create(double width);
     explicit CustomEmojiView(platform::CGRect frame);
 
     std::shared_ptr<CustomEmojiViewDelegate> delegate() const { return delegate_.lock(); }

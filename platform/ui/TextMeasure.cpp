@@ -1,5 +1,7 @@
 #include "platform/ui/TextMeasure.h"
 
+#include "platform/ui/TextMeasurer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,7 +66,21 @@ bool TextMeasure::isWide(char32_t c) {
            (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x20000 && c <= 0x3ffff);
 }
 
+namespace {
+
+std::shared_ptr<TextMeasurer>& installedMeasurer() {
+    static std::shared_ptr<TextMeasurer> measurer;
+    return measurer;
+}
+
+}  // namespace
+
+void TextMeasurer::install(std::shared_ptr<TextMeasurer> measurer) { installedMeasurer() = std::move(measurer); }
+
+TextMeasurer* TextMeasurer::installed() { return installedMeasurer().get(); }
+
 double TextMeasure::characterWidth(char32_t c, const UIFont& font) {
+    if (auto* measurer = TextMeasurer::installed()) return measurer->characterWidth(c, font);
     return isWide(c) ? font.pointSize() : font.pointSize() / 2;
 }
 

@@ -60,6 +60,23 @@ void UINavigationController::loadView() {
 
 void UINavigationController::viewWillLayoutSubviews() { layoutContent(); }
 
+namespace {
+
+// A bar is opaque when made so, or when its background picture has no
+// see-through pixel, as on the phone; the screen then starts under it.
+bool isOpaque(const UINavigationBar& bar) {
+    if (!bar.translucent) return true;
+    auto picture = bar.backgroundImageForBarMetrics(UIBarMetrics::Default);
+    if (!picture || !picture->bitmap()) return false;
+    const auto& rgba = picture->bitmap()->rgba;
+    for (std::size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] < 255) return false;
+    }
+    return !rgba.empty();
+}
+
+}  // namespace
+
 void UINavigationController::layoutContent() {
     auto container = view();
     bar_->setHidden(barHidden_);
@@ -67,7 +84,7 @@ void UINavigationController::layoutContent() {
         CGRectMake(0, UINavigationBar::statusBarHeight, container->frame().width(), UINavigationBar::height));
     auto top = topViewController();
     if (!top) return;
-    CGFloat y = (!barHidden_ && !bar_->translucent) ? bar_->frame().maxY() : 0;
+    CGFloat y = (!barHidden_ && isOpaque(*bar_)) ? bar_->frame().maxY() : 0;
     top->view()->setFrame(CGRectMake(0, y, container->frame().width(), container->frame().height() - y));
 }
 

@@ -189,3 +189,30 @@ TEST_F(ControllerLifecycleTest, ANewTitleShowsInTheNavigationAndTabBars) {
 }
 
 }  // namespace
+
+TEST_F(ControllerLifecycleTest, AScreenStartsUnderABarWithAnOpaqueBackgroundPicture) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<UIImage> picture;
+        bool under;
+    };
+    const Case cases[] = {
+        {"no picture: the bar is see-through", nullptr, false},
+        {"a see-through picture", UIImage::imageWithColor(*UIColor::clearColor(), {1, 1}), false},
+        {"an opaque picture", UIImage::imageWithColor(*UIColor::blackColor(), {1, 1}), true},
+    };
+    for (const auto& c : cases) {
+        auto a = screen("A");
+        auto nav = std::make_shared<UINavigationController>(a);
+        nav->navigationBar()->setBackgroundImage(c.picture, UIBarMetrics::Default);
+        show(nav);
+        const double barBottom = nav->navigationBar()->frame().maxY();
+        EXPECT_EQ(a->view()->frame().minY(), c.under ? barBottom : 0) << c.name;
+        EXPECT_EQ(a->view()->frame().maxY(), nav->view()->frame().height()) << c.name;
+        // A screen pushed later starts at the same place.
+        auto b = screen("B");
+        nav->pushViewController(b, false);
+        driver.settle();
+        EXPECT_EQ(b->view()->frame().minY(), c.under ? barBottom : 0) << c.name;
+    }
+}

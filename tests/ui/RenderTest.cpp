@@ -3,6 +3,8 @@
 // background, a hidden view, a pressed button, CJK glyphs, a picture's
 // content mode, a missing picture), not at whole-screen goldens.
 
+#include "platform/ui/render/ImageSurfaces.h"
+#include "platform/ui/render/PangoTextMeasurer.h"
 #include "platform/ui/render/ScreenImage.h"
 #include "platform/ui/render/SnapCommand.h"
 #include "platform/ui/ImageCodec.h"
@@ -230,6 +232,26 @@ TEST_F(RenderTest, ALabelSizedToItsTextShowsAllOfIt) {
     EXPECT_EQ(strokes, 16);
 }
 
+// With the renderer's measurer the layout sizes a button for its title in
+// the real font: its title shows at its size, as on a button of ample room.
+TEST_F(RenderTest, AButtonSizedToItsTitleShowsItWhole) {
+    render::PangoTextMeasurer::install();
+    for (const char* title : {"WWW MMM", "Withdraw 提现"}) {
+        auto button = add(std::make_shared<UIButton>(UIButtonType::Custom), CGRectMake(20, 100, 10, 10));
+        button->setTitle(title);
+        button->setTitleColor(UIColor::blackColor());
+        button->sizeToFit();
+        const CGRect fitted = button->frame();
+        const CGRect ink = inkBox(paint());
+        button->setFrame(CGRectMake(20, 100, 300, fitted.height()));
+        const CGRect roomy = inkBox(paint());
+        EXPECT_NEAR(ink.width(), roomy.width(), 1) << title << ": the title was cut or narrowed";
+        EXPECT_LE(ink.maxX(), fitted.maxX() + 0.5) << title;
+        button->removeFromSuperview();
+    }
+    TextMeasurer::install(nullptr);
+}
+
 TEST_F(RenderTest, ChineseTextShowsItsGlyphsNotBoxes) {
     auto label = add(std::make_shared<UILabel>(), CGRectMake(50, 100, 100, 100));
     label->setFont(UIFont::systemFontOfSize(60));
@@ -362,3 +384,42 @@ TEST_F(RenderTest, SnapWritesThePictureOfTheScreen) {
 }
 
 }  // namespace
+
+// The pictures' surfaces stay within their budget however many pictures
+// were drawn; a surface goes only when its picture was not drawn by the last
+// paint, the oldest first, and comes back when the picture is drawn again.
+TEST(ImageSurfacesTest, KeepsWithinTheBudgetTheSurfacesDrawnLatest) {
+    using platform::render::ImageSurfaces;
+    auto picture = [] {
+        Bitmap bitmap;
+        bitmap.width = 600, bitmap.height = 600;  // 1.4 MB as a surface
+        bitmap.rgba.assign(600 * 600 * 4, 200);
+        return UIImage::imageWithBitmap(std::move(bitmap));
+    };
+    ImageSurfaces surfaces;
+    std::vector<std::shared_ptr<UIImage>> pictures;
+    for (int i = 0; i < 12; ++i) pictures.push_back(picture());
+    // A screen of three pictures, then another of three, and so on.
+    for (std::size_t screen = 0; screen < 4; ++screen) {
+        for (std::size_t i = 0; i < 3; ++i) ASSERT_NE(surfaces.surfaceFor(pictures[screen * 3 + i]), nullptr);
+        surfaces.dropUnused();
+        EXPECT_LE(surfaces.bytes(), ImageSurfaces::kBudget) << "screen " << screen;
+    }
+    EXPECT_LT(surfaces.size(), 12u);
+    // The last screen's pictures kept their surfaces; a picture drawn long
+    // ago has a new one.
+    const std::size_t before = surfaces.size();
+    for (std::size_t i = 9; i < 12; ++i) surfaces.surfaceFor(pictures[i]);
+    EXPECT_EQ(surfaces.size(), before);
+    EXPECT_NE(surfaces.surfaceFor(pictures[0]), nullptr);
+    EXPECT_EQ(surfaces.size(), before + 1);
+    // A screen larger than the budget keeps all it draws.
+    for (auto& each : pictures) surfaces.surfaceFor(each);
+    surfaces.dropUnused();
+    EXPECT_EQ(surfaces.size(), 12u);
+    // Pictures that are gone lose their surfaces.
+    pictures.clear();
+    surfaces.dropUnused();
+    EXPECT_EQ(surfaces.size(), 0u);
+    EXPECT_EQ(surfaces.bytes(), 0u);
+}

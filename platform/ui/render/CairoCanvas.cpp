@@ -1,6 +1,7 @@
 #include "platform/ui/render/CairoCanvas.h"
 
 #include "platform/ui/UIImage.h"
+#include "platform/ui/render/PangoFonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +10,6 @@
 namespace platform::render {
 
 namespace {
-
-PangoFontDescription* fontOf(double size, bool bold) {
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family_static(font, CairoCanvas::kFontFamily);
-    pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-    return font;
-}
 
 guint16 channel(double value) { return static_cast<guint16>(std::clamp(value, 0.0, 1.0) * 65535 + 0.5); }
 
@@ -53,15 +46,8 @@ PangoEllipsizeMode ellipsisOf(NSLineBreakMode mode) {
 }  // namespace
 
 CairoCanvas::CairoCanvas(cairo_t* context, ImageSurfaces& surfaces)
-    : cr_(context), surfaces_(surfaces), pango_(pango_cairo_create_context(context)) {
-    // Points are the user units: a 17-point font is 17 units high whatever the scale.
-    pango_cairo_context_set_resolution(pango_, 72);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    pango_cairo_context_set_font_options(pango_, options);
-    cairo_font_options_destroy(options);
+    : cr_(context), surfaces_(surfaces), pango_(createContext()) {
+    pango_cairo_update_context(cr_, pango_);
 }
 
 CairoCanvas::~CairoCanvas() { g_object_unref(pango_); }
@@ -200,7 +186,7 @@ PangoLayout* CairoCanvas::layoutOf(const std::vector<TextRun>& runs) {
         const auto start = static_cast<guint>(text.size());
         text += run.text;
         const auto end = static_cast<guint>(text.size());
-        PangoFontDescription* font = fontOf(run.fontSize, run.bold);
+        PangoFontDescription* font = fontDescriptionOf(run.fontSize, run.bold);
         std::vector<PangoAttribute*> added{
             pango_attr_font_desc_new(font),
             pango_attr_foreground_new(channel(run.color.red), channel(run.color.green), channel(run.color.blue)),
@@ -221,7 +207,7 @@ PangoLayout* CairoCanvas::layoutOf(const std::vector<TextRun>& runs) {
 
 std::pair<double, double> CairoCanvas::metricsPerPoint() {
     if (!metrics_) {
-        PangoFontDescription* font = fontOf(100, false);
+        PangoFontDescription* font = fontDescriptionOf(100, false);
         PangoFontMetrics* metrics = pango_context_get_metrics(pango_, font, nullptr);
         metrics_ = std::pair{pango_font_metrics_get_ascent(metrics) / (100.0 * PANGO_SCALE),
                              pango_font_metrics_get_descent(metrics) / (100.0 * PANGO_SCALE)};

@@ -1,6 +1,6 @@
 #pragma once
-// The canvas that draws with Cairo, and text with Pango in the CJK font the
-// platform ships with ("Noto Sans CJK SC", which has Latin letters too).
+// The canvas that draws with Cairo, and text with Pango in the renderer's
+// fonts (PangoFonts.h).
 
 #include "platform/ui/render/Canvas.h"
 #include "platform/ui/render/ImageSurfaces.h"
@@ -15,8 +15,6 @@ namespace platform::render {
 
 class CairoCanvas : public Canvas {
 public:
-    static constexpr const char* kFontFamily = "Noto Sans CJK SC";
-
     // Draws through the context (not owned); pictures come from the surfaces.
     CairoCanvas(cairo_t* context, ImageSurfaces& surfaces);
     ~CairoCanvas() override;

@@ -36,31 +36,50 @@ ImageSurfaces::~ImageSurfaces() {
     for (auto& [key, entry] : entries_) cairo_surface_destroy(entry.surface);
 }
 
+void ImageSurfaces::drop(std::unordered_map<const UIImage*, Entry>::iterator entry) {
+    cairo_surface_destroy(entry->second.surface);
+    bytes_ -= entry->second.bytes;
+    entries_.erase(entry);
+}
+
 cairo_surface_t* ImageSurfaces::surfaceFor(const std::shared_ptr<UIImage>& image) {
     auto found = entries_.find(image.get());
     if (found != entries_.end()) {
-        if (found->second.image.lock() == image) return found->second.surface;
+        if (found->second.image.lock() == image) {
+            found->second.drawnInPaint = paint_;
+            return found->second.surface;
+        }
         // Another picture now lives at the address of one that is gone.
-        cairo_surface_destroy(found->second.surface);
-        entries_.erase(found);
+        drop(found);
     }
     const auto& bitmap = image->bitmap();
     if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return nullptr;
     cairo_surface_t* surface = surfaceOf(*bitmap);
     if (!surface) return nullptr;
-    entries_[image.get()] = Entry{image, surface};
+    const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+                       static_cast<std::size_t>(cairo_image_surface_get_height(surface));
+    entries_[image.get()] = Entry{image, surface, bytes, paint_};
+    bytes_ += bytes;
     return surface;
 }
 
 void ImageSurfaces::dropUnused() {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.image.expired()) {
-            cairo_surface_destroy(it->second.surface);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
+        auto next = std::next(it);
+        if (it->second.image.expired()) drop(it);
+        it = next;
     }
+    while (bytes_ > kBudget) {
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->second.drawnInPaint != paint_ &&
+                (oldest == entries_.end() || it->second.drawnInPaint < oldest->second.drawnInPaint))
+                oldest = it;
+        }
+        if (oldest == entries_.end()) break;
+        drop(oldest);
+    }
+    ++paint_;
 }
 
 }  // namespace platform::render

@@ -35,9 +35,10 @@ bool paintLabel(UIView& view, PaintContext& context) {
     layout.maxLines = label->numberOfLines();
     layout.lineBreak = label->lineBreakMode();
     if (layout.maxLines == 1) {
-        // The layout measures texts by an estimate: a line it gave room for is
-        // narrowed to the width, not cut; a label that adjusts its font size
-        // shrinks to the width, down to half its size.
+        // Where the layout measured texts by the estimate (no measurer of
+        // the renderer's font installed: the terminal's snaps), a line it
+        // gave room for is narrowed to the width, not cut; a label that
+        // adjusts its font size shrinks to the width, down to half its size.
         const double width = context.canvas.textWidth(runs);
         const bool roomGiven = TextMeasure::sizeWithAttributes(label->text(), *label->font()).width <= bounds.width() + 0.5;
         if (width > bounds.width() && width > 0 && (roomGiven || label->adjustsFontSizeToFitWidth())) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/render/PangoTextMeasurer.h"
 #include "platform/ui/render/SnapCommand.h"
 #include "platform/ui/window/DesktopWindow.h"
 
@@ -46,6 +47,8 @@ int DesktopScreen::main(std::vector<std::string> args, const TerminalScreen::Lau
         }
     }
     if (!window) return terminal.run(args, launch);
+    // The screens are laid out for the window's font from the first one on.
+    render::PangoTextMeasurer::install();
 
     bool closed = false;
     terminal.setCompanion({[&window] { window->refresh(); }, window->wakeDescriptor()});

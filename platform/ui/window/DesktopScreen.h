@@ -3,7 +3,9 @@
 // or Wayland) the screen opens in a window that the mouse and keyboard
 // drive, and the terminal still takes commands (a script walks through the
 // screens in the window, to be watched); without one, or with --terminal,
-// the terminal alone shows it. --window insists on a window. Either way the
+// the terminal alone shows it. --window insists on a window, whose screens
+// the layout sizes texts for by the renderer's font (the terminal's by the
+// estimate of TextMeasure). Either way the
 // terminal's `snap FILE.png` writes a picture of the screen. Closing the
 // window ends the program; with a window open, the end of a typed session's
 // input does not.
