@@ -349,12 +349,14 @@ void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
         // A new installation starts at the service's newest message.
         versions_.raiseCurrentVersion(newest);
         context_->messageVersion = newest;
+        saveVersionSoon();
         return;
     }
     const std::vector<std::uint64_t> wanted = versions_.missing(newest, kSyncBatch);
     if (wanted.empty()) {
         versions_.raiseCurrentVersion(newest);
         context_->messageVersion = versions_.currentVersion();
+        saveVersionSoon();
         return;
     }
     std::string list;
@@ -375,6 +377,7 @@ void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
                           if (result.reason != rvfacade::kOK) return;
                           // Versions the service no longer holds are passed over.
                           self->versions_.raiseCurrentVersion(last);
+                          self->saveVersionSoon();
                           if (last < newest) self->syncUpTo(newest);
                       },
                       [this](int) { syncing_ = false; });
@@ -414,6 +417,23 @@ void RVDeviceImplement::drainInbox() {
     deliver(std::move(messages));
     if (newest > context_->messageVersion) context_->messageVersion = newest;
     versions_.raiseCurrentVersion(newest);
+    saveVersionSoon();
+}
+
+void RVDeviceImplement::saveVersionSoon() {
+    VELTRONA_ASSERT_ON_QUEUE(context_->queue());
+    if (saveQueued_) return;
+    saveQueued_ = true;
+    context_->queue().async([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->saveQueued_ = false;
+        const auto now = std::chrono::steady_clock::now();
+        // A drain queued meanwhile saves after itself.
+        if (self->drainQueued_ && now - self->lastSave_ < std::chrono::seconds(1)) return;
+        self->versions_.saveCurrentVersion();
+        self->lastSave_ = now;
+    });
 }
 
 void RVDeviceImplement::handOut(const std::string& text, std::vector<std::shared_ptr<RVMessage>>& messages) {

@@ -17,6 +17,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "servicecore/source/servicecore.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -99,6 +100,10 @@ private:
     // at once, after the messages before it.
     void handOut(const std::string& text, std::vector<std::shared_ptr<RVMessage>>& messages);
     void deliver(std::vector<std::shared_ptr<RVMessage>> messages);
+    // On the queue: the raised current version reaches the user defaults
+    // once the queue holds no more messages to deliver, or at the latest a
+    // second after the last write: a burst costs one write, not one per drain.
+    void saveVersionSoon();
 
     Configuration configuration_;
     std::shared_ptr<FacadeContext> context_;
@@ -124,4 +129,6 @@ private:
     };
     std::vector<Received> inbox_;
     bool drainQueued_ = false;
+    bool saveQueued_ = false;
+    std::chrono::steady_clock::time_point lastSave_;
 };
