@@ -408,11 +408,12 @@ void RVDeviceImplement::drainInbox() {
     }
     std::uint64_t newest = 0;
     std::vector<std::shared_ptr<RVMessage>> messages;
+    const std::string account = context_->account();
     for (std::size_t i = 0; i < batch.size(); ++i) {
         const std::uint64_t version = batch[i].version;
         if (versions_.isOpen() && version != 0 && !fresh[i]) continue;  // delivered already
         newest = std::max(newest, version);
-        handOut(batch[i].text, messages);
+        handOut(batch[i].text, account, messages);
     }
     deliver(std::move(messages));
     if (newest > context_->messageVersion) context_->messageVersion = newest;
@@ -436,16 +437,19 @@ void RVDeviceImplement::saveVersionSoon() {
     });
 }
 
-void RVDeviceImplement::handOut(const std::string& text, std::vector<std::shared_ptr<RVMessage>>& messages) {
-    if (replymodels::messageKind(text) == 9) {
-        if (auto notice = replymodels::groupNotice(text)) {
+void RVDeviceImplement::handOut(const std::string& text, const std::string& account,
+                                std::vector<std::shared_ptr<RVMessage>>& messages) {
+    replymodels::ReceivedModel model = replymodels::received(text, account);
+    if (auto* notice = std::get_if<std::shared_ptr<RVGroupNoticeMessage>>(&model)) {
+        if (*notice) {
             deliver(std::exchange(messages, {}));
-            tellDelegate(context_,
-                         [notice](RVDeviceDelegate& delegate) { delegate.onReceiveGroupNoticeMessage(notice); });
+            tellDelegate(context_, [notice = *notice](RVDeviceDelegate& delegate) {
+                delegate.onReceiveGroupNoticeMessage(notice);
+            });
         }
         return;
     }
-    if (auto message = replymodels::message(text, context_->account())) {
+    if (auto& message = std::get<std::shared_ptr<RVMessage>>(model)) {
         messages.push_back(std::move(message));
     } else {
         platform::Log::warning("a received message of an unknown kind is dropped");

@@ -98,7 +98,8 @@ private:
     void drainInbox();
     // Adds a message to the ones to deliver together; a group notice is told
     // at once, after the messages before it.
-    void handOut(const std::string& text, std::vector<std::shared_ptr<RVMessage>>& messages);
+    void handOut(const std::string& text, const std::string& account,
+                 std::vector<std::shared_ptr<RVMessage>>& messages);
     void deliver(std::vector<std::shared_ptr<RVMessage>> messages);
     // On the queue: the raised current version reaches the user defaults
     // once the queue holds no more messages to deliver, or at the latest a
