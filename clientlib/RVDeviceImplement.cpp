@@ -383,9 +383,9 @@ void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
                       [this](int) { syncing_ = false; });
 }
 
-void RVDeviceImplement::onMessage(std::uint64_t version, const std::string& text) {
+void RVDeviceImplement::onMessage(std::uint64_t version, std::string text) {
     VELTRONA_ASSERT_ON_QUEUE(context_->queue());
-    inbox_.push_back({version, text});
+    inbox_.push_back({version, std::move(text)});
     if (drainQueued_) return;
     drainQueued_ = true;
     context_->queue().async([weak = weak_from_this()] {

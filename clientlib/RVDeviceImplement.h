@@ -70,7 +70,7 @@ public:
 
     // PushReceiver, on the queue.
     void onConnect(std::uint32_t clientNo, std::uint32_t reason, const std::string& text) override;
-    void onMessage(std::uint64_t version, const std::string& text) override;
+    void onMessage(std::uint64_t version, std::string text) override;
     void onMessageVersion(std::uint64_t version) override;
     void onDeskMessage(std::uint64_t version, const std::string& text) override;
     void onDeskCommand(std::uint32_t event, const std::string& text) override;
