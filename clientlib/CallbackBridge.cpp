@@ -23,16 +23,19 @@ std::shared_ptr<FacadeContext> attached() {
 std::string copied(const char* text) { return text ? std::string(text) : std::string(); }
 
 // Runs the work on the attached facade's queue, holding the facade weakly.
-void onQueue(std::function<void(FacadeContext&)> work) {
+// The work is called once, and may move what it holds.
+template <class Work>
+void onQueue(Work work) {
     std::shared_ptr<FacadeContext> context = attached();
     if (!context) return;
-    context->queue().async([weak = std::weak_ptr<FacadeContext>(context), work = std::move(work)] {
+    context->queue().async([weak = std::weak_ptr<FacadeContext>(context), work = std::move(work)]() mutable {
         if (auto context = weak.lock()) work(*context);
     });
 }
 
-void onPush(std::function<void(PushReceiver&)> work) {
-    onQueue([work = std::move(work)](FacadeContext& context) {
+template <class Work>
+void onPush(Work work) {
+    onQueue([work = std::move(work)](FacadeContext& context) mutable {
         if (auto receiver = context.pushReceiver()) work(*receiver);
     });
 }
@@ -60,7 +63,9 @@ void onSetPersonInfo(std::uint32_t clientNo, std::uint32_t reason, std::uint64_t
 }
 
 void onReceiveMessage(std::uint64_t version, const char* text) {
-    onPush([version, text = copied(text)](PushReceiver& receiver) { receiver.onMessage(version, text); });
+    onPush([version, text = copied(text)](PushReceiver& receiver) mutable {
+        receiver.onMessage(version, std::move(text));
+    });
 }
 
 void onReceiveMessageVersion(std::uint64_t version) {

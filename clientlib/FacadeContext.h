@@ -45,7 +45,7 @@ class PushReceiver {
 public:
     virtual ~PushReceiver() = default;
     virtual void onConnect(std::uint32_t clientNo, std::uint32_t reason, const std::string& text) = 0;
-    virtual void onMessage(std::uint64_t version, const std::string& text) = 0;
+    virtual void onMessage(std::uint64_t version, std::string text) = 0;
     virtual void onMessageVersion(std::uint64_t version) = 0;
     virtual void onDeskMessage(std::uint64_t version, const std::string& text) = 0;
     virtual void onDeskCommand(std::uint32_t event, const std::string& text) = 0;

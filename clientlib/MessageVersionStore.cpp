@@ -54,13 +54,16 @@ bool MessageVersionStore::open(const std::string& account) {
         return false;
     }
     account_ = account;
+    current_ = saved_ = storedCurrentVersion();
     return true;
 }
 
 void MessageVersionStore::close() {
+    saveCurrentVersion();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     account_.clear();
+    current_ = saved_ = 0;
 }
 
 std::vector<bool> MessageVersionStore::keep(const std::vector<std::uint64_t>& versions) {
@@ -106,8 +109,7 @@ std::vector<std::uint64_t> MessageVersionStore::missing(std::uint64_t newest, st
     return versions;
 }
 
-std::uint64_t MessageVersionStore::currentVersion() const {
-    if (account_.empty()) return 0;
+std::uint64_t MessageVersionStore::storedCurrentVersion() const {
     auto stored = platform::NSUserDefaults::standardUserDefaults().stringForKey(defaultsKey(account_));
     if (!stored) return 0;
     try {
@@ -118,7 +120,12 @@ std::uint64_t MessageVersionStore::currentVersion() const {
 }
 
 void MessageVersionStore::raiseCurrentVersion(std::uint64_t version) {
-    if (account_.empty() || version <= currentVersion()) return;
+    if (!account_.empty() && version > current_) current_ = version;
+}
+
+void MessageVersionStore::saveCurrentVersion() {
+    if (account_.empty() || current_ == saved_) return;
     // As text: the defaults keep signed 64-bit integers, versions are unsigned.
-    platform::NSUserDefaults::standardUserDefaults().setString(std::to_string(version), defaultsKey(account_));
+    platform::NSUserDefaults::standardUserDefaults().setString(std::to_string(current_), defaultsKey(account_));
+    saved_ = current_;
 }

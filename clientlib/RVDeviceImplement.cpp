@@ -349,12 +349,14 @@ void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
         // A new installation starts at the service's newest message.
         versions_.raiseCurrentVersion(newest);
         context_->messageVersion = newest;
+        saveVersionSoon();
         return;
     }
     const std::vector<std::uint64_t> wanted = versions_.missing(newest, kSyncBatch);
     if (wanted.empty()) {
         versions_.raiseCurrentVersion(newest);
         context_->messageVersion = versions_.currentVersion();
+        saveVersionSoon();
         return;
     }
     std::string list;
@@ -375,14 +377,15 @@ void RVDeviceImplement::syncUpTo(std::uint64_t newest) {
                           if (result.reason != rvfacade::kOK) return;
                           // Versions the service no longer holds are passed over.
                           self->versions_.raiseCurrentVersion(last);
+                          self->saveVersionSoon();
                           if (last < newest) self->syncUpTo(newest);
                       },
                       [this](int) { syncing_ = false; });
 }
 
-void RVDeviceImplement::onMessage(std::uint64_t version, const std::string& text) {
+void RVDeviceImplement::onMessage(std::uint64_t version, std::string text) {
     VELTRONA_ASSERT_ON_QUEUE(context_->queue());
-    inbox_.push_back({version, text});
+    inbox_.push_back({version, std::move(text)});
     if (drainQueued_) return;
     drainQueued_ = true;
     context_->queue().async([weak = weak_from_this()] {
@@ -405,27 +408,48 @@ void RVDeviceImplement::drainInbox() {
     }
     std::uint64_t newest = 0;
     std::vector<std::shared_ptr<RVMessage>> messages;
+    const std::string account = context_->account();
     for (std::size_t i = 0; i < batch.size(); ++i) {
         const std::uint64_t version = batch[i].version;
         if (versions_.isOpen() && version != 0 && !fresh[i]) continue;  // delivered already
         newest = std::max(newest, version);
-        handOut(batch[i].text, messages);
+        handOut(batch[i].text, account, messages);
     }
     deliver(std::move(messages));
     if (newest > context_->messageVersion) context_->messageVersion = newest;
     versions_.raiseCurrentVersion(newest);
+    saveVersionSoon();
 }
 
-void RVDeviceImplement::handOut(const std::string& text, std::vector<std::shared_ptr<RVMessage>>& messages) {
-    if (replymodels::messageKind(text) == 9) {
-        if (auto notice = replymodels::groupNotice(text)) {
+void RVDeviceImplement::saveVersionSoon() {
+    VELTRONA_ASSERT_ON_QUEUE(context_->queue());
+    if (saveQueued_) return;
+    saveQueued_ = true;
+    context_->queue().async([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->saveQueued_ = false;
+        const auto now = std::chrono::steady_clock::now();
+        // A drain queued meanwhile saves after itself.
+        if (self->drainQueued_ && now - self->lastSave_ < std::chrono::seconds(1)) return;
+        self->versions_.saveCurrentVersion();
+        self->lastSave_ = now;
+    });
+}
+
+void RVDeviceImplement::handOut(const std::string& text, const std::string& account,
+                                std::vector<std::shared_ptr<RVMessage>>& messages) {
+    replymodels::ReceivedModel model = replymodels::received(text, account);
+    if (auto* notice = std::get_if<std::shared_ptr<RVGroupNoticeMessage>>(&model)) {
+        if (*notice) {
             deliver(std::exchange(messages, {}));
-            tellDelegate(context_,
-                         [notice](RVDeviceDelegate& delegate) { delegate.onReceiveGroupNoticeMessage(notice); });
+            tellDelegate(context_, [notice = *notice](RVDeviceDelegate& delegate) {
+                delegate.onReceiveGroupNoticeMessage(notice);
+            });
         }
         return;
     }
-    if (auto message = replymodels::message(text, context_->account())) {
+    if (auto& message = std::get<std::shared_ptr<RVMessage>>(model)) {
         messages.push_back(std::move(message));
     } else {
         platform::Log::warning("a received message of an unknown kind is dropped");

@@ -17,6 +17,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "servicecore/source/servicecore.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,7 +70,7 @@ public:
 
     // PushReceiver, on the queue.
     void onConnect(std::uint32_t clientNo, std::uint32_t reason, const std::string& text) override;
-    void onMessage(std::uint64_t version, const std::string& text) override;
+    void onMessage(std::uint64_t version, std::string text) override;
     void onMessageVersion(std::uint64_t version) override;
     void onDeskMessage(std::uint64_t version, const std::string& text) override;
     void onDeskCommand(std::uint32_t event, const std::string& text) override;
@@ -97,8 +98,13 @@ private:
     void drainInbox();
     // Adds a message to the ones to deliver together; a group notice is told
     // at once, after the messages before it.
-    void handOut(const std::string& text, std::vector<std::shared_ptr<RVMessage>>& messages);
+    void handOut(const std::string& text, const std::string& account,
+                 std::vector<std::shared_ptr<RVMessage>>& messages);
     void deliver(std::vector<std::shared_ptr<RVMessage>> messages);
+    // On the queue: the raised current version reaches the user defaults
+    // once the queue holds no more messages to deliver, or at the latest a
+    // second after the last write: a burst costs one write, not one per drain.
+    void saveVersionSoon();
 
     Configuration configuration_;
     std::shared_ptr<FacadeContext> context_;
@@ -124,4 +130,6 @@ private:
     };
     std::vector<Received> inbox_;
     bool drainQueued_ = false;
+    bool saveQueued_ = false;
+    std::chrono::steady_clock::time_point lastSave_;
 };

@@ -283,6 +283,13 @@ std::shared_ptr<RVMessageBody> bodyOf(std::uint32_t kind, const cJSON* json) {
     return nullptr;
 }
 
+// The group notice a kind-9 message carries: the base64 JSON of its user data.
+std::shared_ptr<RVGroupNoticeMessage> noticeOf(const cJSON* message) {
+    Json notice = parse(decodedText(text(message, "msgDomain")));
+    if (!cJSON_IsObject(notice.get())) return nullptr;
+    return readNotice(notice.get());
+}
+
 }  // namespace
 
 RVVoIPAccount voipAccountFrom(const std::string& text) {
@@ -292,17 +299,19 @@ RVVoIPAccount voipAccountFrom(const std::string& text) {
 
 namespace replymodels {
 
-std::uint32_t messageKind(const std::string& json) {
-    Json root = parse(json);
-    return static_cast<std::uint32_t>(number(root.get(), "msgType", 1));
+std::shared_ptr<RVMessage> message(const std::string& json, const std::string& account) {
+    ReceivedModel model = received(json, account);
+    auto* message = std::get_if<std::shared_ptr<RVMessage>>(&model);
+    return message ? *message : nullptr;
 }
 
-std::shared_ptr<RVMessage> message(const std::string& json, const std::string& account) {
+ReceivedModel received(const std::string& json, const std::string& account) {
     Json root = parse(json);
-    if (!root) return nullptr;
+    if (!root) return std::shared_ptr<RVMessage>();
     const auto kind = static_cast<std::uint32_t>(number(root.get(), "msgType", 1));
+    if (kind == kGroupNoticeKind) return noticeOf(root.get());
     auto body = bodyOf(kind, root.get());
-    if (!body) return nullptr;
+    if (!body) return std::shared_ptr<RVMessage>();
     auto message = std::make_shared<RVMessage>();
     message->messageBody = body;
     message->messageId = text(root.get(), "msgId");
@@ -357,13 +366,6 @@ std::vector<std::string> syncEntries(const std::string& json) {
         cJSON_free(printed);
     }
     return entries;
-}
-
-std::shared_ptr<RVGroupNoticeMessage> groupNotice(const std::string& json) {
-    Json root = parse(json);
-    Json notice = parse(decodedText(text(root.get(), "msgDomain")));
-    if (!cJSON_IsObject(notice.get())) return nullptr;
-    return readNotice(notice.get());
 }
 
 std::vector<RVGroup> groups(const std::string& json) { return eachOf<RVGroup>(json, "groups", readGroup); }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace replymodels {
@@ -20,14 +21,16 @@ namespace replymodels {
 // as its receiver sees it; nothing for a kind the library does not know or
 // a group notice (kind 9).
 std::shared_ptr<RVMessage> message(const std::string& json, const std::string& account);
+// A received message text read once: the message, or for kind 9 the group
+// notice carried as the base64 JSON of its user data (nothing when either
+// cannot be read).
+inline constexpr std::uint32_t kGroupNoticeKind = 9;
+using ReceivedModel = std::variant<std::shared_ptr<RVMessage>, std::shared_ptr<RVGroupNoticeMessage>>;
+ReceivedModel received(const std::string& json, const std::string& account);
 // An exact 64-bit version of a result text (0 when missing).
 std::uint64_t version(const std::string& json, const char* key = "version");
 // The entries of a sync reply, each as its own JSON text.
 std::vector<std::string> syncEntries(const std::string& json);
-// A group notice: the base64 JSON of a kind-9 message's user data.
-std::shared_ptr<RVGroupNoticeMessage> groupNotice(const std::string& json);
-// The kind of a received message text (1 when missing).
-std::uint32_t messageKind(const std::string& json);
 // What a sign-in's result text tells beside the connection, each only when
 // the service sent it.
 struct LoginVersions {

@@ -4,6 +4,9 @@
 #include "wire/PayloadScrambler.h"
 #include "wire/WireErrorCode.h"
 
+#include <algorithm>
+#include <array>
+
 namespace wire {
 
 std::string frameOf(const google::protobuf::MessageLite& message) {
@@ -29,6 +32,18 @@ int readPayload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inn
     std::optional<std::string> plain = plainPayload(envelope, key);
     if (!plain || MsgLiteBuffer::Parse(&inner, *plain) != 0) return static_cast<int>(rvcode::MESSAGE_CODEC_ERROR);
     return 0;
+}
+
+std::optional<EnvelopeRoute> routeOf(const std::uint8_t* frame, std::size_t length) {
+    constexpr int kType = MsgLiteInner::kPrototypeFieldNumber;
+    constexpr int kClientNo = MsgLiteInner::kProtoclientnoFieldNumber;
+    std::array<std::optional<std::uint64_t>, std::max(kType, kClientNo) + 1> fields;
+    if (MsgLiteBuffer::ParseVarints(frame, length, fields) != 0) return std::nullopt;
+    // A uint32 field keeps the low 32 bits of a longer varint, as the parser does.
+    EnvelopeRoute route;
+    route.type = static_cast<std::uint32_t>(fields[kType].value_or(0));
+    if (fields[kClientNo]) route.clientNo = static_cast<std::uint32_t>(*fields[kClientNo]);
+    return route;
 }
 
 }  // namespace wire

@@ -4,6 +4,8 @@
 // key, and the inner message of a received envelope, unscrambled when its
 // protoencrypt says so.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +30,15 @@ std::optional<std::string> plainPayload(const MsgLiteInner& envelope, std::strin
 // Reads the inner message of a received envelope: 0, or 171132 when it
 // cannot be unscrambled or parsed.
 int readPayload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inner, std::string_view key);
+
+// What routes a received envelope: its type and request number, read from
+// its frame without its payload.
+struct EnvelopeRoute {
+    std::uint32_t type = 0;
+    std::optional<std::uint32_t> clientNo;
+};
+// The route of the envelope frame; nothing when MsgLiteBuffer::Parse would
+// refuse the frame.
+std::optional<EnvelopeRoute> routeOf(const std::uint8_t* frame, std::size_t length);
 
 }  // namespace wire

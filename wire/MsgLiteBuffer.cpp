@@ -28,17 +28,41 @@ bool mergeSlice(google::protobuf::MessageLite& message, const std::uint8_t* body
 // a group), or -1 when one is cut or claims more bytes than the slice holds.
 // The parser bounds a nested message by its claimed length alone, and would
 // take memory for a text inside it by that claim: this refuses the claim.
-int fieldsEnd(const std::uint8_t* body, int length) {
+// The varint fields numbered below varints.size() are read into it on the way.
+int fieldsEnd(const std::uint8_t* body, int length, std::span<std::optional<std::uint64_t>> varints = {}) {
     CodedInputStream input(body, length);
     while (input.CurrentPosition() < length) {
         const int at = input.CurrentPosition();
         if (body[at] == 0) return at;
         const std::uint32_t tag = input.ReadTag();
         if (tag == 0) return -1;
-        if (WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_END_GROUP) return at;
-        if (!WireFormatLite::SkipField(&input, tag)) return -1;
+        const auto type = WireFormatLite::GetTagWireType(tag);
+        if (type == WireFormatLite::WIRETYPE_END_GROUP) return at;
+        const std::uint32_t number = WireFormatLite::GetTagFieldNumber(tag);
+        if (type == WireFormatLite::WIRETYPE_VARINT && number < varints.size()) {
+            std::uint64_t value = 0;
+            if (!input.ReadVarint64(&value)) return -1;
+            varints[number] = value;
+        } else if (!WireFormatLite::SkipField(&input, tag)) {
+            return -1;
+        }
     }
     return length;
+}
+
+// The message body of the frame at bytes, after its length prefix: 0, or
+// the error of Parse.
+int frameBody(const std::uint8_t* bytes, std::size_t length, const std::uint8_t*& body, int& declaredLength) {
+    if (!bytes || length == 0) return static_cast<int>(rvcode::CODEC_NO_INPUT);
+    CodedInputStream prefix(bytes, length > INT_MAX ? INT_MAX : static_cast<int>(length));
+    std::uint32_t declared = 0;
+    if (!prefix.ReadVarint32(&declared)) return static_cast<int>(rvcode::CODEC_NO_LENGTH);
+    const auto prefixLength = static_cast<std::size_t>(prefix.CurrentPosition());
+    if (declared > length - prefixLength) return static_cast<int>(rvcode::CODEC_SHORT_MESSAGE);
+    if (declared > INT_MAX) return static_cast<int>(rvcode::CODEC_PARSE_FAILED);
+    body = bytes + prefixLength;
+    declaredLength = static_cast<int>(declared);
+    return 0;
 }
 
 }  // namespace
@@ -59,17 +83,23 @@ int MsgLiteBuffer::Serialize(MsgLiteBuffer* buffer, const google::protobuf::Mess
 }
 
 int MsgLiteBuffer::Parse(google::protobuf::MessageLite* message, const std::uint8_t* bytes, std::size_t length) {
-    if (!message || !bytes || length == 0) return static_cast<int>(rvcode::CODEC_NO_INPUT);
-    CodedInputStream prefix(bytes, length > INT_MAX ? INT_MAX : static_cast<int>(length));
-    std::uint32_t declared = 0;
-    if (!prefix.ReadVarint32(&declared)) return static_cast<int>(rvcode::CODEC_NO_LENGTH);
-    const auto prefixLength = static_cast<std::size_t>(prefix.CurrentPosition());
-    if (declared > length - prefixLength) return static_cast<int>(rvcode::CODEC_SHORT_MESSAGE);
-    if (declared > INT_MAX) return static_cast<int>(rvcode::CODEC_PARSE_FAILED);
-    const std::uint8_t* body = bytes + prefixLength;
-    const int end = fieldsEnd(body, static_cast<int>(declared));
+    if (!message) return static_cast<int>(rvcode::CODEC_NO_INPUT);
+    const std::uint8_t* body = nullptr;
+    int declared = 0;
+    if (const int result = frameBody(bytes, length, body, declared); result != 0) return result;
+    const int end = fieldsEnd(body, declared);
     if (end < 0 || !mergeSlice(*message, body, end)) return static_cast<int>(rvcode::CODEC_PARSE_FAILED);
-    return end < static_cast<int>(declared) ? static_cast<int>(rvcode::CODEC_SHORT_MESSAGE) : 0;
+    return end < declared ? static_cast<int>(rvcode::CODEC_SHORT_MESSAGE) : 0;
+}
+
+int MsgLiteBuffer::ParseVarints(const std::uint8_t* bytes, std::size_t length,
+                                std::span<std::optional<std::uint64_t>> values) {
+    const std::uint8_t* body = nullptr;
+    int declared = 0;
+    if (const int result = frameBody(bytes, length, body, declared); result != 0) return result;
+    const int end = fieldsEnd(body, declared, values);
+    if (end < 0) return static_cast<int>(rvcode::CODEC_PARSE_FAILED);
+    return end < declared ? static_cast<int>(rvcode::CODEC_SHORT_MESSAGE) : 0;
 }
 
 int MsgLiteBuffer::Parse(google::protobuf::MessageLite* message, const std::string& bytes) {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ public:
     // 171104 (the message ended before its declared length).
     static int Parse(google::protobuf::MessageLite* message, const std::uint8_t* bytes, std::size_t length);
     static int Parse(google::protobuf::MessageLite* message, const std::string& bytes);
+    // Reads only the top-level varint fields of the frame at bytes whose
+    // numbers are below values.size(), into values by number (the last of a
+    // repeated field; a field not there stays empty), stepping over the other
+    // fields without taking memory for them. The frame's layout is checked
+    // as Parse checks it, with the same results.
+    static int ParseVarints(const std::uint8_t* bytes, std::size_t length,
+                            std::span<std::optional<std::uint64_t>> values);
 
     const std::uint8_t* data() const { return bytes_.data(); }
     std::size_t size() const { return size_; }

@@ -9,6 +9,7 @@
 #include "servicecore/source/dravikinterface.h"
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"
+#include "wire/EnvelopePayload.h"
 
 namespace {
 constexpr std::size_t kAnsweredLocallyLimit = 4096;
@@ -418,17 +419,17 @@ void RVserviceManage::writeRun(std::vector<const ReqMessage*>& run) {
     run.clear();
 }
 
-void RVserviceManage::OnReceiveFrame(const std::uint8_t* frame, std::size_t length) {
-    MsgLiteInner envelope;
-    if (MsgLiteBuffer::Parse(&envelope, frame, length) != 0) return;
-    if (envelope.prototype() == kCallType && !envelope.has_protoclientno()) {
-        owner_.onIncomingCallFrame(frame, length);
+void RVserviceManage::OnReceiveFrame(std::vector<std::uint8_t> frame) {
+    const std::optional<wire::EnvelopeRoute> route = wire::routeOf(frame.data(), frame.size());
+    if (!route) return;
+    if (route->type == kCallType && !route->clientNo) {
+        owner_.onIncomingCallFrame(frame.data(), frame.size());
         return;
     }
     ReqMessage record;
-    record.clientNo = static_cast<std::int32_t>(envelope.protoclientno());
-    record.type = envelope.prototype();
-    record.SetData(frame, length);
+    record.clientNo = static_cast<std::int32_t>(route->clientNo.value_or(0));
+    record.type = route->type;
+    record.SetData(std::move(frame));
     if (resQueue_.putWaiting(std::move(record))) transport_.tool_1_wakeup();
 }
 

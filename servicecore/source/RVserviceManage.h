@@ -147,8 +147,9 @@ public:
     // to the transport (or failed it): false when the time ran out first.
     bool WaitUntilSent(std::uint32_t clientNo, int timeoutMs);
 
-    // Replies. A received frame waits while the response queue is full.
-    void OnReceiveFrame(const std::uint8_t* frame, std::size_t length);
+    // Replies. A received frame waits while the response queue is full; only
+    // what routes it is read here, the response thread reads the rest.
+    void OnReceiveFrame(std::vector<std::uint8_t> frame);
     void PutResMessage(const ReqMessage& record);
     int GetResMessage(ReqMessage& record);
     std::size_t ResQueueLength() const;

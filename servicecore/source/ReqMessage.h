@@ -21,6 +21,7 @@ public:
     void Init();
     // Copies length bytes; a null source leaves length zero bytes.
     void SetData(const std::uint8_t* data, std::size_t length);
+    void SetData(std::vector<std::uint8_t> data) { data_ = std::move(data); }
     void SetFile(const std::uint8_t* callId, std::size_t length);
 
     const std::uint8_t* data() const { return data_.data(); }

@@ -52,8 +52,8 @@ int DravikCore::Start() {
     transport.connectError = [this](int reason, const std::string& address, int port, int authType) {
         on_server_core_ConnectErr(reason, address, port, authType);
     };
-    transport.receivedFrame = [this](const std::uint8_t* frame, std::size_t length, const std::string&, int) {
-        m_serviceManage->OnReceiveFrame(frame, length);
+    transport.receivedFrame = [this](std::vector<std::uint8_t> frame, const std::string&, int) {
+        m_serviceManage->OnReceiveFrame(std::move(frame));
     };
     transport.logLine = [](const char* file, int line, const std::string& text) {
         trace_printf(file, line, "%s", text.c_str());

@@ -1,6 +1,7 @@
 // The per-account message-version store: versions kept together tell each
-// message apart as new or a repeat, and a store that cannot be written loses
-// no message.
+// message apart as new or a repeat, a store that cannot be written loses
+// no message, and the current version raised reaches the user defaults by
+// the time the store is closed.
 
 #include "clientlib/MessageVersionStore.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -51,6 +52,21 @@ TEST_F(MessageVersionStoreTest, ABusyStoreStillCountsWhatItNeverKeptAsNew) {
     sqlite3_close(other);
     EXPECT_FALSE(store.contains(8)) << "nothing was kept while the store was busy";
     EXPECT_EQ(store.keep({8}), std::vector<bool>{true});
+}
+
+TEST_F(MessageVersionStoreTest, TheCurrentVersionRaisedIsSavedAndOutlivesTheStore) {
+    auto& defaults = platform::NSUserDefaults::standardUserDefaults();
+    const std::string key = MessageVersionStore::defaultsKey(kStoreAccount);
+    store.raiseCurrentVersion(10);
+    store.raiseCurrentVersion(4);
+    EXPECT_EQ(store.currentVersion(), 10u) << "never lowered";
+    store.saveCurrentVersion();
+    EXPECT_EQ(defaults.stringForKey(key), "10");
+    store.raiseCurrentVersion(18446744073709551000u);
+    store.close();
+    EXPECT_EQ(defaults.stringForKey(key), "18446744073709551000") << "closing saves what was not saved";
+    ASSERT_TRUE(store.open(kStoreAccount));
+    EXPECT_EQ(store.currentVersion(), 18446744073709551000u);
 }
 
 }  // namespace

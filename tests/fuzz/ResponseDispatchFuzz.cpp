@@ -53,7 +53,7 @@ public:
     // thread's turn.
     void onFrame(const std::uint8_t* frame, std::size_t length) override {
         ++frames;
-        manage.OnReceiveFrame(frame, length);
+        manage.OnReceiveFrame({frame, frame + length});
         while (manage.ResQueueLength() > 0) manage.ProcessResponse();
     }
     void onBeat() override {}

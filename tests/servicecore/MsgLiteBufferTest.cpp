@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "MsgLite.pb.h"
 #include "SyncMsgResp.pb.h"
+#include "wire/EnvelopePayload.h"
 #include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/RVErrorCode.h"
 
@@ -13,6 +15,17 @@ std::string bytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values) s.push_back(static_cast<char>(v));
     return s;
+}
+
+std::string hexOf(const std::string& frame) {
+    std::string out;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (unsigned char c : frame) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 0xF];
+        out += ' ';
+    }
+    return out;
 }
 
 std::string frameOf(const MsgLiteInner& envelope) {
@@ -102,6 +115,47 @@ TEST(MsgLiteBuffer, ParseErrors) {
     EXPECT_EQ(MsgLiteBuffer::Parse(nullptr, bytes({0x00})), static_cast<int>(rvcode::CODEC_NO_INPUT));
     MsgLiteBuffer buffer;
     EXPECT_EQ(MsgLiteBuffer::Serialize(&buffer, nullptr), static_cast<int>(rvcode::CODEC_NO_INPUT));
+}
+
+// The receive thread routes a frame by its type and request number alone:
+// it takes what a whole parse of the envelope would, and refuses what that
+// refuses.
+TEST(MsgLiteBuffer, TheRouteOfAFrameAgreesWithTheWholeEnvelope) {
+    MsgLiteInner push;
+    push.set_prototype(19);
+    push.set_protodata(std::string(300, 'p'));
+    push.set_protoerrorcode(200);
+    MsgLiteInner reply = push;
+    reply.set_protoclientno(77);
+    const std::string frames[] = {
+        frameOf(push),
+        frameOf(reply),
+        bytes({0x02, 0x18, 0x00}),                                      // request number 0
+        bytes({0x04, 0x08, 0x03, 0x08, 0x7F}),                          // a repeated type: the last holds
+        bytes({0x07, 0x08, 0x81, 0x80, 0x80, 0x80, 0x10, 0x18, 0x02}),  // a type beyond 32 bits
+        bytes({0x05, 0x0A, 0x01, 'x', 0x18, 0x04}),                     // field 1 with another wire type
+        bytes({0x09, 0x08, 0x03, 0x22, 0x01, 'a', 0x2A, 0x00, 0x48, 0x01}),
+        bytes({0x02, 0x08, 0x01, 0xFF, 0xFF}),
+        "",
+        bytes({0x80}),
+        bytes({0x01, 0x0F}),
+        bytes({0x02, 0x08, 0x80}),
+        bytes({0x03, 0x08, 0x01}),
+        bytes({0x04, 0x08, 0x01, 0x00, 0x08}),
+        bytes({0x03, 0x08, 0x01, 0x0C}),
+        bytes({0x04, 0x08, 0x01, 0x12, 0x05}),
+    };
+    for (const std::string& frame : frames) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(frame.data());
+        MsgLiteInner envelope;
+        const bool parsed = MsgLiteBuffer::Parse(&envelope, data, frame.size()) == 0;
+        const std::optional<wire::EnvelopeRoute> route = wire::routeOf(data, frame.size());
+        ASSERT_EQ(route.has_value(), parsed) << hexOf(frame);
+        if (!route) continue;
+        EXPECT_EQ(route->type, envelope.prototype()) << hexOf(frame);
+        EXPECT_EQ(route->clientNo.has_value(), envelope.has_protoclientno()) << hexOf(frame);
+        EXPECT_EQ(route->clientNo.value_or(0), envelope.protoclientno()) << hexOf(frame);
+    }
 }
 
 // A field may claim more bytes than the frame holds: the claim is refused by

@@ -36,8 +36,8 @@ public:
         port = fake.start();
         eXosip_callbacks_qpr callbacks;
         callbacks.connectError = [this](int reason, const std::string&, int, int) { onConnectError(reason); };
-        callbacks.receivedFrame = [this](const std::uint8_t* frame, std::size_t length, const std::string&, int) {
-            manage->OnReceiveFrame(frame, length);
+        callbacks.receivedFrame = [this](std::vector<std::uint8_t> frame, const std::string&, int) {
+            manage->OnReceiveFrame(std::move(frame));
         };
         callbacks.keepAliveRelogin = [this] { ++keepAliveRelogins; };
         callbacks.connectOk = [this](const std::string&, int, const std::string&) { ++connects; };

@@ -33,9 +33,9 @@ protected:
             std::lock_guard lock(mutex);
             reports.push_back(reason);
         };
-        callbacks.receivedFrame = [this](const std::uint8_t* frame, std::size_t length, const std::string&, int) {
+        callbacks.receivedFrame = [this](std::vector<std::uint8_t> frame, const std::string&, int) {
             std::lock_guard lock(mutex);
-            frames.emplace_back(reinterpret_cast<const char*>(frame), length);
+            frames.emplace_back(frame.begin(), frame.end());
         };
         callbacks.logLine = [this](const char*, int, const std::string& text) {
             std::lock_guard lock(mutex);

@@ -199,7 +199,7 @@ void eXtl_tcp::deliver(std::vector<Report>& reports, std::vector<Received>& rece
         wakeup = wakeup_;
     }
     if (callbacks.receivedFrame) {
-        for (auto& r : received) callbacks.receivedFrame(r.frame.data(), r.frame.size(), r.host, r.port);
+        for (auto& r : received) callbacks.receivedFrame(std::move(r.frame), r.host, r.port);
     }
     if (callbacks.connectError) {
         for (auto& r : reports) callbacks.connectError(r.reason, r.host, r.port, 0);

@@ -36,7 +36,7 @@ inline constexpr int kSendExistingOnly = -1;     // use only an existing connect
 
 struct TcpCallbacks {
     std::function<void(int reason, const std::string& address, int port, int authType)> connectError;
-    std::function<void(const std::uint8_t* frame, std::size_t length, const std::string& host, int port)> receivedFrame;
+    std::function<void(std::vector<std::uint8_t> frame, const std::string& host, int port)> receivedFrame;
     std::function<void(const std::string& remoteIp, int remotePort, const std::string& localIp)> connectOk;
 };
 

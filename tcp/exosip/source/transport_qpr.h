@@ -17,6 +17,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/ThreadAnnotations.h"
 #include "tcp/exosip/source/WakeEvent.h"
@@ -31,7 +32,7 @@ struct osip_cond;
 // The five callbacks of the core, in this order.
 struct eXosip_callbacks_qpr {
     std::function<void(int reason, const std::string& address, int port, int authType)> connectError;
-    std::function<void(const std::uint8_t* frame, std::size_t length, const std::string& host, int port)> receivedFrame;
+    std::function<void(std::vector<std::uint8_t> frame, const std::string& host, int port)> receivedFrame;
     TransportLogLine logLine;
     std::function<void()> keepAliveRelogin;
     std::function<void(const std::string& remoteIp, int remotePort, const std::string& localIp)> connectOk;
