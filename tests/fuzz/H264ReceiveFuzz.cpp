@@ -6,6 +6,14 @@
 // bytes. Whatever arrives, the access units handed out are Annex B, the
 // reassembler's memory stays bounded and the decoder never reads past a
 // unit.
+//
+// Opening libavcodec's decoder is most of the work of a run (tens of
+// milliseconds under the sanitizers), and it keeps the parameter sets it has
+// seen through a flush, so no reset leaves it as new. The decoder is opened
+// when a run first hands it a unit and kept for the next runs while none has
+// fed it anything; a run that fed it leaves it to be opened anew. Each run
+// thus meets a decoder in the state a new one is in, and most runs, whose
+// packets never make a whole unit, pay nothing for it.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,17 +34,39 @@ public:
     }
 };
 
+// The decoder of the runs: one that no run has fed yet, opened on demand.
+class FreshDecoder {
+public:
+    media::H264Decoder& get() {
+        if (!decoder_) {
+            decoder_ = std::make_unique<media::H264Decoder>();
+            media::VideoCodec codec;
+            codec.codecType = media::kVideoCodecH264;
+            codec.width = 176;
+            codec.height = 144;
+            fuzz::require(decoder_->InitDecode(&codec, 1) == 0);
+            decoder_->RegisterDecodeCompleteCallback(&pictures_);
+        }
+        fed_ = true;
+        return *decoder_;
+    }
+
+    // Called at the end of each run: a decoder that was fed is closed.
+    void endRun() {
+        if (fed_) decoder_.reset();
+        fed_ = false;
+    }
+
+private:
+    Pictures pictures_;
+    std::unique_ptr<media::H264Decoder> decoder_;
+    bool fed_ = false;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Pictures pictures;
-    media::H264Decoder decoder;
-    media::VideoCodec codec;
-    codec.codecType = media::kVideoCodecH264;
-    codec.width = 176;
-    codec.height = 144;
-    fuzz::require(decoder.InitDecode(&codec, 1) == 0);
-    decoder.RegisterDecodeCompleteCallback(&pictures);
+    static FreshDecoder decoder;
     media::H264Reassembler reassembler;
     std::uint32_t timeStamp = 0;
     std::size_t at = 0;
@@ -59,10 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             image.completeFrame = true;
             image.timeStamp = unit.timeStamp;
             image.frameType = unit.keyFrame ? media::kKeyFrame : media::kDeltaFrame;
-            decoder.Decode(image, false, nullptr, nullptr, 0);
+            decoder.get().Decode(image, false, nullptr, nullptr, 0);
         }
         at += 4 + length;
     }
-    decoder.Release();
+    decoder.endRun();
     return 0;
 }
