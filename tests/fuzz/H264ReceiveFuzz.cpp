@@ -8,12 +8,11 @@
 // unit.
 //
 // Opening libavcodec's decoder is most of the work of a run (tens of
-// milliseconds under the sanitizers), and it keeps the parameter sets it has
-// seen through a flush, so no reset leaves it as new. The decoder is opened
-// when a run first hands it a unit and kept for the next runs while none has
-// fed it anything; a run that fed it leaves it to be opened anew. Each run
-// thus meets a decoder in the state a new one is in, and most runs, whose
-// packets never make a whole unit, pay nothing for it.
+// milliseconds under the sanitizers), so one decoder serves the runs. Between
+// runs it is reset, which drops its pictures and references but not the
+// parameter sets it has seen: a run that fed it one (or anything that could
+// be one) leaves it to be opened anew. Each run thus meets a decoder in the
+// state a new one is in.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,10 +33,23 @@ public:
     }
 };
 
-// The decoder of the runs: one that no run has fed yet, opened on demand.
-class FreshDecoder {
+// Whether libavcodec could find a sequence or picture parameter set (or an
+// extension of one) in the unit: a NAL unit of such a type behind any start
+// code, wherever it is.
+bool mayHoldParameterSet(const std::vector<std::uint8_t>& unit) {
+    for (std::size_t i = 0; i + 3 < unit.size(); ++i) {
+        if (unit[i] != 0 || unit[i + 1] != 0 || unit[i + 2] != 1) continue;
+        const int type = unit[i + 3] & 0x1f;
+        if (type == 7 || type == 8 || type == 13 || type == 15) return true;
+    }
+    return false;
+}
+
+// The decoder of the runs, opened on demand and in a new decoder's state at
+// the start of each run.
+class SharedDecoder {
 public:
-    media::H264Decoder& get() {
+    int decode(const media::EncodedImage& image, const std::vector<std::uint8_t>& unit) {
         if (!decoder_) {
             decoder_ = std::make_unique<media::H264Decoder>();
             media::VideoCodec codec;
@@ -47,26 +59,31 @@ public:
             fuzz::require(decoder_->InitDecode(&codec, 1) == 0);
             decoder_->RegisterDecodeCompleteCallback(&pictures_);
         }
-        fed_ = true;
-        return *decoder_;
+        keepsParameterSets_ = keepsParameterSets_ || mayHoldParameterSet(unit);
+        return decoder_->Decode(image, false, nullptr, nullptr, 0);
     }
 
-    // Called at the end of each run: a decoder that was fed is closed.
+    // Called at the end of each run.
     void endRun() {
-        if (fed_) decoder_.reset();
-        fed_ = false;
+        if (!decoder_) return;
+        if (keepsParameterSets_) {
+            decoder_.reset();
+        } else {
+            fuzz::require(decoder_->Reset() == 0);
+        }
+        keepsParameterSets_ = false;
     }
 
 private:
     Pictures pictures_;
     std::unique_ptr<media::H264Decoder> decoder_;
-    bool fed_ = false;
+    bool keepsParameterSets_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FreshDecoder decoder;
+    static SharedDecoder decoder;
     media::H264Reassembler reassembler;
     std::uint32_t timeStamp = 0;
     std::size_t at = 0;
@@ -89,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             image.completeFrame = true;
             image.timeStamp = unit.timeStamp;
             image.frameType = unit.keyFrame ? media::kKeyFrame : media::kDeltaFrame;
-            decoder.get().Decode(image, false, nullptr, nullptr, 0);
+            decoder.decode(image, unit.data);
         }
         at += 4 + length;
     }
