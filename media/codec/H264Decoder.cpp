@@ -97,7 +97,12 @@ int H264Decoder::Release() {
     return kVideoCodecOk;
 }
 
-int H264Decoder::Reset() { return kVideoCodecOk; }
+int H264Decoder::Reset() {
+    if (!initialised_) return kVideoCodecUninitialized;
+    avcodec_flush_buffers(context_);
+    return kVideoCodecOk;
+}
+
 int H264Decoder::SetCodecConfigParameters(const std::uint8_t*, int) { return kVideoCodecOk; }
 std::unique_ptr<VideoDecoder> H264Decoder::Copy() { return nullptr; }
 

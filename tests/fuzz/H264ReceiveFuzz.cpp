@@ -6,6 +6,13 @@
 // bytes. Whatever arrives, the access units handed out are Annex B, the
 // reassembler's memory stays bounded and the decoder never reads past a
 // unit.
+//
+// Opening libavcodec's decoder is most of the work of a run (tens of
+// milliseconds under the sanitizers), so one decoder serves the runs. Between
+// runs it is reset, which drops its pictures and references but not the
+// parameter sets it has seen: a run that fed it one (or anything that could
+// be one) leaves it to be opened anew. Each run thus meets a decoder in the
+// state a new one is in.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,17 +33,57 @@ public:
     }
 };
 
+// Whether libavcodec could find a sequence or picture parameter set (or an
+// extension of one) in the unit: a NAL unit of such a type behind any start
+// code, wherever it is.
+bool mayHoldParameterSet(const std::vector<std::uint8_t>& unit) {
+    for (std::size_t i = 0; i + 3 < unit.size(); ++i) {
+        if (unit[i] != 0 || unit[i + 1] != 0 || unit[i + 2] != 1) continue;
+        const int type = unit[i + 3] & 0x1f;
+        if (type == 7 || type == 8 || type == 13 || type == 15) return true;
+    }
+    return false;
+}
+
+// The decoder of the runs, opened on demand and in a new decoder's state at
+// the start of each run.
+class SharedDecoder {
+public:
+    int decode(const media::EncodedImage& image, const std::vector<std::uint8_t>& unit) {
+        if (!decoder_) {
+            decoder_ = std::make_unique<media::H264Decoder>();
+            media::VideoCodec codec;
+            codec.codecType = media::kVideoCodecH264;
+            codec.width = 176;
+            codec.height = 144;
+            fuzz::require(decoder_->InitDecode(&codec, 1) == 0);
+            decoder_->RegisterDecodeCompleteCallback(&pictures_);
+        }
+        keepsParameterSets_ = keepsParameterSets_ || mayHoldParameterSet(unit);
+        return decoder_->Decode(image, false, nullptr, nullptr, 0);
+    }
+
+    // Called at the end of each run.
+    void endRun() {
+        if (!decoder_) return;
+        if (keepsParameterSets_) {
+            decoder_.reset();
+        } else {
+            fuzz::require(decoder_->Reset() == 0);
+        }
+        keepsParameterSets_ = false;
+    }
+
+private:
+    Pictures pictures_;
+    std::unique_ptr<media::H264Decoder> decoder_;
+    bool keepsParameterSets_ = false;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Pictures pictures;
-    media::H264Decoder decoder;
-    media::VideoCodec codec;
-    codec.codecType = media::kVideoCodecH264;
-    codec.width = 176;
-    codec.height = 144;
-    fuzz::require(decoder.InitDecode(&codec, 1) == 0);
-    decoder.RegisterDecodeCompleteCallback(&pictures);
+    static SharedDecoder decoder;
     media::H264Reassembler reassembler;
     std::uint32_t timeStamp = 0;
     std::size_t at = 0;
@@ -59,10 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             image.completeFrame = true;
             image.timeStamp = unit.timeStamp;
             image.frameType = unit.keyFrame ? media::kKeyFrame : media::kDeltaFrame;
-            decoder.Decode(image, false, nullptr, nullptr, 0);
+            decoder.decode(image, unit.data);
         }
         at += 4 + length;
     }
-    decoder.Release();
+    decoder.endRun();
     return 0;
 }

@@ -316,6 +316,21 @@ TEST(H264Decoder, ASequenceParameterSetAnnouncingALargerSizeFreesTheOutputOnce) 
     EXPECT_EQ(decoder.width(), 640);
 }
 
+TEST(H264Decoder, AfterAResetTheNextKeyFrameDecodes) {
+    Loop loop(320, 240);
+    for (int frame = 0; frame < 2; ++frame) {
+        for (auto& unit : loop.send(320, 240, frame, frame == 0 ? kKeyFrame : kDeltaFrame))
+            EXPECT_EQ(loop.decode(unit), 0);
+    }
+    ASSERT_EQ(loop.pictures.pictures.size(), 2u);
+    EXPECT_EQ(loop.decoder.Reset(), 0);
+    auto key = loop.send(320, 240, 2, kKeyFrame);
+    ASSERT_EQ(key.size(), 1u);
+    EXPECT_EQ(loop.decode(key[0]), 0);
+    ASSERT_EQ(loop.pictures.pictures.size(), 3u);
+    EXPECT_EQ(loop.pictures.pictures.back().timeStamp, 2u * 6000u);
+}
+
 TEST(H264Decoder, ShortBuffersAndMissingInitialisationAreRefusedOrPassedOn) {
     H264Decoder decoder;
     videotest::PictureCollector pictures;
@@ -324,6 +339,7 @@ TEST(H264Decoder, ShortBuffersAndMissingInitialisationAreRefusedOrPassedOn) {
     image.buffer = bytes;
     image.length = sizeof bytes;
     EXPECT_EQ(decoder.Decode(image, false, nullptr, nullptr, 0), kVideoCodecUninitialized) << "no callback";
+    EXPECT_EQ(decoder.Reset(), kVideoCodecUninitialized);
     decoder.RegisterDecodeCompleteCallback(&pictures);
     EXPECT_EQ(decoder.Decode(image, false, nullptr, nullptr, 0), kVideoCodecUninitialized);
     VideoCodec zero = h264Codec(0, 240);
