@@ -33,6 +33,15 @@ std::shared_ptr<Cell> reuse(UITableView& table, const char* identifier,
     return cell ? cell : make(identifier);
 }
 
+// A section's or a group's row: its texts and its arrow, turned when open.
+template <class Cell>
+std::shared_ptr<Cell> groupCell(std::shared_ptr<Cell> cell, const NodeData& node, bool lastRow) {
+    if (lastRow) cell->removeLine();
+    if (node.dataDict) cell->configureCell(*node.dataDict);
+    turnArrow(*cell->imgArrow, node.isExpanded.value_or(false), false);
+    return cell;
+}
+
 }  // namespace
 
 void HealthProfileForm::build(UIView& root, Actions actions) {
@@ -106,22 +115,11 @@ std::shared_ptr<UITableViewCell> HealthProfileForm::cellForRowAtIndexPath(UITabl
 
 std::shared_ptr<CellHeanthProfile> HealthProfileForm::makeCell(UITableView& table,
                                                                const std::shared_ptr<NodeData>& node, bool lastRow) {
-    const bool expanded = node->isExpanded.value_or(false);
     switch (node->type.value_or(NodeDataType::WithDetail)) {
-    case NodeDataType::WithIconAndSub: {
-        auto cell = reuse(table, kIdentifierWithIconAndSub, &CellWithIconAndSub::make);
-        if (lastRow) cell->removeLine();
-        if (node->dataDict) cell->configureCell(*node->dataDict);
-        turnArrow(*cell->imgArrow, expanded, false);
-        return cell;
-    }
-    case NodeDataType::WithSub: {
-        auto cell = reuse(table, kIdentifierWithSub, &CellWithSub::make);
-        if (lastRow) cell->removeLine();
-        if (node->dataDict) cell->configureCell(*node->dataDict);
-        turnArrow(*cell->imgArrow, expanded, false);
-        return cell;
-    }
+    case NodeDataType::WithIconAndSub:
+        return groupCell(reuse(table, kIdentifierWithIconAndSub, &CellWithIconAndSub::make), *node, lastRow);
+    case NodeDataType::WithSub:
+        return groupCell(reuse(table, kIdentifierWithSub, &CellWithSub::make), *node, lastRow);
     case NodeDataType::WithPhoto: {
         auto cell = reuse(table, kIdentifierWithPhoto, &CellWithPhoto::make);
         // A new cell would show an empty grid in a row sized for the photos.
