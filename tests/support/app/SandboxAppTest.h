@@ -4,8 +4,8 @@
 // it, the demonstration staff member (user 10001, store 1001) signed in there
 // and in the session, and a key window whose navigation controller holds a
 // plain screen for the member home. Replies cross real sockets; the main loop
-// runs on its virtual clock. The test programs compile
-// tests/tools/SandboxClient.cpp, which signs in.
+// runs on its virtual clock. A test program compiles this file and
+// tests/tools/SandboxClient.cpp with its own sources.
 
 #include "app/screens/BaseViewController.h"
 #include "platform/foundation/MainLoop.h"
