@@ -1,15 +1,19 @@
 #pragma once
 // "服务记录": the current member's service records a month at a time. The
-// month's title between two arrows, the weekday row, the month calendar with
-// a blue disc on each day that has records, and the list of the month's (or a
-// picked day's) records ending in the row "添加新记录". A record's row, the add
-// row and the bar item "添加" open the editor over the screen, which adds a
-// record at a chosen time or changes a record's text.
-//
-// A month reply is applied only while it answers the month shown; when the
-// month changes, the previous month's marks and records go at once. The
-// editor stays open with its text until the server accepts the save or the
-// change.
+// screen puts together the parts that do the work, each owning its state:
+//   ServiceCalendar      the month's title, the arrows, the weekday row and
+//                        the month calendar with a blue disc on each day
+//                        that has records
+//   ServiceRecordMonth   the month shown, its request and its reply, the
+//                        picked day
+//   ServiceRecordList    the month's (or a picked day's) records, ending in
+//                        the row "添加新记录"
+//   ServiceRecordEditor  the card that adds a record at a chosen time or
+//                        changes a record's text, and its save
+//   ServiceDatePicker    the editor's date-and-time picker
+// A record's row, the add row and the bar item "添加" open the editor over
+// the screen. The screen is the delegate of the requests and hands each
+// reply to its part. Everything runs on the main thread.
 
 #include "app/records/CalendarView.h"
 #include "app/records/ServiceRecordBL.h"
@@ -25,13 +29,22 @@
 #include <optional>
 #include <string>
 
-class ServiceRecordVC : public BaseViewController,
-                        public records::ServiceRecordBLDelegate,
-                        public records::CalendarViewDelegate,
-                        public records::CalendarMenuViewDelegate,
-                        public platform::UITableViewDataSource,
-                        public platform::UITableViewDelegate {
+class ServiceCalendar;
+class ServiceRecordEditor;
+class ServiceRecordList;
+class ServiceRecordMonth;
+
+class ServiceRecordVC : public BaseViewController, public records::ServiceRecordBLDelegate {
+    // The parts (made with the screen, their views as the view loads).
+    const std::shared_ptr<ServiceRecordMonth> month_;
+    const std::shared_ptr<ServiceCalendar> calendar_;
+    const std::shared_ptr<ServiceRecordEditor> editor_;
+    const std::shared_ptr<ServiceRecordList> list_;
+
 public:
+    ServiceRecordVC();
+    ~ServiceRecordVC() override;
+
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     // The editor and its picker lie on the window: they go with the screen.
@@ -45,87 +58,32 @@ public:
     void updateServiceModelFinished() override;
     void requestFailed(const ReplyFailure& failure) override;
 
-    void buttonPreMonthClickAction();
-    void buttonNextMonthClickAction();
-    // Moves the window by the months (0 keeps it).
-    void reloadDataServicesModel(int months);
-
-    // The calendar's questions and reports.
-    int firstWeekday() override { return 1; }
-    bool shouldShowWeekdaysOut() override { return shouldShowDaysOut; }
-    bool shouldMarkDay(records::CalendarDayView& day) override;
-    std::shared_ptr<platform::UIView> markViewForDay(records::CalendarDayView& day) override;
-    void didSelectDay(records::CalendarDayView& day) override;
-    void presentedDateUpdated(records::CalendarDate date) override;
-    void didShowNextMonth() override;
-    void didShowPreviousMonth() override;
-    std::vector<std::string> weekdaySymbols() override;
-
-    int numberOfRowsInSection(platform::UITableView& tableView, int section) override;
+    // The list's rows, as the table asks for them.
     std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& tableView,
-                                                                     platform::NSIndexPath indexPath) override;
+                                                                     platform::NSIndexPath indexPath);
     std::optional<platform::CGFloat> heightForRowAtIndexPath(platform::UITableView& tableView,
-                                                             platform::NSIndexPath indexPath) override;
-    void didSelectRowAtIndexPath(platform::UITableView& tableView, platform::NSIndexPath indexPath) override;
+                                                             platform::NSIndexPath indexPath);
     // A record row's height for its text.
     static double cellHeight(const std::string& content);
-
-    // The editor: a new record timed now (the bar item), a new record on the
-    // picked day or now (the add row, no record), or a record's text.
-    void showServiceEditView();
-    void showServiceEditView(const std::shared_ptr<ServiceModel>& record);
-    void buttonCancelClickAction();
-    void buttonConfirmClickAction();
-    void labelDateClickAction();
-    void labelDatePickerFinishedAction();
-    void labelDatePickerCancelAction();
-    void hiddenDatePicker();
     // Whether the editor is on screen.
-    bool isEditing() const { return serviceEditWrapper && serviceEditWrapper->superview(); }
+    bool isEditing() const;
 
     std::shared_ptr<records::ServiceRecordBL> serviceRecordBL;
-    // The last month reply for the window shown; none while it loads.
-    std::shared_ptr<ServicesModel> servicesModel;
-    std::shared_ptr<HMButton> buttonPreMonth;
-    std::shared_ptr<HMButton> buttonNextMonth;
-    std::shared_ptr<platform::UITableView> tableService;
-    ModelList<ServiceModel> dataService;
+
+    // The parts' state, under the names the screen's callers know.
     // The month shown: startDate and endDate.
-    records::ServiceWindow window;
-    std::shared_ptr<records::CalendarView> calendarView;
-    std::shared_ptr<records::CalendarMenuView> menuView;
-    std::shared_ptr<HMLabel> monthLabel;
-    bool shouldShowDaysOut = false;
-    bool animationFinished = true;
-    std::optional<records::CalendarDate> selectedDay;
-
-    std::shared_ptr<ServiceModel> selectedServiceModel;
-    std::shared_ptr<platform::UIView> serviceEditWrapper;
-    std::shared_ptr<platform::UIView> box;
-    std::shared_ptr<HMLabel> labelTitle;
-    std::shared_ptr<HMLabel> labelDate;
-    std::shared_ptr<platform::UITextView> textViewContent;
-    std::shared_ptr<HMButton> buttonConfirm;
-    std::shared_ptr<HMButton> buttonCancel;
-    std::shared_ptr<platform::UIDatePicker> datePicker;
-    std::shared_ptr<platform::UIToolbar> toolBar;
-    std::shared_ptr<platform::UIButton> datePickerBg;
-
-private:
-    void initCalenderView();
-    void initTableServiceView();
-    void makeServiceEditViews();
-    void initServiceEditView();
-    std::shared_ptr<platform::UIView> overlayParent();
-    void closeServiceEditView();
-    void setDateText(const std::string& dateTime);
-    void requestMonth();
-    // The month changes: its records and marks go until its reply.
-    void forgetMonth();
-    void enableArrows();
-    void changeMonthTitle(const std::string& title);
-
-    // A save or change is on its way.
-    bool editRequestPending_ = false;
-    std::string sentContent_;
+    const records::ServiceWindow& window;
+    // The last month reply for the window shown; none while it loads.
+    const std::shared_ptr<ServicesModel>& servicesModel;
+    const std::optional<records::CalendarDate>& selectedDay;
+    const std::shared_ptr<records::CalendarView>& calendarView;
+    const std::shared_ptr<HMButton>& buttonPreMonth;
+    const std::shared_ptr<HMButton>& buttonNextMonth;
+    const std::shared_ptr<platform::UITableView>& tableService;
+    const ModelList<ServiceModel>& dataService;
+    const std::shared_ptr<HMLabel>& labelTitle;
+    const std::shared_ptr<HMLabel>& labelDate;
+    const std::shared_ptr<platform::UITextView>& textViewContent;
+    const std::shared_ptr<platform::UIDatePicker>& datePicker;
+    const std::shared_ptr<platform::UIToolbar>& toolBar;
 };

@@ -1,51 +1,16 @@
 #pragma once
-// A stage for the device screens: a sandbox server in the test process on a
-// temporary database, the application's settings pointed at it, the
-// demonstration staff member signed in there and in the session, member
-// 13900000001 (patients 30001 and 30002) as the current member, and a key
-// window whose navigation controller holds a plain screen for the member home.
-// Replies cross real sockets; the main loop runs on its virtual clock.
+// The application stage for the device screens: member 13900000001 (patients
+// 30001 and 30002) as the current member, and the glucose meter's central
+// made as the application makes it again after each test.
 
-#include "app/screens/BaseViewController.h"
-#include "platform/foundation/MainLoop.h"
-#include "platform/ui/ScreenDriver.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIWindow.h"
-#include "tests/foundation/TemporaryDirectory.h"
-#include "tools/sandbox/SandboxServer.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
+#include "tests/support/app/SandboxAppTest.h"
 
 namespace devicestest {
 
-class DevicesAppTest : public ::testing::Test {
+class DevicesAppTest : public testsupport::SandboxAppTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    // Pushes the screen on the member home, as the member home opens it.
-    void open(const std::shared_ptr<platform::UIViewController>& screen);
-    // Runs the main loop until the condition holds or five seconds of real
-    // time have passed; the virtual clock does not move.
-    bool waitFor(const std::function<bool()>& condition);
-    // Runs the main loop until no HTTP operation is in flight.
-    bool waitForReplies();
-    std::shared_ptr<platform::UIViewController> topScreen() const;
-    // A query of the sandbox's database.
-    std::vector<sandbox::SqlRow> sandboxRows(const std::string& sql);
-
-    foundation_test::DataDirectory dataDirectory;
-    foundation_test::TemporaryDirectory sandboxDirectory;
-    std::unique_ptr<sandbox::SandboxServer> server;
-    platform::MainLoop& loop = platform::MainLoop::shared();
-    std::shared_ptr<platform::UIWindow> window;
-    std::shared_ptr<platform::UINavigationController> navigation;
-    std::shared_ptr<BaseViewController> memberHome;
-    platform::ScreenDriver driver;
 };
 
 }  // namespace devicestest

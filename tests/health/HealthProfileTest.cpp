@@ -7,12 +7,14 @@
 #include "app/core/MemberInfo.h"
 #include "app/core/UserInfo.h"
 #include "app/health/HealthProfileEdits.h"
+#include "app/health/screens/HealthProfileCells.h"
 #include "app/health/screens/HealthProfileVC.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/util/DateUtils.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "tests/devices/DevicesAppTest.h"
 
 #include <fstream>

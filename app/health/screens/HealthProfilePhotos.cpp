@@ -1,11 +1,13 @@
-// The head image and the case photos of the health profile screen: the
-// picker, the upload through QiniuBL and what the screen does with its end.
+#include "app/health/screens/HealthProfilePhotos.h"
 
 #include "app/core/HMText.h"
 #include "app/core/MemberInfo.h"
-#include "app/health/screens/HealthProfileVC.h"
+#include "app/health/HealthProfileBL.h"
+#include "app/health/screens/HealthProfileForm.h"
+#include "app/health/screens/HealthProfileStore.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/util/TextConstants.h"
+#include "platform/foundation/Settings.h"
 
 using namespace platform;
 
@@ -14,69 +16,98 @@ namespace {
 constexpr int kHeadImage = 1;
 constexpr int kCasePhoto = 2;
 
+void hideLoading() { LoadingView::shareInstance()->hideView(); }
+
 }  // namespace
 
-void HealthProfileVC::openPicker(UIImagePickerControllerSourceType source, int tag) {
-    if (!UIImagePickerController::isSourceTypeAvailable(source)) return;
-    imagePicker = std::make_shared<UIImagePickerController>();
-    imagePicker->setDelegate(selfAs<HealthProfileVC>());
-    imagePicker->sourceType = source;
-    imagePicker->view()->setTag(tag);
-    presentViewController(imagePicker, true);
+std::string HealthProfilePhotos::imageBucketURL() {
+    return Settings::shared().string(kImageBucketSetting, "https://img.hollowmere.example/");
 }
 
-void HealthProfileVC::takeHeadImg() { openPicker(UIImagePickerControllerSourceType::Camera, kHeadImage); }
+void HealthProfilePhotos::build(Parts parts) {
+    parts_ = std::move(parts);
+    qiniuBL_ = std::make_shared<QiniuBL>();
+    qiniuBL_->setDelegate(shared_from_this());
+}
 
-void HealthProfileVC::takeHeadImgFromLibrary() {
+void HealthProfilePhotos::openPicker(UIImagePickerControllerSourceType source, int tag) {
+    auto screen = parts_.screen.lock();
+    if (!screen || !UIImagePickerController::isSourceTypeAvailable(source)) return;
+    imagePicker_ = std::make_shared<UIImagePickerController>();
+    imagePicker_->setDelegate(shared_from_this());
+    imagePicker_->sourceType = source;
+    imagePicker_->view()->setTag(tag);
+    screen->presentViewController(imagePicker_, true);
+}
+
+void HealthProfilePhotos::takeHeadImg() { openPicker(UIImagePickerControllerSourceType::Camera, kHeadImage); }
+
+void HealthProfilePhotos::takeHeadImgFromLibrary() {
     openPicker(UIImagePickerControllerSourceType::PhotoLibrary, kHeadImage);
 }
 
-void HealthProfileVC::takePhoto() { openPicker(UIImagePickerControllerSourceType::Camera, kCasePhoto); }
+void HealthProfilePhotos::takePhoto() { openPicker(UIImagePickerControllerSourceType::Camera, kCasePhoto); }
 
-void HealthProfileVC::didFinishPickingMediaWithInfo(UIImagePickerController& picker, const UIImagePickerInfo& info) {
+void HealthProfilePhotos::tag3ClickAction() {
+    auto form = parts_.form.lock();
+    if (!form || !form->caseImgArray().empty()) return;
+    if (auto patientId = HealthProfileStore::currentPatientId()) parts_.healthProfileBL->listCaseImgModel(*patientId);
+}
+
+void HealthProfilePhotos::didFinishPickingMediaWithInfo(UIImagePickerController& picker,
+                                                        const UIImagePickerInfo& info) {
     const int kind = picker.view()->tag();
     picker.dismissViewControllerAnimated(true);
     if (!info.originalImage) return;
-    photo = info.originalImage;
-    auto patientId = currentPatientId();
-    if (!patientId) return;
-    LoadingView::shareInstance()->showInView(view());
+    photo_ = info.originalImage;
+    auto patientId = HealthProfileStore::currentPatientId();
+    auto screen = parts_.screen.lock();
+    if (!patientId || !screen) return;
+    LoadingView::shareInstance()->showInView(screen->view());
     LoadingView::shareInstance()->showTitle(TextConstants::uploading());
-    qiniuBL->getToken(*patientId, kind == kHeadImage ? kHeadImage : kCasePhoto);
+    qiniuBL_->getToken(*patientId, kind == kHeadImage ? kHeadImage : kCasePhoto);
 }
 
-void HealthProfileVC::getTokenFinished(const std::string& token, const std::string& imgName, const std::string&,
-                                       int type) {
+void HealthProfilePhotos::getTokenFinished(const std::string& token, const std::string& imgName, const std::string&,
+                                           int type) {
     // The address the server proposes is not used: the bucket's base address is.
-    if (!photo) {
-        LoadingView::shareInstance()->hideView();
+    if (!photo_) {
+        hideLoading();
         return;
     }
-    qiniuBL->upload(*photo, token, imgName, type);
+    qiniuBL_->upload(*photo_, token, imgName, type);
 }
 
-void HealthProfileVC::uploadFinished(const std::string& key, int type, bool succeeded) {
+void HealthProfilePhotos::uploadFinished(const std::string& key, int type, bool succeeded) {
     if (!succeeded) {
         // Nothing was stored: the head image and the photos stay as they are.
-        LoadingView::shareInstance()->hideView();
+        hideLoading();
         LoadingView::makeToast(HMText::uploadFailed());
         return;
     }
     if (type == kHeadImage) {
         MemberInfo::sharedMemberInfo().setMemberInfoHeadImgUrl(imageBucketURL() + key);
-        reloadDataForDisplayArray();
-        LoadingView::shareInstance()->hideView();
+        reloadForm();
+        hideLoading();
     } else if (type == kCasePhoto) {
-        auto patientId = currentPatientId();
-        if (!patientId || !healthProfileBL->listCaseImgModel(*patientId)) LoadingView::shareInstance()->hideView();
+        casePhotoStored();
     } else {
-        LoadingView::shareInstance()->hideView();
+        hideLoading();
     }
 }
 
-void HealthProfileVC::listCaseImgModelFinished(const ModelList<CaseImgModel>& caseImgs) {
-    caseImgArray = caseImgs;
-    // The photo row takes the height for the new count, and its cell the list.
-    reloadDataForDisplayArray();
-    LoadingView::shareInstance()->hideView();
+void HealthProfilePhotos::casePhotoStored() {
+    auto patientId = HealthProfileStore::currentPatientId();
+    if (!patientId || !parts_.healthProfileBL->listCaseImgModel(*patientId)) hideLoading();
+}
+
+void HealthProfilePhotos::listCaseImgModelFinished(const ModelList<CaseImgModel>& caseImgs) {
+    if (auto form = parts_.form.lock()) form->setCaseImgArray(caseImgs);
+    hideLoading();
+}
+
+void HealthProfilePhotos::requestFailed(const ReplyFailure&) { hideLoading(); }
+
+void HealthProfilePhotos::reloadForm() const {
+    if (auto form = parts_.form.lock()) form->reloadDataForDisplayArray();
 }

@@ -1,0 +1,91 @@
+#pragma once
+// The service record editor: the card over the whole window that adds a
+// record at a chosen time ("时间：" opens the date picker) or changes a
+// record's text, with "取消" and "确定". A new record needs text; a change
+// may leave it empty. "确定" sends the save or the change, one at a time; the
+// card stays open with its text until the server accepts it, then the month
+// is asked again. It owns the card's views, the record being changed and the
+// request in flight. Main thread.
+
+#include "app/core/models/MemberModels.h"
+#include "app/core/ReplyFailure.h"
+#include "app/ui/controls/HMButton.h"
+#include "app/ui/controls/HMLabel.h"
+#include "platform/ui/UITextView.h"
+
+#include <memory>
+#include <string>
+
+class ServiceDatePicker;
+class ServiceRecordList;
+class ServiceRecordMonth;
+namespace records {
+struct RecordOwner;
+class ServiceRecordBL;
+}  // namespace records
+
+class ServiceRecordEditor : public std::enable_shared_from_this<ServiceRecordEditor> {
+public:
+    // What the editor sends with, takes the picked day from and refreshes.
+    struct Parts {
+        std::shared_ptr<records::ServiceRecordBL> serviceRecordBL;
+        std::weak_ptr<ServiceRecordMonth> month;
+        std::weak_ptr<ServiceRecordList> list;
+    };
+    static std::shared_ptr<ServiceRecordEditor> make();
+
+    // Makes the card's views; the card lies over the window of the screen's view.
+    void build(const std::shared_ptr<platform::UIView>& screenView, Parts parts);
+    // A new record timed now (the bar item "添加").
+    void showServiceEditView();
+    // A new record on the picked day or now (the add row, no record), or a record's text.
+    void showServiceEditView(const std::shared_ptr<ServiceModel>& record);
+    void buttonCancelClickAction();
+    void buttonConfirmClickAction();
+    void labelDateClickAction();
+    // The screen goes: the card and its picker go with it.
+    void dismiss();
+
+    void saveServiceModelFinished();
+    void updateServiceModelFinished();
+    // The save or change was refused or failed: the card stays with its text.
+    void requestFailed(const ReplyFailure& failure);
+
+    // Whether the card is on screen.
+    bool isEditing() const { return serviceEditWrapper_ && serviceEditWrapper_->superview(); }
+    const std::shared_ptr<ServiceDatePicker>& datePicker() const { return picker_; }
+    const std::shared_ptr<HMLabel>& labelTitle() const { return labelTitle_; }
+    const std::shared_ptr<HMLabel>& labelDate() const { return labelDate_; }
+    const std::shared_ptr<platform::UITextView>& textViewContent() const { return textViewContent_; }
+
+private:
+    ServiceRecordEditor();
+    void makeLabelDate();
+    void makeTextViewContent();
+    std::shared_ptr<HMButton> makeButton(const std::string& title, void (ServiceRecordEditor::*action)());
+    void showNewRecord(const std::string& dateTime);
+    void showRecord(const ServiceModel& record);
+    std::shared_ptr<platform::UIView> overlayParent() const;
+    void initServiceEditView();
+    void layOutCard();
+    void closeServiceEditView();
+    void setDateText(const std::string& dateTime);
+    void saveNewRecord(const records::RecordOwner& owner, const std::string& text);
+    // The month is asked again after a save or change.
+    void reloadMonth() const;
+
+    Parts parts_;
+    std::weak_ptr<platform::UIView> screenView_;
+    const std::shared_ptr<ServiceDatePicker> picker_;
+    std::shared_ptr<ServiceModel> selectedServiceModel_;
+    std::shared_ptr<platform::UIView> serviceEditWrapper_;
+    std::shared_ptr<platform::UIView> box_;
+    std::shared_ptr<HMLabel> labelTitle_;
+    std::shared_ptr<HMLabel> labelDate_;
+    std::shared_ptr<platform::UITextView> textViewContent_;
+    std::shared_ptr<HMButton> buttonConfirm_;
+    std::shared_ptr<HMButton> buttonCancel_;
+    // A save or change is on its way.
+    bool editRequestPending_ = false;
+    std::string sentContent_;
+};

@@ -1,0 +1,61 @@
+#pragma once
+// The month the service record screen shows: its window (startDate and
+// endDate), the server's last reply for it and the picked day. It asks for
+// the month's records, applies a reply only while it answers the month
+// shown, and gives the list its rows and the calendar its marks; when the
+// month changes, the previous month's records go at once. Main thread.
+
+#include "app/core/models/MemberModels.h"
+#include "app/records/CalendarView.h"
+#include "app/records/ServiceMonth.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class ServiceCalendar;
+class ServiceRecordList;
+namespace records {
+class ServiceRecordBL;
+}  // namespace records
+
+class ServiceRecordMonth {
+public:
+    // What the month asks with and shows in.
+    struct Parts {
+        std::shared_ptr<records::ServiceRecordBL> serviceRecordBL;
+        std::weak_ptr<ServiceCalendar> calendar;
+        std::weak_ptr<ServiceRecordList> list;
+    };
+    // The month of the moment ("yyyyMMddHHmmss") is the one shown.
+    void showMonthOf(const std::string& moment, Parts parts);
+    // Asks for the records of the month shown.
+    void request();
+    // Moves the window by the months (0 keeps it) and asks for it.
+    void move(int months);
+    // The month changes: its records and marks go until its reply.
+    void forget();
+    void replyArrived(const std::shared_ptr<ServicesModel>& services, const records::ServiceWindow& replyWindow);
+    void replyFailed(const records::ServiceWindow& replyWindow);
+    // The list shows the day's records (none without a day).
+    void selectDay(const std::optional<records::CalendarDate>& day);
+    bool hasRecordsOn(const records::CalendarDate& day) const;
+
+    const records::ServiceWindow& window() const { return window_; }
+    // The last reply for the window shown; none while it loads.
+    const std::shared_ptr<ServicesModel>& servicesModel() const { return servicesModel_; }
+    const std::optional<records::CalendarDate>& selectedDay() const { return selectedDay_; }
+
+    // The first day of the month shown.
+    records::CalendarDate firstDay() const;
+
+private:
+    ModelList<ServiceModel> recordsOn(const std::string& dayKey) const;
+    ModelList<ServiceModel> recordsOfMonth() const;
+    void showRecords(ModelList<ServiceModel> rows) const;
+
+    Parts parts_;
+    records::ServiceWindow window_;
+    std::shared_ptr<ServicesModel> servicesModel_;
+    std::optional<records::CalendarDate> selectedDay_;
+};
