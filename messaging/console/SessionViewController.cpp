@@ -12,6 +12,7 @@
 #include "messaging/chat/ChatViewController.h"
 #include "messaging/console/ConsoleText.h"
 #include "messaging/demo/MainViewController.h"
+#include "messaging/home/ConnectionHeader.h"
 #include "messaging/home/SessionDeletion.h"
 #include "messaging/home/SessionViewCell.h"
 #include "platform/foundation/MainLoop.h"
@@ -99,24 +100,7 @@ void SessionViewController::connectionChanged(const NSNotification& notification
 }
 
 void SessionViewController::updateLoginStates(int state) {
-    if (state == 2) {
-        tableView_->setTableHeaderView(nullptr);
-        return;
-    }
-    auto header = std::make_shared<UIView>(CGRectMake(0, 0, 320, 45));
-    header->setBackgroundColor(UIColor::colorWithRed(1.0, 0.87, 0.87, 1));
-    auto label = std::make_shared<UILabel>(state == 0 ? CGRectMake(15, 0, 310, 45) : CGRectMake(50, 0, 270, 45));
-    label->setText(state == 0 ? "连接中..." : "无法连接到服务器");
-    label->setFont(UIFont::systemFontOfSize(14));
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setTextColor(UIColor::colorWithRed(0.46, 0.40, 0.40, 1));
-    if (state != 0) {
-        auto failed = imageViewWithFrame(CGRectMake(10, 8, 30, 30));
-        failed->setImage(UIImage::imageNamed("messageSendFailed"));
-        header->addSubview(failed);
-    }
-    header->addSubview(label);
-    tableView_->setTableHeaderView(header);
+    tableView_->setTableHeaderView(connectionheader::forState(state));
 }
 
 int SessionViewController::numberOfRowsInSection(UITableView&, int) {

@@ -11,6 +11,7 @@
 #include "messaging/MessagingNotifications.h"
 #include "messaging/Tool.h"
 #include "messaging/chat/ChatViewController.h"
+#include "messaging/home/ConnectionHeader.h"
 #include "messaging/home/DeskConsultation.h"
 #include "messaging/home/SessionDeletion.h"
 #include "messaging/home/SessionViewCell.h"
@@ -159,24 +160,7 @@ void FirstViewController::linkSuccess(const NSNotification& notification) {
 
 void FirstViewController::updateLoginStates(int state) {
     if (linkview_) linkview_->removeFromSuperview();
-    linkview_.reset();
-    if (state == 2) {
-        tableView_->setTableHeaderView(nullptr);
-        return;
-    }
-    linkview_ = std::make_shared<UIView>(CGRectMake(0, 0, 320, 45));
-    linkview_->setBackgroundColor(UIColor::colorWithRed(1.0, 0.87, 0.87, 1));
-    auto label = std::make_shared<UILabel>(state == 0 ? CGRectMake(15, 0, 310, 45) : CGRectMake(50, 0, 270, 45));
-    label->setText(state == 0 ? "连接中..." : "无法连接到服务器");
-    label->setFont(UIFont::systemFontOfSize(14));
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setTextColor(UIColor::colorWithRed(0.46, 0.40, 0.40, 1));
-    if (state != 0) {
-        auto failed = imageViewWithFrame(CGRectMake(10, 8, 30, 30));
-        failed->setImage(UIImage::imageNamed("messageSendFailed"));
-        linkview_->addSubview(failed);
-    }
-    linkview_->addSubview(label);
+    linkview_ = connectionheader::forState(state);
     tableView_->setTableHeaderView(linkview_);
 }
 
