@@ -10,6 +10,13 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
 
+# lld links the programs in a fraction of the default linker's time: the
+# sanitized test programs, each linking most of the project, take a cold
+# build's longest steps after the compiler's, and a warm build is mostly
+# linking.
+find_program(VELTRONA_LLD NAMES ld.lld REQUIRED)
+add_link_options(-fuse-ld=lld)
+
 # Warnings for our own code; generated sources opt out through veltrona_generated().
 set(VELTRONA_WARNINGS -Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -40,7 +47,8 @@ if(VELTRONA_TSAN)
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
-  string(APPEND CMAKE_CXX_FLAGS_DEBUG " -O1")
-  string(APPEND CMAKE_C_FLAGS_DEBUG " -O1")
+  # Line tables, as above: enough for the checker's reports.
+  string(APPEND CMAKE_CXX_FLAGS_DEBUG " -O1 -g1")
+  string(APPEND CMAKE_C_FLAGS_DEBUG " -O1 -g1")
   set(VELTRONA_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 endif()
