@@ -21,11 +21,19 @@ namespace {
 constexpr std::size_t kFileBytes = 10 * 1024 * 1024;
 constexpr const char* kCompany = "tessaline";
 constexpr const char* kPassword = "tessaline-files";
+// The account the benchmark's uploads are kept under.
+constexpr const char* kSender = "bench";
+
+// Each upload is a new attachment: the server refuses to store one twice.
+std::string nextToken(const char* prefix) {
+    static int next = 0;
+    return std::string(prefix) + "-" + std::to_string(++next);
+}
 
 class WaitingOwner : public FileClientOwner {
 public:
     std::uint32_t fileClientNo() override { return ++next_; }
-    FileAccount fileAccount() override { return {"bench", "bench-app", "bench-device", 2}; }
+    FileAccount fileAccount() override { return {kSender, "bench-app", "bench-device", 2}; }
     void onUploadFileResult(std::uint32_t, int reason, std::uint32_t, const _MediaThreadInfo&) override {
         done(reason);
     }
@@ -76,12 +84,23 @@ struct Setup {
         sandbox::FileServerOptions options;
         options.dataDirectory = directory / "server";
         server = std::make_unique<sandbox::FileServer>(options);
+        const auto stored = server->attachmentFile(kSender, "download", "attachment.bin");
+        std::filesystem::create_directories(stored.parent_path());
+        std::filesystem::copy_file(file, stored);
     }
     ~Setup() {
         server.reset();
         std::filesystem::remove_all(directory);
     }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(server->port()); }
+    // Removes an uploaded attachment (untimed), so that the runs do not fill the disk.
+    void forget(const std::string& token, benchmark::State& state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(server->attachmentFile(kSender, token, "attachment.bin").parent_path());
+        state.ResumeTiming();
+    }
+    // The attachment both downloads read.
+    std::string address() const { return server->attachmentURL(kSender, "download", "attachment.bin"); }
 };
 
 Setup& setup() {
@@ -95,9 +114,14 @@ void BM_FileClientUpload(benchmark::State& state) {
     client.SetFileServer("127.0.0.1", setup().server->port());
     for (auto _ : state) {
         std::uint32_t clientNo = 0;
-        client.AsynUploadFile(clientNo, nullptr, "bench-1", kCompany, kPassword, setup().file.c_str(), "peer", "", 4, 0,
-                              1);
-        if (owner.wait() != 0) state.SkipWithError("upload failed");
+        const std::string token = nextToken("client");
+        client.AsynUploadFile(clientNo, nullptr, token.c_str(), kCompany, kPassword, setup().file.c_str(), "peer", "",
+                              4, 0, 1);
+        if (owner.wait() != 0) {
+            state.SkipWithError("upload failed");
+            break;
+        }
+        setup().forget(token, state);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
 }
@@ -107,26 +131,35 @@ void BM_FileClientDownload(benchmark::State& state) {
     FileClient client(owner);
     client.SetFileServer("127.0.0.1", setup().server->port());
     std::uint32_t clientNo = 0;
-    client.AsynUploadFile(clientNo, nullptr, "bench-2", kCompany, kPassword, setup().file.c_str(), "peer", "", 4, 0, 1);
-    owner.wait();
+    const std::string address = setup().address();
     const auto copy = setup().directory / "copy.bin";
     for (auto _ : state) {
-        client.AsynDownloadFile(clientNo, "/files/attach/bench-2/attachment.bin", "m", copy.c_str(), 0, 4);
-        if (owner.wait() != 0) state.SkipWithError("download failed");
+        client.AsynDownloadFile(clientNo, address.c_str(), "m", copy.c_str(), 0, 4);
+        if (owner.wait() != 0 || std::filesystem::file_size(copy) != kFileBytes) {
+            state.SkipWithError("download failed");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
 }
 
-std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t keep(char* data, std::size_t size, std::size_t count, void* reply) {
+    static_cast<std::string*>(reply)->append(data, size * count);
+    return size * count;
+}
 
 void BM_CurlUpload(benchmark::State& state) {
     const std::string sig = platform::md5HexUppercase(std::string(kCompany) + kPassword);
-    const std::string url = setup().base() + "/v1/Corp/tessaline/Upload/Attach?sig=" + sig + "&token=bench-3&type=1";
-    // "{ 'msgFileName':'attachment.bin'}" in base64.
-    curl_slist* headers = curl_slist_append(nullptr, "rv_params:eyAnbXNnRmlsZU5hbWUnOidhdHRhY2htZW50LmJpbid9");
+    const std::string upload = setup().base() + "/v1/Corp/tessaline/Upload/Attach?sig=" + sig + "&type=1&token=";
+    // "{ 'msgSender':'bench','msgFileName':'attachment.bin'}" in base64.
+    curl_slist* headers =
+        curl_slist_append(nullptr, "rv_params:eyAnbXNnU2VuZGVyJzonYmVuY2gnLCdtc2dGaWxlTmFtZSc6J2F0dGFjaG1lbnQuYmluJ30=");
     headers = curl_slist_append(headers, "Content-Type: application/octet-stream");
     headers = curl_slist_append(headers, "Expect:");
     for (auto _ : state) {
+        const std::string token = nextToken("curl");
+        const std::string url = upload + token;
+        std::string reply;
         std::FILE* in = std::fopen(setup().file.c_str(), "rb");
         CURL* curl = curl_easy_init();
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -134,26 +167,36 @@ void BM_CurlUpload(benchmark::State& state) {
         curl_easy_setopt(curl, CURLOPT_READDATA, in);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(kFileBytes));
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-        if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("curl upload failed");
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+        const bool stored = curl_easy_perform(curl) == CURLE_OK && reply.find("000000") != std::string::npos;
         curl_easy_cleanup(curl);
         std::fclose(in);
+        if (!stored) {
+            state.SkipWithError("curl upload failed");
+            break;
+        }
+        setup().forget(token, state);
     }
     curl_slist_free_all(headers);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
 }
 
 void BM_CurlDownload(benchmark::State& state) {
-    const std::string url = setup().base() + "/files/attach/bench-2/attachment.bin";
+    const std::string url = setup().base() + setup().address();
     const auto copy = setup().directory / "curl-copy.bin";
     for (auto _ : state) {
         std::FILE* out = std::fopen(copy.c_str(), "wb");
         CURL* curl = curl_easy_init();
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, out);
-        if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("curl download failed");
+        const bool read = curl_easy_perform(curl) == CURLE_OK;
         curl_easy_cleanup(curl);
         std::fclose(out);
+        if (!read || std::filesystem::file_size(copy) != kFileBytes) {
+            state.SkipWithError("curl download failed");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
 }
