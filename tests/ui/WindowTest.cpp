@@ -1,7 +1,8 @@
 // The window on a display of its own (Xvfb, started here): a real pointer
 // click (xdotool) on the form's button reaches the button through the
 // window, and the screen changes; typed keys reach the field being edited.
-// Without a display the same program falls back to the terminal.
+// Without a display the same program falls back to the terminal, and
+// it maps the display libraries only when it opens a window.
 
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/support/RunCommand.h"
@@ -181,6 +182,17 @@ TEST(WindowTest, WithoutADisplayTheTerminalShowsTheScreen) {
                                           " --window --script /dev/null 2>&1");
     EXPECT_EQ(forced.status, 2) << forced.output;
     EXPECT_NE(forced.output.find("no display"), std::string::npos) << forced.output;
+}
+
+// A start in the terminal does not map SDL2 and the fifty libraries it brings:
+// the window loads them when it opens (the click above shows that it does).
+TEST(WindowTest, TheProgramLinksNoDisplayLibrary) {
+    const auto linked = testsupport::runCommand("readelf -d '" + std::string(FORM_WINDOW) + "'");
+    ASSERT_EQ(linked.status, 0);
+    ASSERT_NE(linked.output.find("NEEDED"), std::string::npos);
+    for (const char* library : {"libSDL2", "libX11", "libwayland-client"}) {
+        EXPECT_EQ(linked.output.find(library), std::string::npos) << library;
+    }
 }
 
 }  // namespace

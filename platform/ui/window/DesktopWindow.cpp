@@ -5,10 +5,7 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <wayland-client.h>
+#include "platform/ui/window/SDLLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +14,9 @@
 namespace platform::window {
 
 namespace {
+
+// SDL2, once DesktopWindow::open has loaded it.
+const SDLLibrary& sdl() { return *SDLLibrary::load(); }
 
 // Points of content a notch of the mouse wheel scrolls.
 constexpr double kWheelStep = 40;
@@ -27,10 +27,10 @@ constexpr double kFrameInterval = 1.0 / 30;
 int connectionOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) return -1;
+    if (!sdl().GetWindowWMInfo(window, &info)) return -1;
     switch (info.subsystem) {
-    case SDL_SYSWM_X11: return XConnectionNumber(info.info.x11.display);
-    case SDL_SYSWM_WAYLAND: return wl_display_get_fd(info.info.wl.display);
+    case SDL_SYSWM_X11: return sdl().x11ConnectionNumber(info.info.x11.display);
+    case SDL_SYSWM_WAYLAND: return sdl().waylandDisplayFd(info.info.wl.display);
     default: return -1;
     }
 }
@@ -63,33 +63,37 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(CGSize points, std::string& e
         error = "no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, displayDriver());
-    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (!SDLLibrary::load()) {
+        error = "no window: SDL2 (libSDL2-2.0.so.0) cannot be loaded";
+        return nullptr;
+    }
+    sdl().SetHint(SDL_HINT_VIDEODRIVER, displayDriver());
+    sdl().SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The screen is painted in memory and copied to the window: the display's
     // own framebuffer does, where the accelerated one would load an OpenGL
     // driver (on a desktop without a graphics card, a software one of over
     // 100 MB) only to copy a picture.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display for a window: ") + SDL_GetError();
+    sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display for a window: ") + sdl().GetError();
         return nullptr;
     }
     // Twice the points, or smaller when the display has no room for it.
     double scale = 2;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+    if (sdl().GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
         scale = std::clamp(std::floor((usable.h - 40) / points.height * 4) / 4, 0.5, 2.0);
     }
-    SDL_Window* window = SDL_CreateWindow("Veltrona", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    SDL_Window* window = sdl().CreateWindow("Veltrona", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           static_cast<int>(std::lround(points.width * scale)),
                                           static_cast<int>(std::lround(points.height * scale)), SDL_WINDOW_SHOWN);
     if (!window) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = std::string("cannot open a window: ") + sdl().GetError();
+        sdl().QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_StopTextInput();
+    sdl().StopTextInput();
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(window, scale));
 }
 
@@ -113,7 +117,7 @@ DesktopWindow::~DesktopWindow() {
     nextFrame_.invalidate();
     watch_.reset();
     alive_.reset();
-    SDL_DestroyWindow(window_);
+    sdl().DestroyWindow(window_);
     // The video subsystem stays up to the end of the process: quitting it
     // would unload the display libraries it loaded, with their state.
 }
@@ -139,13 +143,13 @@ void DesktopWindow::pump() {
     // One paint for the whole batch of events (a drag brings many moves).
     SDL_Event event;
     pumping_ = true;
-    while (!closed_ && SDL_PollEvent(&event)) handle(event);
+    while (!closed_ && sdl().PollEvent(&event)) handle(event);
     pumping_ = false;
     if (closed_) return;
     refresh();
     // Painting talks to the display too: what came meanwhile is read now.
-    SDL_PumpEvents();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    sdl().PumpEvents();
+    if (sdl().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
         std::weak_ptr<bool> alive = alive_;
         MainLoop::shared().post([this, alive] {
             if (alive.lock()) pump();
@@ -249,16 +253,16 @@ void DesktopWindow::refresh() {
 
 void DesktopWindow::present() {
     cairo_surface_t* pixels = image_.surface();
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    SDL_Surface* target = sdl().GetWindowSurface(window_);
     if (!pixels || !target) return;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+    SDL_Surface* source = sdl().CreateRGBSurfaceWithFormatFrom(
         cairo_image_surface_get_data(pixels), cairo_image_surface_get_width(pixels),
         cairo_image_surface_get_height(pixels), 32, cairo_image_surface_get_stride(pixels), SDL_PIXELFORMAT_ARGB8888);
     if (!source) return;
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(source, nullptr, target, nullptr);
-    SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(window_);
+    sdl().SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    sdl().UpperBlit(source, nullptr, target, nullptr);
+    sdl().FreeSurface(source);
+    sdl().UpdateWindowSurface(window_);
 }
 
 // The system's input method works while a text input has the focus, and
@@ -271,11 +275,11 @@ void DesktopWindow::followKeyboard() {
             SDL_Rect rect{static_cast<int>(frame.minX() * image_.scale()), static_cast<int>(frame.minY() * image_.scale()),
                           static_cast<int>(frame.width() * image_.scale()),
                           static_cast<int>(frame.height() * image_.scale())};
-            SDL_SetTextInputRect(&rect);
+            sdl().SetTextInputRect(&rect);
         }
-        SDL_StartTextInput();
+        sdl().StartTextInput();
     } else if (!wanted && textInput_) {
-        SDL_StopTextInput();
+        sdl().StopTextInput();
     }
     textInput_ = wanted;
 }
