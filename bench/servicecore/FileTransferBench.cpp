@@ -152,8 +152,8 @@ void BM_CurlUpload(benchmark::State& state) {
     const std::string sig = platform::md5HexUppercase(std::string(kCompany) + kPassword);
     const std::string upload = setup().base() + "/v1/Corp/tessaline/Upload/Attach?sig=" + sig + "&type=1&token=";
     // "{ 'msgSender':'bench','msgFileName':'attachment.bin'}" in base64.
-    curl_slist* headers =
-        curl_slist_append(nullptr, "rv_params:eyAnbXNnU2VuZGVyJzonYmVuY2gnLCdtc2dGaWxlTmFtZSc6J2F0dGFjaG1lbnQuYmluJ30=");
+    curl_slist* headers = curl_slist_append(
+        nullptr, "rv_params:eyAnbXNnU2VuZGVyJzonYmVuY2gnLCdtc2dGaWxlTmFtZSc6J2F0dGFjaG1lbnQuYmluJ30=");
     headers = curl_slist_append(headers, "Content-Type: application/octet-stream");
     headers = curl_slist_append(headers, "Expect:");
     for (auto _ : state) {

@@ -86,8 +86,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(CGSize points, std::string& e
         scale = std::clamp(std::floor((usable.h - 40) / points.height * 4) / 4, 0.5, 2.0);
     }
     SDL_Window* window = sdl().CreateWindow("Veltrona", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          static_cast<int>(std::lround(points.width * scale)),
-                                          static_cast<int>(std::lround(points.height * scale)), SDL_WINDOW_SHOWN);
+                                            static_cast<int>(std::lround(points.width * scale)),
+                                            static_cast<int>(std::lround(points.height * scale)), SDL_WINDOW_SHOWN);
     if (!window) {
         error = std::string("cannot open a window: ") + sdl().GetError();
         sdl().QuitSubSystem(SDL_INIT_VIDEO);
@@ -272,9 +272,9 @@ void DesktopWindow::followKeyboard() {
     if (wanted && !textInput_) {
         if (auto view = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder())) {
             const CGRect frame = view->frameInWindow();
-            SDL_Rect rect{static_cast<int>(frame.minX() * image_.scale()), static_cast<int>(frame.minY() * image_.scale()),
-                          static_cast<int>(frame.width() * image_.scale()),
-                          static_cast<int>(frame.height() * image_.scale())};
+            SDL_Rect rect{
+                static_cast<int>(frame.minX() * image_.scale()), static_cast<int>(frame.minY() * image_.scale()),
+                static_cast<int>(frame.width() * image_.scale()), static_cast<int>(frame.height() * image_.scale())};
             sdl().SetTextInputRect(&rect);
         }
         sdl().StartTextInput();
