@@ -12,6 +12,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIPageControl.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
@@ -328,6 +329,33 @@ TEST_F(RenderTest, TheSelectedTabShowsItsPictureWithoutASelectedOne) {
         EXPECT_GT(middle.g, 100) << "the tab at " << x;
         EXPECT_LT(middle.r, 50) << "the tab at " << x;
     }
+}
+
+// Three pages of 6-point dots 4 points apart, centred in a control of 200
+// points at x 100: slots at x 187, 197 and 207, the dots' middles at y 220.
+TEST_F(RenderTest, PageDotsShowTheirPicturesOrTheirTints) {
+    auto dots = add(std::make_shared<UIPageControl>(), CGRectMake(100, 200, 200, 40));
+    dots->numberOfPages = 3;
+    dots->currentPage = 1;
+    dots->dotMargin = 4;
+    dots->dotImage = UIImage::imageWithColor(*UIColor::redColor(), {6, 6});
+    dots->currentDotImage = UIImage::imageWithColor(*UIColor::greenColor(), {6, 6});
+    const Bitmap pictures = paint();
+    EXPECT_EQ(inkBox(pictures), CGRectMake(187, 217, 26, 6));
+    for (const auto& [x, green] : {std::pair{190.0, false}, std::pair{200.0, true}, std::pair{210.0, false}}) {
+        const Pixel middle = at(pictures, x, 220);
+        EXPECT_EQ(middle.g > 100, green) << "the dot at " << x;
+        EXPECT_EQ(middle.r > 200, !green) << "the dot at " << x;
+    }
+    EXPECT_TRUE(at(pictures, 195, 220).isWhite()) << "the margin";
+
+    dots->dotImage = nullptr;
+    dots->currentDotImage = nullptr;
+    dots->pageIndicatorTintColor = UIColor::redColor();
+    dots->currentPageIndicatorTintColor = UIColor::greenColor();
+    const Bitmap tints = paint();
+    EXPECT_GT(at(tints, 200, 220).g, 100) << "the current page's tint";
+    EXPECT_GT(at(tints, 190, 220).r, 200) << "another page's tint";
 }
 
 TEST_F(RenderTest, APictureTheBundleLacksShowsAsAnOutlineWithItsName) {

@@ -1,4 +1,5 @@
 #include "platform/ui/render/Painters.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UISwitch.h"
@@ -55,17 +56,30 @@ void paintSegments(const UISegmentedControl& control, Canvas& canvas) {
 }
 
 void paintPageDots(const UIPageControl& control, Canvas& canvas) {
-    if (control.numberOfPages <= 0 || (control.hidesForSinglePage && control.numberOfPages == 1)) return;
+    const int pages = control.numberOfPages;
+    if (pages <= 0 || (control.hidesForSinglePage && pages == 1)) return;
     const CGSize size = control.bounds().size;
-    constexpr double dot = 7, gap = 9;
-    const double total = control.numberOfPages * dot + (control.numberOfPages - 1) * gap;
-    double x = size.width / 2 - total / 2;
-    const Color current = control.currentPageIndicatorTintColor ? Color::of(*control.currentPageIndicatorTintColor)
-                                                               : Color::grey(1);
-    const Color other = control.pageIndicatorTintColor ? Color::of(*control.pageIndicatorTintColor)
-                                                       : Color::grey(1, 0.3);
-    for (int i = 0; i < control.numberOfPages; ++i, x += dot + gap) {
-        canvas.fillEllipse(CGRectMake(x, size.height / 2 - dot / 2, dot, dot), i == control.currentPage ? current : other);
+    const CGSize row = control.sizeForNumberOfPages(pages);
+    const double slot = (row.width - (pages - 1) * control.dotMargin) / pages;
+    const Color current =
+        control.currentPageIndicatorTintColor ? Color::of(*control.currentPageIndicatorTintColor) : Color::grey(1);
+    const Color other =
+        control.pageIndicatorTintColor ? Color::of(*control.pageIndicatorTintColor) : Color::grey(1, 0.3);
+    double x = size.width / 2 - row.width / 2;
+    for (int i = 0; i < pages; ++i, x += slot + control.dotMargin) {
+        const bool isCurrent = i == control.currentPage;
+        // With dot pictures a page shows its own (either standing in for a
+        // missing other), centred in its slot; else a tinted circle.
+        const auto& picture = isCurrent && control.currentDotImage ? control.currentDotImage
+                              : control.dotImage                   ? control.dotImage
+                                                                   : control.currentDotImage;
+        if (picture) {
+            const CGSize own = picture->size();
+            canvas.drawImage(picture, CGRectMake(x + (slot - own.width) / 2, size.height / 2 - own.height / 2,
+                                                 own.width, own.height));
+        } else {
+            canvas.fillEllipse(CGRectMake(x, size.height / 2 - slot / 2, slot, slot), isCurrent ? current : other);
+        }
     }
 }
 
