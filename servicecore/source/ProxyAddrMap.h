@@ -67,6 +67,8 @@ private:
     RandomNumber random_ GUARDED_BY(lock_);
 };
 
-inline std::string proxy_addr_key(const std::string& host, std::uint32_t port) {
-    return host + ":" + std::to_string(port);
+// An entry's key: its kind and address. One address may serve two kinds (a
+// single machine's proxy and file server), each an entry of its own.
+inline std::string proxy_addr_key(std::uint32_t type, const std::string& host, std::uint32_t port) {
+    return std::to_string(type) + "/" + host + ":" + std::to_string(port);
 }

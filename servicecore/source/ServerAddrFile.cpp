@@ -87,7 +87,7 @@ int read_server_addr_file(const std::string& path, ServerFileKind kind, const ch
                 entry.version = read.version;
             }
             // Keyed by the port's number: "8085" and "08085" are one server.
-            read.entries[entry.host + ":" + std::to_string(entry.port)] = entry;
+            read.entries[proxy_addr_key(entry.type, entry.host, entry.port)] = entry;
         }
     }
     document = std::move(read);

@@ -53,14 +53,14 @@ void ServerAddressBook::addServiceAddress(const std::string& host, int port, con
     connector.type = kServerConnector;
     connector.host = host.substr(0, 31);
     connector.port = static_cast<std::uint32_t>(port);
-    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(connector.host, connector.port), connector);
+    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(connector.type, connector.host, connector.port), connector);
     if (fileHost.empty()) return;
     files_.SetFileServer(fileHost, filePort);
     _service_core_proxyAddr fileServer;
     fileServer.type = kServerFile;
     fileServer.host = fileHost.substr(0, 31);
     fileServer.port = static_cast<std::uint32_t>(filePort);
-    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(fileServer.host, fileServer.port), fileServer);
+    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(fileServer.type, fileServer.host, fileServer.port), fileServer);
 }
 
 void ServerAddressBook::choosePendingConnector() {
@@ -182,7 +182,7 @@ void ServerAddressBook::dravik_core_change_auth_ip(const std::string& host, int 
     entry.host = host.substr(0, 31);
     entry.port = static_cast<std::uint32_t>(port);
     entry.priority = 2;
-    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(entry.host, entry.port), entry);
+    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(entry.type, entry.host, entry.port), entry);
     if (kind == kServerFile) files_.SetFileServer(entry.host, port);
     if (kind == kServerLvs) announceLvs({entry.host, port});
 }

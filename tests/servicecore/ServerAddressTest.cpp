@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -155,8 +156,8 @@ TEST_F(ServerAddressTest, TransferOrdersJoinTheListAndRewriteTheFile) {
     ServerAddrDocument written;
     ASSERT_EQ(read_server_addr_file(list, ServerFileKind::Initial, "test", written), 0);
     EXPECT_EQ(written.version, 3u);
-    EXPECT_EQ(written.entries.at("10.2.0.9:8091").priority, 2);
-    EXPECT_EQ(written.entries.at("10.2.0.1:8090").priority, 1) << "the former preferred one";
+    EXPECT_EQ(written.entries.at(proxy_addr_key(kServerFile, "10.2.0.9", 8091)).priority, 2);
+    EXPECT_EQ(written.entries.at(proxy_addr_key(kServerFile, "10.2.0.1", 8090)).priority, 1) << "the former preferred one";
 
     // A connector at the next re-login, and one at once.
     core->connection().dravik_core_set_login_requested(true);
@@ -169,7 +170,25 @@ TEST_F(ServerAddressTest, TransferOrdersJoinTheListAndRewriteTheFile) {
     ASSERT_EQ(core->addresses().dravik_core_chang_connetcted_tcp("10.0.0.8", 8002, 1, 1), 0);
     EXPECT_EQ(connector().host, "10.0.0.8");
     EXPECT_EQ(core->addresses().dravik_core_chang_connetcted_tcp("10.0.0.9", 1, 1, 4), 0);
-    EXPECT_EQ(core->addresses().proxyAddrMap().entries().count("10.0.0.9:1"), 0u) << "another kind is ignored";
+    const auto entries = core->addresses().proxyAddrMap().entries();
+    EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.second.host == "10.0.0.9"; }))
+        << "another kind is ignored";
+}
+
+// A single machine may be the list's balancer and file server at one address.
+TEST_F(ServerAddressTest, OneAddressOfTwoKindsIsAnEntryOfEachAndWritesBackWhole) {
+    ASSERT_EQ(load(listText(5, section("Connector", {{"10.0.0.1", 8000, 0}}) + section("LVS", {{"10.1.0.1", 80, 0}}) +
+                                   section("FileServer", {{"10.1.0.1", 80, 1}}))),
+              0);
+    const ProxyAddrMap& map = core->addresses().proxyAddrMap();
+    EXPECT_EQ(map.countOfType(kServerLvs), 1u);
+    EXPECT_EQ(map.countOfType(kServerFile), 1u);
+    const auto copy = data.path() / "copy.xml";
+    ASSERT_EQ(write_server_addr_file(copy.string(), 5, map.entries()), 0);
+    ServerAddrDocument again;
+    ASSERT_EQ(read_server_addr_file(copy.string(), ServerFileKind::Downloaded, "test", again), 0)
+        << "the written file names a server of every kind";
+    EXPECT_EQ(again.entries.size(), 3u);
 }
 
 // Every connector failed: the next one is chosen each time, and once all were
@@ -205,7 +224,7 @@ TEST_F(ServerAddressTest, FailoverMovesOnAndFetchesANewerList) {
     EXPECT_EQ(core->addresses().serverFileState().xmlVersion, 2u);
     EXPECT_EQ(readFile(list), newer);
     EXPECT_FALSE(std::filesystem::exists(data.path() / "ServerAddr.xml.tmp"));
-    EXPECT_EQ(core->addresses().proxyAddrMap().entries().count("10.5.0.1:9000"), 1u);
+    EXPECT_EQ(core->addresses().proxyAddrMap().entries().count(proxy_addr_key(kServerConnector, "10.5.0.1", 9000)), 1u);
 }
 
 // Through the flat interface and the fake IM service.
