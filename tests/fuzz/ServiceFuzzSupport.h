@@ -131,8 +131,14 @@ public:
     void onResult(ResultSlot, std::uint32_t clientNo, std::uint32_t reason) override {
         others.push_back({clientNo, reason});
     }
+    // The slots whose text is one bare field of the reply (a new group's,
+    // meeting's or intercom's id, the intercom's microphone holder), not JSON.
+    static bool carriesBareText(TextResultSlot slot) {
+        return slot == TextResultSlot::CreateGroup || slot == TextResultSlot::CreateMultimediaMeeting ||
+               slot == TextResultSlot::CreateInterphoneMeeting || slot == TextResultSlot::ControlInterphoneMic;
+    }
     void onTextResult(TextResultSlot slot, std::uint32_t clientNo, std::uint32_t reason, const char* text) override {
-        if (text && slot != TextResultSlot::CreateGroup) ReportedJson{text};
+        if (text && !carriesBareText(slot)) ReportedJson{text};
         others.push_back({clientNo, reason, text != nullptr});
     }
     void onSetPersonInfo(std::uint32_t clientNo, std::uint32_t reason, std::uint64_t) override {
