@@ -157,7 +157,8 @@ TEST_F(ServerAddressTest, TransferOrdersJoinTheListAndRewriteTheFile) {
     ASSERT_EQ(read_server_addr_file(list, ServerFileKind::Initial, "test", written), 0);
     EXPECT_EQ(written.version, 3u);
     EXPECT_EQ(written.entries.at(proxy_addr_key(kServerFile, "10.2.0.9", 8091)).priority, 2);
-    EXPECT_EQ(written.entries.at(proxy_addr_key(kServerFile, "10.2.0.1", 8090)).priority, 1) << "the former preferred one";
+    EXPECT_EQ(written.entries.at(proxy_addr_key(kServerFile, "10.2.0.1", 8090)).priority, 1)
+        << "the former preferred one";
 
     // A connector at the next re-login, and one at once.
     core->connection().dravik_core_set_login_requested(true);
