@@ -34,9 +34,9 @@ void ProxyAddrMap::SetRandomNumber(RandomNumber random) {
     random_ = std::move(random);
 }
 
-int ProxyAddrMap::insert(const std::string& key, const _service_core_proxyAddr& entry) {
+int ProxyAddrMap::insert(const _service_core_proxyAddr& entry) {
     platform::MutexLock lock(lock_);
-    map_[key] = entry;
+    map_[proxy_addr_key(entry.type, entry.host, entry.port)] = entry;
     return 0;
 }
 

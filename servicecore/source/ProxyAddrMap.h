@@ -42,8 +42,9 @@ public:
     ProxyAddrMap();
     void SetRandomNumber(RandomNumber random);
 
-    // 0 (an existing key is replaced).
-    int insert(const std::string& key, const _service_core_proxyAddr& entry);
+    // Adds the entry under its key (proxy_addr_key), replacing the one of
+    // its kind at its address; 0.
+    int insert(const _service_core_proxyAddr& entry);
     void clear();
     // The whole map at once: a new list takes the place of the old one.
     void replace(ProxyAddrEntries entries);

@@ -53,14 +53,14 @@ void ServerAddressBook::addServiceAddress(const std::string& host, int port, con
     connector.type = kServerConnector;
     connector.host = host.substr(0, 31);
     connector.port = static_cast<std::uint32_t>(port);
-    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(connector.type, connector.host, connector.port), connector);
+    m_ServiceCoreProxyAddrMap.insert(connector);
     if (fileHost.empty()) return;
     files_.SetFileServer(fileHost, filePort);
     _service_core_proxyAddr fileServer;
     fileServer.type = kServerFile;
     fileServer.host = fileHost.substr(0, 31);
     fileServer.port = static_cast<std::uint32_t>(filePort);
-    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(fileServer.type, fileServer.host, fileServer.port), fileServer);
+    m_ServiceCoreProxyAddrMap.insert(fileServer);
 }
 
 void ServerAddressBook::choosePendingConnector() {
@@ -155,7 +155,7 @@ int ServerAddressBook::dravik_core_read_serverxml(const std::string& path, std::
     if (result != 0) return result;
     version = document.version;
     // The new entries join the list; the old version's go once it is taken.
-    for (const auto& [key, entry] : document.entries) m_ServiceCoreProxyAddrMap.insert(key, entry);
+    for (const auto& [key, entry] : document.entries) m_ServiceCoreProxyAddrMap.insert(entry);
     RV_TRACE("dravik_core_read_serverxml, XMLverson=%u\n", version);
     return 0;
 }
@@ -182,7 +182,7 @@ void ServerAddressBook::dravik_core_change_auth_ip(const std::string& host, int 
     entry.host = host.substr(0, 31);
     entry.port = static_cast<std::uint32_t>(port);
     entry.priority = 2;
-    m_ServiceCoreProxyAddrMap.insert(proxy_addr_key(entry.type, entry.host, entry.port), entry);
+    m_ServiceCoreProxyAddrMap.insert(entry);
     if (kind == kServerFile) files_.SetFileServer(entry.host, port);
     if (kind == kServerLvs) announceLvs({entry.host, port});
 }
@@ -274,7 +274,7 @@ int ServerAddressBook::dravik_core_process_ondownload_serverfile(std::uint32_t c
         std::rename(backup.c_str(), state.fileName.c_str());
         return 0;
     }
-    for (const auto& [key, entry] : document.entries) m_ServiceCoreProxyAddrMap.insert(key, entry);
+    for (const auto& [key, entry] : document.entries) m_ServiceCoreProxyAddrMap.insert(entry);
     m_ServiceCoreProxyAddrMap.ProxyAddrMapEraseByVersion(state.xmlVersion);
     {
         platform::MutexLock lock(lock_);
