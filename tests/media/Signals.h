@@ -89,6 +89,23 @@ inline double toneAmplitude(std::span<const std::int16_t> samples, int sampleRat
     return 2 * std::sqrt(re * re + im * im) / static_cast<double>(samples.size());
 }
 
+// The share of the samples' energy that the sine at the frequency holds: 1
+// for the pure tone over whole periods, less for a tone that breaks off,
+// jumps or has other sound beside it, 0 for silence.
+inline double toneEnergyShare(std::span<const std::int16_t> samples, int sampleRate, double frequency) {
+    const double level = rms(samples);
+    if (level <= 0) return 0;
+    const double amplitude = toneAmplitude(samples, sampleRate, frequency);
+    return amplitude * amplitude / 2 / (level * level);
+}
+
+// The middle of the values (0 for none).
+inline double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The level of each block of blockSamples (10 ms at the recording's rate).
 inline std::vector<double> envelope(std::span<const std::int16_t> samples, std::size_t blockSamples,
                                     std::size_t offset = 0) {
