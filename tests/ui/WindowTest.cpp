@@ -124,8 +124,11 @@ private:
     std::string name_;
 };
 
+// xdotool reads the text it types in the locale's encoding: the caller's
+// locale (none at all, say) does not count.
 std::string xdotool(const std::string& display, const std::string& arguments) {
-    return testsupport::runCommand("DISPLAY=" + display + " timeout 20 xdotool " + arguments + " 2>&1").output;
+    return testsupport::runCommand("DISPLAY=" + display + " LC_ALL=C.UTF-8 timeout 20 xdotool " + arguments + " 2>&1")
+        .output;
 }
 
 TEST(WindowTest, ARealClickOnTheButtonChangesTheScreen) {
