@@ -240,7 +240,6 @@ public:
     static const std::string& totalIncome();
     static const std::string& settlementMethod();
     static const std::string& monthMission();
-    static const std::string& noMission();
     static const std::string& monthIncome();
     static const std::string& phoneRecharge();
     static const std::string& alipay();
