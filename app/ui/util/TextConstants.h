@@ -103,7 +103,6 @@ public:
     static const std::string& enterMemberPhone();
     // Said by the member home's functions until the member has loaded.
     static const std::string& memberNotLoaded();
-    static const std::string& memberNotFound();
     static const std::string& qrCardHint();
     static const std::string& welcome();
 
