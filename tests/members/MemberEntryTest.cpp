@@ -103,13 +103,13 @@ TEST_F(MemberEntryTest, ANumberThatIsNoMemberGetsTheRefusalToastAndTheMemberHome
                    json(R"({"success": false, "error": 404, "msg": "会员不存在", "id": ""})"));
     type("13912345678");
     driver.tap("确定");
+    // Caught before the clock moves: a toast goes after a second and a half.
+    ASSERT_TRUE(waitForServer([&] { return toastShown("资源不存在"); }));
     driver.wait(1);
     auto member = topAs<MemberMainVC>();
     ASSERT_TRUE(member);
-    answer(1);
-    EXPECT_TRUE(toastShown("资源不存在"));
     EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
-    EXPECT_FALSE(driver.findByType<platform::UIAlertView>()) << "no alert of its own";
+    EXPECT_THROW(driver.findByType<platform::UIAlertView>(), platform::ScreenDriverError) << "no alert of its own";
     driver.wait(2);
     EXPECT_EQ(top(), member) << "no going back by itself";
     EXPECT_EQ(member->labelMemberName->text(), "");
