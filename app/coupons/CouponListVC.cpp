@@ -50,11 +50,7 @@ void CouponListVC::viewDidLoad() {
 
 void CouponListVC::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    if (tableView) {
-        tableView->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT() + 44));
-        // A coupon verified meanwhile now shows as used.
-        tableView->reloadData();
-    }
+    if (tableView) tableView->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT() + 44));
 }
 
 void CouponListVC::initViewCouponEmpty() {

@@ -33,16 +33,7 @@ void MissionVC::listMissionFinished(const ModelList<MissionModel>& missions) {
         if (!missions[i]) continue;
         rows.push_back(initMissionButton(*missions[i], 43 + 50 * static_cast<double>(i), i + 1 < missions.size()));
     }
-    if (rows.empty()) showNoMission();
     LoadingView::shareInstance()->hideView();
-}
-
-void MissionVC::showNoMission() {
-    auto note = std::make_shared<HMLabel>(FontConstants::font14(), ColorConstants::color4());
-    note->setText(TextConstants::noMission());
-    note->setTextAlignment(NSTextAlignment::Center);
-    view()->addSubview(note);
-    note->constraints().top(view()->topAnchor(), 60).centerX(view()->centerXAnchor());
 }
 
 void MissionVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }

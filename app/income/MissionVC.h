@@ -1,8 +1,8 @@
 #pragma once
 // The missions screen ("任务"): under "当月任务", one row per task of the
 // signed-in staff member, 50 points high from 43 down: the description, the
-// progress ("2/5", never beyond the target) and the reward ("+20积分");
-// "本月暂无任务" when there is none.
+// progress ("2/5", never beyond the target) and the reward ("+20积分").
+// Without tasks the header stands alone.
 
 #include "app/income/MissionBL.h"
 #include "app/screens/BaseViewController.h"
@@ -23,7 +23,6 @@ public:
 
 private:
     std::shared_ptr<HMButton> initMissionButton(const MissionModel& mission, double top, bool addLine);
-    void showNoMission();
 
     std::shared_ptr<MissionBL> missionBL_;
 };

@@ -123,7 +123,8 @@ void PointVC::pointsArrived(const ModelList<PointModel>& points, const Page& pag
     pointData.insert(pointData.end(), points.begin(), points.end());
     currentPage = page.currentPage;
     pointTable->reloadData();
-    refresh::setFooterHidden(*pointTable, !page.hasNextPage);
+    // Hidden for good: nothing shows the footer again, not even a pull-down.
+    if (!page.hasNextPage) refresh::setFooterHidden(*pointTable, true);
 }
 
 void PointVC::listEmployeePointFinished(const ModelList<PointModel>& points, const Page& page) {

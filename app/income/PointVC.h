@@ -7,8 +7,8 @@
 //
 // Paging: the page counter moves only when a page arrives; a pull-up asks for
 // the page after it (so after a failure the same page is asked again); a
-// pull-down asks for page 1 and its rows replace the list when it arrives;
-// the load-more footer follows each reply's hasNextPage.
+// pull-down empties the list and asks for page 1. The first reply without a
+// next page hides the load-more footer for the life of the screen.
 
 #include "app/income/PointBL.h"
 #include "app/screens/BaseViewController.h"

@@ -12,7 +12,6 @@
 #include "app/ui/FontConstants.h"
 #include "app/ui/ImageViewLoading.h"
 #include "app/ui/LoadingView.h"
-#include "restcodes/ErrorCode.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIGestureRecognizer.h"
@@ -171,17 +170,7 @@ void MemberMainVC::getMemberInfoFinished(MemberInfo& memberInfo) {
     LoadingView::shareInstance()->hideView();
 }
 
-void MemberMainVC::requestFailed(const ReplyFailure& failure) {
-    LoadingView::shareInstance()->hideView();
-    if (failure.kind != ReplyFailure::Kind::Refused || failure.code != ErrorCode::notFound) return;
-    // No such member of the store: say so and lead back to the screen that
-    // opened this one (the number pad, to type the number again).
-    std::weak_ptr<MemberMainVC> weakSelf = selfAs<MemberMainVC>();
-    AlertView::sharedInstance()->showAlert(TextConstants::memberNotFound(), [weakSelf] {
-        auto self = weakSelf.lock();
-        if (auto navigation = self ? self->navigationController() : nullptr) navigation->popViewControllerAnimated(true);
-    });
-}
+void MemberMainVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
 
 void MemberMainVC::headImgClickAction() {
     if (!hasMember2) return;

@@ -6,8 +6,8 @@
 // tap on the head image offers to switch patients, and the grid follows.
 // Until this member's load has succeeded, the grid opens nothing and says the
 // member is not loaded (the record may still be the previous member's); a
-// number that is no member of the store says so and leads back. The back
-// button asks before leaving the member's service.
+// number that is no member of the store gets the server's refusal toast, and
+// the screen stays. The back button asks before leaving the member's service.
 
 #include "app/core/MemberInfo.h"
 #include "app/members/MemberInfoBL.h"

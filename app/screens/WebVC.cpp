@@ -61,14 +61,10 @@ void WebVC::fetchPage(const std::string& address) {
         }));
 }
 
+// Also once the page has loaded: the overlay then goes with its time-out.
 void WebVC::viewWillAppear(bool) {
     if (!Reachability::shared()->isReachable()) AlertView::showMessage(kConnectionError);
-    if (web_->isLoading()) LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
+    LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
 }
 
 void WebVC::webViewDidFinishLoad(UIWebView&) { LoadingView::shareInstance()->hideView(); }
-
-void WebVC::didFailLoadWithError(UIWebView&, const std::string&) {
-    LoadingView::shareInstance()->hideView();
-    AlertView::showMessage(kConnectionError);
-}

@@ -1,10 +1,12 @@
 #pragma once
 // The screen that shows a web page: a full-size web view under the caller's
 // title, with the base screen's back button. The page is fetched over the
-// application's HTTP client and handed to the web view. While it loads, the
-// loading overlay shows when it takes longer than a second; a page that
-// cannot be reached, like a screen shown without a network connection, says
-// "网络连接错误".
+// application's HTTP client and handed to the web view. Each appearance
+// without a network connection says "网络连接错误", and each asks for the
+// loading overlay, shown when nothing hid it within a second: the page's
+// finished load hides it; a page that cannot be reached, or an appearance
+// after the page has loaded, leaves it to its ten-second time-out and its
+// toast "请求超时". A failed load is not answered.
 
 #include "app/screens/BaseViewController.h"
 
@@ -26,7 +28,6 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void webViewDidFinishLoad(platform::UIWebView& webView) override;
-    void didFailLoadWithError(platform::UIWebView& webView, const std::string& error) override;
 
 private:
     void fetchPage(const std::string& address);

@@ -1,7 +1,8 @@
 // The member's coupons over HTTPS to the sandbox: the empty pocket, the offer
 // pop-up cycling through three offers and handing one over (once, even when
 // fetching the new coupon failed), no offer, the rows' stamps and grey
-// pictures, taps on rows, the detail's web rows, and replies that reach the
+// pictures, taps on rows, the detail's validity line and web rows, a verified
+// coupon shown used from the next pull-down, and replies that reach the
 // business logic that asked.
 
 #include "app/coupons/CouponCell.h"
@@ -162,8 +163,9 @@ TEST_F(CouponScreensTest, RowsShowTheirStateAndOnlyUsableOnesOpen) {
     driver.selectRow(list->tableView, platform::NSIndexPath::indexPathForRow(3, 0));
     auto detail = std::dynamic_pointer_cast<CouponDetailVC>(topScreen());
     ASSERT_TRUE(detail);
-    // The detail writes the validity as the list does.
-    EXPECT_TRUE(driver.isShowing("有效期：2016.1.1-2099.12.31"));
+    // The detail writes the days with dashes, the list with points.
+    EXPECT_TRUE(driver.isShowing("有效期：2016-1-1-2099-12-31"));
+    EXPECT_FALSE(driver.isShowing("有效期：2016.1.1-2099.12.31"));
 
     driver.tap("优惠详情");
     auto web = std::dynamic_pointer_cast<WebVC>(topScreen());
@@ -186,10 +188,18 @@ TEST_F(CouponScreensTest, RowsShowTheirStateAndOnlyUsableOnesOpen) {
     EXPECT_TRUE(driver.isShowing("请在购买时向店员出示该码"));
 }
 
-TEST_F(CouponScreensTest, AVerifiedCouponShowsAsUsedOnTheList) {
+TEST_F(CouponScreensTest, AVerifiedCouponShowsAsUsedOnTheListAtItsNextPullDown) {
     auto list = openList();
     ASSERT_TRUE(list->tableView);
-    driver.selectRow(list->tableView, platform::NSIndexPath::indexPathForRow(3, 0));
+    const auto usedRow = platform::NSIndexPath::indexPathForRow(3, 0);
+    auto stampOf = [&] {
+        auto cell = std::dynamic_pointer_cast<CouponCell>(list->tableView->cellForRowAtIndexPath(usedRow));
+        auto stamp = cell ? cell->imageState->image() : nullptr;
+        return stamp ? stamp->name() : "";
+    };
+    driver.selectRow(list->tableView, usedRow);
+    auto detail = std::dynamic_pointer_cast<CouponDetailVC>(topScreen());
+    ASSERT_TRUE(detail);
     driver.tap("立即使用");
     auto verification = std::dynamic_pointer_cast<coupons::CouponVerificationVC>(topScreen());
     ASSERT_TRUE(verification);
@@ -201,17 +211,20 @@ TEST_F(CouponScreensTest, AVerifiedCouponShowsAsUsedOnTheList) {
     driver.tap("立即核销");
     ASSERT_TRUE(waitForReplies());
     ASSERT_TRUE(driver.isShowing("已使用"));
+    // The screen stays open, and the record it shares with the detail and the list keeps its state.
+    EXPECT_EQ(topScreen(), verification);
+    EXPECT_EQ(detail->couponDetail->state, 1);
 
     driver.back();
+    EXPECT_EQ(topScreen(), detail);
     driver.back();
     ASSERT_EQ(topScreen(), list);
-    auto cell = std::dynamic_pointer_cast<CouponCell>(list->tableView->cellForRowAtIndexPath(
-        platform::NSIndexPath::indexPathForRow(3, 0)));
-    ASSERT_TRUE(cell);
-    auto stamp = cell->imageState->image();
-    EXPECT_EQ(stamp ? stamp->name() : "", "IcCouponUsed");
+    EXPECT_EQ(stampOf(), "") << "not refreshed on the way back";
+
+    pullDown(list->tableView);
+    EXPECT_EQ(stampOf(), "IcCouponUsed");
     // A used coupon opens nothing any more.
-    driver.selectRow(list->tableView, platform::NSIndexPath::indexPathForRow(3, 0));
+    driver.selectRow(list->tableView, usedRow);
     EXPECT_EQ(topScreen(), list);
 }
 

@@ -14,6 +14,8 @@
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
+#include "app/ui/LoadingView.h"
+#include "app/ui/refresh/RefreshFooterView.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/support/HTTPSFixtureServer.h"
@@ -38,27 +40,38 @@ protected:
         open(screen);
         return screen;
     }
+    static bool footerHidden(const PointVC& screen) {
+        for (const auto& view : screen.pointTable->subviews())
+            if (auto footer = std::dynamic_pointer_cast<RefreshFooterView>(view)) return footer->isHidden();
+        return true;
+    }
 };
 
-TEST_F(PointScreenTest, TheStaffMemberPagesThroughTwentyThreeEntriesAndCashesOutToTheIncomeScreen) {
+TEST_F(PointScreenTest, TheStaffMemberPagesThroughTwentyThreeEntriesTheLastHidingTheFooterForGoodAndCashesOut) {
     auto screen = openPoints("10001", PointVC::kStaff);
     ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 10 && !screen->lableTotalPoint->text().empty(); }));
     EXPECT_EQ(screen->lableTotalPoint->text(), "120");
     EXPECT_TRUE(driver.isShowing("当前积分"));
     EXPECT_EQ(screen->currentPage, 1);
+    EXPECT_FALSE(footerHidden(*screen));
 
     refresh::footerBeginRefreshing(*screen->pointTable);
     ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 20; }));
     driver.wait(1.5);  // the footer's spinner ends a second after the pull
+    EXPECT_FALSE(footerHidden(*screen));
     refresh::footerBeginRefreshing(*screen->pointTable);
     ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 23; }));
     EXPECT_EQ(screen->currentPage, 3);
+    EXPECT_TRUE(footerHidden(*screen)) << "the last page";
     driver.wait(1.5);
 
-    // A pull-down replaces the rows with page 1 when it arrives.
+    // A pull-down lists page 1 again; its next page does not bring the footer back.
     refresh::headerBeginRefreshing(*screen->pointTable);
     ASSERT_TRUE(waitFor([&] { return screen->pointData.size() == 10; }));
     EXPECT_EQ(screen->currentPage, 1);
+    ASSERT_TRUE(waitForReplies());
+    driver.wait(1.5);
+    EXPECT_TRUE(footerHidden(*screen)) << "hidden for the life of the screen";
 
     ASSERT_TRUE(screen->buttonGetMoney->isEnabled()) << "canSettle 1";
     driver.tap("积分提现");
@@ -159,14 +172,17 @@ TEST_F(IncomeAppTest, TheMissionsShowProgressAndRewardRowByRow) {
     EXPECT_TRUE(driver.isShowing("0/8"));
 }
 
-TEST_F(IncomeAppTest, NoMissionsSaySo) {
+TEST_F(IncomeAppTest, AMonthWithoutMissionsShowsTheHeaderAlone) {
     sandboxRows("DELETE FROM tasks");
     auto screen = std::make_shared<MissionVC>();
     open(screen);
     ASSERT_TRUE(waitForReplies());
+    driver.wait(1.5);
     EXPECT_TRUE(screen->rows.empty());
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
     EXPECT_TRUE(driver.isShowing("当月任务"));
-    EXPECT_TRUE(driver.isShowing("本月暂无任务"));
+    EXPECT_EQ(screen->view()->subviews().size(), 1u) << "the header alone";
+    EXPECT_FALSE(driver.isShowing("本月暂无任务"));
 }
 
 class RankScreenTest : public IncomeAppTest {
