@@ -5,6 +5,7 @@
 // the failed mark with its re-send.
 
 #include "messaging/CommonTools.h"
+#include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/IMMsgDBAccess.h"
@@ -327,16 +328,26 @@ TEST_F(ChatListTest, TheBarButtonsOpenTheMemberTheColleaguesTheCallsAndTheMeetin
     EXPECT_FALSE(driver.isShowing("请选择拨打方式"));
     navigation->popToRootViewControllerAnimated(false);
 
-    opened.clear();
-    open(ChatViewController::initWithSessionId(HomeViewController::staffGroupId()));
-    EXPECT_TRUE(driver.isShowing("药师管理组"));
-    driver.tap("同事");
-    backToChat();
-    driver.tap("会议室");
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0].key, "GroupUserVC");
-    EXPECT_EQ(opened[1].key, "MeetingVC");
-    EXPECT_FALSE(driver.isShowing("图片")) << "a group's more panel is empty";
+    // Every conversation opened by id, the desk's too, carries the staff
+    // group's title, whose buttons open the colleagues and the meeting room.
+    for (const std::string& session :
+         {HomeViewController::staffGroupId(), DemoGlobalClass::customerServiceAccount()}) {
+        SCOPED_TRACE(session);
+        opened.clear();
+        open(ChatViewController::initWithSessionId(session));
+        EXPECT_EQ(chat->titleName(), "药师管理组");
+        EXPECT_TRUE(driver.isShowing("药师管理组"));
+        EXPECT_FALSE(driver.isShowing("在线客服"));
+        driver.tap("同事");
+        backToChat();
+        driver.tap("会议室");
+        ASSERT_EQ(opened.size(), 2u);
+        EXPECT_EQ(opened[0].key, "GroupUserVC");
+        EXPECT_EQ(opened[1].key, "MeetingVC");
+        if (session == HomeViewController::staffGroupId())
+            EXPECT_FALSE(driver.isShowing("图片")) << "a group's more panel is empty";
+        navigation->popToRootViewControllerAnimated(false);
+    }
 }
 
 TEST_F(ChatListTest, BlankTextsAreRefused) {
