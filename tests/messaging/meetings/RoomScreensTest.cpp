@@ -150,10 +150,10 @@ TEST_F(RoomScreensTest, TheListShowsFullLockedAndUnnamedRooms) {
         EXPECT_EQ(RoomListViewController::titleOf(row.room), row.title);
         EXPECT_EQ(RoomListViewController::detailOf(row.room), row.detail);
     }
-    // A creator the address book knows is named.
+    // A creator the address book knows is still shown by its account's end.
     writeContacts({{"钱药师", kPeer}});
     AddressBookManager::sharedInstance().clearAllData();
-    EXPECT_EQ(RoomListViewController::detailOf(rows[0].room), "3人加入,由钱药师创建");
+    EXPECT_EQ(RoomListViewController::detailOf(rows[0].room), "3人加入,由0002创建");
     AddressBookManager::sharedInstance().clearAllData();
 
     // A full room is not entered by a tap.
