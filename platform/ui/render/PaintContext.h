@@ -16,7 +16,7 @@ struct PaintContext {
     double now = 0;
     bool animating = false;
     // The names of the missing pictures painted, in painting order.
-    std::vector<std::string> missingPictures;
+    std::vector<std::string> missingPictures{};
 };
 
 // The platform's standard colours.
