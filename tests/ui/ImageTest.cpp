@@ -167,7 +167,7 @@ TEST(BundleImagesTest, EveryPictureThatTellsWhatAControlDoesShowsASymbol) {
         "handsfree_icon", "handsfree_icon_on", "mike_icon", "camera_switch", "voice_icon", "voice_icon_on",
         "keyboard_icon", "keyboard_icon_on", "facial_expression_icon", "facial_expression_icon_on", "add_icon",
         "add_icon_on", "emoji_delete", "emoji_delete_pressed", "ic_phone", "ic_user", "title_bar_more",
-        "press_speak_icon_07", "NavBack"};
+        "press_speak_icon_07", "NavBack", "title_bar_back", "title_bar_add"};
     std::vector<std::vector<std::uint8_t>> keys;
     for (int key = 0; key <= 11; ++key) {
         char name[32];

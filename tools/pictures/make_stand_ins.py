@@ -413,6 +413,8 @@ def chevron(width, height, colour):
 def pictures():
     yield "NavBack", partial(chevron, 12, 21, WHITE)
     yield "NavBackPre", partial(chevron, 12, 21, (200, 200, 200, 255))
+    yield "title_bar_back", partial(chevron, 8, 8, WHITE)
+    yield "title_bar_add", partial(symbol_only, 8, 8, lambda x, y, s: plus(x - 1, y - 1, s + 2, 1.5), WHITE)
     yield "call_answer_button", partial(button_with, 127, 42, GREEN, handset)
     yield "call_answer_button_on", partial(button_with, 127, 42, GREEN_DOWN, handset)
     laid_down = lambda x, y, s: handset(x, y, s, 0)
