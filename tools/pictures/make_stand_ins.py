@@ -487,6 +487,7 @@ def pictures():
     yield "add_contact", partial(plain, 45, 45, WHITE, (200, 200, 206, 255), 4)
     yield "button_white", partial(plain, 11, 19, WHITE, (200, 200, 206, 255), 4)
     yield "IcDrugDefault", partial(plain, 45, 45)
+    yield "IcCouponClosePre", partial(plain, 36, 36, (170, 170, 176, 255), (150, 150, 156, 255))
 
 
 def main():
