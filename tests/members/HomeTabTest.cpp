@@ -176,9 +176,9 @@ TEST_F(HomeTabTest, OnlyWebLinksOpenAPage) {
 
 TEST_F(HomeTabTest, OnlineServiceOpensTheStandInWithTheServiceNumber) {
     signIn();
-    auto button = driver.find("image IcMeChat");
+    auto button = driver.findTappable("小薇在线");
     EXPECT_EQ(button->frame().size, (platform::CGSize{30, 30}));
-    driver.tap("image IcMeChat");
+    driver.tap("小薇在线");
     driver.wait(1);
     EXPECT_NE(top(), home);
     EXPECT_TRUE(driver.isShowing("小薇在线"));
