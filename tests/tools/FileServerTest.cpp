@@ -133,6 +133,8 @@ protected:
     sandbox::FileServerOptions options;
     std::mutex storedLock;
     std::vector<sandbox::StoredAttachment> stored;
+    // How far the server's clock is ahead of the file system's.
+    std::atomic<std::int64_t> minutesAhead{0};
     // Last, so that its threads end before what they record into goes.
     std::unique_ptr<sandbox::FileServer> server;
 };
@@ -289,10 +291,9 @@ TEST_F(FileServerTest, TheStoreIsBoundedPerAccountAndInAll) {
 }
 
 TEST_F(FileServerTest, AnUnfinishedAttachmentIsKeptForItsResumeAndRemovedOnceAbandoned) {
-    std::atomic<std::int64_t> minutesAhead{0};
     options.abandonedAfter = std::chrono::hours(1);
     options.sweepInterval = std::chrono::milliseconds(10);
-    options.clock = [&minutesAhead] { return fs::file_time_type::clock::now() + std::chrono::minutes(minutesAhead); };
+    options.clock = [this] { return fs::file_time_type::clock::now() + std::chrono::minutes(minutesAhead); };
     start();
     ASSERT_EQ(jsonField(attachmentUpload(port(), "r1", "810001", "kept.jpg", "abc", signature(), Part{0, 6}),
                         "statusCode"),
