@@ -159,7 +159,6 @@ void MemberMainVC::removeGrid() {
 }
 
 void MemberMainVC::getMemberInfoFinished(MemberInfo& memberInfo) {
-    memberLoaded = true;
     setImageWithURL(headImg, memberInfo.memberInfoHeadImgUrl().value_or(""), UIImage::imageNamed("HeadImgDefault"));
     labelMemberName->setText(memberInfo.memberCurrentPatientName().value_or(""));
     labelEmployeeName->setText(TextConstants::pharmacist() + "：" + userInfo().realName().value_or(""));
@@ -169,8 +168,6 @@ void MemberMainVC::getMemberInfoFinished(MemberInfo& memberInfo) {
     }
     LoadingView::shareInstance()->hideView();
 }
-
-void MemberMainVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
 
 void MemberMainVC::headImgClickAction() {
     if (!hasMember2) return;
@@ -200,18 +197,12 @@ void MemberMainVC::changeMember() {
                                                toPatient2 ? TextConstants::userTwo() : TextConstants::userOne()));
 }
 
-bool MemberMainVC::requireLoaded() {
-    if (!memberLoaded) AlertView::showMessage(TextConstants::memberNotLoaded());
-    return memberLoaded;
-}
-
 void MemberMainVC::pushScreen(const std::shared_ptr<UIViewController>& screen) {
     auto navigation = navigationController();
     if (screen && navigation) navigation->pushViewController(screen, true);
 }
 
 void MemberMainVC::open(std::string_view key, const ScreenArguments& arguments) {
-    if (!requireLoaded()) return;
     pushScreen(NavigationRegistry::shared().make(key, arguments));
 }
 
@@ -234,7 +225,6 @@ std::string MemberMainVC::nutritionAddress() {
 }
 
 void MemberMainVC::toNesVC() {
-    if (!requireLoaded()) return;
     auto web = std::make_shared<WebVC>();
     web->url = nutritionAddress();
     web->barTitle = TextConstants::healthProfile();
@@ -242,12 +232,10 @@ void MemberMainVC::toNesVC() {
 }
 
 void MemberMainVC::toQrVC() {
-    if (!requireLoaded()) return;
     pushScreen(std::make_shared<QrCodeVC>());
 }
 
 void MemberMainVC::toHealthHistory() {
-    if (!requireLoaded()) return;
     auto sheet = UIAlertController::alertControllerWithTitle(TextConstants::healthHistory(), "",
                                                              UIAlertControllerStyle::ActionSheet);
     std::weak_ptr<MemberMainVC> weakSelf = selfAs<MemberMainVC>();
