@@ -159,6 +159,7 @@ void MemberMainVC::removeGrid() {
 }
 
 void MemberMainVC::getMemberInfoFinished(MemberInfo& memberInfo) {
+    memberLoaded = true;
     setImageWithURL(headImg, memberInfo.memberInfoHeadImgUrl().value_or(""), UIImage::imageNamed("HeadImgDefault"));
     labelMemberName->setText(memberInfo.memberCurrentPatientName().value_or(""));
     labelEmployeeName->setText(TextConstants::pharmacist() + "：" + userInfo().realName().value_or(""));
@@ -202,7 +203,13 @@ void MemberMainVC::pushScreen(const std::shared_ptr<UIViewController>& screen) {
     if (screen && navigation) navigation->pushViewController(screen, true);
 }
 
+bool MemberMainVC::requireLoaded() {
+    if (!memberLoaded) AlertView::showMessage(TextConstants::memberNotLoaded());
+    return memberLoaded;
+}
+
 void MemberMainVC::open(std::string_view key, const ScreenArguments& arguments) {
+    if (!requireLoaded()) return;
     pushScreen(NavigationRegistry::shared().make(key, arguments));
 }
 
@@ -225,6 +232,7 @@ std::string MemberMainVC::nutritionAddress() {
 }
 
 void MemberMainVC::toNesVC() {
+    if (!requireLoaded()) return;
     auto web = std::make_shared<WebVC>();
     web->url = nutritionAddress();
     web->barTitle = TextConstants::healthProfile();
@@ -232,10 +240,12 @@ void MemberMainVC::toNesVC() {
 }
 
 void MemberMainVC::toQrVC() {
+    if (!requireLoaded()) return;
     pushScreen(std::make_shared<QrCodeVC>());
 }
 
 void MemberMainVC::toHealthHistory() {
+    if (!requireLoaded()) return;
     auto sheet = UIAlertController::alertControllerWithTitle(TextConstants::healthHistory(), "",
                                                              UIAlertControllerStyle::ActionSheet);
     std::weak_ptr<MemberMainVC> weakSelf = selfAs<MemberMainVC>();

@@ -4,9 +4,9 @@
 // the pharmacist's name, and a grid of the member's functions for the current
 // patient: nine for patient 1, four for patient 2. With a second patient, a
 // tap on the head image offers to switch patients, and the grid follows.
-// A failed load leaves the header empty and MemberInfo as it was, and the
-// grid's functions then work on that record (each of them reads the current
-// patient from it and does nothing without one). A refused lookup (say, a
+// Until this member's load has succeeded, the grid opens nothing and says the
+// member is not loaded: the record may still be the previous member's, and a
+// reading or an edit would land on that member. A refused lookup (say, a
 // number that is no member of the store) hides the loading overlay with the
 // server's toast and the screen stays; after a failed connection the overlay
 // stays until its own time-out ("请求超时"). The back button asks before
@@ -65,6 +65,8 @@ public:
     double buttonWidth = 0;
     double buttonHeight = 0;
     bool hasMember2 = false;
+    // Whether this member's load has succeeded.
+    bool memberLoaded = false;
     std::shared_ptr<platform::UIAlertView> alertView;
 
 private:
@@ -82,8 +84,9 @@ private:
     void buttonFunction(HMButton& button, const std::string& labelText, const char* imgName,
                         void (MemberMainVC::*action)());
     void removeGrid();
-    // Pushes the screen of the key.
+    // Pushes the screen of the key; false (and the not-loaded message) before the member has loaded.
     void open(std::string_view key, const ScreenArguments& arguments = {});
+    bool requireLoaded();
     void pushScreen(const std::shared_ptr<platform::UIViewController>& screen);
 
     std::shared_ptr<MemberInfoBL> memberInfoBL_;

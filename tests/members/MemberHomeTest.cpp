@@ -1,6 +1,6 @@
 // The member home over HTTPS: the member lookup into MemberInfo, one and two
 // patients with the switch, every grid entry with what it hands on, the back
-// alert, failed loads (the grid then works on the previous member) and a late
+// alert, failed loads (the grid then opens nothing) and a late
 // reply of an earlier lookup; the member list and its cache; the QR business
 // card.
 
@@ -214,10 +214,10 @@ TEST_F(MemberHomeTest, BackAsksFirstAndReturnsToTheOpenersScreen) {
 }
 
 // A failed lookup leaves the header empty and the record as the previous
-// member left it, and the grid opens its functions on that record. A refused
-// reply ends the loading overlay at once; after a failed connection it stays
-// until its own time-out.
-TEST_F(MemberHomeTest, AFailedLoadKeepsThePreviousMemberForTheGridAndTheOverlayFollowsTheFailure) {
+// member left it; the grid opens nothing on that record. A refused reply ends
+// the loading overlay at once; after a failed connection it stays until its
+// own time-out.
+TEST_F(MemberHomeTest, AFailedLoadOpensNothingOnThePreviousMemberAndTheOverlayFollowsTheFailure) {
     openMember(memberReply("30001", "陈一", "30002", "陈一母亲"));
     navigation()->popViewControllerAnimated(false);
     driver.wait(1);
@@ -239,6 +239,7 @@ TEST_F(MemberHomeTest, AFailedLoadKeepsThePreviousMemberForTheGridAndTheOverlayF
         navigation()->pushViewController(member, true);
         driver.wait(0.5);
         answer(1);
+        EXPECT_FALSE(member->memberLoaded);
         EXPECT_EQ(member->labelMemberName->text(), "");
         EXPECT_TRUE(toastShown(failure.toast));
         EXPECT_EQ(LoadingView::shareInstance()->isShowing(), failure.overlayUntilTimeOut);
@@ -252,12 +253,12 @@ TEST_F(MemberHomeTest, AFailedLoadKeepsThePreviousMemberForTheGridAndTheOverlayF
         driver.wait(2);
 
         EXPECT_EQ(MemberInfo::sharedMemberInfo().memberInfoPatientId1(), "30001");
-        auto profile = openedBy("健康档案");
-        ASSERT_TRUE(profile);
-        EXPECT_EQ(profile->key, "HealthProfileVC");
-        auto points = openedBy("会员积分");
-        ASSERT_TRUE(points);
-        EXPECT_EQ(points->arguments.at("userId"), platform::PlistValue("20001"));
+        for (const char* function : {"健康档案", "会员积分"}) {
+            SCOPED_TRACE(function);
+            EXPECT_FALSE(openedBy(function));
+            EXPECT_TRUE(toastShown("会员信息未加载，请返回后重新进入"));
+            driver.wait(2);
+        }
         navigation()->popToViewController(home, false);
         driver.wait(1);
     }
@@ -284,6 +285,7 @@ TEST_F(MemberHomeTest, OnlyTheLatestLookupRewritesTheMember) {
     driver.settle();
     EXPECT_EQ(MemberInfo::sharedMemberInfo().memberCurrentPatientId(), "30003");
     EXPECT_EQ(second->labelMemberName->text(), "林二");
+    EXPECT_FALSE(first->memberLoaded);
     EXPECT_EQ(first->labelMemberName->text(), "") << "the late reply fills no header";
 }
 

@@ -110,6 +110,7 @@ TEXT_CONSTANT(enterServiceContent, "请输入服务内容")
 TEXT_CONSTANT(serviceContent, "服务内容")
 LIST_CONSTANT(weekdayNames, "周日", "周一", "周二", "周三", "周四", "周五", "周六")
 TEXT_CONSTANT(enterMemberPhone, "请输入会员手机号")
+TEXT_CONSTANT(memberNotLoaded, "会员信息未加载，请返回后重新进入")
 TEXT_CONSTANT(qrCardHint, "帮助顾客通过扫一扫成为他的健康专员哦")
 TEXT_CONSTANT(welcome, "欢迎使用Veltrona慢病健康管家！")
 

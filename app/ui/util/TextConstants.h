@@ -101,6 +101,8 @@ public:
     // Sunday first.
     static const std::vector<std::string>& weekdayNames();
     static const std::string& enterMemberPhone();
+    // Said by the member home's functions until the member has loaded.
+    static const std::string& memberNotLoaded();
     static const std::string& qrCardHint();
     static const std::string& welcome();
 
