@@ -1,7 +1,8 @@
 // The renderer paints what the views hold: each check looks at the pixels
 // of one property (a label's text inside its frame in its colour, a
 // background, a hidden view, a pressed button, CJK glyphs, a picture's
-// content mode, a missing picture, a selected segment's title), not at
+// content mode, a missing picture, a selected segment's title, a web page's
+// text), not at
 // whole-screen goldens.
 
 #include "platform/ui/render/ImageSurfaces.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITextField.h"
+#include "platform/ui/UIWebView.h"
 #include "platform/ui/UIViewController.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/ui/UiTestSupport.h"
@@ -459,6 +461,20 @@ TEST_F(RenderTest, TheSelectedSegmentsTitleShowsWhatLiesUnderTheControl) {
     EXPECT_GT(selectedBlue, 40) << "the selected title, in the bar's colour";
     EXPECT_GT(otherBlue, 400) << "the other segment's ground";
     EXPECT_GT(otherWhite, 40) << "the other title, in the tint";
+}
+
+TEST_F(RenderTest, AWebPageShowsItsAddressAndOnceLoadedItsTextBelow) {
+    auto page = add(std::make_shared<UIWebView>(), CGRectMake(0, 100, 375, 400));
+    page->loadRequest("http://127.0.0.1:8080/nutrition?user=1");
+    const Bitmap loading = paint();
+    const CGRect addressInk = inkBox(loading);
+    ASSERT_GT(addressInk.width(), 60) << "no address drawn";
+    EXPECT_LT(addressInk.maxY(), 130) << "the address stands on the page's first line";
+    page->finishLoading("<html><head><title>t</title><style>p{}</style></head>"
+                        "<body><p>每日膳食建议：主食适量，蔬菜充足，少油少盐。</p></body></html>");
+    const Bitmap loaded = paint();
+    EXPECT_GT(differingPixels(loading, loaded, CGRectMake(0, 130, 375, 370)), 100) << "the page's text is not drawn";
+    EXPECT_EQ(differingPixels(loading, loaded, CGRectMake(0, 100, 375, 24)), 0) << "the address line stays";
 }
 
 TEST_F(RenderTest, UpdatePaintsOnlyWhenWhatShowsChanged) {
