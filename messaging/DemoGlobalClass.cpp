@@ -3,10 +3,7 @@
 #include "app/core/BuildSettings.h"
 #include "clientlib/RVDevice.h"
 #include "clientlib/RVMessageManagerImplement.h"
-#include "messaging/AddressBookManager.h"
 #include "messaging/IMMsgDBAccess.h"
-#include "messaging/PatientDB.h"
-#include "messaging/groups/AddressBook.h"
 #include "messaging/MessagingNotifications.h"
 #include "platform/foundation/KeychainStore.h"
 #include "platform/foundation/Log.h"
@@ -136,7 +133,7 @@ std::string DemoGlobalClass::getOtherNameWithPhone(const std::string& account) {
     if (account.empty()) return "";
     if (account == systemNoticeAccount()) return "系统通知";
     if (account == customerServiceAccount()) return "在线客服";
-    if (!account.starts_with('g')) return knownNameOf(account).value_or(account);
+    if (!account.starts_with('g')) return account;
     if (auto name = IMMsgDBAccess::sharedInstance().getGroupNameOfId(account)) return *name;
     auto device = RVDevice::sharedInstance();
     if (auto manager = device ? device->messageManager() : nullptr) {
@@ -149,14 +146,6 @@ std::string DemoGlobalClass::getOtherNameWithPhone(const std::string& account) {
         });
     }
     return account;
-}
-
-std::optional<std::string> DemoGlobalClass::knownNameOf(const std::string& account) {
-    if (account.empty()) return std::nullopt;
-    if (auto contact = AddressBookManager::sharedInstance().checkAddressBook(account); contact && !contact->name().empty())
-        return contact->name();
-    if (auto name = PatientDB::queryByVoip(account).at("user_name"); !name.empty()) return name;
-    return std::nullopt;
 }
 
 std::string DemoGlobalClass::getOtherImageWithPhone(const std::string& account) {

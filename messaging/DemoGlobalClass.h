@@ -73,13 +73,8 @@ public:
 
     // The display name of an IM account; for a group without a stored name
     // its id, while the group's details are asked for (stored on arrival,
-    // then KNotice_ReloadSessionGroup); for a person the name it has in the
-    // address book, else in the profiles its messages carried, else the
-    // account itself.
+    // then KNotice_ReloadSessionGroup); any other account is its own name.
     std::string getOtherNameWithPhone(const std::string& account);
-    // The name of a person's account from the address book or the profiles;
-    // none when neither knows it.
-    static std::optional<std::string> knownNameOf(const std::string& account);
     // The name of the default portrait image of an IM account.
     std::string getOtherImageWithPhone(const std::string& account);
 

@@ -57,7 +57,7 @@ void CouponDetailVC::initTopBox() {
 
     labelValidityDate = std::make_shared<HMLabel>(uifont::font4(), ColorConstants::color2());
     labelValidityDate->setTextAlignment(NSTextAlignment::Center);
-    labelValidityDate->setText(getValidityDateDisplayContent(*couponDetail));
+    labelValidityDate->setText(detailValidityLine(*couponDetail));
     root->addSubview(labelValidityDate);
     labelValidityDate->constraints().left(root->leftAnchor()).width(W).bottom(mask->topAnchor(), -25);
 }

@@ -15,6 +15,11 @@ std::string dayText(const std::optional<std::string>& day, std::string_view dayF
     return converted.empty() ? received : converted;
 }
 
+std::string validityLine(const CouponDetailModel& coupon, std::string_view dayFormat) {
+    return TextConstants::validity() + "：" + dayText(coupon.validityFromDate, dayFormat) + "-" +
+           dayText(coupon.validityToDate, dayFormat);
+}
+
 // The byte length of the first `count` UTF-8 characters of the text, or npos
 // when it has fewer. A stray continuation byte counts as a character.
 std::size_t prefixBytes(const std::string& text, std::size_t count) {
@@ -33,11 +38,9 @@ bool usable(const CouponDetailModel& coupon) {
     return coupon.state == kStateHeld && coupon.afterValidityFromDate != false && coupon.expired != true;
 }
 
-std::string getValidityDateDisplayContent(const CouponDetailModel& coupon) {
-    constexpr std::string_view dayFormat = "yyyy.M.d";
-    return TextConstants::validity() + "：" + dayText(coupon.validityFromDate, dayFormat) + "-" +
-           dayText(coupon.validityToDate, dayFormat);
-}
+std::string getValidityDateDisplayContent(const CouponDetailModel& coupon) { return validityLine(coupon, "yyyy.M.d"); }
+
+std::string detailValidityLine(const CouponDetailModel& coupon) { return validityLine(coupon, "yyyy-M-d"); }
 
 std::string formattedCouponId(const VerificationModel& verification) {
     const std::string number = verification.couponId.value_or("");

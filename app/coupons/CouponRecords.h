@@ -17,10 +17,13 @@ inline constexpr std::int64_t kStateUsed = 2;
 // Only a held coupon (state 1) whose validity has begun and not ended; an
 // absent verdict counts in its favour.
 bool usable(const CouponDetailModel& coupon);
-// "有效期：2016.3.1-2016.3.31": the days written "yyyy.M.d", on the list and
-// the detail alike. A date that is missing or not written "yyyy-MM-dd" is
+// The validity lines. A date that is missing or not written "yyyy-MM-dd" is
 // shown as received.
+// The record's own line, on the list: "有效期：2016.3.1-2016.3.31", the days
+// written "yyyy.M.d".
 std::string getValidityDateDisplayContent(const CouponDetailModel& coupon);
+// The detail's line: "有效期：2016-1-5-2016-3-31", the days written "yyyy-M-d".
+std::string detailValidityLine(const CouponDetailModel& coupon);
 // "1234-5678" for "12345678": "-" after the fourth character (UTF-8
 // characters); a number shorter than four is shown unchanged.
 std::string formattedCouponId(const VerificationModel& verification);

@@ -5,7 +5,6 @@
 #include "app/core/HMText.h"
 #include "app/core/MemberInfo.h"
 #include "app/coupons/BarcodeImage.h"
-#include "app/coupons/CouponRecords.h"
 #include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
@@ -216,8 +215,6 @@ void CouponVerificationVC::buttonVerificationClickAction() {
 
 void CouponVerificationVC::useCouponFinished(const PublicResponseParams&) {
     verifying_ = false;
-    // The list shares the record: its row shows the coupon used from now on.
-    couponDetail->state = kStateUsed;
     buttonVerification->setEnabled(false);
     buttonVerification->setTitle(TextConstants::used());
     buttonVerification->setTitleColor(uicolor::color4());

@@ -2,7 +2,9 @@
 // Verifies ("核销") one of the member's coupons at the till: its number as a
 // Code 128 bar code, a photo of the receipt taken with the camera and stored
 // as a receipt picture (type 5), the sale's transaction number, and
-// "立即核销". After a successful use the button reads "已使用", disabled.
+// "立即核销". After a successful use the button reads "已使用", disabled; the
+// screen stays open, and neither its opener nor the record it was handed
+// changes (the list shows the coupon used at its next pull-down).
 //
 // The receipt address counts only once the storage took the picture: a
 // refused token or a failed upload ends the overlay at once (the failed

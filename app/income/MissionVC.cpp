@@ -6,14 +6,13 @@
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/util/TextConstants.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
 void MissionVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::mission());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    setHidesBottomBarWhenPushed(true);
     auto header = std::make_shared<HMLabel>(FontConstants::font13(), ColorConstants::color4());
     header->setText(TextConstants::monthMission());
     view()->addSubview(header);
@@ -33,19 +32,8 @@ void MissionVC::listMissionFinished(const ModelList<MissionModel>& missions) {
         if (!missions[i]) continue;
         rows.push_back(initMissionButton(*missions[i], 43 + 50 * static_cast<double>(i), i + 1 < missions.size()));
     }
-    if (rows.empty()) showNoMission();
     LoadingView::shareInstance()->hideView();
 }
-
-void MissionVC::showNoMission() {
-    auto note = std::make_shared<HMLabel>(FontConstants::font14(), ColorConstants::color4());
-    note->setText(TextConstants::noMission());
-    note->setTextAlignment(NSTextAlignment::Center);
-    view()->addSubview(note);
-    note->constraints().top(view()->topAnchor(), 60).centerX(view()->centerXAnchor());
-}
-
-void MissionVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
 
 std::shared_ptr<HMButton> MissionVC::initMissionButton(const MissionModel& mission, double top, bool addLine) {
     auto row = std::make_shared<HMButton>();

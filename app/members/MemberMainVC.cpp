@@ -12,7 +12,6 @@
 #include "app/ui/FontConstants.h"
 #include "app/ui/ImageViewLoading.h"
 #include "app/ui/LoadingView.h"
-#include "restcodes/ErrorCode.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIGestureRecognizer.h"
@@ -171,18 +170,6 @@ void MemberMainVC::getMemberInfoFinished(MemberInfo& memberInfo) {
     LoadingView::shareInstance()->hideView();
 }
 
-void MemberMainVC::requestFailed(const ReplyFailure& failure) {
-    LoadingView::shareInstance()->hideView();
-    if (failure.kind != ReplyFailure::Kind::Refused || failure.code != ErrorCode::notFound) return;
-    // No such member of the store: say so and lead back to the screen that
-    // opened this one (the number pad, to type the number again).
-    std::weak_ptr<MemberMainVC> weakSelf = selfAs<MemberMainVC>();
-    AlertView::sharedInstance()->showAlert(TextConstants::memberNotFound(), [weakSelf] {
-        auto self = weakSelf.lock();
-        if (auto navigation = self ? self->navigationController() : nullptr) navigation->popViewControllerAnimated(true);
-    });
-}
-
 void MemberMainVC::headImgClickAction() {
     if (!hasMember2) return;
     const bool patient1 = MemberInfo::sharedMemberInfo().currentIsPatient1();
@@ -211,14 +198,14 @@ void MemberMainVC::changeMember() {
                                                toPatient2 ? TextConstants::userTwo() : TextConstants::userOne()));
 }
 
-bool MemberMainVC::requireLoaded() {
-    if (!memberLoaded) AlertView::showMessage(TextConstants::memberNotLoaded());
-    return memberLoaded;
-}
-
 void MemberMainVC::pushScreen(const std::shared_ptr<UIViewController>& screen) {
     auto navigation = navigationController();
     if (screen && navigation) navigation->pushViewController(screen, true);
+}
+
+bool MemberMainVC::requireLoaded() {
+    if (!memberLoaded) AlertView::showMessage(TextConstants::memberNotLoaded());
+    return memberLoaded;
 }
 
 void MemberMainVC::open(std::string_view key, const ScreenArguments& arguments) {

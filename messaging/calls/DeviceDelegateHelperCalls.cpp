@@ -41,16 +41,13 @@ std::optional<std::string> DeviceDelegateHelper::onIncomingCallReceived(const st
         if (auto manager = calls::voipManager()) manager->rejectCall(callId, 175486);
         return std::string();
     }
-    // A caller that sent no name is named as the address book or its
-    // profile knows it.
-    const auto name = callerName && !callerName->empty() ? callerName : DemoGlobalClass::knownNameOf(callerAccount);
     if (callType == rvcalltype::kVideo) {
-        auto screen = VideoViewController::initWithCallerName(name.value_or(""), callerAccount,
+        auto screen = VideoViewController::initWithCallerName(callerName.value_or(""), callerAccount,
                                                               VideoViewController::kIncoming);
         screen->setCallID(callId);
         presentOverTop(screen);
     } else {
-        auto screen = VoipIncomingViewController::initWithName(name, callerPhone, callId);
+        auto screen = VoipIncomingViewController::initWithName(callerName, callerPhone, callId);
         screen->setContactVoip(callerAccount);
         screen->setStatus(VoipIncomingViewController::kRinging);
         presentOverTop(screen);

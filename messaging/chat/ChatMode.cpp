@@ -1,6 +1,5 @@
 #include "messaging/chat/ChatMode.h"
 
-#include "messaging/DemoGlobalClass.h"
 #include "messaging/chat/ChatSupport.h"
 #include "messaging/home/HomeViewController.h"
 
@@ -23,13 +22,12 @@ ChatMode ChatMode::withMember(const Dictionary& member) {
     return mode;
 }
 
-// The staff group keeps its own title; any other conversation is titled by
-// its peer or group.
+// Every conversation opened by id carries the staff group's title; a caller
+// may give the screen a title of its own besides.
 ChatMode ChatMode::withSessionId(const std::string& sessionId) {
     ChatMode mode;
     mode.sessionId = sessionId;
-    mode.titleName = mode.isStaffGroup() ? kStaffGroupTitle
-                                         : DemoGlobalClass::sharedInstance().getOtherNameWithPhone(sessionId);
+    mode.titleName = kStaffGroupTitle;
     return mode;
 }
 
@@ -65,6 +63,6 @@ ChatMode ChatMode::withPatientType(const std::string& patientType) {
     return mode;
 }
 
-bool ChatMode::isStaffGroup() const { return sessionId == HomeViewController::staffGroupId(); }
-
-bool ChatMode::isOtherGroup() const { return sessionId.starts_with('g') && !isStaffGroup(); }
+bool ChatMode::isOtherGroup() const {
+    return sessionId.starts_with('g') && sessionId != HomeViewController::staffGroupId();
+}

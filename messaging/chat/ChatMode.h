@@ -39,8 +39,9 @@ struct ChatMode {
     // The mass modes' title: no navigation buttons, the mass more panel.
     bool isMass() const { return titleName == kMassTitle; }
     bool isReminder() const { return is(kPersonalRemind) || is(kMsgRemind); }
-    // The staff group's chat: its buttons open the colleagues and the meeting room.
-    bool isStaffGroup() const;
+    // The staff group's title (every conversation opened by id): its buttons
+    // open the colleagues and the meeting room.
+    bool isStaffGroupTitle() const { return titleName == kStaffGroupTitle; }
     // Another IM group (an id beginning with "g"): its button opens the details.
     bool isOtherGroup() const;
 

@@ -1,12 +1,9 @@
 #include "messaging/chat/ChatNavigationBar.h"
 
 #include "app/screens/NavigationRegistry.h"
-#include "messaging/IMMsgDBAccess.h"
-#include "messaging/MessagingNotifications.h"
 #include "messaging/chat/ChatSupport.h"
 #include "messaging/chat/ChatViewController.h"
 #include "messaging/home/TitleBar.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -19,8 +16,6 @@ ChatNavigationBar::ChatNavigationBar(ChatMode mode, std::weak_ptr<ChatViewContro
     VELTRONA_ASSERT_MAIN_THREAD();
 }
 
-ChatNavigationBar::~ChatNavigationBar() { platform::NSNotificationCenter::defaultCenter().removeObserver(this); }
-
 void ChatNavigationBar::build() {
     auto screen = screen_.lock();
     if (!screen) return;
@@ -30,7 +25,6 @@ void ChatNavigationBar::build() {
     });
     screen->navigationItem().hidesBackButton = true;
     buildRightItems();
-    if (mode_.isOtherGroup() && mode_.titleName == mode_.sessionId) followGroupName();
 }
 
 void ChatNavigationBar::buildRightItems() {
@@ -58,7 +52,7 @@ void ChatNavigationBar::buildRightItems() {
     auto user = std::make_shared<platform::UIButton>();
     user->setFrame({35, 10, 20, 20});
     user->setBackgroundImage(platform::UIImage::imageNamed("ic_user"));
-    user->setAccessibilityLabel(mode_.isStaffGroup() ? "同事" : "会员主页");
+    user->setAccessibilityLabel(mode_.isStaffGroupTitle() ? "同事" : "会员主页");
     user->addTarget(platform::UIControlEvents::TouchUpInside, [weak] {
         if (auto bar = weak.lock()) bar->groupUserAction();
     });
@@ -69,7 +63,7 @@ void ChatNavigationBar::buildRightItems() {
     auto phone = std::make_shared<platform::UIButton>();
     phone->setFrame({76, 10, 20, 20});
     phone->setBackgroundImage(platform::UIImage::imageNamed("ic_phone"));
-    phone->setAccessibilityLabel(mode_.isStaffGroup() ? "会议室" : "电话");
+    phone->setAccessibilityLabel(mode_.isStaffGroupTitle() ? "会议室" : "电话");
     phone->addTarget(platform::UIControlEvents::TouchUpInside, [weak] {
         if (auto bar = weak.lock()) bar->phoneAction();
     });
@@ -77,26 +71,10 @@ void ChatNavigationBar::buildRightItems() {
     item.setRightBarButtonItem(platform::UIBarButtonItem::withCustomView(right));
 }
 
-// A group whose name was not stored yet shows its id until the service
-// tells the name.
-void ChatNavigationBar::followGroupName() {
-    std::weak_ptr<ChatNavigationBar> weak = weak_from_this();
-    platform::NSNotificationCenter::defaultCenter().addObserver(
-        this, KNotice_ReloadSessionGroup, [weak](const platform::NSNotification& notification) {
-            auto bar = weak.lock();
-            auto group = notification.objectAs<std::string>();
-            if (!bar || !group || *group != bar->mode_.sessionId) return;
-            if (auto name = IMMsgDBAccess::sharedInstance().getGroupNameOfId(*group)) {
-                bar->mode_.titleName = *name;
-                bar->titleUserName_->setText(*name);
-            }
-        });
-}
-
 void ChatNavigationBar::groupUserAction() {
     auto screen = screen_.lock();
     if (!screen) return;
-    if (mode_.isStaffGroup()) {
+    if (mode_.isStaffGroupTitle()) {
         screen->pushScreen(NavigationRegistry::shared().make("GroupUserVC"));
         return;
     }
@@ -104,9 +82,9 @@ void ChatNavigationBar::groupUserAction() {
 }
 
 void ChatNavigationBar::phoneAction() {
-    // The staff group's button is the meeting room's; a member without a
-    // number cannot be called.
-    if (!mode_.isStaffGroup() && chat::textOf(mode_.tempD, "telephone").empty()) {
+    // Under the staff group's title the button is the meeting room's; a
+    // member without a number cannot be called.
+    if (!mode_.isStaffGroupTitle() && chat::textOf(mode_.tempD, "telephone").empty()) {
         if (auto screen = screen_.lock()) chat::showTextHUD(screen->view(), "电话号码为空", 1);
         return;
     }
@@ -116,7 +94,7 @@ void ChatNavigationBar::phoneAction() {
 void ChatNavigationBar::toCallUser() {
     auto screen = screen_.lock();
     if (!screen) return;
-    if (mode_.isStaffGroup()) {
+    if (mode_.isStaffGroupTitle()) {
         screen->pushScreen(NavigationRegistry::shared().make("MeetingVC"));
         return;
     }

@@ -378,12 +378,8 @@ void ChatToolbar::backspaceText() {
     inputTextChanged(*inputTextView_);
 }
 
-// What went out leaves the input, so that the key does not send it twice.
-void ChatToolbar::emojiSendBtn() {
-    if (!sendTypedText()) return;
-    inputTextView_->setText("");
-    inputTextChanged(*inputTextView_);
-}
+// The text sent stays in the input: another tap sends it again.
+void ChatToolbar::emojiSendBtn() { sendTypedText(); }
 
 ReminderToolbar::ReminderToolbar(std::string remindMsg, std::function<void()> sendReminder)
     : ChatToolbar(std::move(remindMsg)), sendReminder_(std::move(sendReminder)) {}

@@ -56,7 +56,7 @@ public:
     void closeForTouchedList();
     // The next move of the toolbar leaves the list where it is.
     void keepListPosition() { followBottom_ = false; }
-    // Sends what the input holds; what went out leaves the input.
+    // Sends what the input holds, leaving the input as it is.
     bool sendTypedText();
 
     void emojiBtnInput(int index) override;

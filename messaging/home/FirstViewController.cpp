@@ -197,9 +197,7 @@ std::shared_ptr<UITableViewCell> FirstViewController::cellForRowAtIndexPath(UITa
         cell->portraitImg->setImage(UIImage::imageNamed("logo80x80"));
     } else {
         const auto profile = queryByVoip(session.sessionId);
-        const std::string& name = profile.at("user_name");
-        cell->nameLabel->setText(name.empty() ? DemoGlobalClass::sharedInstance().getOtherNameWithPhone(session.sessionId)
-                                              : name);
+        cell->nameLabel->setText(profile.at("user_name"));
         const std::string& head = profile.at("head_url");
         if (head == "user_person" || head.empty()) {
             cell->portraitImg->setImage(UIImage::imageNamed("user_person"));

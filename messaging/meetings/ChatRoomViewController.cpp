@@ -181,14 +181,6 @@ void ChatRoomViewController::viewWillAppear(bool) {
     if (curChatroomId && !curChatroomId->empty()) querymeetingmember();
 }
 
-void ChatRoomViewController::viewDidAppear(bool) {
-    // Opened without a screen to go back to: back is the screen under it.
-    if (auto navigation = navigationController(); navigation && !backView.lock()) {
-        const auto& stack = navigation->viewControllers();
-        if (stack.size() >= 2) backView = stack[stack.size() - 2];
-    }
-}
-
 void ChatRoomViewController::viewDidDisappear(bool) {
     // Taken off the navigation stack by anything but the screen itself.
     if (!navigationController()) backToView();

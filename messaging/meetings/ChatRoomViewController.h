@@ -44,8 +44,7 @@ public:
     ChatRoomViewController();
     ~ChatRoomViewController() override;
 
-    // Set by the opener before the push (backView, when none is given: the
-    // screen under this one once it is shown).
+    // Set by the opener before the push.
     std::optional<std::string> curChatroomId;
     std::string roomname;
     bool isCreator = false;
@@ -54,7 +53,6 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
     void createChatroomWithChatroomName(const std::string& name, const std::string& password, std::int64_t square,

@@ -1,7 +1,6 @@
 #include "messaging/meetings/RoomListViewController.h"
 
 #include "messaging/MessagingNotifications.h"
-#include "messaging/DemoGlobalClass.h"
 #include "messaging/meetings/ChatRoomViewController.h"
 #include "messaging/meetings/RoomNameViewController.h"
 #include "messaging/meetings/RoomSupport.h"
@@ -139,9 +138,7 @@ std::string RoomListViewController::titleOf(const RVMultiVoiceMeetingRoom& room)
 
 std::string RoomListViewController::detailOf(const RVMultiVoiceMeetingRoom& room) {
     const std::string joined = std::to_string(room.joinNum) + (room.square == room.joinNum ? "人加入(已满)" : "人加入");
-    // The creator by name where the address book or a profile knows it.
-    const auto name = DemoGlobalClass::knownNameOf(room.creator);
-    return joined + ",由" + name.value_or(rooms::lastFour(room.creator)) + "创建";
+    return joined + ",由" + rooms::lastFour(room.creator) + "创建";
 }
 
 int RoomListViewController::numberOfRowsInSection(UITableView&, int) {

@@ -49,8 +49,3 @@ void CallCallbackDispatcher::onDtmfReceived(const std::string& callId, char digi
     RV_TRACE("call_dtmfReceived,callid=%s,dtmf=%d", callId.c_str(), digit);
     if (callbacks_.onDtmfReceived) callbacks_.onDtmfReceived(callId.c_str(), digit);
 }
-
-void CallCallbackDispatcher::onRemoteVideoRatioChanged(const std::string& callId, int width, int height) {
-    RV_TRACE("onRemoteVideoRatioChanged,callid=%s,width=%d,height=%d", callId.c_str(), width, height);
-    if (callbacks_.onRemoteVideoRatioChanged) callbacks_.onRemoteVideoRatioChanged(callId.c_str(), width, height, 0);
-}

@@ -6,7 +6,7 @@
 //
 // Thread rule: any thread; the dispatcher holds nothing that changes (its
 // table is filled before the core is made). The callbacks run on the call
-// event thread, DTMF and picture sizes on the media engine's threads.
+// event thread, DTMF on the media engine's thread.
 
 #include "servicecore/source/call/CallCoreLink.h"
 
@@ -28,7 +28,6 @@ public:
     void onCallAnswered(const std::string& callId) override;
     void onCallReleased(const std::string& callId, std::uint32_t reason) override;
     void onDtmfReceived(const std::string& callId, char digit) override;
-    void onRemoteVideoRatioChanged(const std::string& callId, int width, int height) override;
 
 private:
     const DravikCoreCallbacks& callbacks_;

@@ -48,10 +48,6 @@ struct DravikCoreCallbacks {
     std::function<void(const char* callId)> onCallAnswered;
     std::function<void(const char* callId, std::uint32_t reason)> onCallReleased;
     std::function<void(const char* callId, char digit)> onDtmfReceived;
-    // The size of the picture a call receives changed (conference 0: a
-    // call between two).
-    std::function<void(const char* callId, std::int32_t width, std::int32_t height, std::int32_t conference)>
-        onRemoteVideoRatioChanged;
 
     // File transfers and the load balancer chosen from the address list.
     std::function<void(std::uint32_t clientNo, std::uint32_t reason, std::uint32_t offset)> onUploadFile;

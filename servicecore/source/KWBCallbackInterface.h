@@ -53,6 +53,8 @@ struct KWBCallbackInterface {
     void (*onCallAnswered)(const char* callId);
     void (*onCallReleased)(const char* callId, std::uint32_t reason);
     void (*onDtmfReceived)(const char* callId, char digit);
+    // Never called by the core: the size of a received picture only sets
+    // its call's receive codec.
     void (*onRemoteVideoRatioChanged)(const char* callId, std::int32_t width, std::int32_t height,
                                       std::int32_t conference);
     void (*onReceiveMultimediaMeetingMessage)(std::uint32_t kind, const char* json);

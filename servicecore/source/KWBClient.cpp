@@ -151,7 +151,6 @@ DravikCoreCallbacks coreTable(const KWBCallbackInterface& application) {
     table.onCallAnswered = forwarder(application.onCallAnswered);
     table.onCallReleased = forwarder(application.onCallReleased);
     table.onDtmfReceived = forwarder(application.onDtmfReceived);
-    table.onRemoteVideoRatioChanged = forwarder(application.onRemoteVideoRatioChanged);
     table.onGetPosition = [] { return KWBClient::geographical(); };
     table.onUploadFile = forwarder(application.onUploadFile);
     table.onDownloadFile = forwarder(application.onDownloadFile);

@@ -1,5 +1,6 @@
 // The web page screen in a navigation stack on the key window, its pages
-// fetched over HTTPS from the fixture server.
+// fetched over HTTPS from the fixture server, and its loading overlay, which
+// only a finished load hides.
 
 #include "app/screens/WebVC.h"
 #include "app/ui/LoadingView.h"
@@ -54,7 +55,7 @@ protected:
     std::shared_ptr<UINavigationController> navigation;
 };
 
-TEST_F(WebVCTest, LoadsThePageUnderItsTitleAndAFastPageNeverShowsTheOverlay) {
+TEST_F(WebVCTest, AFastPageShowsNoOverlayButComingBackToItShowsTheOverlayUntilItsTimeOut) {
     const std::string address = server.url("/1.html");
     auto page = open(address);
     EXPECT_EQ(page->navigationItem().title, "门店公告");
@@ -64,11 +65,15 @@ TEST_F(WebVCTest, LoadsThePageUnderItsTitleAndAFastPageNeverShowsTheOverlay) {
     EXPECT_TRUE(driver.isShowing(address + " 本周&下周 门店照常营业"));
     driver.wait(2);
     EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
-    // Coming back to the page shows no overlay.
+    // Coming back to the loaded page: no load hides the overlay any more.
     navigation->pushViewController(std::make_shared<ListScreen>(), false);
     driver.back();
-    driver.wait(2);
-    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    driver.wait(1.1);
+    EXPECT_TRUE(LoadingView::shareInstance()->isShowing());
+    EXPECT_EQ(page->web()->requests().size(), 1u) << "the page is not loaded again";
+    driver.wait(9);
+    EXPECT_FALSE(LoadingView::shareInstance()->mask());
+    EXPECT_TRUE(driver.isShowing("请求超时"));
 }
 
 TEST_F(WebVCTest, SlowPageShowsTheOverlayAfterASecondUntilItTimesOut) {
@@ -86,17 +91,23 @@ TEST_F(WebVCTest, SlowPageShowsTheOverlayAfterASecondUntilItTimesOut) {
     ASSERT_TRUE(pageArrived(page));
 }
 
-TEST_F(WebVCTest, APageOfAnyStatusIsShownAndOneThatCannotBeReachedSaysSo) {
+TEST_F(WebVCTest, APageOfAnyStatusIsShownAndOneThatCannotBeReachedLeavesTheOverlayToItsTimeOut) {
     server.route("GET", "/gone.html", testsupport::CannedReply(404, "<h1>没有这个页面</h1>"));
     auto gone = open(server.url("/gone.html"));
     ASSERT_TRUE(pageArrived(gone));
     EXPECT_TRUE(driver.isShowing("没有这个页面"));
+    driver.wait(2);
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
     driver.back();
 
     auto unreachable = open("https://127.0.0.1:1/notice.html");
     ASSERT_TRUE(pageArrived(unreachable));
-    EXPECT_TRUE(driver.isShowing("网络连接错误"));
-    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    EXPECT_FALSE(driver.isShowing("网络连接错误")) << "the failed load is not answered";
+    driver.wait(1.1);
+    EXPECT_TRUE(LoadingView::shareInstance()->isShowing());
+    driver.wait(9);
+    EXPECT_FALSE(LoadingView::shareInstance()->mask());
+    EXPECT_TRUE(driver.isShowing("请求超时"));
 }
 
 TEST_F(WebVCTest, WithoutNetworkWarnsAndAnInvalidAddressLoadsNothing) {
@@ -112,6 +123,9 @@ TEST_F(WebVCTest, WithoutNetworkWarnsAndAnInvalidAddressLoadsNothing) {
         }
     }
     EXPECT_TRUE(warned);
+    // Nothing to load: the overlay comes a second later all the same.
+    driver.wait(1.1);
+    EXPECT_TRUE(LoadingView::shareInstance()->isShowing());
     EXPECT_TRUE(open(std::nullopt)->web()->requests().empty());
 }
 

@@ -3,10 +3,12 @@
 // incoming call with its caller data and ring, the peer's refusal with the
 // busy tone and the release 14 s later, the refusals made before the
 // service, DTMF both ways, the media controls as the recording media layer
-// sees them, and sign-out and teardown while a call rings or a release waits.
+// sees them, a received picture's size (not reported) and the video ratio
+// slot, and sign-out and teardown while a call rings or a release waits.
 
 #include "tests/clientlib/CallFixture.h"
 
+#include "clientlib/CallbackBridge.h"
 #include "platform/audio/WavFile.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NSBundle.h"
@@ -289,9 +291,11 @@ TEST_F(CallTest, MediaControlsReachTheMediaLayerAndItsFiguresTheModels) {
     EXPECT_FALSE(calls->getNetworkStatisticWithCallId("RV-unknown").has_value());
 }
 
-// The picture a video call receives changes its size: the delegate hears of
-// each size, with the call and the other party's account, on the main loop.
-TEST_F(CallTest, TheReceivedPictureSizeOfAVideoCallReachesTheDelegate) {
+// The picture a video call receives changes its size: the call's receive
+// codec takes each size, and the application is not told of it. The
+// peer's hang-up, reported after the sizes on the same queue, shows that
+// nothing came before it.
+TEST_F(CallTest, TheReceivedPictureSizeOfAVideoCallSetsItsReceiveCodecAndIsNotReported) {
     auto remote = std::make_shared<platform::UIView>();
     auto local = std::make_shared<platform::UIView>();
     EXPECT_EQ(calls->setVideoView(remote, local), 0);
@@ -299,14 +303,36 @@ TEST_F(CallTest, TheReceivedPictureSizeOfAVideoCallReachesTheDelegate) {
     ASSERT_TRUE(waitUntil([&] { return firstArgument(*media, "add_render").has_value(); }));
     const int channel = *firstArgument(*media, "add_render");
 
+    media->clearCalls();
     ASSERT_TRUE(media->fireFrameSize(channel, 352, 288));
-    ASSERT_TRUE(waitUntil([&] { return delegate->ratios.size() == 1; }));
     ASSERT_TRUE(media->fireFrameSize(channel, 480, 640));
+    std::vector<std::string> receiveCodecs;
+    for (const std::string& call : media->calls()) {
+        if (call.starts_with("set_receive_codec_video(")) receiveCodecs.push_back(call);
+    }
+    ASSERT_EQ(receiveCodecs.size(), 2u);
+    const std::string head = "set_receive_codec_video(" + std::to_string(channel) + ",96,";
+    EXPECT_TRUE(receiveCodecs[0].starts_with(head + "352,288,")) << receiveCodecs[0];
+    EXPECT_TRUE(receiveCodecs[1].starts_with(head + "480,640,")) << receiveCodecs[1];
+
+    peer->core().callAction().releaseCall(callId);
+    ASSERT_TRUE(waitForStatuses(callId, {"0", "1", "4", "11"}));
+    EXPECT_TRUE(delegate->ratios.empty());
+}
+
+// A size given to the application's onRemoteVideoRatioChanged slot reaches
+// the delegate on the main loop, with the call, the other party's account
+// and the conference flag; a size for a call the facade does not hold is
+// dropped.
+TEST_F(CallTest, TheVideoRatioSlotReachesTheDelegateWithTheOtherParty) {
+    const std::string callId = talkingCall(rvcalltype::kVideo);
+    const KWBCallbackInterface& slots = CallbackBridge::table();
+    slots.onRemoteVideoRatioChanged("RV-unknown", 640, 480, 0);
+    slots.onRemoteVideoRatioChanged(callId.c_str(), 352, 288, 0);
+    slots.onRemoteVideoRatioChanged(callId.c_str(), 480, 640, 1);
     ASSERT_TRUE(waitUntil([&] { return delegate->ratios.size() == 2; }));
     EXPECT_EQ(delegate->ratios, (std::vector<std::string>{callId + ":" + kPeer + ":call:352x288",
-                                                          callId + ":" + kPeer + ":call:480x640"}));
-    EXPECT_TRUE(media->fireFrameSize(channel, 480, 640) && waitUntil([&] { return delegate->ratios.size() == 3; }))
-        << "each report is passed on";
+                                                          callId + ":" + kPeer + ":conference:480x640"}));
 
     EXPECT_EQ(calls->releaseCall(callId), 0);
     ASSERT_TRUE(waitForNote(*peer, "released(" + callId + ",0)"));

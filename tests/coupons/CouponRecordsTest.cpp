@@ -41,24 +41,25 @@ TEST(CouponRecordsTest, UsableOnlyWhenHeldAndWithinItsValidity) {
     }
 }
 
-TEST(CouponRecordsTest, TheValidityLineWritesTheDaysWithPoints) {
+TEST(CouponRecordsTest, TheListWritesTheDaysWithPointsAndTheDetailWithDashes) {
     struct Case {
         std::optional<std::string> from, to;
-        std::string line;
+        std::string list, detail;
     };
     for (const Case& c : {
-             Case{"2016-03-01", "2016-03-31", "有效期：2016.3.1-2016.3.31"},
-             Case{"2016-01-05", "2016-03-31", "有效期：2016.1.5-2016.3.31"},
-             Case{"2016-12-05", "2017-01-10", "有效期：2016.12.5-2017.1.10"},
+             Case{"2016-03-01", "2016-03-31", "有效期：2016.3.1-2016.3.31", "有效期：2016-3-1-2016-3-31"},
+             Case{"2016-01-05", "2016-03-31", "有效期：2016.1.5-2016.3.31", "有效期：2016-1-5-2016-3-31"},
+             Case{"2016-12-05", "2017-01-10", "有效期：2016.12.5-2017.1.10", "有效期：2016-12-5-2017-1-10"},
              // Missing or malformed dates are shown as received.
-             Case{std::nullopt, "2016-03-31", "有效期：-2016.3.31"},
-             Case{"2016/03/01", "", "有效期：2016/03/01-"},
-             Case{"长期", "2016-13-45", "有效期：长期-2016-13-45"},
+             Case{std::nullopt, "2016-03-31", "有效期：-2016.3.31", "有效期：-2016-3-31"},
+             Case{"2016/03/01", "", "有效期：2016/03/01-", "有效期：2016/03/01-"},
+             Case{"长期", "2016-13-45", "有效期：长期-2016-13-45", "有效期：长期-2016-13-45"},
          }) {
         CouponDetailModel record;
         record.validityFromDate = c.from;
         record.validityToDate = c.to;
-        EXPECT_EQ(coupons::getValidityDateDisplayContent(record), c.line);
+        EXPECT_EQ(coupons::getValidityDateDisplayContent(record), c.list);
+        EXPECT_EQ(coupons::detailValidityLine(record), c.detail);
     }
 }
 

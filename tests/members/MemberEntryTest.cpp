@@ -1,12 +1,14 @@
 // The member entry screen and its number pad: what the pad types for each way
-// a finger moves (raw touches), the held clear key on the virtual clock, and
-// what the entry screen opens in its two modes.
+// a finger moves (raw touches), the held clear key on the virtual clock, what
+// the entry screen opens in its two modes, and a number that is no member.
 
 #include "app/core/UserInfo.h"
 #include "app/members/EnterMemberVC.h"
 #include "app/members/MemberBaseInfoListVC.h"
 #include "app/members/MemberMainVC.h"
 #include "app/screens/NavigationRegistry.h"
+#include "app/ui/LoadingView.h"
+#include "platform/ui/UIAlertView.h"
 #include "tests/members/MembersTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -96,20 +98,27 @@ TEST_F(MemberEntryTest, TheFullNumberIsGroupedAndOpensTheMemberWithoutSpaces) {
     EXPECT_EQ(top(), home);
 }
 
-TEST_F(MemberEntryTest, ANumberThatIsNoMemberSaysSoAndLeadsBackToThePad) {
+TEST_F(MemberEntryTest, ANumberThatIsNoMemberGetsTheRefusalToastAndTheMemberHomeStays) {
     server().route("GET", apiPath("/users/userInfo/patientInfo"),
                    json(R"({"success": false, "error": 404, "msg": "会员不存在", "id": ""})"));
     type("13912345678");
     driver.tap("确定");
+    // Caught before the clock moves: a toast goes after a second and a half.
+    ASSERT_TRUE(waitForServer([&] { return toastShown("资源不存在"); }));
     driver.wait(1);
     auto member = topAs<MemberMainVC>();
     ASSERT_TRUE(member);
-    answer(1);
-    EXPECT_TRUE(driver.isShowing("未找到该会员，请核对手机号后重新输入"));
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    EXPECT_THROW(driver.findByType<platform::UIAlertView>(), platform::ScreenDriverError) << "no alert of its own";
+    driver.wait(2);
+    EXPECT_EQ(top(), member) << "no going back by itself";
+    EXPECT_EQ(member->labelMemberName->text(), "");
+
+    // The staff member leaves with the back button, as from any member.
+    driver.back();
     driver.chooseAlertButton("确定");
     driver.wait(1);
-    EXPECT_EQ(top(), entry);
-    EXPECT_EQ(shown(), "139 1234 5678");
+    EXPECT_EQ(top(), home);
 }
 
 TEST_F(MemberEntryTest, TheFingerDecidesAtLiftOff) {

@@ -165,12 +165,19 @@ TEST_F(CallBackTest, RepliesThatAreNotTheScreensChangeNothing) {
     EXPECT_FALSE(driver.isShowing("系统提示"));
 }
 
-// Entering the store's room is the room screens' test.
-TEST_F(CallBackTest, TheMeetingRoomEntryShowsTheTermsWithoutPortraits) {
+// The entry shows the terms without portraits, and "立即加入" changes
+// nothing (what the IM service sees of it is the room screens' test).
+TEST_F(CallBackTest, TheMeetingRoomEntryJoinsNothing) {
     show(std::make_shared<MeetingVC>());
     for (const char* text : {"会议室", "通过4006018118拨打给您", "立即加入", "pic_phone"})
         EXPECT_TRUE(driver.isShowing(text)) << text;
     EXPECT_FALSE(driver.isShowing("王演示"));
+    const std::string before = driver.screenText();
+    driver.tap("立即加入");
+    settleRequests();
+    EXPECT_FALSE(navigation->presentedViewController());
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(driver.screenText(), before);
 }
 
 TEST_F(CallBackTest, TheCallBackNumbersAreSettings) {

@@ -395,16 +395,17 @@ TEST_F(VoiceCallScreenTest, ReceivedDigitsAndPictureSizesChangeNothing) {
     calls->releaseCall(callId);
 }
 
-// A caller that sends no name is shown by the name the address book gives
-// its account, above its number.
-TEST_F(VoiceCallScreenTest, AnIncomingCallWithoutANameShowsTheAddressBooksName) {
+// The incoming call shows the name its data carries and nothing else: a
+// caller that sends none has no name above its number, even when the
+// address book knows its account.
+TEST_F(VoiceCallScreenTest, AnIncomingCallWithoutANameShowsOnlyTheNumber) {
     std::ofstream(platform::Paths::dataDirectory() / "contacts.vcf")
         << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:赵药师\r\nTEL:" << kPeer << "\r\nEND:VCARD\r\n";
     AddressBookManager::sharedInstance().clearAllData();
     const std::string callId = callFromPeer(*peer, "tel=13900000002;");
     ASSERT_TRUE(waitUntil([&] { return presented<VoipIncomingViewController>() != nullptr; }));
     driver.settle();
-    EXPECT_TRUE(driver.isShowing("赵药师"));
+    EXPECT_FALSE(driver.isShowing("赵药师"));
     EXPECT_TRUE(driver.isShowing("13900000002"));
     driver.tap(presented<VoipIncomingViewController>()->rejectButton());
     ASSERT_TRUE(waitForRelease(*peer, callId));

@@ -5,6 +5,7 @@
 // the failed mark with its re-send.
 
 #include "messaging/CommonTools.h"
+#include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/IMMsgDBAccess.h"
@@ -327,16 +328,26 @@ TEST_F(ChatListTest, TheBarButtonsOpenTheMemberTheColleaguesTheCallsAndTheMeetin
     EXPECT_FALSE(driver.isShowing("请选择拨打方式"));
     navigation->popToRootViewControllerAnimated(false);
 
-    opened.clear();
-    open(ChatViewController::initWithSessionId(HomeViewController::staffGroupId()));
-    EXPECT_TRUE(driver.isShowing("药师管理组"));
-    driver.tap("同事");
-    backToChat();
-    driver.tap("会议室");
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0].key, "GroupUserVC");
-    EXPECT_EQ(opened[1].key, "MeetingVC");
-    EXPECT_FALSE(driver.isShowing("图片")) << "a group's more panel is empty";
+    // Every conversation opened by id, the desk's too, carries the staff
+    // group's title, whose buttons open the colleagues and the meeting room.
+    for (const std::string& session :
+         {HomeViewController::staffGroupId(), DemoGlobalClass::customerServiceAccount()}) {
+        SCOPED_TRACE(session);
+        opened.clear();
+        open(ChatViewController::initWithSessionId(session));
+        EXPECT_EQ(chat->titleName(), "药师管理组");
+        EXPECT_TRUE(driver.isShowing("药师管理组"));
+        EXPECT_FALSE(driver.isShowing("在线客服"));
+        driver.tap("同事");
+        backToChat();
+        driver.tap("会议室");
+        ASSERT_EQ(opened.size(), 2u);
+        EXPECT_EQ(opened[0].key, "GroupUserVC");
+        EXPECT_EQ(opened[1].key, "MeetingVC");
+        if (session == HomeViewController::staffGroupId())
+            EXPECT_FALSE(driver.isShowing("图片")) << "a group's more panel is empty";
+        navigation->popToRootViewControllerAnimated(false);
+    }
 }
 
 TEST_F(ChatListTest, BlankTextsAreRefused) {
@@ -355,26 +366,28 @@ TEST_F(ChatListTest, BlankTextsAreRefused) {
     EXPECT_EQ(chat->messageArray().size(), 1u) << "line breaks are a text";
 }
 
-// The emoji keyboard's "发送" sends what was typed once: the input is empty
-// after it, so a second "发送" sends nothing and new typing starts afresh;
-// the terminal's clear empties the input and back leaves the conversation.
-TEST_F(ChatListTest, TheEmojiKeyboardsSendEmptiesTheInput) {
+// The emoji keyboard's "发送" sends what was typed and leaves it in the
+// input, so a second "发送" sends it again (the return key, which sets the
+// input to one space, is the other key); the terminal's clear empties the
+// input and back leaves the conversation.
+TEST_F(ChatListTest, TheEmojiKeyboardsSendLeavesTheTextToBeSentAgain) {
     open(memberChat());
+    const std::string typed = "饭后" + CommonTools::getExpressionStrById(0);
     driver.typeText(chat->inputTextView(), "饭后");
     driver.tap("表情");
     driver.tap(CommonTools::getExpressionStrById(0));
-    driver.tap("发送");
-    ASSERT_EQ(chat->messageArray().size(), 1u);
-    EXPECT_EQ(std::static_pointer_cast<RVTextMessageBody>(chat->messageArray()[0]->messageBody)->text,
-              "饭后" + CommonTools::getExpressionStrById(0));
-    EXPECT_EQ(chat->inputTextView()->text(), "");
-    driver.tap("发送");
-    EXPECT_TRUE(driver.isShowing("不能发送空白消息"));
-    driver.chooseAlertButton("确定");
-    EXPECT_EQ(chat->messageArray().size(), 1u);
+    for (std::size_t sent = 1; sent <= 2; ++sent) {
+        SCOPED_TRACE(sent);
+        driver.tap("发送");
+        EXPECT_FALSE(driver.isShowing("不能发送空白消息"));
+        ASSERT_EQ(chat->messageArray().size(), sent);
+        EXPECT_EQ(std::static_pointer_cast<RVTextMessageBody>(chat->messageArray().back()->messageBody)->text, typed);
+        EXPECT_EQ(chat->inputTextView()->text(), typed);
+    }
+    EXPECT_EQ(store().getLatestHundredMessageOfSessionId(kMember, 10).size(), 2u);
     driver.tap("键盘");
     driver.typeText(chat->inputTextView(), "再见");
-    EXPECT_EQ(chat->inputTextView()->text(), "再见");
+    EXPECT_EQ(chat->inputTextView()->text(), typed + "再见");
     driver.clearText(chat->inputTextView());
     EXPECT_EQ(chat->inputTextView()->text(), "");
     driver.back();

@@ -78,7 +78,7 @@ TEST_F(ChatSendTest, EachKindOfMessageGoesOutAndShowsItsCell) {
     SendMsgInner request;
     ASSERT_EQ(MsgLiteBuffer::Parse(&request, requestsOf(29).back().plainData), 0);
     EXPECT_EQ(request.msgcontent(), "你好" + smile);
-    EXPECT_EQ(chat->inputTextView()->text(), "") << "the emoji keyboard's send empties the input";
+    EXPECT_EQ(chat->inputTextView()->text(), "你好" + smile) << "the emoji keyboard's send leaves the text";
     driver.tap("键盘");  // back to the keyboard
     chat->inputTextView()->resignFirstResponder();
 

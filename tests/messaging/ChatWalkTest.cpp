@@ -19,6 +19,9 @@ TEST(ChatWalkTest, TheChatWalkSendsATextAPictureAndAVoiceNoteAndSeesTheAnswer) {
         (home.path() / "data").string() + "' --script scripts/walks/chat.txt 2>&1");
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("label 2″"), std::string::npos) << "the voice note's length";
+    EXPECT_NE(output.find("field 饭后血压多少合适？😄"), std::string::npos)
+        << "the emoji keyboard's \"发送\" leaves the text in the input\n"
+        << output;
 }
 
 }  // namespace

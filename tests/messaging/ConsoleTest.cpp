@@ -203,31 +203,32 @@ TEST_F(ConsoleSessionsTest, RowsShowNamesBadgesAndTheDoNotDisturbMark) {
     driver.settle();
     ASSERT_TRUE(top<ChatViewController>());
     EXPECT_TRUE(top<ChatViewController>()->navigationItem().hidesBackButton);
-    // Titled by its peer; the colleagues and the meeting room belong to the
-    // staff group's chat only.
-    EXPECT_EQ(top<ChatViewController>()->titleName(), kOtherMember);
-    EXPECT_FALSE(driver.isShowing("药师管理组"));
-    EXPECT_FALSE(driver.isShowing("同事"));
-    EXPECT_FALSE(driver.isShowing("会议室"));
+    // A conversation opened by id carries the staff group's title, and its
+    // buttons open the colleagues and the meeting room.
+    EXPECT_EQ(top<ChatViewController>()->titleName(), "药师管理组");
+    EXPECT_TRUE(driver.isShowing("药师管理组"));
+    EXPECT_TRUE(driver.isShowing("同事"));
+    EXPECT_TRUE(driver.isShowing("会议室"));
     navigation->popViewControllerAnimated(false);
     driver.settle();
     EXPECT_TRUE(cellOf(*list, 0)->unReadLabel->isHidden());
 }
 
-// A conversation with a contact of the address book is named as the book
-// names the account, in its row and in the conversation's title.
-TEST_F(ConsoleSessionsTest, AContactsConversationIsNamedByTheAddressBook) {
+// A conversation with a contact of the address book is named by its
+// account in its row, not by the book, and its conversation carries the
+// staff group's title.
+TEST_F(ConsoleSessionsTest, AContactsConversationIsNamedByItsAccount) {
     std::ofstream(Paths::dataDirectory() / "contacts.vcf")
         << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:黄三\r\nTEL:" << kOtherMember << "\r\nEND:VCARD\r\n";
     AddressBookManager::sharedInstance().clearAllData();
     store(kOtherMember, nowMs(), 1, "在吗");
     auto list = shownList();
     ASSERT_EQ(list->sessionArray().size(), 1u);
-    EXPECT_EQ(cellOf(*list, 0)->nameLabel->text(), "黄三");
+    EXPECT_EQ(cellOf(*list, 0)->nameLabel->text(), kOtherMember);
     driver.tap("在吗");
     ASSERT_TRUE(top<ChatViewController>());
-    EXPECT_EQ(top<ChatViewController>()->titleName(), "黄三");
-    EXPECT_TRUE(driver.isShowing("黄三"));
+    EXPECT_EQ(top<ChatViewController>()->titleName(), "药师管理组");
+    EXPECT_FALSE(driver.isShowing("黄三"));
     AddressBookManager::sharedInstance().clearAllData();
 }
 

@@ -95,9 +95,11 @@ TEST_F(GroupListsTest, MyGroupsGatherTwoPagesAndShowCreatedOrJoined) {
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->sessionId(), groups[0].groupId);
     EXPECT_EQ(chat->title(), groups[0].name);
-    // The chat's own title, left in its bar, names the group too.
-    EXPECT_EQ(chat->titleName(), groups[0].name);
-    EXPECT_FALSE(driver.isShowing("药师管理组"));
+    // The chat's own title, left in its bar, is the staff group's; a group's
+    // button opens its details.
+    EXPECT_EQ(chat->titleName(), "药师管理组");
+    EXPECT_TRUE(driver.isShowing("药师管理组"));
+    EXPECT_TRUE(driver.isShowing("群详情"));
     EXPECT_FALSE(driver.isShowing("会议室"));
 }
 

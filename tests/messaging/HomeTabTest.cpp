@@ -112,8 +112,8 @@ TEST_F(HomeTabTest, ConversationsShowNewestFirstWithTheirSummariesTimesAndMarks)
     quiet.isNotice = false;
     IMMsgDBAccess::sharedInstance().addGroupIDs({quiet});
     PatientDB::openPatientDB("920001", "陈一", "user_person", "13900000001", "20001");
-    // A member without a profile is named as the address book names it, a
-    // group by its name.
+    // A row's name is its cached profile's "user_name": empty for a member
+    // without a profile, even one the address book names, and for a group.
     std::ofstream(Paths::dataDirectory() / "contacts.vcf")
         << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:林二\r\nTEL:920002\r\nEND:VCARD\r\n";
     AddressBookManager::sharedInstance().clearAllData();
@@ -128,8 +128,8 @@ TEST_F(HomeTabTest, ConversationsShowNewestFirstWithTheirSummariesTimesAndMarks)
     };
     const std::vector<Row> rows = {
         {"陈一", "你好", "今天 09:59:00", true, false},
-        {"林二", "[患教]糖尿病饮食", "昨天 08:00:00", true, false},
-        {"滨江店会员群", "a & b", "2025-11-12 10:00:00", false, true},
+        {"", "[患教]糖尿病饮食", "昨天 08:00:00", true, false},
+        {"", "a & b", "2025-11-12 10:00:00", false, true},
     };
     for (int i = 0; i < 3; ++i) {
         auto cell = row(i);

@@ -54,9 +54,6 @@ public:
     void onDtmfReceived(const std::string& callId, char digit) override {
         note("dtmf(" + callId + "," + std::string(1, digit) + ")");
     }
-    void onRemoteVideoRatioChanged(const std::string& callId, int width, int height) override {
-        note("ratio(" + callId + "," + std::to_string(width) + "x" + std::to_string(height) + ")");
-    }
 
     // Frames other than the barrier replies, oldest first.
     std::vector<CallEventDataInner> frames() const {

@@ -103,7 +103,6 @@ public:
     static const std::string& enterMemberPhone();
     // Said by the member home's functions until the member has loaded.
     static const std::string& memberNotLoaded();
-    static const std::string& memberNotFound();
     static const std::string& qrCardHint();
     static const std::string& welcome();
 
@@ -240,7 +239,6 @@ public:
     static const std::string& totalIncome();
     static const std::string& settlementMethod();
     static const std::string& monthMission();
-    static const std::string& noMission();
     static const std::string& monthIncome();
     static const std::string& phoneRecharge();
     static const std::string& alipay();

@@ -22,13 +22,11 @@ public:
     virtual void tool_call_wakeup() = 0;
 
     // The application's call callbacks, raised on the call event thread
-    // (DTMF and picture sizes on the media engine's threads).
+    // (DTMF on the media engine's thread).
     virtual void onIncomingCallReceived(int callType, const std::string& callId, const std::string& caller) = 0;
     virtual void onCallProceeding(const std::string& callId) = 0;
     virtual void onCallAlerting(const std::string& callId) = 0;
     virtual void onCallAnswered(const std::string& callId) = 0;
     virtual void onCallReleased(const std::string& callId, std::uint32_t reason) = 0;
     virtual void onDtmfReceived(const std::string& callId, char digit) = 0;
-    // The picture the call receives changed its size.
-    virtual void onRemoteVideoRatioChanged(const std::string& callId, int width, int height) = 0;
 };

@@ -238,9 +238,7 @@ void RVCallStateMachine::CallEvt_MediaPacketTimeout(int channel) {
 
 int RVCallStateMachine::CallEvt_ReturnVideoWidthHeight(int width, int height, int channel) {
     RV_TRACE("CallEvt_ReturnVideoWidthHeight,channelid=%d,width=%d,height=%d\n", channel, width, height);
-    if (!events_.live()) return 0;
-    const std::optional<std::string> callId = sessions_.callIdOfChannel(channel, true);
-    if (!callId) return 0;
+    if (!events_.live() || !sessions_.callIdOfChannel(channel, true)) return 0;
     VideoCodec codec;
     media_->get_receive_codec_video(channel, codec);
     codec.width = static_cast<unsigned short>(width);
@@ -249,6 +247,5 @@ int RVCallStateMachine::CallEvt_ReturnVideoWidthHeight(int width, int height, in
     const int result = media_->set_receive_codec_video(channel, codec);
     RV_TRACE("CallEvt_ReturnVideoWidthHeight,RVML_set_receive_codec_video,ret=%d,channelid=%d,width=%d,height=%d\n",
              result, channel, width, height);
-    core_.onRemoteVideoRatioChanged(*callId, width, height);
     return 0;
 }

@@ -6,7 +6,6 @@
 // IM account and by telephone, the room's notices, dissolving, removal and
 // the member management; every way back leaves the meeting call.
 
-#include "app/core/UserInfo.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
 #include "messaging/AddressBookManager.h"
@@ -151,10 +150,10 @@ TEST_F(RoomScreensTest, TheListShowsFullLockedAndUnnamedRooms) {
         EXPECT_EQ(RoomListViewController::titleOf(row.room), row.title);
         EXPECT_EQ(RoomListViewController::detailOf(row.room), row.detail);
     }
-    // A creator the address book knows is named.
+    // A creator the address book knows is still shown by its account's end.
     writeContacts({{"钱药师", kPeer}});
     AddressBookManager::sharedInstance().clearAllData();
-    EXPECT_EQ(RoomListViewController::detailOf(rows[0].room), "3人加入,由钱药师创建");
+    EXPECT_EQ(RoomListViewController::detailOf(rows[0].room), "3人加入,由0002创建");
     AddressBookManager::sharedInstance().clearAllData();
 
     // A full room is not entered by a tap.
@@ -673,41 +672,33 @@ TEST_F(RoomScreensTest, AMemberLeavesAtOnceAndTheCreatorAfterAConfirmation) {
     }
 }
 
-// The staff group chat's meeting-room entry enters the store's room: the
-// first to join creates it, found again by the store's keywords (a room
-// whose name only contains them is another's) and kept when its creator
-// leaves; leaving goes back to the entry.
-TEST_F(RoomScreensTest, TheMeetingRoomEntryEntersTheStoresRoom) {
-    UserInfo::sharedInstance().setBranchStoreId(std::string("1001"));
-    roomOf(kPeer, "store1001旧房间");
+// The staff group chat's meeting-room entry asks the IM service for
+// nothing: "立即加入", tapped twice, creates and enters no room, places no
+// call and leaves the screen as it was; the rooms are the list's.
+TEST_F(RoomScreensTest, TheMeetingRoomEntryAsksTheServiceForNothing) {
+    roomOf(kPeer, "晨会");
+    auto roomCount = [&] {
+        std::size_t count = 0;
+        service->run([&](sandbox::im::Hub& hub) { count = hub.rooms.list(rooms::kVoiceRoom, "", 100).size(); });
+        return count;
+    };
+    const std::size_t roomsBefore = roomCount();
     auto entry = std::make_shared<MeetingVC>();
     navigation->pushViewController(entry, false);
     settle();
-    std::string roomNo;
+    const std::string before = driver.screenText();
+    const std::size_t depth = navigation->viewControllers().size();
     for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
         driver.tap("立即加入");
-        ASSERT_TRUE(waitUntil([&] {
-            auto room = top<ChatRoomViewController>();
-            return room && room->curChatroomId && calls->inMeeting();
-        })) << driver.screenText();
         settle();
-        auto room = top<ChatRoomViewController>();
-        if (round == 0) roomNo = *room->curChatroomId;
-        EXPECT_EQ(*room->curChatroomId, roomNo) << "the same room again";
-        EXPECT_TRUE(driver.isShowing("药师管理组会议室"));
-        std::optional<sandbox::im::Room> made;
-        service->run([&](sandbox::im::Hub& hub) { made = hub.rooms.find(roomNo); });
-        ASSERT_TRUE(made);
-        EXPECT_EQ(made->keywords, "store1001");
-        EXPECT_EQ(made->creator, kSelf);
-        driver.tap("退出");
-        settle();
-        driver.chooseAlertButton("退出");
-        settle();
-        EXPECT_EQ(top<MeetingVC>(), entry);
-        EXPECT_FALSE(calls->inMeeting());
     }
+    EXPECT_EQ(top<MeetingVC>(), entry);
+    EXPECT_EQ(navigation->viewControllers().size(), depth);
+    EXPECT_FALSE(navigation->presentedViewController());
+    EXPECT_EQ(driver.screenText(), before);
+    EXPECT_EQ(roomCount(), roomsBefore);
+    EXPECT_FALSE(calls->inMeeting());
+    EXPECT_EQ(liveCalls(), 0u);
 }
 
 TEST_F(RoomScreensTest, LeavingBeforeTheRoomAnswersIsNoFailure) {
