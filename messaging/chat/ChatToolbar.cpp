@@ -241,6 +241,8 @@ void ChatToolbar::toolbarDisplayChangedToFrameY(double y, double duration) {
         moveEmojiView(viewBottom(), 0);
     }
     if (y == closedY()) moveEmojiView(viewBottom(), 0);
+    // The platform draws no keyboard: the panel behind it would show.
+    if (morePanel_) morePanel_->setHidden(isDisplayKeyborad_);
     auto container = containerView_;
     auto list = parts_.list.lock();
     auto table = list ? list->tableView() : nullptr;
