@@ -21,6 +21,7 @@
 namespace {
 
 using Ids = std::vector<std::string>;
+using platform::CGRectMake;
 
 class IntercomListTest : public MeetingScreenTest {
 protected:

@@ -111,6 +111,17 @@ protected:
         settle();
         return top<ChatRoomViewController>();
     }
+    // "创建" on the creation form with the auto-join option on: the room
+    // screen, once the room is entered.
+    std::shared_ptr<ChatRoomViewController> enterCreated() {
+        driver.tap("创建");
+        EXPECT_TRUE(waitUntil([&] {
+            auto room = top<ChatRoomViewController>();
+            return room && room->curChatroomId && calls->inMeeting();
+        }));
+        settle();
+        return top<ChatRoomViewController>();
+    }
     bool leftTheRoom() { return top<RoomListViewController>() != nullptr && !calls->inMeeting(); }
 
     std::shared_ptr<UIViewController> home;
@@ -256,13 +267,8 @@ TEST_F(RoomScreensTest, ARoomIsCreatedWithAndWithoutEnteringIt) {
     driver.typeText("请输入房间名", "夜班会");
     driver.tap("创建后自动加入会议(单击选择)");
     EXPECT_TRUE(top<RoomNameViewController>()->isAutoJoin());
-    driver.tap("创建");
-    ASSERT_TRUE(waitUntil([&] {
-        auto room = top<ChatRoomViewController>();
-        return room && room->curChatroomId && calls->inMeeting();
-    }));
-    settle();
-    auto room = top<ChatRoomViewController>();
+    auto room = enterCreated();
+    ASSERT_TRUE(room);
     // The status line reads "正在<room>房间" until the room's own join notice
     // ("有人加入房间") arrives, which may come first.
     EXPECT_TRUE(driver.isShowing("正在" + *room->curChatroomId + "房间") || driver.isShowing("有人加入房间"));
@@ -726,13 +732,8 @@ TEST_F(RoomScreensTest, TheScreensLieBelowTheBarAndTheMicrophoneAboveTheBottomEd
 
     driver.typeText(name, "晨会");
     driver.tap("创建后自动加入会议(单击选择)");
-    driver.tap("创建");
-    ASSERT_TRUE(waitUntil([&] {
-        auto room = top<ChatRoomViewController>();
-        return room && room->curChatroomId && calls->inMeeting();
-    }));
-    settle();
-    auto room = top<ChatRoomViewController>();
+    auto room = enterCreated();
+    ASSERT_TRUE(room);
     EXPECT_EQ(room->view()->subviews().front()->frameInWindow(), CGRectMake(0, 64, 320, 29))
         << "the header under the status line";
     auto microphone = driver.findTappable("麦克风");
