@@ -12,8 +12,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/UIImageView.h"
 
-#include <algorithm>
-
 using namespace platform;
 
 namespace coupons {
@@ -27,10 +25,6 @@ std::shared_ptr<HMLabel> greyLine(const std::string& text) {
     return label;
 }
 
-bool listed(const ModelList<CouponDetailModel>& rows, const CouponDetailModel& coupon) {
-    return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row->couponId == coupon.couponId; });
-}
-
 }  // namespace
 
 void CouponListVC::viewDidLoad() {
@@ -41,9 +35,13 @@ void CouponListVC::viewDidLoad() {
     couponBL = CouponBL::make();
     couponBL->setDelegate(selfAs<CouponListVC>());
     std::weak_ptr<CouponListVC> weakSelf = selfAs<CouponListVC>();
-    paging = ListPaging::make([weakSelf](std::int64_t page, std::int64_t size) {
-        if (auto self = weakSelf.lock()) self->couponBL->listCouponDetail(page, size);
-    });
+    paging = ListPaging::make(
+        [weakSelf](std::int64_t page, std::int64_t size) {
+            if (auto self = weakSelf.lock()) self->couponBL->listCouponDetail(page, size);
+        },
+        [weakSelf] {
+            if (auto self = weakSelf.lock()) self->dataCoupon.clear();
+        });
     paging->loadFirstPage();
     LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
 }
@@ -115,20 +113,15 @@ void CouponListVC::showTable() {
 }
 
 void CouponListVC::listCouponDetailFinished(const ModelList<CouponDetailModel>& list, const Page& page) {
-    if (paging->pageArrived(page)) dataCoupon.clear();
-    for (const auto& coupon : list)
-        if (!listed(dataCoupon, *coupon)) dataCoupon.push_back(coupon);
-    if (!dataCoupon.empty() || tableView) {
+    dataCoupon.insert(dataCoupon.end(), list.begin(), list.end());
+    if (!dataCoupon.empty()) {
         showTable();
         paging->showPage(page);
     }
     LoadingView::shareInstance()->hideView();
 }
 
-void CouponListVC::requestFailed(const ReplyFailure&) {
-    paging->pageFailed();
-    LoadingView::shareInstance()->hideView();
-}
+void CouponListVC::requestFailed(const ReplyFailure&) { paging->pageFailed(); }
 
 void CouponListVC::buttonDiscoveryClickAction() {
     Log::info("buttonDiscoveryClickAction");
@@ -139,16 +132,16 @@ void CouponListVC::buttonDiscoveryClickAction() {
 }
 
 void CouponListVC::couponDidSave(const std::shared_ptr<CouponDetailModel>& coupon) {
-    ModelList<CouponDetailModel> rows{coupon};
-    for (const auto& row : dataCoupon)
-        if (row->couponId != coupon->couponId) rows.push_back(row);
-    dataCoupon = std::move(rows);
+    dataCoupon.insert(dataCoupon.begin(), coupon);
     showTable();
     tableView->reloadData();
     openDetail(coupon);
 }
 
-void CouponListVC::couponSavedWithoutDetail() { paging->reload(); }
+void CouponListVC::couponSavedWithoutDetail() {
+    paging->reload();
+    if (tableView) tableView->reloadData();
+}
 
 int CouponListVC::numberOfRowsInSection(UITableView&, int) { return static_cast<int>(dataCoupon.size()); }
 

@@ -5,9 +5,13 @@
 // given there goes first in the list and its detail opens. A tap on a coupon
 // that can be used opens its detail; other rows do nothing.
 //
-// Paging as ListPaging does it (a pull-down keeps the rows until page 1
-// arrives, a failed pull-up asks for the same page again). A record already
-// listed (same couponId) is not listed again.
+// Paging as ListPaging does it (a pull-down empties the list at once, a
+// failed pull-up asks for the same page again). Every record of a page is
+// listed as it comes: a coupon given in the pop-up may come again with a
+// later page. A reply that leaves the list empty changes nothing on screen.
+// The loading overlay of the first load goes with the first reply, with a
+// refused reply (its toast), or after a failed connection with its own
+// time-out ("请求超时").
 
 #include "app/coupons/CouponBL.h"
 #include "app/coupons/CouponView.h"

@@ -21,9 +21,13 @@ void VerificationHistoryVC::viewDidLoad() {
     verificationBL = VerificationBL::make();
     verificationBL->setDelegate(selfAs<VerificationHistoryVC>());
     std::weak_ptr<VerificationHistoryVC> weakSelf = selfAs<VerificationHistoryVC>();
-    paging = ListPaging::make([weakSelf](std::int64_t page, std::int64_t size) {
-        if (auto self = weakSelf.lock()) self->verificationBL->listVerification(page, size);
-    });
+    paging = ListPaging::make(
+        [weakSelf](std::int64_t page, std::int64_t size) {
+            if (auto self = weakSelf.lock()) self->verificationBL->listVerification(page, size);
+        },
+        [weakSelf] {
+            if (auto self = weakSelf.lock()) self->dataVerification.clear();
+        });
     paging->loadFirstPage();
     paging->attach(tableView);
 }
@@ -84,17 +88,13 @@ void VerificationHistoryVC::initTableView() {
 }
 
 void VerificationHistoryVC::listVerificationFinished(const ModelList<VerificationModel>& list, const Page& page) {
-    if (paging->pageArrived(page)) dataVerification.clear();
     dataVerification.insert(dataVerification.end(), list.begin(), list.end());
     LoadingView::shareInstance()->hideView();
     labelTotalCount->setText(std::to_string(page.totalCount));
     paging->showPage(page);
 }
 
-void VerificationHistoryVC::requestFailed(const ReplyFailure&) {
-    paging->pageFailed();
-    LoadingView::shareInstance()->hideView();
-}
+void VerificationHistoryVC::requestFailed(const ReplyFailure&) { paging->pageFailed(); }
 
 int VerificationHistoryVC::numberOfRowsInSection(UITableView&, int) {
     return static_cast<int>(dataVerification.size());

@@ -1,7 +1,10 @@
 #pragma once
 // The coupons the signed-in staff member has verified, ten to a page, under
 // a header with the total count ("核销次数"); a tap opens the verification.
-// Paging as ListPaging does it, like the coupon list's.
+// Paging as ListPaging does it, like the coupon list's; a failed pull-down
+// leaves the list empty and the count as it was. The loading overlay of the
+// first load goes with the first page, with a refused reply (its toast), or
+// after a failed connection with its own time-out ("请求超时").
 
 #include "app/coupons/VerificationBL.h"
 #include "app/screens/BaseViewController.h"

@@ -6,14 +6,13 @@
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/util/TextConstants.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
 void MissionVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::mission());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    setHidesBottomBarWhenPushed(true);
     auto header = std::make_shared<HMLabel>(FontConstants::font13(), ColorConstants::color4());
     header->setText(TextConstants::monthMission());
     view()->addSubview(header);
@@ -35,8 +34,6 @@ void MissionVC::listMissionFinished(const ModelList<MissionModel>& missions) {
     }
     LoadingView::shareInstance()->hideView();
 }
-
-void MissionVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
 
 std::shared_ptr<HMButton> MissionVC::initMissionButton(const MissionModel& mission, double top, bool addLine) {
     auto row = std::make_shared<HMButton>();

@@ -11,7 +11,6 @@
 #include "app/ui/refresh/TimedRefresh.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -25,7 +24,7 @@ PointVC::PointVC(std::optional<std::string> userId, std::optional<std::int64_t> 
 void PointVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::point());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    setHidesBottomBarWhenPushed(true);
     initTopBox();
     initPointTable();
     pointBL_ = PointBL::make();
@@ -155,8 +154,6 @@ void PointVC::getMemberTotalPointFinished(std::int64_t total) {
     totalArrived(total);
     oneReplyIn();
 }
-
-void PointVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
 
 void PointVC::oneReplyIn() { checkRequestDidLoad(--requestCount_); }
 

@@ -9,6 +9,11 @@
 // the page after it (so after a failure the same page is asked again); a
 // pull-down empties the list and asks for page 1. The first reply without a
 // next page hides the load-more footer for the life of the screen.
+//
+// The loading overlay of the first load goes when the first list and total
+// replies are in, with a refused reply (its toast), or after a failed
+// connection with its own time-out ("请求超时"). The tab bar is hidden while
+// the screen is on the stack, so the list reaches the bottom of the screen.
 
 #include "app/income/PointBL.h"
 #include "app/screens/BaseViewController.h"
@@ -39,7 +44,6 @@ public:
     void listMemberPointFinished(const ModelList<PointModel>& points, const Page& page) override;
     void getEmployeeTotalPointFinished(std::int64_t total, std::int64_t canSettle) override;
     void getMemberTotalPointFinished(std::int64_t total) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     int numberOfRowsInSection(platform::UITableView& tableView, int section) override;
     std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& tableView,

@@ -6,8 +6,6 @@
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
-#include "app/ui/refresh/ScrollViewRefresh.h"
-#include "app/ui/refresh/TimedRefresh.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarController.h"
@@ -20,30 +18,30 @@ void ExamHistoryVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::examHistory());
     if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
-    initTableView();
     initViewEmpty();
     examResultBL_ = ExamResultBL::make();
     examResultBL_->setDelegate(selfAs<ExamHistoryVC>());
-    examResultBL_->listExamResult(currentPage_, size_);
+    std::weak_ptr<ExamHistoryVC> weakSelf = selfAs<ExamHistoryVC>();
+    paging_ = ListPaging::make(
+        [weakSelf](std::int64_t page, std::int64_t size) {
+            if (auto self = weakSelf.lock()) self->examResultBL_->listExamResult(page, size);
+        },
+        [weakSelf] {
+            if (auto self = weakSelf.lock()) self->dataExamResult_.clear();
+        });
+    paging_->loadFirstPage();
     LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
 }
 
 void ExamHistoryVC::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    tableView_->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT() + 44));
+    if (tableView_) tableView_->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT() + 44));
 }
 
 void ExamHistoryVC::initTableView() {
     tableView_ = std::make_shared<UITableView>(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT()),
                                                UITableViewStyle::Plain);
-    std::weak_ptr<ExamHistoryVC> weakSelf = selfAs<ExamHistoryVC>();
-    refresh::addTimedHeader(tableView_, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->refresh();
-    });
-    refresh::addTimedFooter(tableView_, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->loadMore();
-    });
-    refresh::setFooterHidden(*tableView_, true);
+    paging_->attach(tableView_);
     tableView_->setDataSource(selfAs<ExamHistoryVC>());
     tableView_->setTableDelegate(selfAs<ExamHistoryVC>());
     tableView_->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
@@ -60,28 +58,24 @@ void ExamHistoryVC::initViewEmpty() {
     viewEmpty_->setTextAlignment(NSTextAlignment::Center);
     viewEmpty_->setText(TextConstants::noExamRecords());
     viewEmpty_->setHidden(true);
-    tableView_->addSubview(viewEmpty_);
+    view()->addSubview(viewEmpty_);
 }
 
 void ExamHistoryVC::listExamResultFinished(const ModelList<ExamResultModel>& exams, const Page& page) {
-    if (page.currentPage <= 1) dataExamResult_.clear();
     dataExamResult_.insert(dataExamResult_.end(), exams.begin(), exams.end());
-    currentPage_ = page.currentPage;
-    refresh::setFooterHidden(*tableView_, !page.hasNextPage);
-    showRecords();
+    if (!dataExamResult_.empty()) {
+        if (!tableView_) {
+            viewEmpty_->removeFromSuperview();
+            initTableView();
+        }
+        paging_->showPage(page);
+    } else if (!tableView_) {
+        viewEmpty_->setHidden(false);
+    }
     LoadingView::shareInstance()->hideView();
 }
 
-void ExamHistoryVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
-
-void ExamHistoryVC::showRecords() {
-    tableView_->reloadData();
-    viewEmpty_->setHidden(!dataExamResult_.empty());
-}
-
-void ExamHistoryVC::refresh() { examResultBL_->listExamResult(1, size_); }
-
-void ExamHistoryVC::loadMore() { examResultBL_->listExamResult(currentPage_ + 1, size_); }
+void ExamHistoryVC::requestFailed(const ReplyFailure&) { paging_->pageFailed(); }
 
 int ExamHistoryVC::numberOfRowsInSection(UITableView&, int) { return static_cast<int>(dataExamResult_.size()); }
 

@@ -1,14 +1,18 @@
 #pragma once
-// The signed-in staff member's exam records, ten to a page: pull down to
-// reload from page 1 (the rows stay until it arrives and are then replaced),
-// pull up for the next page (the counter moves only when a page arrives). The
-// table and its pull-to-refresh are there from the start; while there are no
-// records the line "暂无考试记录" shows over it. A row opens the exam's result
-// page; a row without a page opens nothing.
+// The signed-in staff member's exam records, ten to a page. The table, with
+// its pull-to-refresh, is built by the first page that brings a record;
+// paging as ListPaging does it (a pull-down empties the list at once, a
+// failed pull-up asks for the same page again). A reply that leaves the list
+// empty changes nothing on screen; before the table exists the line
+// "暂无考试记录" shows for such a reply. The loading overlay of the first
+// load goes with the first reply, with a refused reply (its toast), or after
+// a failed connection with its own time-out ("请求超时"). A row opens the
+// exam's result page; a row without a page opens nothing.
 
 #include "app/core/models/LearningModels.h"
 #include "app/learning/ExamResultBL.h"
 #include "app/screens/BaseViewController.h"
+#include "app/ui/refresh/ListPaging.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITableView.h"
 
@@ -25,7 +29,7 @@ public:
     const std::shared_ptr<platform::UITableView>& tableView() const { return tableView_; }
     const std::shared_ptr<platform::UILabel>& viewEmpty() const { return viewEmpty_; }
     const ModelList<ExamResultModel>& dataExamResult() const { return dataExamResult_; }
-    int64_t currentPage() const { return currentPage_; }
+    int64_t currentPage() const { return paging_->currentPage(); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -43,14 +47,10 @@ public:
 private:
     void initTableView();
     void initViewEmpty();
-    void refresh();
-    void loadMore();
-    void showRecords();
 
     std::shared_ptr<platform::UILabel> viewEmpty_;
     std::shared_ptr<platform::UITableView> tableView_;
     ModelList<ExamResultModel> dataExamResult_;
     std::shared_ptr<ExamResultBL> examResultBL_;
-    int64_t currentPage_ = 1;
-    int64_t size_ = 10;
+    std::shared_ptr<ListPaging> paging_;
 };

@@ -60,7 +60,10 @@ void LessonVC::setupRefresh() {
 }
 
 void LessonVC::refresh() {
+    removeTimer();
     refresh::setFooterHidden(*lessonTable_, false);
+    lessonData_.clear();
+    recommendLessonData_.clear();
     lessonBL_->listLesson(firstClass_, 1, size_);
 }
 
@@ -68,14 +71,12 @@ void LessonVC::loadMore() { lessonBL_->listLesson(firstClass_, currentPage_ + 1,
 
 void LessonVC::listLessonFinished(const ModelList<LessonModel>& lessons, const ModelList<LessonModel>& recommended,
                                   const Page& page) {
-    if (page.currentPage <= 1) lessonData_.clear();
     lessonData_.insert(lessonData_.end(), lessons.begin(), lessons.end());
     lessonTable_->reloadData();
     currentPage_ = page.currentPage;
-    refresh::setFooterHidden(*lessonTable_, !page.hasNextPage);
-    if (recommended.empty()) return;
-    recommendLessonData_ = recommended;
-    if (hasCarousel()) pictureGallery();
+    if (!page.hasNextPage) refresh::setFooterHidden(*lessonTable_, true);
+    recommendLessonData_.insert(recommendLessonData_.end(), recommended.begin(), recommended.end());
+    if (!recommendLessonData_.empty() && hasCarousel()) pictureGallery();
 }
 
 int LessonVC::numberOfRowsInSection(UITableView&, int) { return static_cast<int>(lessonData_.size()); }

@@ -1,13 +1,16 @@
 #pragma once
 // The lessons of one knowledge class, ten to a page, with pull-down refresh
-// and pull-up loading of the next page. The page counter moves only when a
-// page arrives; a page 1 (the first load or a refresh) replaces the rows,
-// later pages are appended. On the "首页" class the table's header is a
-// carousel of the recommended lessons of the latest reply that carried some:
-// it turns every 5 seconds on the main loop, its page control follows it, and
-// a tap opens the shown lesson. Each build of the carousel replaces the pages,
-// the tap recogniser and the timer of the one before. A lesson row or the
-// carousel opens the lesson's sections after the audit gate.
+// and pull-up loading of the next page. The page counter is the page the
+// server reported last; a pull-up asks for the one after it. A pull-down
+// stops the carousel, shows the load-more footer again, empties the lessons
+// and the recommended lessons at once and asks for page 1. Every reply's
+// lessons and recommended lessons are appended; a reply without a next page
+// hides the footer. On the "首页" class the table's header is a carousel of
+// the recommended lessons received: it turns every 5 seconds on the main
+// loop, its page control follows it, and a tap opens the shown lesson. Each
+// build of the carousel replaces the pages, the tap recogniser and the timer
+// of the one before. A lesson row or the carousel opens the lesson's
+// sections after the audit gate.
 
 #include "app/core/models/LearningModels.h"
 #include "app/learning/LessonBL.h"

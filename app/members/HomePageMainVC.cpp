@@ -221,7 +221,7 @@ void HomePageMainVC::setupRefresh() {
     refresh::addTimedHeader(tableNotice, [weakSelf] {
         auto self = weakSelf.lock();
         if (!self) return;
-        self->replaceOnPage1_ = true;
+        self->dataNotice.clear();
         self->noticeBL_->listNotice(1, self->size);
     });
     refresh::addTimedFooter(tableNotice, [weakSelf] {
@@ -230,17 +230,11 @@ void HomePageMainVC::setupRefresh() {
 }
 
 void HomePageMainVC::listNoticeFinished(const ModelList<NoticeModel>& list, const Page& page) {
-    if (page.currentPage == 1 && replaceOnPage1_) {
-        dataNotice.clear();
-        listedPages_.clear();
-        replaceOnPage1_ = false;
-    }
-    if (listedPages_.insert(page.currentPage).second) {
-        dataNotice.insert(dataNotice.end(), list.begin(), list.end());
-    }
+    dataNotice.insert(dataNotice.end(), list.begin(), list.end());
     tableNotice->reloadData();
     currentPage = page.currentPage;
-    refresh::setFooterHidden(*tableNotice, !page.hasNextPage);
+    // Hidden for good: nothing shows the footer again, not even a pull-down.
+    if (!page.hasNextPage) refresh::setFooterHidden(*tableNotice, true);
 }
 
 int HomePageMainVC::numberOfRowsInSection(UITableView&, int) { return static_cast<int>(dataNotice.size()); }

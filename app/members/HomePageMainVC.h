@@ -9,11 +9,12 @@
 // session, current member and data centre are cleared and the start screen
 // is presented.
 //
-// Notices: the first page (10) is asked for at load. A pull-down asks for
-// page 1 again and keeps the shown notices until it arrives (a failure keeps
-// them); a pull-up asks for the page after the last one reported. A page
-// already listed is not appended again, and the footer follows the latest
-// reply's hasNextPage. Only http and https links open a page.
+// Notices: the first page (10) is asked for at load. A pull-down empties the
+// list at once and asks for page 1; a pull-up asks for the page after the
+// last one reported. Every page that arrives is appended (a page that comes
+// twice is listed twice), and the first reply without a next page hides the
+// load-more footer for the life of the screen. Only http and https links
+// open a page.
 
 #include "app/core/models/MemberModels.h"
 #include "app/members/NoticeBL.h"
@@ -27,7 +28,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 
 class HomePageMainVC : public BaseViewController,
                        public NoticeBLDelegate,
@@ -97,7 +97,4 @@ private:
     void snap();
 
     std::shared_ptr<NoticeBL> noticeBL_;
-    // The pages in dataNotice; a pull-down's page 1 replaces them all.
-    std::set<std::int64_t> listedPages_;
-    bool replaceOnPage1_ = false;
 };

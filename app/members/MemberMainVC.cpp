@@ -170,8 +170,6 @@ void MemberMainVC::getMemberInfoFinished(MemberInfo& memberInfo) {
     LoadingView::shareInstance()->hideView();
 }
 
-void MemberMainVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
-
 void MemberMainVC::headImgClickAction() {
     if (!hasMember2) return;
     const bool patient1 = MemberInfo::sharedMemberInfo().currentIsPatient1();
@@ -200,14 +198,14 @@ void MemberMainVC::changeMember() {
                                                toPatient2 ? TextConstants::userTwo() : TextConstants::userOne()));
 }
 
-bool MemberMainVC::requireLoaded() {
-    if (!memberLoaded) AlertView::showMessage(TextConstants::memberNotLoaded());
-    return memberLoaded;
-}
-
 void MemberMainVC::pushScreen(const std::shared_ptr<UIViewController>& screen) {
     auto navigation = navigationController();
     if (screen && navigation) navigation->pushViewController(screen, true);
+}
+
+bool MemberMainVC::requireLoaded() {
+    if (!memberLoaded) AlertView::showMessage(TextConstants::memberNotLoaded());
+    return memberLoaded;
 }
 
 void MemberMainVC::open(std::string_view key, const ScreenArguments& arguments) {

@@ -5,9 +5,12 @@
 // patient: nine for patient 1, four for patient 2. With a second patient, a
 // tap on the head image offers to switch patients, and the grid follows.
 // Until this member's load has succeeded, the grid opens nothing and says the
-// member is not loaded (the record may still be the previous member's); a
-// number that is no member of the store gets the server's refusal toast, and
-// the screen stays. The back button asks before leaving the member's service.
+// member is not loaded: the record may still be the previous member's, and a
+// reading or an edit would land on that member. A refused lookup (say, a
+// number that is no member of the store) hides the loading overlay with the
+// server's toast and the screen stays; after a failed connection the overlay
+// stays until its own time-out ("请求超时"). The back button asks before
+// leaving the member's service.
 
 #include "app/core/MemberInfo.h"
 #include "app/members/MemberInfoBL.h"
@@ -32,7 +35,6 @@ public:
     void back() override;
 
     void getMemberInfoFinished(MemberInfo& memberInfo) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     void headImgClickAction();
     void alertViewClickedButtonAtIndex(platform::UIAlertView& alertView, int buttonIndex) override;

@@ -107,6 +107,14 @@ void LoginManager::logoutIM() {
 
 void LoginManager::logoutCommunity() { CommunityService::sharedInstance()->logout(); }
 
+std::shared_ptr<platform::UINavigationController> LoginManager::tabNavigation(
+    const std::shared_ptr<platform::UIViewController>& root) {
+    auto navigation = std::make_shared<platform::UINavigationController>(root);
+    navigation->navigationBar()->setBackgroundImage(platform::UIImage::imageNamed("NavBarBg"),
+                                                    platform::UIBarMetrics::Default);
+    return navigation;
+}
+
 void LoginManager::showMainTabBar(const std::shared_ptr<platform::UIViewController>& presenting) {
     const NavigationRegistry& screens = NavigationRegistry::shared();
     struct Tab {
@@ -124,9 +132,7 @@ void LoginManager::showMainTabBar(const std::shared_ptr<platform::UIViewControll
     std::vector<std::shared_ptr<platform::UIViewController>> controllers;
     for (const Tab& tab : tabs) {
         auto root = tab.root ? tab.root : std::make_shared<platform::UIViewController>();
-        auto navigation = std::make_shared<platform::UINavigationController>(root);
-        navigation->navigationBar()->setBackgroundImage(platform::UIImage::imageNamed("NavBarBg"),
-                                                        platform::UIBarMetrics::Default);
+        auto navigation = tabNavigation(root);
         auto item =
             std::make_shared<platform::UITabBarItem>(tab.title, platform::UIImage::imageNamed(tab.image), nullptr);
         root->setTabBarItem(item);

@@ -10,6 +10,7 @@
 // showMainTabBar builds the five-tab main screen and presents it.
 
 #include "app/core/LoginBL.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIViewController.h"
 
 #include <cstdint>
@@ -41,6 +42,10 @@ public:
     // Home, members, knowledge, community and me, each in its own navigation
     // controller, presented modally from the screen.
     void showMainTabBar(const std::shared_ptr<platform::UIViewController>& presenting);
+    // A tab's navigation controller: the screen under the application's
+    // opaque navigation bar ("NavBarBg"), so the screens start below the bar.
+    static std::shared_ptr<platform::UINavigationController> tabNavigation(
+        const std::shared_ptr<platform::UIViewController>& root);
 
     void getLoginInfoFinished(const PublicResponseParams& envelope) override;
     void listBigVFinished(const std::vector<std::string>& bigVList) override;

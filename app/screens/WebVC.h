@@ -1,12 +1,12 @@
 #pragma once
 // The screen that shows a web page: a full-size web view under the caller's
-// title, with the base screen's back button. The page is fetched over the
-// application's HTTP client and handed to the web view. Each appearance
-// without a network connection says "网络连接错误", and each asks for the
-// loading overlay, shown when nothing hid it within a second: the page's
-// finished load hides it; a page that cannot be reached, or an appearance
-// after the page has loaded, leaves it to its ten-second time-out and its
-// toast "请求超时". A failed load is not answered.
+// title, with the base screen's back button, loaded with webpage::load (only
+// an http or https address loads). Each appearance without a network
+// connection says "网络连接错误", and each asks for the loading overlay,
+// shown when nothing hid it within a second: the page's finished load hides
+// it; a page that cannot be reached, or an appearance after the page has
+// loaded, leaves it to its ten-second time-out and its toast "请求超时". A
+// failed load is not answered.
 
 #include "app/screens/BaseViewController.h"
 
@@ -21,7 +21,7 @@ public:
     WebVC();
 
     std::string barTitle;
-    // The page's address; one that is not an http or https URL loads nothing.
+    // The page's address.
     std::optional<std::string> url;
     const std::shared_ptr<platform::UIWebView>& web() const { return web_; }
 
@@ -30,7 +30,5 @@ public:
     void webViewDidFinishLoad(platform::UIWebView& webView) override;
 
 private:
-    void fetchPage(const std::string& address);
-
     std::shared_ptr<platform::UIWebView> web_;
 };

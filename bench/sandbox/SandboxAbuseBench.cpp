@@ -1,18 +1,29 @@
 // The veltrona-sandbox program under abuse, as a client on the same machine
 // could cause it: for each attack a fresh sandbox (a child process on a
-// temporary data directory), the attack, then the sandbox's threads, address
-// space, resident memory and share of a core, and how long well-behaved
-// clients of its servers wait for an answer (-1: none within 10 s).
+// temporary data directory), the attack, then, while the attack's
+// connections are still held (and trickling ones go on trickling), the
+// sandbox's threads, address space, resident memory and share of a core, and
+// how long a well-behaved client of each of its servers waits for an answer
+// (rest, outside, web, im, file, probe; -1: none within 10 s).
 //
 //   idle-files       3,000 idle connections to the file server
 //   no-descriptors   1,068 idle connections to the file server, the sandbox
 //                    started with a limit of 1,024 descriptors
 //   tls-trickle      300 TLS connections to the REST server sending a byte of
 //                    their handshake every 3 s (measured after 15 s)
+//   web-trickle      300 connections to the plain web pages sending a byte of
+//                    their request head every 2 s (measured after 12 s; cut:
+//                    how many the server had closed by then)
 //   im-no-login      512 idle connections to the IM service that never sign in
 //   probe-churn      2,000 connections to the probe server, each echoed and closed
 //   log-upload       a log upload announcing 200 MiB without a signature
+//   log-lying        a signed-in user's log of 2 MiB, then 20 uploads of the
+//                    same name announcing 8 MiB that send 1 MiB and go away
+//                    (log_intact: the first log is still whole; temporaries:
+//                    files left of the lying uploads)
 //   speed-uploads    100 speed-result uploads (files kept)
+//   store-quota      a signed-in account uploads 6 attachments of 64 MiB
+//                    (accepted, and the MiB the file store then holds)
 //   im-backlog       400 texts of 512 KiB to an account that is not signed in
 //
 // The sandbox is this build's; VELTRONA_SANDBOX_PEER names another
@@ -31,6 +42,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +59,8 @@
 #include <vector>
 
 #include "SendMsg.pb.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
 #include "tests/support/imclient/WireClient.h"
 #include "tests/tools/RawConnection.h"
@@ -103,6 +118,7 @@ public:
             if (text.starts_with("listening")) rest = port;
             if (text.starts_with("im ")) im = port;
             if (text.starts_with("outside")) outside = port;
+            if (text.starts_with("web")) web = port;
             if (text.starts_with("file")) files = port;
             if (text.starts_with("probe")) probe = port;
         }
@@ -141,7 +157,7 @@ public:
     }
     const fs::path& directory() const { return directory_; }
 
-    int rest = 0, im = 0, outside = 0, files = 0, probe = 0;
+    int rest = 0, im = 0, outside = 0, web = 0, files = 0, probe = 0;
 
 private:
     std::string readLine() {
@@ -186,6 +202,48 @@ struct Sockets {
             if (fd >= 0) fds.push_back(fd);
         }
     }
+    // Waits (at most 10 s) until every connection is made, so that no byte
+    // sent on one is lost.
+    void awaitConnected() const {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        for (int fd : fds) {
+            pollfd waiting{fd, POLLOUT, 0};
+            while (Clock::now() < deadline && ::poll(&waiting, 1, 100) == 0) {
+            }
+        }
+    }
+    // How many the server has closed.
+    int closedByServer() const {
+        int closed = 0;
+        for (int fd : fds) {
+            char byte;
+            const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) ++closed;
+        }
+        return closed;
+    }
+};
+
+// Sends the bytes one at a time to every socket, a round each period, on a
+// thread of its own until destroyed (or the bytes run out).
+class Trickle {
+public:
+    Trickle(const Sockets& sockets, std::string bytes, std::chrono::seconds period)
+        : thread_([this, &sockets, bytes = std::move(bytes), period] {
+              for (std::size_t at = 0; at < bytes.size() && !stopping_; ++at) {
+                  for (int fd : sockets.fds) ::send(fd, bytes.data() + at, 1, MSG_NOSIGNAL);
+                  const auto next = Clock::now() + period;
+                  while (!stopping_ && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+          }) {}
+    ~Trickle() {
+        stopping_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };
 
 double millisecondsSince(Clock::time_point start) {
@@ -234,7 +292,7 @@ struct Figures {
 };
 
 // The sandbox's figures and its servers' answers to well-behaved clients.
-void measure(const Sandbox& sandbox, Figures& figures, bool everyServer) {
+void measure(const Sandbox& sandbox, Figures& figures) {
     const long ticksBefore = sandbox.cpuTicks();
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -246,12 +304,75 @@ void measure(const Sandbox& sandbox, Figures& figures, bool everyServer) {
     figures.values["vm_mib"] = static_cast<double>(sandbox.status("VmSize")) / 1024.0;
     figures.values["rss_mib"] = static_cast<double>(sandbox.status("VmRSS")) / 1024.0;
     figures.values["file_ms"] = plainRequest(sandbox.files, "GET /files/attach/none HTTP/1.1\r\n\r\n", "HTTP/1.1");
-    if (!everyServer) return;
     figures.values["rest_ms"] = tlsRequest(sandbox.rest);
     figures.values["outside_ms"] = tlsRequest(sandbox.outside);
+    figures.values["web_ms"] = plainRequest(
+        sandbox.web, "GET /hcms/wechat/nutrition.do?patientId=30002 HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200");
     figures.values["im_ms"] = imLogin(sandbox.im);
     figures.values["probe_ms"] = plainRequest(sandbox.probe, "ping", "ping");
 }
+
+// The file server's request signature, as the client library makes it.
+std::string fileSignature() { return platform::md5HexUppercase("tessalinetessaline-files"); }
+
+// An upload of a whole attachment of the sender's: the head alone.
+std::string attachmentHead(const std::string& sender, const std::string& token, std::uint64_t size) {
+    const std::string description = platform::base64Encode("{ 'msgType':'6','msgSender':'" + sender +
+                                                           "','msgReceiver':'810002','msgDomain':'d','msgFileName':'"
+                                                           "file.bin'}");
+    return "POST /v1/Corp/tessaline/Upload/Attach?sig=" + fileSignature() + "&token=" + token +
+           "&type=1 HTTP/1.1\r\nContent-Length: " + std::to_string(size) + "\r\nrv_params: " + description +
+           "\r\n\r\n";
+}
+
+std::string logHead(const std::string& user, const std::string& name, std::uint64_t size) {
+    return "POST /v1/Corp/tessaline/Upload/Log?appId=a&userName=" + user + "&fileName=" + name +
+           " HTTP/1.1\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
+}
+
+// Sends so many bytes of a body; whether they all went.
+bool sendBody(sandboxtest::RawConnection& connection, std::uint64_t bytes) {
+    const std::string chunk(1 << 20, 'u');
+    for (std::uint64_t sent = 0; sent < bytes; sent += chunk.size()) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), bytes - sent));
+        if (!connection.send(chunk.substr(0, size))) return false;
+    }
+    return true;
+}
+
+// Sends the head and so many bytes of the body; the reply when asked for.
+std::string upload(int port, const std::string& head, std::uint64_t bodyBytes, bool awaitReply) {
+    sandboxtest::RawConnection connection(port);
+    if (!connection.send(head) || !sendBody(connection, bodyBytes)) return {};
+    return awaitReply ? connection.receive(kClientWaitSeconds) : std::string();
+}
+
+double mibBelow(const fs::path& folder) {
+    std::uintmax_t bytes = 0;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError)) bytes += it->file_size(sizeError);
+    }
+    return static_cast<double>(bytes >> 20);
+}
+
+std::size_t filesIn(const fs::path& folder) {
+    std::size_t count = 0;
+    std::error_code error;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder, error)) ++count;
+    return count;
+}
+
+// An account signed in on the IM service while the object lives.
+struct SignedIn {
+    explicit SignedIn(int imPort) : client(imPort) {
+        sandbox::im::ImOptions options;
+        client.loginWithSignature("810001", options.appKey, options.appToken);
+    }
+    imtest::WireClient client;
+};
 
 using Attack = std::function<void(const std::string& program, Figures& figures)>;
 
@@ -259,29 +380,40 @@ void idleFiles(const std::string& program, Figures& figures) {
     Sandbox sandbox(program, 0);
     Sockets idle;
     idle.open(sandbox.files, 3000);
-    measure(sandbox, figures, true);
+    measure(sandbox, figures);
 }
 
 void noDescriptors(const std::string& program, Figures& figures) {
     Sandbox sandbox(program, 1024);
     Sockets idle;
     idle.open(sandbox.files, 1068);
-    measure(sandbox, figures, true);
+    measure(sandbox, figures);
+}
+
+// 300 connections to the port, each sent the bytes one at a time a period
+// apart; measured after so long, while they go on.
+void trickle(const Sandbox& sandbox, int port, std::string bytes, std::chrono::seconds period,
+             std::chrono::seconds measuredAfter, Figures& figures) {
+    Sockets tricklers;
+    tricklers.open(port, 300);
+    tricklers.awaitConnected();
+    const Trickle trickle(tricklers, std::move(bytes), period);
+    std::this_thread::sleep_for(measuredAfter);
+    figures.values["cut"] = tricklers.closedByServer();
+    measure(sandbox, figures);
 }
 
 void tlsTrickle(const std::string& program, Figures& figures) {
     Sandbox sandbox(program, 0);
-    Sockets tricklers;
-    tricklers.open(sandbox.rest, 300);
-    // The start of a TLS record of a handshake, then more of it, a byte each 3 s.
+    // The start of a TLS record of a handshake, then more of it.
     const std::string hello = std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) + std::string(500, 'h');
-    const auto start = Clock::now();
-    for (std::size_t at = 0; at < 5; ++at) {
-        for (int fd : tricklers.fds) ::send(fd, hello.data() + at, 1, MSG_NOSIGNAL);
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-    }
-    figures.values["trickled_s"] = millisecondsSince(start) / 1000.0;
-    measure(sandbox, figures, true);
+    trickle(sandbox, sandbox.rest, hello, std::chrono::seconds(3), std::chrono::seconds(15), figures);
+}
+
+void webTrickle(const std::string& program, Figures& figures) {
+    Sandbox sandbox(program, 0);
+    trickle(sandbox, sandbox.web, "GET /hcms/wechat/nutrition.do?patientId=30002 HTTP/1.1\r\nHost: x\r\n",
+            std::chrono::seconds(2), std::chrono::seconds(12), figures);
 }
 
 void imNoLogin(const std::string& program, Figures& figures) {
@@ -289,13 +421,13 @@ void imNoLogin(const std::string& program, Figures& figures) {
     Sockets idle;
     idle.open(sandbox.im, 512);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    measure(sandbox, figures, true);
+    measure(sandbox, figures);
 }
 
 void probeChurn(const std::string& program, Figures& figures) {
     Sandbox sandbox(program, 0);
     for (int i = 0; i < 2000; ++i) plainRequest(sandbox.probe, "ping", "ping");
-    measure(sandbox, figures, false);
+    measure(sandbox, figures);
 }
 
 void logUpload(const std::string& program, Figures& figures) {
@@ -314,6 +446,40 @@ void logUpload(const std::string& program, Figures& figures) {
     const auto stored = sandbox.directory() / "files" / "logs" / "810001" / "big.gz";
     figures.values["stored_mib"] = fs::exists(stored, error) ? static_cast<double>(fs::file_size(stored) >> 20) : 0;
     figures.values["accepted"] = reply.find("000000") != std::string::npos ? 1 : 0;
+    measure(sandbox, figures);
+}
+
+void logLying(const std::string& program, Figures& figures) {
+    Sandbox sandbox(program, 0);
+    const SignedIn user(sandbox.im);
+    const std::uint64_t whole = 2 << 20;
+    upload(sandbox.files, logHead("810001", "trace.gz", whole), whole, true);
+    for (int i = 0; i < 20; ++i) upload(sandbox.files, logHead("810001", "trace.gz", 8 << 20), 1 << 20, false);
+    measure(sandbox, figures);
+    std::error_code error;
+    const fs::path log = sandbox.directory() / "files" / "logs" / "810001" / "trace.gz";
+    figures.values["log_intact"] = fs::exists(log, error) && fs::file_size(log, error) == whole ? 1 : 0;
+    figures.values["temporaries"] = static_cast<double>(filesIn(sandbox.directory() / "files" / "incoming") +
+                                                        filesIn(log.parent_path()) - 1);
+}
+
+void storeQuota(const std::string& program, Figures& figures) {
+    Sandbox sandbox(program, 0);
+    const SignedIn sender(sandbox.im);
+    const std::uint64_t size = 64ull << 20;
+    int accepted = 0;
+    for (int i = 0; i < 6; ++i) {
+        const std::string head = attachmentHead("810001", "quota" + std::to_string(i), size);
+        // A refused upload is answered from its head; the body is sent only when the head is not refused.
+        sandboxtest::RawConnection connection(sandbox.files);
+        connection.send(head);
+        std::string reply = connection.receive(0.5);
+        if (reply.empty() && sendBody(connection, size)) reply = connection.receive(kClientWaitSeconds);
+        if (reply.find("\"000000\"") != std::string::npos) ++accepted;
+    }
+    figures.values["accepted"] = accepted;
+    figures.values["stored_mib"] = mibBelow(sandbox.directory() / "files");
+    measure(sandbox, figures);
 }
 
 void speedUploads(const std::string& program, Figures& figures) {
@@ -322,12 +488,8 @@ void speedUploads(const std::string& program, Figures& figures) {
         plainRequest(sandbox.files, "POST /v1/Corp/tessaline/Upload/IpSpeed HTTP/1.1\r\nContent-Length: 4\r\n\r\nspdr",
                      "HTTP/1.1");
     }
-    std::size_t kept = 0;
-    std::error_code error;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(sandbox.directory() / "files" / "speed", error)) {
-        ++kept;
-    }
-    figures.values["files_kept"] = static_cast<double>(kept);
+    figures.values["files_kept"] = static_cast<double>(filesIn(sandbox.directory() / "files" / "speed"));
+    measure(sandbox, figures);
 }
 
 void imBacklog(const std::string& program, Figures& figures) {
@@ -351,7 +513,7 @@ void imBacklog(const std::string& program, Figures& figures) {
         if (entry.path().filename().string().starts_with("sandbox.sqlite")) bytes += entry.file_size(error);
     }
     figures.values["database_mib"] = static_cast<double>(bytes >> 20);
-    measure(sandbox, figures, false);
+    measure(sandbox, figures);
 }
 
 }  // namespace
@@ -365,9 +527,10 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_NOFILE, &limit);
 
     const std::vector<std::pair<std::string, Attack>> attacks = {
-        {"idle-files", idleFiles},       {"no-descriptors", noDescriptors}, {"tls-trickle", tlsTrickle},
-        {"im-no-login", imNoLogin},      {"probe-churn", probeChurn},       {"log-upload", logUpload},
-        {"speed-uploads", speedUploads}, {"im-backlog", imBacklog},
+        {"idle-files", idleFiles},   {"no-descriptors", noDescriptors}, {"tls-trickle", tlsTrickle},
+        {"web-trickle", webTrickle}, {"im-no-login", imNoLogin},        {"probe-churn", probeChurn},
+        {"log-upload", logUpload},   {"log-lying", logLying},           {"speed-uploads", speedUploads},
+        {"store-quota", storeQuota}, {"im-backlog", imBacklog},
     };
     std::vector<std::string> chosen;
     for (int i = 1; i < argc; ++i) {

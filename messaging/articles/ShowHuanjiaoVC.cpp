@@ -1,5 +1,6 @@
 #include "messaging/articles/ShowHuanjiaoVC.h"
 
+#include "app/ui/WebPageLoad.h"
 #include "messaging/PatientModel.h"
 #include "messaging/chat/ChatViewController.h"
 #include "messaging/home/TabRouting.h"
@@ -13,17 +14,18 @@ using namespace platform;
 std::shared_ptr<ShowHuanjiaoVC> ShowHuanjiaoVC::initWithData(const PlistValue::Dictionary& article) {
     auto screen = std::make_shared<ShowHuanjiaoVC>();
     screen->tempD_ = article;
-    screen->url = tabrouting::textOf(article, "linkUrl");
-    screen->barTitle = "患教中心";
+    screen->linkUrl_ = tabrouting::textOf(article, "linkUrl");
     return screen;
 }
 
 void ShowHuanjiaoVC::viewDidLoad() {
-    WebVC::viewDidLoad();
+    UIViewController::viewDidLoad();
     titlebar::install(*this, "患教中心", 14);
     const CGRect screen = UIScreen::mainScreen().bounds();
-    web()->setFrame(CGRectMake(0, 0, screen.width(), screen.height() - 64));
-    web()->scalesPageToFit = true;
+    web_ = std::make_shared<UIWebView>(CGRectMake(0, 0, screen.width(), screen.height() - 64));
+    web_->scalesPageToFit = true;
+    view()->addSubview(web_);
+    webpage::load(web_, linkUrl_);
     std::weak_ptr<ShowHuanjiaoVC> weak = selfAs<ShowHuanjiaoVC>();
     sendButton_ = titlebar::blueButton("发送", CGRectMake(0, 0, 48, 28), [weak] {
         if (auto self = weak.lock()) self->sendAction();

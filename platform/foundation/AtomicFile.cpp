@@ -28,14 +28,6 @@ bool writeAll(int fd, const std::string& contents) {
     return true;
 }
 
-bool createParents(const fs::path& dir) {
-    if (dir.empty()) return true;
-    std::error_code ec;
-    if (fs::is_directory(dir, ec)) return true;
-    if (!createParents(dir.parent_path())) return false;
-    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 constexpr std::string_view kTemporaryMark = ".tmp-";
 
 // <target>.tmp-<process id>-<sequence number>
@@ -69,10 +61,18 @@ void syncDirectory(const fs::path& dir) {
 }
 }  // namespace
 
+bool createPrivateDirectories(const fs::path& dir) {
+    if (dir.empty()) return true;
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    if (!createPrivateDirectories(dir.parent_path())) return false;
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 bool writeFileAtomically(const fs::path& target, const std::string& contents, mode_t mode) {
     static std::atomic<unsigned> counter{0};
     fs::path dir = target.parent_path();
-    if (!createParents(dir)) return false;
+    if (!createPrivateDirectories(dir)) return false;
     // A name of its own; one left behind by a crash is skipped, never reused.
     fs::path temporary;
     int fd = -1;

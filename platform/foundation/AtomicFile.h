@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// Creates the directory and its missing parents, each with mode 0700 (what
+// exists is left as it is). Returns false when a level cannot be made.
+bool createPrivateDirectories(const std::filesystem::path& directory);
+
 // Writes the contents to a new file beside the target, created with the given
 // mode, flushes it to disk and renames it over the target, so that a reader
 // sees either the old or the new file and never a torn one. Creates missing

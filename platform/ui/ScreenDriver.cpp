@@ -1,5 +1,6 @@
 #include "platform/ui/ScreenDriver.h"
 
+#include "platform/ui/TouchReach.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIApplication.h"
@@ -38,6 +39,11 @@ bool matchesExactly(const ScreenItem& item, const std::string& text) {
     }
     auto field = std::dynamic_pointer_cast<UITextField>(item.view);
     return field && (field->placeholder() == text || field->text() == text);
+}
+
+std::string describe(const UIView& view) {
+    std::string kind = view.screenKind().empty() ? view.typeName() : view.screenKind();
+    return kind + " \"" + view.screenText() + "\"";
 }
 
 CGPoint centerInWindow(const UIView& view) {
@@ -128,16 +134,26 @@ std::shared_ptr<UIView> ScreenDriver::findById(const std::string& identifier) co
 
 bool ScreenDriver::isShowing(const std::string& text) const { return !findAllByText(text).empty(); }
 
-void ScreenDriver::requireOnScreen(const std::shared_ptr<UIView>& view) const {
+CGPoint ScreenDriver::touchPoint(const std::shared_ptr<UIView>& view, std::optional<CGRect> part) const {
     auto win = window();
     if (!view) fail("no view given");
-    if (!win || !ScreenRenderer::isOnScreen(*view, *win))
-        fail(view->typeName() + " \"" + view->screenText() + "\" is not on screen");
-    for (auto current = view; current && current != win; current = current->superview()) {
-        if (!current->isUserInteractionEnabled() && current != view) {
+    auto current = view;
+    while (current && current != win && current->isShownOnScreen()) current = current->superview();
+    if (!win || current != win) fail(view->typeName() + " \"" + view->screenText() + "\" is not on screen");
+    for (current = view->superview(); current && current != win; current = current->superview()) {
+        if (!current->isUserInteractionEnabled()) {
             fail(view->typeName() + " \"" + view->screenText() + "\" does not take touches");
         }
     }
+    const auto reach = TouchReach::of(*view, *win, part);
+    if (reach.obstacle() == TouchReach::Obstacle::NoSize) {
+        fail(describe(*view) + " has no size on screen: a finger cannot touch it");
+    }
+    if (!reach.reachable()) {
+        fail(describe(*view) + " at " + ScreenRenderer::frameText(part.value_or(view->frameInWindow())) + " " +
+             reach.reason() + ": a finger cannot reach it");
+    }
+    return reach.point();
 }
 
 void ScreenDriver::settle() {
@@ -184,11 +200,6 @@ struct ScreenDriver::Finger {
 
 namespace {
 
-std::string describe(const UIView& view) {
-    std::string kind = view.screenKind().empty() ? view.typeName() : view.screenKind();
-    return kind + " \"" + view.screenText() + "\"";
-}
-
 template <typename T>
 std::shared_ptr<T> recognizerOf(const UIView& view) {
     for (auto& recognizer : view.gestureRecognizers()) {
@@ -202,12 +213,7 @@ std::shared_ptr<T> recognizerOf(const UIView& view) {
 
 std::shared_ptr<UIView> ScreenDriver::viewAt(CGPoint location) const {
     auto win = window();
-    if (!win) return nullptr;
-    auto layers = ScreenRenderer::visibleLayers(*win);
-    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-        if (auto hit = (*it)->hitTest((*it)->convertPointFromWindow(location))) return hit;
-    }
-    return nullptr;
+    return win ? TouchReach::viewAt(*win, location) : nullptr;
 }
 
 std::shared_ptr<ScreenDriver::Finger> ScreenDriver::fingerOn(const std::shared_ptr<UIView>& view,
@@ -325,10 +331,10 @@ void ScreenDriver::tapShowing(const std::shared_ptr<UIView>& view, const std::st
     if (auto segments = std::dynamic_pointer_cast<UISegmentedControl>(view)) {
         for (int i = 0; i < segments->numberOfSegments(); ++i) {
             if (segments->titleForSegmentAtIndex(i) != text) continue;
-            requireOnScreen(segments);
-            CGRect frame = segments->frameInWindow();
+            settle();
+            const CGRect frame = segments->frameInWindow();
             const double width = frame.width() / segments->numberOfSegments();
-            press(segments, {frame.minX() + width * (i + 0.5), frame.midY()});
+            press(segments, touchPoint(segments, CGRectMake(frame.minX() + width * i, frame.minY(), width, frame.height())));
             release();
             return;
         }
@@ -349,16 +355,11 @@ void ScreenDriver::longPress(const std::shared_ptr<UIView>& view, double seconds
 
 void ScreenDriver::press(const std::shared_ptr<UIView>& view) {
     settle();
-    requireOnScreen(view);
-    press(view, centerInWindow(*view));
+    press(view, touchPoint(view));
 }
 
 void ScreenDriver::press(const std::shared_ptr<UIView>& view, CGPoint location) {
     if (finger_) fail("a finger is down already; release it first");
-    const CGRect frame = view->frameInWindow();
-    if (frame.width() <= 0 || frame.height() <= 0) {
-        fail(describe(*view) + " has no size on screen: a finger cannot touch it");
-    }
     putDown(fingerOn(view, location));
 }
 
@@ -566,7 +567,7 @@ void ScreenDriver::chooseAlertButton(const std::string& title) {
 
 void ScreenDriver::pickRow(const std::shared_ptr<UIPickerView>& picker, int row, int component) {
     settle();
-    requireOnScreen(picker);
+    touchPoint(picker);
     if (row < 0 || row >= picker->numberOfRowsInComponent(component)) {
         fail("the picker has no row " + std::to_string(row) + " in component " + std::to_string(component));
     }
@@ -576,7 +577,7 @@ void ScreenDriver::pickRow(const std::shared_ptr<UIPickerView>& picker, int row,
 
 void ScreenDriver::pickDate(const std::shared_ptr<UIDatePicker>& picker, UIDatePicker::Date date) {
     settle();
-    requireOnScreen(picker);
+    touchPoint(picker);
     if (!picker->isEnabled()) fail("the date picker is disabled");
     picker->pickDate(date);
     settle();
@@ -603,18 +604,21 @@ void ScreenDriver::pickFile(const std::string& path) {
 
 void ScreenDriver::selectRow(const std::shared_ptr<UITableView>& table, NSIndexPath indexPath) {
     settle();
-    requireOnScreen(table);
+    touchPoint(table);
+    const std::string row = "row " + std::to_string(indexPath.row) + " in section " + std::to_string(indexPath.section);
     if (indexPath.row < 0 || indexPath.row >= table->numberOfRowsInSection(indexPath.section)) {
-        fail("the table has no row " + std::to_string(indexPath.row) + " in section " +
-             std::to_string(indexPath.section));
+        fail("the table has no " + row);
     }
+    auto cell = table->cellForRowAtIndexPath(indexPath);
+    if (!cell) fail("the table's " + row + " is scrolled out of view: scroll the table to reach it");
+    touchPoint(cell);
     table->tapRowAtIndexPath(indexPath);
     settle();
 }
 
 void ScreenDriver::scroll(const std::shared_ptr<UIScrollView>& scrollView, CGFloat dx, CGFloat dy, bool decelerate) {
     settle();
-    requireOnScreen(scrollView);
+    touchPoint(scrollView);
     scrollView->dragBy(dx, dy, decelerate);
     settle();
 }

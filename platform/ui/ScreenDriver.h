@@ -10,6 +10,7 @@
 #include "platform/ui/UIDatePicker.h"
 #include "platform/ui/UITableView.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -122,7 +123,11 @@ public:
 
 private:
     struct Finger;
-    void requireOnScreen(const std::shared_ptr<UIView>& view) const;
+    // Where a finger touches the view (or the part of it given in window
+    // coordinates, a segment): fails when the view is not shown, lies in a
+    // view that takes no touches, or a finger cannot reach it (TouchReach):
+    // off the screen, outside what holds it, or covered by another view.
+    CGPoint touchPoint(const std::shared_ptr<UIView>& view, std::optional<CGRect> part = std::nullopt) const;
     [[noreturn]] void fail(const std::string& message) const;
     // The finger a press on the view at the window location would put down:
     // on what the view (or the view under the point) acts through.

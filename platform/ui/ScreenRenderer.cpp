@@ -1,5 +1,6 @@
 #include "platform/ui/ScreenRenderer.h"
 
+#include "platform/ui/TouchReach.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITextField.h"
@@ -15,12 +16,6 @@ namespace platform {
 namespace {
 
 bool hasArea(const CGRect& rect) { return rect.width() > 0 && rect.height() > 0; }
-
-std::string formatFrame(const CGRect& rect) {
-    char text[96];
-    std::snprintf(text, sizeof text, "(%g,%g %gx%g)", rect.minX(), rect.minY(), rect.width(), rect.height());
-    return text;
-}
 
 // Whether the view shows; with a field given, its side views show as they
 // would if the field were not being edited.
@@ -88,24 +83,6 @@ std::vector<std::shared_ptr<UIView>> ScreenRenderer::visibleLayers(const UIWindo
     return layers;
 }
 
-bool ScreenRenderer::isOnScreen(const UIView& view, const UIWindow& window) {
-    for (auto& item : items(window)) {
-        if (item.view.get() == &view) return true;
-    }
-    // Views without content of their own: check the chain up to a visible layer.
-    auto layers = visibleLayers(window);
-    const UIView* current = &view;
-    while (current) {
-        if (!current->isShownOnScreen()) return false;
-        auto parent = current->superview();
-        if (parent.get() == &window) {
-            return std::any_of(layers.begin(), layers.end(), [&](auto& layer) { return layer.get() == current; });
-        }
-        current = parent.get();
-    }
-    return false;
-}
-
 std::vector<ScreenItem> ScreenRenderer::items(const UIWindow& window) { return itemsOf(window, nullptr); }
 
 std::vector<ScreenItem> ScreenRenderer::numberedItems(const UIWindow& window) {
@@ -125,6 +102,12 @@ std::vector<ScreenItem> ScreenRenderer::numberedItems(const UIWindow& window) {
     return shown;
 }
 
+std::string ScreenRenderer::frameText(const CGRect& rect) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g,%g %gx%g)", rect.minX(), rect.minY(), rect.width(), rect.height());
+    return text;
+}
+
 std::string ScreenRenderer::line(const ScreenItem& item, bool withFrame) {
     std::string text = item.kind + " ";
     auto control = std::dynamic_pointer_cast<UIControl>(item.view);
@@ -132,7 +115,7 @@ std::string ScreenRenderer::line(const ScreenItem& item, bool withFrame) {
     if (control && !control->isEnabled()) text += " (disabled)";
     if (control && control->isSelected() && item.kind == "button") text += " (selected)";
     if (item.view->isFirstResponder()) text += " (editing)";
-    if (withFrame) text += " " + formatFrame(item.frame);
+    if (withFrame) text += " " + frameText(item.frame);
     return text;
 }
 
@@ -140,7 +123,10 @@ std::string ScreenRenderer::render(const UIWindow& window, bool numbered, bool w
     std::ostringstream out;
     for (auto& item : numbered ? numberedItems(window) : items(window)) {
         if (numbered) out << item.number << ". ";
-        out << line(item, withFrames) << '\n';
+        out << line(item, withFrames);
+        const std::string mark = TouchReach::of(*item.view, window).mark();
+        if (!mark.empty()) out << ' ' << mark;
+        out << '\n';
     }
     return out.str();
 }
@@ -151,7 +137,7 @@ std::string ScreenRenderer::renderTree(const UIView& view, bool withFrames) {
         out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << current.typeName();
         if (!current.screenText().empty()) out << " \"" << current.screenText() << '"';
         if (current.isHidden()) out << " hidden";
-        if (withFrames) out << ' ' << formatFrame(current.frame());
+        if (withFrames) out << ' ' << frameText(current.frame());
         out << '\n';
         for (auto& child : current.subviews()) self(self, *child, depth + 1);
     };

@@ -24,9 +24,6 @@ class ScreenRenderer {
 public:
     // The window's top-level views that can be seen and touched, bottom to top.
     static std::vector<std::shared_ptr<UIView>> visibleLayers(const UIWindow& window);
-    // Whether the view is shown: it and its ancestors not hidden nor
-    // transparent, inside the visible layers and not scrolled out of view.
-    static bool isOnScreen(const UIView& view, const UIWindow& window);
     static std::vector<ScreenItem> items(const UIWindow& window);
     // The items with the numbers a user refers to them by, steady while a
     // field has the focus: the numbers count the items as they are without
@@ -36,9 +33,14 @@ public:
     static std::vector<ScreenItem> numberedItems(const UIWindow& window);
     // One line per item: "kind text", numbered when asked (numberedItems), with the
     // frame appended when asked; a button in brackets, and "(disabled)",
-    // "(selected)" or "(editing)" (the field being typed into) after it.
+    // "(selected)" or "(editing)" (the field being typed into) after it. An
+    // item a finger cannot reach ends with a mark that says why (TouchReach):
+    // "[off screen]", "[scrolled out of view]", "[outside ...]" or
+    // "[covered by ...]".
     static std::string render(const UIWindow& window, bool numbered = false, bool withFrames = false);
     static std::string line(const ScreenItem& item, bool withFrame);
+    // "(x,y widthxheight)".
+    static std::string frameText(const CGRect& rect);
     // The whole subtree, indented, with every view's type (and frame).
     static std::string renderTree(const UIView& view, bool withFrames = false);
 };

@@ -107,10 +107,13 @@ CGSize UIButton::intrinsicContentSize() const {
 std::string UIButton::screenText() const {
     std::string title = currentTitle();
     if (!title.empty()) return title;
+    // The name the screen gives a picture button, as the phone reads it out,
+    // before the picture's file name.
+    if (!accessibilityLabel().empty()) return accessibilityLabel();
     for (const auto& image : {currentImage(), backgroundImageForState(state())}) {
         if (image && !image->name().empty()) return "image " + image->name();
     }
-    return accessibilityLabel();
+    return "";
 }
 
 }  // namespace platform

@@ -53,8 +53,8 @@ public:
     CGSize intrinsicContentSize() const override;
 
     std::string screenKind() const override { return "button"; }
-    // A name a user can type: the title, else "image NAME" of its image or
-    // background image from the bundle, else its accessibility label.
+    // A name a user can type: the title, else its accessibility label, else
+    // "image NAME" of its image or background image from the bundle.
     std::string screenText() const override;
     std::string typeName() const override { return "UIButton"; }
 

@@ -80,7 +80,10 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     lastMissingName.clear();
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return nullptr;
     auto folder = Paths::resourceDirectory() / "images";
-    const std::pair<const char*, double> candidates[] = {{".png", 1}, {"@2x.png", 2}, {".jpg", 1}};
+    std::vector<std::pair<std::string, double>> candidates{{".png", 1}, {"@2x.png", 2}, {".jpg", 1}};
+    // A name given with its file's extension ("arrow_down.png",
+    // "buddy_header_arrow_down@2x.png") names that file alone.
+    if (name.ends_with(".png") || name.ends_with(".jpg")) candidates = {{"", name.ends_with("@2x.png") ? 2.0 : 1.0}};
     for (auto& [suffix, scale] : candidates) {
         if (auto bytes = readFile(folder / (name + suffix))) {
             if (auto image = imageWithData(std::move(*bytes), scale)) {

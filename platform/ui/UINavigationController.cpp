@@ -125,7 +125,7 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
         changeStack();
         return;
     }
-    if (to) to->view();  // the coming screen loads before anything moves
+    if (to) to->view();  // the coming screen loads before any view moves
     if (auto d = delegate(); d && to) d->willShowViewController(*this, *to, animated);
     bool changes = onScreen && from != to;
     transitionAppearance(changes ? from : nullptr, changes ? to : nullptr, animated, [&] {
@@ -147,10 +147,10 @@ void UINavigationController::pushViewController(const std::shared_ptr<UIViewCont
     if (!controller || std::find(stack.begin(), stack.end(), controller) != stack.end()) return;
     auto from = topViewController();
     auto self = selfAs<UIViewController>();
-    transition(from, controller, animated, [&] {
-        addChildViewController(controller);
-        controller->didMoveToParentViewController(self);
-    });
+    // The screen is on the stack at once, as on the phone: when its view
+    // loads and appears, it has its navigation controller and bar to set up.
+    addChildViewController(controller);
+    transition(from, controller, animated, [&] { controller->didMoveToParentViewController(self); });
 }
 
 std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnimated(bool animated) {

@@ -10,7 +10,7 @@ namespace {
 
 // The text a page shows: its tags and what its head, scripts and styles hold
 // left out, runs of white space as one blank, the common entities decoded.
-std::string pageText(const std::string& html) {
+std::string textOfPage(const std::string& html) {
     std::string text;
     auto blank = [&text] {
         if (!text.empty() && text.back() != ' ') text += ' ';
@@ -59,8 +59,10 @@ std::string pageText(const std::string& html) {
 
 }  // namespace
 
+std::string UIWebView::pageText() const { return textOfPage(html_); }
+
 std::string UIWebView::screenText() const {
-    const std::string text = pageText(html_);
+    const std::string text = pageText();
     return text.empty() ? current_ : current_ + " " + text;
 }
 

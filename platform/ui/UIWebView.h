@@ -1,7 +1,8 @@
 #pragma once
-// A web page view. Nothing is fetched: the view records the requests it is
-// asked to load, and whoever drives it (a test, the terminal) reports the
-// load finished or failed.
+// A web page view. It fetches nothing itself: the view records the requests
+// it is asked to load, and whoever fetches them (the application's page
+// loader, a test) reports the load finished, with the page, or failed. The
+// page shows as its text.
 
 #include "platform/ui/UIView.h"
 
@@ -34,6 +35,8 @@ public:
     const std::vector<std::string>& requests() const { return requests_; }
     // The last page given as text.
     const std::string& htmlString() const { return html_; }
+    // The text the page shows: its HTML without tags, head, scripts or styles.
+    std::string pageText() const;
     const std::string& currentURL() const { return current_; }
     bool isLoading() const { return loading_; }
     bool canGoBack() const { return history_.size() > 1; }

@@ -2,6 +2,7 @@
 
 #include "app/core/UserInfo.h"
 #include "app/screens/BaseViewController.h"
+#include "app/screens/LoginManager.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIColor.h"
 
@@ -40,7 +41,7 @@ void AccountTest::signIn(int auditStatus) {
 
 void AccountTest::show(const std::shared_ptr<platform::UIViewController>& screen) {
     firstScreen = std::make_shared<BaseViewController>();
-    auto nav = std::make_shared<platform::UINavigationController>(firstScreen);
+    auto nav = LoginManager::tabNavigation(firstScreen);
     window = std::make_shared<platform::UIWindow>();
     window->setRootViewController(nav);
     window->makeKeyAndVisible();

@@ -23,8 +23,8 @@ protected:
 
     // UserInfo of staff member 10005 ("李已审核") with the audit status.
     static void signIn(int auditStatus);
-    // A new key window whose navigation controller shows a first screen and
-    // then the screen, pushed.
+    // A new key window whose navigation controller (a tab's, under the
+    // application's opaque bar) shows a first screen and then the screen, pushed.
     void show(const std::shared_ptr<platform::UIViewController>& screen);
     std::shared_ptr<platform::UINavigationController> navigation() const;
     std::shared_ptr<platform::UIViewController> top() const { return navigation()->topViewController(); }

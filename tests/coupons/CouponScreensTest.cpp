@@ -2,8 +2,10 @@
 // pop-up cycling through three offers and handing one over (once, even when
 // fetching the new coupon failed), no offer, the rows' stamps and grey
 // pictures, taps on rows, the detail's validity line and web rows, a verified
-// coupon shown used from the next pull-down, and replies that reach the
-// business logic that asked.
+// coupon shown used from the next pull-down, paging (a failed pull-up asks
+// for its page again, a pull-down empties the list at once, rows are listed
+// as the pages bring them), and replies that reach the business logic that
+// asked; a failed first load of either list and its loading overlay.
 
 #include "app/coupons/CouponCell.h"
 #include "app/coupons/CouponDetailVC.h"
@@ -11,9 +13,12 @@
 #include "app/coupons/CouponVerificationVC.h"
 #include "app/screens/WebVC.h"
 #include "app/ui/ColorConstants.h"
+#include "app/ui/LoadingView.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/coupons/CouponsStage.h"
+
+#include <set>
 
 namespace couponstest {
 
@@ -33,6 +38,14 @@ protected:
     }
     std::string offered(const std::shared_ptr<CouponListVC>& list) {
         return list->couponView ? list->couponView->labelCouponName->text() : "";
+    }
+    // Used coupons of the member, listed before the seeded ones (the newest first).
+    void addUsedCoupons(int count) {
+        for (int n = 0; n < count; ++n)
+            sandboxRows(
+                "INSERT INTO member_coupons (coupon_id, coupon_lib_id, user_id, branch_store_id, state,"
+                " validity_from, validity_to) VALUES ('7" +
+                std::to_string(1000 + n) + "', 'L1002', 20001, '1001', 2, '2016-01-01', '2016-02-01')");
     }
     std::int64_t couponsInSandbox() {
         return sandboxRows("SELECT COUNT(*) AS n FROM member_coupons WHERE user_id = 20001").at(0).integer("n");
@@ -228,28 +241,28 @@ TEST_F(CouponScreensTest, AVerifiedCouponShowsAsUsedOnTheListAtItsNextPullDown) 
     EXPECT_EQ(topScreen(), list);
 }
 
-TEST_F(CouponScreensTest, PagingAsksTheSamePageAfterAFailureAndRepliesReachTheirAsker) {
-    // 25 coupons: three pages.
-    for (int n = 0; n < 21; ++n)
-        sandboxRows(
-            "INSERT INTO member_coupons (coupon_id, coupon_lib_id, user_id, branch_store_id, state,"
-            " validity_from, validity_to) VALUES ('7" +
-            std::to_string(1000 + n) + "', 'L1002', 20001, '1001', 2, '2016-01-01', '2016-02-01')");
+TEST_F(CouponScreensTest, PagingAsksTheSamePageAfterAFailedPullUpAndRepliesReachTheirAsker) {
+    addUsedCoupons(21);  // 25 coupons: three pages
     auto list = openList();
     ASSERT_EQ(list->dataCoupon.size(), 10u);
     // The member moves to another store for a moment: the pull-up and the pull-down are refused.
     sandboxRows("UPDATE members SET branch_store_id = '1002' WHERE user_id = 20001");
     pullUp(list->tableView);
     EXPECT_EQ(list->paging->currentPage(), 1);
+    EXPECT_EQ(list->dataCoupon.size(), 10u);
     pullDown(list->tableView);
-    EXPECT_EQ(list->dataCoupon.size(), 10u);  // a failed refresh keeps the rows
-    EXPECT_EQ(rowTexts(*list->tableView).size(), 10u);
+    EXPECT_TRUE(list->dataCoupon.empty()) << "a pull-down empties the list at once";
+    EXPECT_TRUE(rowTexts(*list->tableView).empty());
+    EXPECT_FALSE(driver.isShowing("口袋空空"));
+    EXPECT_EQ(list->paging->currentPage(), 1);
     sandboxRows("UPDATE members SET branch_store_id = '1001' WHERE user_id = 20001");
+    driver.wait(2);
+    pullDown(list->tableView);
+    ASSERT_EQ(list->dataCoupon.size(), 10u);
 
     // The pop-up's offer and the list's page asked at once: each reaches its asker.
     driver.tap("发现");
     refresh::footerBeginRefreshing(*list->tableView);
-    refresh::footerBeginRefreshing(*list->tableView);  // one page request at a time
     ASSERT_TRUE(waitForReplies());
     driver.wait(1);
     EXPECT_EQ(list->paging->currentPage(), 2);
@@ -257,9 +270,79 @@ TEST_F(CouponScreensTest, PagingAsksTheSamePageAfterAFailureAndRepliesReachTheir
     EXPECT_EQ(offered(list), "维生素满100减20");
     driver.tap(list->couponView->buttonClose);
     pullUp(list->tableView);
-    EXPECT_EQ(list->dataCoupon.size(), 25u);
     EXPECT_EQ(list->paging->currentPage(), 3);
+    ASSERT_EQ(list->dataCoupon.size(), 25u);
+    std::set<std::string> coupons;
+    for (const auto& coupon : list->dataCoupon) coupons.insert(coupon->couponId.value_or(""));
+    EXPECT_EQ(coupons.size(), 25u) << "each coupon once";
 }
+
+TEST_F(CouponScreensTest, AGivenCouponGoesFirstAndALaterPageMayListARowAgain) {
+    addUsedCoupons(21);
+    auto list = openList();
+    ASSERT_EQ(list->dataCoupon.size(), 10u);
+    const std::string lastOfPage1 = list->dataCoupon.back()->couponId.value_or("");
+    driver.tap("发现");
+    ASSERT_TRUE(waitForReplies());
+    driver.tap("立即领取");
+    ASSERT_TRUE(waitForReplies());
+    driver.back();
+    ASSERT_EQ(list->dataCoupon.size(), 11u);
+    EXPECT_EQ(list->dataCoupon.front()->couponName, "维生素满100减20");
+
+    // The new coupon is first on the server's page 1 too, so page 2 begins
+    // with the row that ended page 1: it is listed again.
+    pullUp(list->tableView);
+    ASSERT_EQ(list->dataCoupon.size(), 21u);
+    EXPECT_EQ(list->dataCoupon[10]->couponId, lastOfPage1);
+    EXPECT_EQ(list->dataCoupon[11]->couponId, lastOfPage1);
+}
+
+// A failed first load of either list: a refused reply ends the loading
+// overlay at once with its toast; after a failed connection the overlay
+// stays until its own time-out, which ends it with "请求超时".
+struct FailedLoad {
+    const char* name;
+    const char* screenKey;
+    // Empty: the connection fails.
+    const char* refusingChange;
+};
+
+void PrintTo(const FailedLoad& failure, std::ostream* out) { *out << failure.name; }
+
+class FailedFirstLoadTest : public CouponsStage, public testing::WithParamInterface<FailedLoad> {};
+
+TEST_P(FailedFirstLoadTest, OnlyARefusedReplyEndsTheOverlayBeforeItsTimeOut) {
+    const FailedLoad& failure = GetParam();
+    const bool connectionFails = std::string(failure.refusingChange).empty();
+    if (connectionFails)
+        server.reset();
+    else
+        sandboxRows(failure.refusingChange);
+    ASSERT_TRUE(openByKey<BaseViewController>(failure.screenKey));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(driver.isShowing("网络错误"), connectionFails);
+    driver.wait(1.5);  // past the overlay's delay
+    EXPECT_EQ(LoadingView::shareInstance()->isShowing(), connectionFails);
+    bool timedOut = false;
+    for (int step = 0; step < 20 && !timedOut; ++step) {
+        driver.wait(0.5);
+        timedOut = driver.isShowing("请求超时");
+    }
+    EXPECT_EQ(timedOut, connectionFails);
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLists, FailedFirstLoadTest,
+    testing::Values(
+        FailedLoad{"CouponsRefused", "CouponListVC",
+                   "UPDATE members SET branch_store_id = '1002' WHERE user_id = 20001"},
+        FailedLoad{"CouponsWithoutConnection", "CouponListVC", ""},
+        FailedLoad{"HistoryRefused", "VerificationHistoryVC",
+                   "UPDATE employees SET branch_store_id = '1002' WHERE user_id = 10001"},
+        FailedLoad{"HistoryWithoutConnection", "VerificationHistoryVC", ""}),
+    [](const testing::TestParamInfo<FailedLoad>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // Verifying a coupon and the verification history over HTTPS to the
 // sandbox: the receipt and number alerts, a failed upload that keeps the
 // earlier receipt, a refused use, a success ("已使用", disabled); the history
-// paging 23 records, a failed pull-up followed by one asking the same page,
-// and the detail's five lines.
+// paging 23 records, a failed pull-up followed by one asking the same page, a
+// failed pull-down leaving the list empty, and the detail's five lines.
 
 #include "app/coupons/CouponDetailVC.h"
 #include "app/coupons/CouponVerificationVC.h"
@@ -133,13 +133,20 @@ TEST_F(VerificationHistoryTest, The23RecordsArePagedAndAFailedPullUpAsksTheSameP
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(rows[0], "血糖仪立减50 2016-05-23 10:23:00 6001-0000000123");
 
-    // The staff member's store is refused for a moment: the pull-up fails.
+    // The staff member's store is refused for a moment: the pull-up fails,
+    // and so does a pull-down, which has emptied the list; the count stays.
     sandboxRows("UPDATE employees SET branch_store_id = '1002' WHERE user_id = 10001");
     pullUp(history->tableView);
     EXPECT_EQ(history->paging->currentPage(), 1);
     EXPECT_EQ(history->dataVerification.size(), 10u);
+    pullDown(history->tableView);
+    EXPECT_TRUE(history->dataVerification.empty());
+    EXPECT_TRUE(rowTexts(*history->tableView).empty());
+    EXPECT_EQ(history->labelTotalCount->text(), "23");
     sandboxRows("UPDATE employees SET branch_store_id = '1001' WHERE user_id = 10001");
     driver.wait(2);
+    pullDown(history->tableView);
+    ASSERT_EQ(history->dataVerification.size(), 10u);
 
     pullUp(history->tableView);
     EXPECT_EQ(history->paging->currentPage(), 2);

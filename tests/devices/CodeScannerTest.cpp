@@ -8,6 +8,7 @@
 #include "app/devices/CodeReader.h"
 #include "app/devices/ZPScanCodeVC.h"
 #include "platform/foundation/Paths.h"
+#include "platform/ui/UIScrollView.h"
 #include "tests/devices/DevicesAppTest.h"
 
 #include <cmath>
@@ -102,7 +103,9 @@ TEST_F(CodeScannerTest, AScannedCodeIsBoundAtOnce) {
     EXPECT_TRUE(camera->isRunning());
     EXPECT_EQ(camera->preset(), devices::CapturePreset::High);
     EXPECT_EQ(camera->zoom(), 1.5);
-    // A frame without a code in the square changes nothing.
+    // A frame without a code in the square changes nothing; its button is
+    // the list's last, below the screen's edge until the list is scrolled.
+    driver.scroll(driver.findByType<platform::UIScrollView>(), 0, 200);
     driver.tap("outside-code128-08600000000002.png");
     EXPECT_EQ(topScreen(), scanner);
     EXPECT_TRUE(camera->isRunning());

@@ -16,6 +16,7 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "tests/devices/DevicesAppTest.h"
+#include "tests/support/app/ScrollToRow.h"
 
 #include <fstream>
 #include <numbers>
@@ -64,6 +65,7 @@ protected:
     void tapRow(const std::string& tag) {
         const int row = rowOf(tag);
         ASSERT_GE(row, 0) << tag << " is not shown";
+        testsupport::scrollToRow(driver, profile->tableView, NSIndexPath::indexPathForRow(row, 0));
         driver.selectRow(profile->tableView, NSIndexPath::indexPathForRow(row, 0));
     }
     // The value text of a row, as its cell shows it.

@@ -1,8 +1,10 @@
 // The points, missions, rankings, income, payout methods and add screens over
-// HTTPS to the sandbox, as a staff member uses them.
+// HTTPS to the sandbox, as a staff member uses them; the points and missions
+// also as the "me" tab opens them, with its tab bar.
 
 #include "tests/income/IncomeAppTest.h"
 
+#include "app/core/UserInfo.h"
 #include "app/income/AddSettlementMethodVC.h"
 #include "app/income/MissionVC.h"
 #include "app/income/PointVC.h"
@@ -11,6 +13,7 @@
 #include "app/income/RankView.h"
 #include "app/income/SettlementMethodVC.h"
 #include "app/income/SettlementVC.h"
+#include "app/screens/LoginManager.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
@@ -18,6 +21,7 @@
 #include "app/ui/refresh/RefreshFooterView.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/ui/UITabBarController.h"
 #include "tests/support/HTTPSFixtureServer.h"
 #include "tests/tools/SandboxClient.h"
 
@@ -183,6 +187,117 @@ TEST_F(IncomeAppTest, AMonthWithoutMissionsShowsTheHeaderAlone) {
     EXPECT_TRUE(driver.isShowing("当月任务"));
     EXPECT_EQ(screen->view()->subviews().size(), 1u) << "the header alone";
     EXPECT_FALSE(driver.isShowing("本月暂无任务"));
+}
+
+// A failed first load of the points or the missions: a refused reply ends
+// the loading overlay at once with its toast; after a failed connection the
+// overlay stays until its own time-out, which ends it with "请求超时".
+struct FailedLoad {
+    const char* name;
+    const char* screenKey;
+    bool connectionFails;
+};
+
+void PrintTo(const FailedLoad& failure, std::ostream* out) { *out << failure.name; }
+
+class FailedFirstLoadTest : public IncomeAppTest, public testing::WithParamInterface<FailedLoad> {};
+
+TEST_P(FailedFirstLoadTest, OnlyARefusedReplyEndsTheOverlayBeforeItsTimeOut) {
+    const FailedLoad& failure = GetParam();
+    if (failure.connectionFails)
+        server.reset();
+    else
+        sandboxRows("DELETE FROM sign_ins");
+    open(NavigationRegistry::shared().make(failure.screenKey,
+                                           {{"userId", platform::PlistValue("10001")},
+                                            {"roleType", platform::PlistValue(std::int64_t{PointVC::kStaff})}}));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(driver.isShowing("网络错误"), failure.connectionFails);
+    driver.wait(1.5);  // past the overlay's delay
+    EXPECT_EQ(LoadingView::shareInstance()->isShowing(), failure.connectionFails);
+    bool timedOut = false;
+    for (int step = 0; step < 20 && !timedOut; ++step) {
+        driver.wait(0.5);
+        timedOut = driver.isShowing("请求超时");
+    }
+    EXPECT_EQ(timedOut, failure.connectionFails);
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+}
+
+INSTANTIATE_TEST_SUITE_P(PointsAndMissions, FailedFirstLoadTest,
+                         testing::Values(FailedLoad{"PointsRefused", "PointVC", false},
+                                         FailedLoad{"PointsWithoutConnection", "PointVC", true},
+                                         FailedLoad{"MissionsRefused", "MissionVC", false},
+                                         FailedLoad{"MissionsWithoutConnection", "MissionVC", true}),
+                         [](const testing::TestParamInfo<FailedLoad>& info) { return std::string(info.param.name); });
+
+// The points and the missions as the "me" tab opens them: the tab bar goes
+// while they are shown, so nothing of theirs lies under it.
+class MeTabIncomeTest : public IncomeAppTest {
+protected:
+    void SetUp() override {
+        IncomeAppTest::SetUp();
+        if (HasFatalFailure()) return;
+        UserInfo::sharedInstance().setAuditStatus(4);
+        LoginManager::sharedInstance()->showMainTabBar(navigation);
+        driver.settle();
+        tabs = std::dynamic_pointer_cast<platform::UITabBarController>(window->topViewController());
+        ASSERT_TRUE(tabs);
+        driver.tap("我");
+    }
+    template <class Screen>
+    std::shared_ptr<Screen> openRow(const std::string& text) {
+        driver.tap(text);
+        auto meNavigation = std::dynamic_pointer_cast<platform::UINavigationController>(tabs->selectedViewController());
+        return meNavigation ? std::dynamic_pointer_cast<Screen>(meNavigation->topViewController()) : nullptr;
+    }
+    // Whether a tap at the middle of the view, as it lies on the window, reaches it.
+    bool reachable(const std::shared_ptr<platform::UIView>& view) {
+        const platform::CGRect frame = view->frame();
+        const platform::CGPoint middle = view->superview()->convertPointToWindow({frame.midX(), frame.midY()});
+        auto reached = driver.viewAt(middle);
+        return reached && (reached == view || reached->isDescendantOfView(*view));
+    }
+
+    std::shared_ptr<platform::UITabBarController> tabs;
+};
+
+TEST_F(MeTabIncomeTest, ThePointsHideTheTabBarSoTheirLastRowScrollsIntoReach) {
+    auto points = openRow<PointVC>("积分");
+    ASSERT_TRUE(points);
+    ASSERT_TRUE(waitFor([&] { return points->pointData.size() == 10; }));
+    ASSERT_TRUE(waitForReplies());
+    driver.wait(1.5);
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+    const auto last = platform::NSIndexPath::indexPathForRow(9, 0);
+    points->pointTable->scrollToRowAtIndexPath(last, platform::UITableViewScrollPosition::Bottom, false);
+    driver.settle();
+    auto cell = points->pointTable->cellForRowAtIndexPath(last);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(reachable(cell)) << driver.screenText();
+
+    driver.back();
+    EXPECT_FALSE(tabs->tabBar()->isHidden()) << "back on the me tab";
+}
+
+TEST_F(MeTabIncomeTest, TheMissionsHideTheTabBarSoARowAtTheBottomIsInReach) {
+    for (int n = 0; n < 12; ++n)
+        sandboxRows("INSERT INTO tasks (user_id, content, point, target_num, current_num) VALUES ('10001', '巡店" +
+                    std::to_string(n) + "', 5, 1, 0)");
+    auto missions = openRow<MissionVC>("任务");
+    ASSERT_TRUE(missions);
+    ASSERT_TRUE(waitFor([&] { return missions->rows.size() == 15; }));
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+    // The row whose middle lies where the tab bar would be.
+    const platform::CGFloat windowHeight = window->bounds().height();
+    std::shared_ptr<HMButton> bottomRow;
+    for (const auto& row : missions->rows) {
+        const platform::CGFloat middle =
+            row->superview()->convertPointToWindow({row->frame().midX(), row->frame().midY()}).y;
+        if (middle >= windowHeight - platform::UITabBar::height && middle < windowHeight) bottomRow = row;
+    }
+    ASSERT_TRUE(bottomRow);
+    EXPECT_TRUE(reachable(bottomRow)) << driver.screenText();
 }
 
 class RankScreenTest : public IncomeAppTest {

@@ -1,10 +1,13 @@
-// The exam history that the "me" tab opens: paging, the empty history, and
-// the result pages, over HTTPS to the sandbox on the virtual clock.
+// The exam history that the "me" tab opens: paging (a failed pull-up asks
+// for its page again, a pull-down empties the list at once), the empty
+// history without a table, and the result pages, over HTTPS to the sandbox
+// on the virtual clock.
 
 #include "app/learning/ExamHistoryVC.h"
 #include "app/learning/ExamResultCell.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/screens/WebVC.h"
+#include "app/ui/LoadingView.h"
 #include "app/ui/refresh/RefreshFooterView.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
 #include "platform/ui/UINavigationController.h"
@@ -52,6 +55,14 @@ TEST_F(ExamHistoryTest, RecordsComeTenToAPageAndARowOpensItsResultPage) {
     EXPECT_EQ(cell->labelExamName()->text(), "药学知识测验 第13期");
     EXPECT_EQ(cell->labelDesc()->text(), "2026-11-27 09:30  共20题 13");
 
+    // A refused pull-up does not skip its page: the next one asks for it again.
+    setSignedIn(kDemoPhone, false);
+    refresh::footerBeginRefreshing(*history->tableView());
+    settleRequests();
+    EXPECT_EQ(history->currentPage(), 1);
+    EXPECT_EQ(history->dataExamResult().size(), 10u);
+    setSignedIn(kDemoPhone, true);
+    driver.wait(2);
     refresh::footerBeginRefreshing(*history->tableView());
     settleRequests();
     EXPECT_EQ(history->dataExamResult().size(), 13u);
@@ -73,35 +84,28 @@ TEST_F(ExamHistoryTest, RecordsComeTenToAPageAndARowOpensItsResultPage) {
     EXPECT_NE(web->url->find("/sandbox-pages/exams?id="), std::string::npos);
 }
 
-TEST_F(ExamHistoryTest, APullDownKeepsTheRowsUntilPageOneArrives) {
+TEST_F(ExamHistoryTest, APullDownEmptiesTheRowsAtOnceAndPageOneFollows) {
     auto history = openHistory(kDemoPhone);
     refresh::footerBeginRefreshing(*history->tableView());
     settleRequests();
     driver.wait(1);
     ASSERT_EQ(history->dataExamResult().size(), 13u);
-    driver.scroll(history->tableView(), 0, -120);
-    // Page 1's reply may already be in by the end of the pull (10 rows); until
-    // then the 13 rows stay: they are never cleared while it is on its way.
-    EXPECT_NE(history->dataExamResult().size(), 0u);
+    refresh::headerBeginRefreshing(*history->tableView());
+    EXPECT_TRUE(history->dataExamResult().empty());
+    EXPECT_EQ(history->currentPage(), 1);
     settleRequests();
     EXPECT_EQ(history->dataExamResult().size(), 10u);
     EXPECT_FALSE(footerHidden(history));
 }
 
-TEST_F(ExamHistoryTest, AnEmptyHistorySaysSoAndCanBeRefreshed) {
+TEST_F(ExamHistoryTest, AnEmptyHistoryHasNoTableAndSaysSo) {
     auto history = openHistory(kNoExamsPhone);
-    ASSERT_TRUE(history->tableView());
+    EXPECT_FALSE(history->tableView()) << "no table, so no pull to refresh";
     EXPECT_TRUE(history->dataExamResult().empty());
     EXPECT_FALSE(history->viewEmpty()->isHidden());
     EXPECT_EQ(history->viewEmpty()->text(), "暂无考试记录");
     EXPECT_NO_THROW(driver.find("暂无考试记录"));
-
-    const std::size_t asked = requestsTo("/exam/user/operateData");
-    driver.scroll(history->tableView(), 0, -120);
-    settleRequests();
-    EXPECT_GT(requestsTo("/exam/user/operateData"), asked);
-    driver.wait(1);
-    EXPECT_FALSE(history->viewEmpty()->isHidden());
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
 }
 
 }  // namespace

@@ -156,9 +156,12 @@ TEST_F(KnowledgeScreensTest, LessonRowsPageToTheEndAndARefreshStartsAgain) {
     EXPECT_TRUE(footerHidden(home));
     EXPECT_EQ(lessonRow(home, 22)->titleLabel()->text(), "药学基础 第23课");
 
-    pullDown(home->lessonTable());
+    // A pull-down empties the rows at once and shows the footer again; page 1 follows.
+    refresh::headerBeginRefreshing(*home->lessonTable());
+    EXPECT_TRUE(home->lessonData().empty());
     EXPECT_FALSE(footerHidden(home));
-    EXPECT_EQ(home->lessonData().size(), 10u);  // page 1 replaced the rows
+    settleRequests();
+    EXPECT_EQ(home->lessonData().size(), 10u);
     driver.wait(1);
     EXPECT_EQ(home->lessonTable()->numberOfRowsInSection(0), 10);
 }
@@ -206,20 +209,25 @@ TEST_F(KnowledgeScreensTest, TheCarouselTurnsEveryFiveSecondsAndOpensTheShownLes
     EXPECT_EQ(sections->lessonModel()->lessonName, "药师沟通技巧");
 }
 
-TEST_F(KnowledgeScreensTest, TheCarouselNeverRepeatsItsLessonsAndRunsOneTimer) {
+TEST_F(KnowledgeScreensTest, TheCarouselShowsEveryRecommendedLessonReceivedAndRunsOneTimer) {
     openKnowledgeTab();
     auto home = lessonPage(0);
     for (int step = 0; step < 2; ++step) {
+        // The next page carries the recommended lessons again, and they are
+        // added; a pull-down starts the list of them anew.
+        std::size_t lessons = 6;
         if (step == 0) {
-            loadMore(home);  // the next page carries the recommended lessons again
+            loadMore(home);
         } else {
             pullDown(home->lessonTable());
             driver.wait(1);
+            lessons = 3;
         }
-        EXPECT_EQ(home->recommendLessonData().size(), 3u);
-        EXPECT_EQ(home->recommendScrollView()->subviews().size(), 3u);
+        EXPECT_EQ(home->recommendLessonData().size(), lessons);
+        EXPECT_EQ(home->recommendScrollView()->subviews().size(), lessons);
         EXPECT_EQ(home->recommendScrollView()->gestureRecognizers().size(), 1u);
-        EXPECT_EQ(home->recommendScrollView()->contentSize().width, 3 * Constants::SCREEN_WIDTH());
+        EXPECT_EQ(home->recommendScrollView()->contentSize().width,
+                  static_cast<double>(lessons) * Constants::SCREEN_WIDTH());
         EXPECT_EQ(home->recommendPageControl()->currentPage, 0);
         driver.wait(5);
         EXPECT_EQ(home->recommendPageControl()->currentPage, 1) << "one turn in five seconds, step " << step;

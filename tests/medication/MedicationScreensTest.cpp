@@ -11,6 +11,7 @@
 #include "app/medication/MemberDrugDetailVC.h"
 #include "app/medication/MemberDrugListVC.h"
 #include "app/medication/MemberDrugTimeVC.h"
+#include "app/screens/LoginManager.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/ActionSheetDatePicker.h"
 #include "app/ui/ActionSheetStringPicker.h"
@@ -351,8 +352,8 @@ TEST_F(MedicationScreensTest, TheWalksStepsFromTheListAddADrugInTheTerminal) {
     platform::TerminalScreen terminal(input, output);
     const int status =
         terminal.run({"--script", script.string()}, [](const std::shared_ptr<platform::UIWindow>& window) {
-            window->setRootViewController(std::make_shared<platform::UINavigationController>(
-                NavigationRegistry::shared().make(screenkey::kMemberDrugList)));
+            window->setRootViewController(
+                LoginManager::tabNavigation(NavigationRegistry::shared().make(screenkey::kMemberDrugList)));
         });
     EXPECT_EQ(status, 0) << output.str();
     EXPECT_EQ(entries(), 4);

@@ -128,26 +128,30 @@ TEST_F(HomeTabTest, NoticePagesPullDownAndPullUp) {
     pullUp(json(noticePage(2, 11, 10, true)));
     EXPECT_EQ(home->dataNotice.size(), 20u);
     EXPECT_EQ(server().requests().back().queryValue("currentPage"), "2");
-    // The same page again (two pull-ups before a reply) is not listed twice.
+    // The same page again (two pull-ups before a reply) is listed twice.
     home->currentPage = 1;
     pullUp(json(noticePage(2, 11, 10, true)));
-    EXPECT_EQ(home->dataNotice.size(), 20u);
+    EXPECT_EQ(home->dataNotice.size(), 30u);
 
+    // A failed pull-up keeps the list and the page last reported.
+    pullUp(testsupport::CannedReply(503, "down"));
+    EXPECT_EQ(home->dataNotice.size(), 30u);
+    EXPECT_EQ(home->currentPage, 2);
     pullUp(json(noticePage(3, 21, 3, false)));
-    EXPECT_EQ(home->dataNotice.size(), 23u);
+    EXPECT_EQ(server().requests().back().queryValue("currentPage"), "3");
+    EXPECT_EQ(home->dataNotice.size(), 33u);
     EXPECT_TRUE(footerHidden());
 
-    // A failed pull-down keeps the list; a failed pull-up too.
+    // A failed pull-down has emptied the list at once.
     pullDown(failureReply(500));
-    EXPECT_EQ(home->dataNotice.size(), 23u);
-    pullUp(testsupport::CannedReply(503, "down"));
-    EXPECT_EQ(home->dataNotice.size(), 23u);
+    EXPECT_TRUE(home->dataNotice.empty());
+    EXPECT_EQ(home->tableNotice->numberOfRowsInSection(0), 0);
     EXPECT_EQ(home->currentPage, 3);
 
-    // A pull-down replaces the list with page 1, and its next page shows the footer again.
+    // A pull-down lists page 1; the footer stays hidden for good.
     pullDown(noticePage(1, 101, 2, true));
     EXPECT_THAT(noticeTitles(), ElementsAre("通知101", "通知102"));
-    EXPECT_FALSE(footerHidden());
+    EXPECT_TRUE(footerHidden());
     EXPECT_EQ(home->tableNotice->numberOfRowsInSection(0), 2);
 }
 
@@ -176,9 +180,9 @@ TEST_F(HomeTabTest, OnlyWebLinksOpenAPage) {
 
 TEST_F(HomeTabTest, OnlineServiceOpensTheStandInWithTheServiceNumber) {
     signIn();
-    auto button = driver.find("image IcMeChat");
+    auto button = driver.findTappable("小薇在线");
     EXPECT_EQ(button->frame().size, (platform::CGSize{30, 30}));
-    driver.tap("image IcMeChat");
+    driver.tap("小薇在线");
     driver.wait(1);
     EXPECT_NE(top(), home);
     EXPECT_TRUE(driver.isShowing("小薇在线"));

@@ -1,7 +1,8 @@
 // The member home over HTTPS: the member lookup into MemberInfo, one and two
 // patients with the switch, every grid entry with what it hands on, the back
-// alert, failed loads and a late reply of an earlier lookup; the member list
-// and its cache; the QR business card.
+// alert, failed loads (the grid then opens nothing) and a late
+// reply of an earlier lookup; the member list and its cache; the QR business
+// card.
 
 #include "launch/ApplicationScreens.h"
 #include "app/core/DataCenter.h"
@@ -212,12 +213,27 @@ TEST_F(MemberHomeTest, BackAsksFirstAndReturnsToTheOpenersScreen) {
     EXPECT_EQ(top(), home);
 }
 
-TEST_F(MemberHomeTest, AFailedLoadOpensNothingAndKeepsThePreviousMember) {
+// A failed lookup leaves the header empty and the record as the previous
+// member left it; the grid opens nothing on that record. A refused reply ends
+// the loading overlay at once; after a failed connection it stays until its
+// own time-out.
+TEST_F(MemberHomeTest, AFailedLoadOpensNothingOnThePreviousMemberAndTheOverlayFollowsTheFailure) {
     openMember(memberReply("30001", "陈一", "30002", "陈一母亲"));
     navigation()->popViewControllerAnimated(false);
     driver.wait(1);
-    for (const auto& failure : {json(failureReply(500)), testsupport::CannedReply(503, "down")}) {
-        server().route("GET", apiPath("/users/userInfo/patientInfo"), failure);
+    struct Failure {
+        const char* name;
+        testsupport::CannedReply reply;
+        const char* toast;
+        bool overlayUntilTimeOut;
+    };
+    const Failure failures[] = {
+        {"refused", json(failureReply(500)), "服务器内部错误", false},
+        {"no connection", testsupport::CannedReply(503, "down"), "网络错误", true},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        server().route("GET", apiPath("/users/userInfo/patientInfo"), failure.reply);
         auto member = std::make_shared<MemberMainVC>();
         member->memberUserName = "13900000002";
         navigation()->pushViewController(member, true);
@@ -225,12 +241,24 @@ TEST_F(MemberHomeTest, AFailedLoadOpensNothingAndKeepsThePreviousMember) {
         answer(1);
         EXPECT_FALSE(member->memberLoaded);
         EXPECT_EQ(member->labelMemberName->text(), "");
+        EXPECT_TRUE(toastShown(failure.toast));
+        EXPECT_EQ(LoadingView::shareInstance()->isShowing(), failure.overlayUntilTimeOut);
+        bool timedOut = false;
+        for (int step = 0; step < 24 && !timedOut; ++step) {
+            driver.wait(0.5);
+            timedOut = toastShown("请求超时");
+        }
+        EXPECT_EQ(timedOut, failure.overlayUntilTimeOut);
         EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+        driver.wait(2);
+
         EXPECT_EQ(MemberInfo::sharedMemberInfo().memberInfoPatientId1(), "30001");
-        driver.tap("健康档案");
-        driver.wait(1);
-        EXPECT_EQ(top(), member);
-        EXPECT_TRUE(toastShown("会员信息未加载，请返回后重新进入"));
+        for (const char* function : {"健康档案", "会员积分"}) {
+            SCOPED_TRACE(function);
+            EXPECT_FALSE(openedBy(function));
+            EXPECT_TRUE(toastShown("会员信息未加载，请返回后重新进入"));
+            driver.wait(2);
+        }
         navigation()->popToViewController(home, false);
         driver.wait(1);
     }
@@ -258,6 +286,7 @@ TEST_F(MemberHomeTest, OnlyTheLatestLookupRewritesTheMember) {
     EXPECT_EQ(MemberInfo::sharedMemberInfo().memberCurrentPatientId(), "30003");
     EXPECT_EQ(second->labelMemberName->text(), "林二");
     EXPECT_FALSE(first->memberLoaded);
+    EXPECT_EQ(first->labelMemberName->text(), "") << "the late reply fills no header";
 }
 
 TEST_F(MemberHomeTest, TheMemberListIsSectionedCachedAndRefetchedForAnotherStore) {

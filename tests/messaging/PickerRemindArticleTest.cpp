@@ -1,7 +1,9 @@
 // The member picker, the reminder texts and the patient-education articles
-// over the sandbox, up to the conversation screen each opens in its mode.
+// over the sandbox, up to the conversation screen each opens in its mode; an
+// article's page without a loading overlay.
 
 #include "app/core/UserInfo.h"
+#include "app/ui/LoadingView.h"
 #include "clientlib/RVMessage.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/PatientModel.h"
@@ -13,6 +15,7 @@
 #include "messaging/members/SelectGukeVC.h"
 #include "messaging/remind/RemindMsgVC.h"
 #include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIScreen.h"
 #include "tests/messaging/TabTestSupport.h"
 #include "tools/sandbox/SandboxDatabase.h"
 
@@ -153,6 +156,26 @@ TEST_F(PickerRemindArticleTest, ArticleClassesArticlesAndTheirPages) {
     ASSERT_TRUE(top<ShowHuanjiaoVC>());
     ASSERT_EQ(top<ShowHuanjiaoVC>()->web()->requests().size(), 1u);
     EXPECT_THAT(top<ShowHuanjiaoVC>()->web()->requests()[0], testing::HasSubstr("/sandbox-pages/patient-edu?id=603"));
+}
+
+TEST_F(PickerRemindArticleTest, AnArticlePageLoadsItsLinkOnceAndShowsNoLoadingOverlay) {
+    const std::string link = "https://127.0.0.1:1/article";  // cannot be reached
+    auto page = ShowHuanjiaoVC::initWithData({{"id", "601"}, {"linkUrl", link}});
+    show(page);
+    EXPECT_EQ(page->web()->requests(), std::vector<std::string>{link});
+    EXPECT_TRUE(page->web()->scalesPageToFit);
+    EXPECT_EQ(page->web()->frame(),
+              CGRectMake(0, 0, UIScreen::mainScreen().bounds().width(), UIScreen::mainScreen().bounds().height() - 64));
+    bool overlayShown = false;
+    bool timedOut = false;
+    for (int step = 0; step < 24; ++step) {
+        driver.wait(0.5);
+        overlayShown = overlayShown || LoadingView::shareInstance()->isShowing();
+        timedOut = timedOut || driver.isShowing("请求超时");
+    }
+    EXPECT_FALSE(overlayShown);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(page->web()->requests().size(), 1u);
 }
 
 TEST_F(PickerRemindArticleTest, SendingAnArticleGoesWhereTheCentreWasOpenedFrom) {

@@ -10,6 +10,7 @@
 #include "platform/foundation/NSDate.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/records/RecordsAppTest.h"
+#include "tests/support/app/ScrollToRow.h"
 
 namespace recordstest {
 
@@ -50,7 +51,11 @@ protected:
             if (view->isDescendantOfView(*screen->toolBar)) return driver.tap(view);
         FAIL() << "no " << title << " on the picker's bar";
     }
-    void tapRow(int row) { driver.selectRow(screen->tableService, platform::NSIndexPath::indexPathForRow(row, 0)); }
+    void tapRow(int row) {
+        const auto path = platform::NSIndexPath::indexPathForRow(row, 0);
+        testsupport::scrollToRow(driver, screen->tableService, path);
+        driver.selectRow(screen->tableService, path);
+    }
 
     std::shared_ptr<ServiceRecordVC> screen;
 };

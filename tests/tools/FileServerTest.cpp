@@ -1,8 +1,10 @@
 // The sandbox's plain servers against clients that misbehave: the file
-// server's uploads (signatures, sizes, who may read an attachment) and its
+// server's uploads (signatures, sizes, who may read an attachment), its store
+// (bounds, abandoned and unfinished uploads, who may read it) and its
 // connections (idle ones, a full server, no descriptors left), and the probe
 // server's echo connections.
 
+#include "tests/support/MainLoopWait.h"
 #include "tests/tools/DescriptorLimit.h"
 #include "tests/tools/RawConnection.h"
 #include "tests/tools/SandboxClient.h"
@@ -13,10 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,12 +48,33 @@ std::string exchange(int port, const std::string& head, const std::string& body 
     return connection.receive(10);
 }
 
+// Where an upload's bytes go in the whole attachment.
+struct Part {
+    std::size_t offset;
+    std::size_t total;
+};
+
+// An upload of the attachment's bytes, a part of it ("Range: bytes=OFFSET-END/TOTAL")
+// or the whole in one request.
 std::string attachmentUpload(int port, const std::string& token, const std::string& sender, const std::string& name,
-                             const std::string& body, const std::string& signature) {
+                             const std::string& body, const std::string& signature,
+                             std::optional<Part> part = std::nullopt) {
+    std::string range;
+    if (part) {
+        range = "Range: bytes=" + std::to_string(part->offset) + "-" + std::to_string(part->offset + body.size() - 1) +
+                "/" + std::to_string(part->total) + "\r\n";
+    }
     return exchange(port,
                     "POST /v1/Corp/tessaline/Upload/Attach?sig=" + signature + "&token=" + token +
                         "&type=1 HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
-                        "\r\nrv_params: " + description(sender, "810002", name) + "\r\n\r\n",
+                        "\r\nrv_params: " + description(sender, "810002", name) + "\r\n" + range + "\r\n",
+                    body);
+}
+
+std::string logUpload(int port, const std::string& user, const std::string& name, const std::string& body) {
+    return exchange(port,
+                    "POST /v1/Corp/tessaline/Upload/Log?appId=a&userName=" + user + "&fileName=" + name +
+                        " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n",
                     body);
 }
 
@@ -73,6 +101,21 @@ std::size_t filesIn(const fs::path& folder) {
     return count;
 }
 
+std::string contentsOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The process's umask for a scope.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+    ~Umask() { ::umask(saved_); }
+
+private:
+    mode_t saved_;
+};
+
 class FileServerTest : public ::testing::Test {
 protected:
     void start() {
@@ -90,6 +133,8 @@ protected:
     sandbox::FileServerOptions options;
     std::mutex storedLock;
     std::vector<sandbox::StoredAttachment> stored;
+    // How far the server's clock is ahead of the file system's.
+    std::atomic<std::int64_t> minutesAhead{0};
     // Last, so that its threads end before what they record into goes.
     std::unique_ptr<sandbox::FileServer> server;
 };
@@ -190,6 +235,161 @@ TEST_F(FileServerTest, OnlyTheNewestLogsAndSpeedResultsAreKept) {
     }
     EXPECT_EQ(filesIn(options.dataDirectory / "logs" / "810001"), 2u);
     EXPECT_EQ(filesIn(options.dataDirectory / "speed"), 3u);
+}
+
+TEST_F(FileServerTest, TheStoreIsBoundedPerAccountAndInAll) {
+    // Four blocks an account, six in all; every file takes at least a block.
+    options.maxBytesPerAccount = 16 << 10;
+    options.maxStoredBytes = 24 << 10;
+    start();
+    struct Case {
+        const char* name;
+        std::string reply;
+        const char* status;
+    };
+    // One after the other: each case sees what the cases before it stored.
+    const Case cases[] = {
+        {"an attachment of three blocks",
+         attachmentUpload(port(), "q1", "810001", "a.jpg", std::string(10 << 10, 'a'), signature()), "000000"},
+        {"an attachment over the account's share",
+         attachmentUpload(port(), "q2", "810001", "b.jpg", std::string(5 << 10, 'b'), signature()),
+         sandbox::kStoreFull},
+        {"the first part of one over the account's share",
+         attachmentUpload(port(), "q3", "810001", "c.jpg", std::string(5 << 10, 'c'), signature(),
+                          Part{0, 60 << 10}),
+         sandbox::kStoreFull},
+        {"a log that fills the account's share", logUpload(port(), "810001", "trace.gz", "log"), "000000"},
+        {"another account's attachment", attachmentUpload(port(), "q4", "810002", "d.jpg", "d", signature()),
+         "000000"},
+        {"the first part of another account's upload",
+         attachmentUpload(port(), "q5", "810002", "e.jpg", "e", signature(), Part{0, 2}), "000000"},
+        {"another account's log over the bound of the whole store", logUpload(port(), "810002", "trace.gz", "l"),
+         sandbox::kStoreFull},
+        {"speed results over the bound of the whole store",
+         exchange(port(), "POST /v1/Corp/tessaline/Upload/IpSpeed HTTP/1.1\r\nContent-Length: 2\r\n\r\n", "ok"),
+         sandbox::kStoreFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(jsonField(c.reply, "statusCode"), c.status) << c.reply;
+    }
+    EXPECT_EQ(server->quota().used("810001"), 16u << 10);
+    EXPECT_EQ(server->quota().used(), 24u << 10);
+    // Nothing of a refused upload is kept.
+    EXPECT_FALSE(fs::exists(server->attachmentFile("810001", "q2", "b.jpg")));
+    EXPECT_FALSE(fs::exists(server->partialAttachmentFile("810001", "q2", "b.jpg")));
+    EXPECT_FALSE(fs::exists(server->partialAttachmentFile("810001", "q3", "c.jpg")));
+    EXPECT_EQ(filesIn(options.dataDirectory / "logs" / "810002"), 0u);
+    EXPECT_EQ(filesIn(options.dataDirectory / "speed"), 0u);
+
+    // A server started on the store counts what it holds.
+    server.reset();
+    start();
+    EXPECT_EQ(server->quota().used("810001"), 16u << 10);
+    EXPECT_EQ(server->quota().used(), 24u << 10);
+    EXPECT_EQ(jsonField(logUpload(port(), "810002", "trace.gz", "l"), "statusCode"), sandbox::kStoreFull);
+}
+
+TEST_F(FileServerTest, AnUnfinishedAttachmentIsKeptForItsResumeAndRemovedOnceAbandoned) {
+    options.abandonedAfter = std::chrono::hours(1);
+    options.sweepInterval = std::chrono::milliseconds(10);
+    options.clock = [this] { return fs::file_time_type::clock::now() + std::chrono::minutes(minutesAhead); };
+    start();
+    ASSERT_EQ(jsonField(attachmentUpload(port(), "r1", "810001", "kept.jpg", "abc", signature(), Part{0, 6}),
+                        "statusCode"),
+              "000000");
+    ASSERT_TRUE(fs::exists(server->partialAttachmentFile("810001", "r1", "kept.jpg")));
+
+    // Not yet abandoned: it stays for its resume.
+    minutesAhead = 59;
+    server->removeAbandonedUploads();
+    const std::string resumed =
+        attachmentUpload(port(), "r1", "810001", "kept.jpg", "def", signature(), Part{3, 6});
+    EXPECT_EQ(jsonField(resumed, "statusCode"), "000000") << resumed;
+    EXPECT_EQ(bodyOf(exchange(port(), "GET " + jsonField(resumed, "fileUrl") + " HTTP/1.1\r\n\r\n")), "abcdef");
+
+    // Abandoned: the sweep removes it and the folders it leaves empty, and its share is free again.
+    minutesAhead = 0;
+    ASSERT_EQ(jsonField(attachmentUpload(port(), "r2", "810001", "left.jpg", "abc", signature(), Part{0, 64 << 20}),
+                        "statusCode"),
+              "000000");
+    const fs::path left = server->partialAttachmentFile("810001", "r2", "left.jpg");
+    ASSERT_TRUE(fs::exists(left));
+    EXPECT_EQ(server->quota().used("810001"), sandbox::footprint(6) + sandbox::footprint(3));
+    minutesAhead = 61;
+    testsupport::runMainLoopUntil([&] { return !fs::exists(left.parent_path()); }, 10);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(left.parent_path()));
+    EXPECT_EQ(server->quota().used("810001"), sandbox::footprint(6));
+    const std::string late = attachmentUpload(port(), "r2", "810001", "left.jpg", "def", signature(), Part{3, 64 << 20});
+    EXPECT_EQ(jsonField(late, "statusCode"), "416") << "nothing is left to resume: " << late;
+}
+
+TEST_F(FileServerTest, ALogIsKeptOnlyOnceItHasArrivedWhole) {
+    start();
+    const fs::path logs = options.dataDirectory / "logs" / "810001";
+    ASSERT_EQ(jsonField(logUpload(port(), "810001", "trace.gz", "the first log"), "statusCode"), "000000");
+    struct Case {
+        const char* name;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"a log of a name already kept", "trace.gz"},
+        {"a log of a new name", "other.gz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = server->requestCount();
+        {
+            // It announces more than it sends, then goes away.
+            RawConnection liar(port());
+            ASSERT_TRUE(liar.send(std::string("POST /v1/Corp/tessaline/Upload/Log?appId=a&userName=810001&fileName=") +
+                                  c.fileName + " HTTP/1.1\r\nContent-Length: 1000\r\n\r\nthe second"));
+            ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return server->requestCount() > before; }, 10));
+            EXPECT_EQ(contentsOf(logs / "trace.gz"), "the first log") << "while the new one arrives";
+        }
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return server->http().connectionCount() == 0; }, 10));
+        EXPECT_EQ(contentsOf(logs / "trace.gz"), "the first log");
+        EXPECT_FALSE(fs::exists(logs / "other.gz"));
+        EXPECT_EQ(filesIn(logs), 1u);
+        EXPECT_EQ(filesIn(options.dataDirectory / "incoming"), 0u) << "no temporary file is left behind";
+        EXPECT_EQ(server->quota().used("810001"), sandbox::footprint(13));
+    }
+    // A whole log takes the old one's place.
+    ASSERT_EQ(jsonField(logUpload(port(), "810001", "trace.gz", "the second log"), "statusCode"), "000000");
+    EXPECT_EQ(contentsOf(logs / "trace.gz"), "the second log");
+}
+
+TEST_F(FileServerTest, TheStoreIsItsOwnersAloneWhateverTheUmask) {
+    const Umask umask(022);
+    // A store made by an earlier sandbox, open to others at its top.
+    fs::create_directories(directory.path() / "files");
+    fs::permissions(directory.path() / "files", fs::perms(0755));
+    start();
+    ASSERT_EQ(jsonField(attachmentUpload(port(), "p1", "810001", "a.jpg", "abc", signature()), "statusCode"), "000000");
+    ASSERT_EQ(jsonField(attachmentUpload(port(), "p2", "810001", "b.jpg", "abc", signature(), Part{0, 6}),
+                        "statusCode"),
+              "000000");
+    ASSERT_EQ(jsonField(logUpload(port(), "810001", "trace.gz", "log"), "statusCode"), "000000");
+    ASSERT_EQ(jsonField(exchange(port(), "POST /v1/Corp/tessaline/Upload/IpSpeed HTTP/1.1\r\nContent-Length: 2\r\n\r\n",
+                                 "ok"),
+                        "statusCode"),
+              "000000");
+    const auto modeOf = [](const fs::path& path) {
+        return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::all);
+    };
+    EXPECT_EQ(modeOf(options.dataDirectory), 0700u);
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(options.dataDirectory)) {
+        SCOPED_TRACE(entry.path().string());
+        if (entry.is_directory()) {
+            EXPECT_EQ(modeOf(entry.path()), 0700u);
+        } else {
+            EXPECT_EQ(modeOf(entry.path()), 0600u);
+            ++files;
+        }
+    }
+    EXPECT_EQ(files, 5u) << "the address key, two attachments, a log and a speed result";
 }
 
 TEST_F(FileServerTest, IdleConnectionsAreHeldWithoutThreadsAndDroppedAtTheHeadDeadline) {

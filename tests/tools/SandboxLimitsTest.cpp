@@ -1,8 +1,8 @@
 // What the sandbox does against clients that misbehave at the connection
 // level: bodies over the limit are refused from their announced length,
 // idle connections do not hold up other clients, and are dropped after the
-// read time-out; a client trickling its head loses its worker at the head
-// deadline.
+// read time-out; a client trickling its head loses its worker (or, on the
+// plain web pages' port, its connection) at the head deadline.
 
 #include "app/core/parsers/ResponseParser.h"
 #include "platform/foundation/MainLoop.h"
@@ -19,11 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +32,40 @@ using sandboxtest::RawConnection;
 namespace {
 
 const std::string kCommonQuery = "?versionType=enterprise&versionCode=210&platform=ios";
+
+// Sends a head a byte at a time to every connection, one round every 100 ms
+// (well within the read time-outs), on a thread of its own, until the server
+// has closed every connection or the head is all sent.
+class HeadTrickle {
+public:
+    HeadTrickle(const std::vector<std::unique_ptr<RawConnection>>& connections, std::string head)
+        : thread_([this, &connections, head = std::move(head)] { run(connections, head); }) {}
+    ~HeadTrickle() { cutWhileTrickling(); }
+
+    // Waits for the end: whether the server closed every connection while its head was still trickling.
+    bool cutWhileTrickling() {
+        if (thread_.joinable()) thread_.join();
+        return cut_;
+    }
+
+private:
+    void run(const std::vector<std::unique_ptr<RawConnection>>& connections, const std::string& head) {
+        const double share = 0.1 / static_cast<double>(connections.size());
+        for (std::size_t at = 0; at < head.size(); ++at) {
+            for (const auto& connection : connections) connection->send(head.substr(at, 1));
+            // The round's pause is the wait for the connections to be closed.
+            bool all = true;
+            for (const auto& connection : connections) all = connection->closedByPeer(share) && all;
+            if (all) {
+                cut_ = true;
+                return;
+            }
+        }
+    }
+
+    bool cut_ = false;
+    std::thread thread_;
+};
 
 class SandboxLimitsTest : public ::testing::Test {
 protected:
@@ -134,28 +166,25 @@ TEST_F(SandboxLimitsTest, ClientsTricklingTheirHeadsLoseTheirWorkersAndARealClie
         tricklers.push_back(signedConnection());
         ASSERT_TRUE(tricklers.back());
     }
-    // Each sends a byte of its head every 100 ms, well within the read time-out.
-    std::atomic<bool> trickling{true};
-    std::mutex pacing;
-    std::condition_variable stopped;
-    std::thread trickle([&] {
-        const std::string head = "POST /hollowmere/api/users/loginInfo" + kCommonQuery + " HTTP/1.1\r\nHost: x\r\n";
-        std::unique_lock lock(pacing);
-        for (std::size_t at = 0; at < head.size(); ++at) {
-            for (const auto& connection : tricklers) connection->send(head.substr(at, 1));
-            if (stopped.wait_for(lock, std::chrono::milliseconds(100), [&] { return !trickling; })) return;
-        }
-    });
-    const bool served = demonstrationSignInSucceeds();
-    {
-        std::lock_guard lock(pacing);
-        trickling = false;
-    }
-    stopped.notify_all();
-    trickle.join();
-    EXPECT_TRUE(served);
-    for (const auto& connection : tricklers) EXPECT_TRUE(connection->closedByPeer(10));
+    HeadTrickle trickle(tricklers, "POST /hollowmere/api/users/loginInfo" + kCommonQuery + " HTTP/1.1\r\nHost: x\r\n");
+    EXPECT_TRUE(demonstrationSignInSucceeds());
+    EXPECT_TRUE(trickle.cutWhileTrickling());
     EXPECT_GE(server->workers().connectionsCut(), 4u);
+}
+
+TEST_F(SandboxLimitsTest, ClientsTricklingTheirHeadsToThePlainWebPagesAreCutAndAPageIsServed) {
+    limits.maxConnections = 4;
+    limits.headDeadline = std::chrono::milliseconds(1000);
+    start();
+    std::vector<std::unique_ptr<RawConnection>> tricklers;
+    for (int i = 0; i < 4; ++i) tricklers.push_back(std::make_unique<RawConnection>(server->webPort()));
+    HeadTrickle trickle(tricklers, "GET /hcms/wechat/nutrition.do?patientId=30002 HTTP/1.1\r\nHost: x\r\nX-Pad: " +
+                                       std::string(300, 'p') + "\r\n");
+    RawConnection reader(server->webPort());
+    ASSERT_TRUE(reader.send("GET /hcms/wechat/nutrition.do?patientId=30002 HTTP/1.1\r\nHost: x\r\n\r\n"));
+    const std::string page = reader.receive(10);
+    EXPECT_TRUE(page.starts_with("HTTP/1.1 200")) << page;
+    EXPECT_TRUE(trickle.cutWhileTrickling());
 }
 
 TEST_F(SandboxLimitsTest, IdleConnectionsToThePlainServersLeaveDescriptorsForTheOthers) {

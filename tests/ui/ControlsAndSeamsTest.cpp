@@ -136,6 +136,10 @@ public:
 };
 
 TEST_F(ControlsTest, SearchDisplayShowsItsResultsTableOnlyWhileThereIsSearchText) {
+    // Under an opaque bar the screen, and the search bar at its top, start below the navigation bar.
+    nav->navigationBar()->translucent = false;
+    nav->view()->setNeedsLayout();
+    driver.settle();
     auto bar = std::make_shared<UISearchBar>();
     bar->setPlaceholder("搜索");
     add(bar, CGRectMake(0, 0, 375, 44));

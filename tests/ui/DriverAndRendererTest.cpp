@@ -1,10 +1,12 @@
 #include "platform/ui/ScreenRenderer.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPickerView.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
@@ -287,6 +289,156 @@ public:
     std::string titleForRow(UIPickerView&, int row, int) override { return std::to_string(2020 + row) + "年"; }
     void didSelectRow(UIPickerView& picker, int row, int) override { picked.push_back(picker.titleForRow(row, 0)); }
 };
+
+// A long form as a user meets it. The screen starts under the see-through
+// navigation bar, and its scroll view starts scrolled down a little: the
+// submit button lies under the bar, the note, the wheel, the date and the
+// save button below the screen's bottom edge.
+class LongFormScreen : public UIViewController {
+public:
+    void viewDidLoad() override {
+        setTitle("长表单");
+        scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 375, 667));
+        scroll->setContentSize(CGSizeMake(375, 1500));
+        view()->addSubview(scroll);
+        submit = addButton("提交", 100);
+        note = std::make_shared<UITextField>(CGRectMake(15, 800, 345, 40));
+        note->setPlaceholder("备注");
+        scroll->addSubview(note);
+        wheel = std::make_shared<UIPickerView>();
+        wheel->setFrame(CGRectMake(0, 900, 375, 160));
+        wheel->setDataSource(kinds);
+        wheel->setDelegate(kinds);
+        scroll->addSubview(wheel);
+        date = std::make_shared<UIDatePicker>();
+        date->setFrame(CGRectMake(0, 1080, 375, 160));
+        date->addTarget(UIControlEvents::ValueChanged, [this] { calls.add("date"); });
+        scroll->addSubview(date);
+        save = addButton("保存", 1300);
+        scroll->setContentOffset({0, 80});
+    }
+    std::shared_ptr<UIButton> addButton(const std::string& title, CGFloat y) {
+        auto button = std::make_shared<UIButton>();
+        button->setTitle(title);
+        button->setFrame(CGRectMake(15, y, 345, 40));
+        button->addTarget(UIControlEvents::TouchUpInside, [this, title] { calls.add(title); });
+        scroll->addSubview(button);
+        return button;
+    }
+    std::shared_ptr<UIScrollView> scroll;
+    std::shared_ptr<UIButton> submit, save;
+    std::shared_ptr<UITextField> note;
+    std::shared_ptr<UIPickerView> wheel;
+    std::shared_ptr<UIDatePicker> date;
+    std::shared_ptr<Wheel> kinds = std::make_shared<Wheel>();
+    uitest::CallLog calls;
+};
+
+class ReachTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        form = std::make_shared<LongFormScreen>();
+        show(std::make_shared<UINavigationController>(form));
+    }
+    // The message of the driver's refusal, without the screen after it.
+    static std::string refusal(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const ScreenDriverError& error) {
+            std::string message = error.what();
+            return message.substr(0, message.find('\n'));
+        }
+        return "(not refused)";
+    }
+    std::shared_ptr<LongFormScreen> form;
+};
+
+TEST_F(ReachTest, WhatAFingerCannotReachIsRefusedWithWhereItIsAndWhatCoversIt) {
+    const std::string underTheBar =
+        "button \"提交\" at (15,20 345x40) is covered by UINavigationBar (0,20 375x44): a finger cannot reach it";
+    const std::string noteBelow =
+        "field \"<备注>\" at (15,720 345x40) lies below the screen's bottom edge (667): a finger cannot reach it";
+    const std::string wheelBelow =
+        "picker \"2020年\" at (0,820 375x160) lies below the screen's bottom edge (667): a finger cannot reach it";
+    const std::string dateBelow = "lies below the screen's bottom edge (667): a finger cannot reach it";
+    const std::string saveBelow =
+        "button \"保存\" at (15,1220 345x40) lies below the screen's bottom edge (667): a finger cannot reach it";
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { driver.tap("提交"); }, underTheBar},
+        {[&] { driver.longPress(form->submit); }, underTheBar},
+        {[&] { driver.press(form->submit); }, underTheBar},
+        {[&] { driver.typeText(form->note, "饭后"); }, noteBelow},
+        {[&] { driver.pickRow(form->wheel, 1); }, wheelBelow},
+        {[&] { driver.pickDate(form->date, std::chrono::system_clock::from_time_t(1700000000)); }, dateBelow},
+        {[&] { driver.tap(form->save); }, saveBelow},
+    };
+    for (const auto& [action, message] : cases) {
+        const std::string refused = refusal(action);
+        EXPECT_NE(refused.find(message), std::string::npos) << refused;
+        EXPECT_FALSE(driver.isPressing());
+    }
+    EXPECT_TRUE(form->calls.take().empty());
+    EXPECT_TRUE(form->kinds->picked.empty());
+    EXPECT_EQ(form->note->text(), "");
+
+    // A user scrolls back up to the button, then down to the rest.
+    driver.scroll(form->scroll, 0, -80);
+    driver.tap("提交");
+    driver.scroll(form->scroll, 0, 400);
+    driver.typeText(form->note, "饭后");
+    driver.pickRow(form->wheel, 1);
+    driver.scroll(form->scroll, 0, 400);
+    driver.pickDate(form->date, std::chrono::system_clock::from_time_t(1700000000));
+    driver.tap(form->save);
+    EXPECT_EQ(form->calls.take(), (std::vector<std::string>{"提交", "date", "保存"}));
+    EXPECT_EQ(form->kinds->picked, (std::vector<std::string>{"2021年"}));
+    EXPECT_EQ(form->note->text(), "饭后");
+}
+
+TEST_F(ReachTest, AnAlertCoversTheScreenUnderIt) {
+    driver.scroll(form->scroll, 0, -80);
+    auto alert = std::make_shared<UIAlertView>("提示", "正在保存", nullptr, "确定");
+    alert->show();
+    driver.settle();
+    EXPECT_FALSE(driver.isShowing("提交"));
+    EXPECT_EQ(refusal([&] { driver.tap(form->submit); }),
+              "button \"提交\" at (15,100 345x40) is covered by UIAlertView (0,0 375x667): a finger cannot reach it");
+    driver.chooseAlertButton("确定");
+    driver.tap(form->submit);
+    EXPECT_EQ(form->calls.take(), (std::vector<std::string>{"提交"}));
+}
+
+TEST_F(ReachTest, TheScreenMarksWhatAFingerCannotReach) {
+    // Held by a box that has no height: shown, but no touch gets into the box.
+    auto box = std::make_shared<UIView>(CGRectMake(0, 200, 375, 0));
+    box->setAccessibilityIdentifier("tools");
+    auto share = std::make_shared<UIButton>();
+    share->setTitle("分享");
+    share->setFrame(CGRectMake(15, 0, 100, 30));
+    box->addSubview(share);
+    form->view()->addSubview(box);
+    // A loading box over the middle of the screen, outside the screen's own views.
+    auto loading = std::make_shared<UIView>(CGRectMake(100, 250, 175, 100));
+    loading->setAccessibilityIdentifier("loading");
+    window->addSubview(loading);
+    auto under = std::make_shared<UILabel>(CGRectMake(120, 300, 100, 20));
+    under->setText("加载中的内容");
+    form->view()->addSubview(under);
+    driver.settle();
+
+    EXPECT_EQ(driver.screenText(),
+              "button [提交] [covered by UINavigationBar]\n"
+              "label 长表单\n"
+              "button [分享] [outside UIView \"tools\" (0,200 375x0)]\n"
+              "label 加载中的内容 [covered by UIView \"loading\"]\n");
+    EXPECT_EQ(refusal([&] { driver.tap("分享"); }),
+              "button \"分享\" at (15,200 100x30) lies outside UIView \"tools\" (0,200 375x0), where touches do not "
+              "reach: a finger cannot reach it");
+    loading->removeFromSuperview();
+    driver.scroll(form->scroll, 0, -80);
+    EXPECT_EQ(driver.screenText(), "label 长表单\nbutton [提交]\nbutton [分享] [outside UIView \"tools\" (0,200 375x0)]\nlabel 加载中的内容\n");
+}
 
 TEST_F(RendererTest, PickersShowTheirChoiceAndTellTheDelegate) {
     auto root = std::make_shared<UIViewController>();

@@ -8,8 +8,12 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 using namespace platform;
 
@@ -122,6 +126,12 @@ TEST_F(ImageTest, NamedImagesComeFromTheBundleWithTheirSize) {
     EXPECT_EQ(UIImage::imageNamed("BG")->size(), (CGSize{30, 20}));
     EXPECT_EQ(UIImage::imageNamed("Missing"), nullptr);
     EXPECT_EQ(UIImage::imageNamed("../images/Logo"), nullptr);
+    // A name with its extension names that file alone.
+    EXPECT_EQ(UIImage::imageNamed("Logo.png")->size(), (CGSize{121, 121}));
+    EXPECT_EQ(UIImage::imageNamed("IcMeChat@2x.png")->size(), (CGSize{40, 30}));
+    EXPECT_EQ(UIImage::imageNamed("BG.jpg")->size(), (CGSize{30, 20}));
+    EXPECT_EQ(UIImage::imageNamed("IcMeChat.png"), nullptr);
+    EXPECT_EQ(UIImage::takeMissingName(), "IcMeChat.png");
 
     auto button = std::make_shared<UIButton>();
     button->setImage(UIImage::imageNamed("IcMeChat"));
@@ -144,6 +154,51 @@ TEST(BundleImagesTest, EveryPictureTheScreensNameIsThereAtItsSize) {
         ASSERT_NE(image, nullptr) << name;
         EXPECT_EQ(image->size(), size) << name;
         EXPECT_TRUE(image->bitmap().has_value()) << name;
+    }
+}
+
+// Where the picture is what tells a user what a control does, it is not a
+// plain fill: a symbol stands on its ground (or on nothing), and the call
+// keypad's keys differ from one another.
+TEST(BundleImagesTest, EveryPictureThatTellsWhatAControlDoesShowsASymbol) {
+    std::vector<std::string> names = {
+        "call_answer_button", "call_answer_button_on", "call_refuse_button", "call_refuse_button_on",
+        "call_hang_up_button", "call_hang_up_button_on", "dial_icon", "dial_icon_on", "mute_icon", "mute_icon_on",
+        "handsfree_icon", "handsfree_icon_on", "mike_icon", "camera_switch", "voice_icon", "voice_icon_on",
+        "keyboard_icon", "keyboard_icon_on", "facial_expression_icon", "facial_expression_icon_on", "add_icon",
+        "add_icon_on", "emoji_delete", "emoji_delete_pressed", "ic_phone", "ic_user", "title_bar_more",
+        "press_speak_icon_07", "NavBack", "title_bar_back", "title_bar_add"};
+    std::vector<std::vector<std::uint8_t>> keys;
+    for (int key = 0; key <= 11; ++key) {
+        char name[32];
+        std::snprintf(name, sizeof name, "keyboard_%02d", key);
+        names.emplace_back(name);
+        names.push_back(std::string(name) + "_on");
+        auto image = UIImage::imageNamed(name);
+        ASSERT_TRUE(image && image->bitmap()) << name;
+        keys.push_back(image->bitmap()->rgba);
+    }
+    for (const auto& name : names) {
+        auto image = UIImage::imageNamed(name);
+        ASSERT_TRUE(image && image->bitmap()) << name;
+        // The ground is the commonest colour (alpha counted); at least one
+        // pixel in a hundred stands out clearly from it.
+        const auto& rgba = image->bitmap()->rgba;
+        std::map<std::array<int, 4>, int> counts;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) ++counts[{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]}];
+        const auto ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                return a.second < b.second;
+                            })->first;
+        int standing = 0;
+        for (const auto& [colour, count] : counts) {
+            int distance = 0;
+            for (int c = 0; c < 4; ++c) distance += std::abs(colour[c] - ground[c]);
+            if (distance > 150) standing += count;
+        }
+        EXPECT_GT(standing * 100, static_cast<int>(rgba.size() / 4)) << name << " shows no symbol";
+    }
+    for (std::size_t a = 0; a < keys.size(); ++a) {
+        for (std::size_t b = a + 1; b < keys.size(); ++b) EXPECT_NE(keys[a], keys[b]) << "keys " << a << " and " << b;
     }
 }
 

@@ -1,11 +1,15 @@
 // The renderer paints what the views hold: each check looks at the pixels
 // of one property (a label's text inside its frame in its colour, a
 // background, a hidden view, a pressed button, CJK glyphs, a picture's
-// content mode, a missing picture), not at whole-screen goldens.
+// content mode, a missing picture, a selected segment's title, a web page's
+// text), not at
+// whole-screen goldens.
 
 #include "platform/ui/render/ImageSurfaces.h"
 #include "platform/ui/render/PangoTextMeasurer.h"
+#include "platform/ui/render/PicturesCommand.h"
 #include "platform/ui/render/ScreenImage.h"
+#include "platform/ui/render/ScreenPainter.h"
 #include "platform/ui/render/SnapCommand.h"
 #include "platform/ui/ImageCodec.h"
 #include "platform/ui/TerminalScreen.h"
@@ -13,12 +17,16 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPageControl.h"
+#include "platform/ui/UISearchBar.h"
+#include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITextField.h"
+#include "platform/ui/UIWebView.h"
 #include "platform/ui/UIViewController.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/ui/UiTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -376,6 +384,97 @@ TEST_F(RenderTest, APictureTheBundleLacksShowsAsAnOutlineWithItsName) {
     // A picture found later replaces the placeholder.
     view->setImage(UIImage::imageWithColor(*UIColor::greenColor(), {4, 4}));
     EXPECT_EQ(view->missingImageName(), "");
+}
+
+// The painting names the pictures it showed as outlines, and `pictures`
+// fails with their names while any shows.
+TEST_F(RenderTest, ThePicturesTheBundleLacksAreNamedByThePaintingAndFailThePicturesCommand) {
+    std::istringstream commands;
+    std::ostringstream output;
+    TerminalScreen terminal(commands, output);
+    platform::render::addPicturesCommand(terminal);
+    auto found = add(std::make_shared<UIImageView>(UIImage::imageNamed("NavBack")), CGRectMake(10, 10, 12, 21));
+    ASSERT_NE(found->image(), nullptr);
+    EXPECT_TRUE(terminal.execute("pictures")) << output.str();
+
+    auto view = add(std::make_shared<UIImageView>(UIImage::imageNamed("no_such_picture")), CGRectMake(50, 100, 200, 60));
+    auto button = add(std::make_shared<UIButton>(), CGRectMake(50, 300, 44, 44));
+    button->setImage(UIImage::imageNamed("no_such_icon"));
+    auto second = add(std::make_shared<UIImageView>(UIImage::imageNamed("no_such_picture")), CGRectMake(50, 400, 20, 20));
+    EXPECT_EQ(render::ScreenPainter::missingPictures(*window),
+              (std::vector<std::string>{"no_such_picture", "no_such_icon"}));
+    EXPECT_FALSE(terminal.execute("pictures"));
+    EXPECT_NE(output.str().find("the screen shows pictures the bundle lacks: \"no_such_picture\", \"no_such_icon\""),
+              std::string::npos)
+        << output.str();
+
+    view->setHidden(true);
+    second->setHidden(true);
+    button->setImage(UIImage::imageNamed("NavBack"));
+    EXPECT_TRUE(render::ScreenPainter::missingPictures(*window).empty());
+    EXPECT_TRUE(terminal.execute("pictures")) << output.str();
+}
+
+// A search bar on a light grey ground shows its field as a white box and
+// the placeholder in a grey dark enough to read there.
+TEST_F(RenderTest, ASearchBarsPlaceholderReadsOnItsField) {
+    auto bar = add(std::make_shared<UISearchBar>(), CGRectMake(0, 100, 375, 44));
+    bar->setBackgroundColor(UIColor::colorWithRed(0.95, 0.95, 0.95, 1));
+    bar->setPlaceholder("搜索");
+    const Bitmap bitmap = paint();
+    EXPECT_TRUE(at(bitmap, 187, 110).isWhite()) << "the field";
+    int darkest = 255;
+    for (double y = 107; y < 137; y += 0.5) {
+        for (double x = 8; x < 60; x += 0.5) darkest = std::min(darkest, at(bitmap, x, y).g);
+    }
+    EXPECT_LT(darkest, 160) << "the placeholder's ink";
+}
+
+// A selected segment is filled with the tint and its title is cut out of
+// the fill: a white control on a blue bar shows the selected title in blue,
+// the other in white.
+TEST_F(RenderTest, TheSelectedSegmentsTitleShowsWhatLiesUnderTheControl) {
+    auto bar = add(std::make_shared<UIView>(), CGRectMake(0, 100, 375, 44));
+    bar->setBackgroundColor(UIColor::colorWithRed(0, 0.4, 0.8, 1));
+    auto segments = std::make_shared<UISegmentedControl>(std::vector<std::string>{"消息", "会员"});
+    segments->setFrame(CGRectMake(120, 9, 135, 26));
+    segments->tintColor = UIColor::whiteColor();
+    segments->setSelectedSegmentIndex(0);
+    bar->addSubview(segments);
+    const Bitmap bitmap = paint();
+    // In each segment's middle, where the title is: the selected one shows
+    // white fill and blue title, the other blue ground and white title.
+    auto inks = [&](double left) {
+        int white = 0, blue = 0;
+        for (double y = 112; y < 132; y += 0.5) {
+            for (double x = left + 15; x < left + 52; x += 0.5) {
+                const Pixel p = at(bitmap, x, y);
+                white += p.isWhite();
+                blue += p.r < 40 && p.b > 160;
+            }
+        }
+        return std::pair{white, blue};
+    };
+    const auto [selectedWhite, selectedBlue] = inks(120);
+    const auto [otherWhite, otherBlue] = inks(187.5);
+    EXPECT_GT(selectedWhite, 400) << "the selected segment's fill";
+    EXPECT_GT(selectedBlue, 40) << "the selected title, in the bar's colour";
+    EXPECT_GT(otherBlue, 400) << "the other segment's ground";
+    EXPECT_GT(otherWhite, 40) << "the other title, in the tint";
+}
+
+TEST_F(RenderTest, AWebPageShowsItsAddressAndOnceLoadedItsTextBelow) {
+    auto page = add(std::make_shared<UIWebView>(), CGRectMake(0, 100, 375, 400));
+    page->loadRequest("http://127.0.0.1:8080/nutrition?user=1");
+    const Bitmap loading = paint();
+    const CGRect addressInk = inkBox(loading);
+    ASSERT_GT(addressInk.width(), 60) << "no address drawn";
+    EXPECT_LT(addressInk.maxY(), 130) << "the address stands on the page's first line";
+    page->finishLoading("<html><head><title>t</title><style>p{}</style></head>"
+                        "<body><p>每日膳食建议：主食适量，蔬菜充足，少油少盐。</p></body></html>");
+    const Bitmap loaded = paint();
+    EXPECT_GT(differingPixels(loading, loaded, CGRectMake(0, 130, 375, 370)), 100) << "the page's text is not drawn";
+    EXPECT_EQ(differingPixels(loading, loaded, CGRectMake(0, 100, 375, 24)), 0) << "the address line stays";
 }
 
 TEST_F(RenderTest, UpdatePaintsOnlyWhenWhatShowsChanged) {

@@ -283,6 +283,44 @@ TEST_F(TerminalSharedTitleTest, ANumberAfterTheTextPicksOneOfSeveralItemsThatSho
     EXPECT_TRUE(screen->calls.take().empty());
 }
 
+// A conversation's bottom as it went wrong once: the emoji keyboard drawn
+// over the input toolbar's send button.
+class CoveredSendScreen : public platform::UIViewController {
+public:
+    void viewDidLoad() override {
+        using namespace platform;
+        auto send = std::make_shared<UIButton>();
+        send->setTitle("发送");
+        send->setFrame(CGRectMake(300, 629, 60, 30));
+        send->addTarget(UIControlEvents::TouchUpInside, [this] { calls.add("send"); });
+        view()->addSubview(send);
+        auto keyboard = std::make_shared<UIView>(CGRectMake(0, 633, 375, 216));
+        keyboard->setAccessibilityIdentifier("emoji keyboard");
+        view()->addSubview(keyboard);
+    }
+    uitest::CallLog calls;
+};
+
+class TerminalReachTest : public uitest::UiTest {};
+
+TEST_F(TerminalReachTest, ATapOnACoveredItemFailsAndSaysWhatCoversIt) {
+    auto path = std::filesystem::temp_directory_path() / ("covered-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path) << "show\ntap \"发送\"\n";
+    std::istringstream input;
+    std::ostringstream output;
+    platform::TerminalScreen terminal(input, output);
+    auto covered = std::make_shared<CoveredSendScreen>();
+    EXPECT_EQ(terminal.run({"--script", path.string()}, covered), 1);
+    std::filesystem::remove(path);
+    EXPECT_NE(output.str().find("1. button [发送] [covered by UIView \"emoji keyboard\"]\n"), std::string::npos)
+        << output.str();
+    EXPECT_NE(output.str().find("failed: tap \"发送\"\nbutton \"发送\" at (300,629 60x30) is covered by UIView "
+                                "\"emoji keyboard\" (0,633 375x216): a finger cannot reach it\n"),
+              std::string::npos)
+        << output.str();
+    EXPECT_TRUE(covered->calls.take().empty());
+}
+
 // Keeps what had been written at each flush.
 class FlushRecorder : public std::stringbuf {
 public:

@@ -6,6 +6,7 @@
 #include "tools/https/ConnectionWorkers.h"
 #include "tools/https/LocalHTTPSServer.h"
 #include "tools/sandbox/ImageStorage.h"
+#include "tools/sandbox/files/PlainHttpServer.h"
 
 #include <httplib.h>
 
@@ -19,6 +20,8 @@ namespace sandbox {
 namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
+const OutsideReply kNoPage{404, "text/plain; charset=utf-8", "no such page\n"};
+const OutsideReply kPageFailed{500, "text/plain; charset=utf-8", "server error\n"};
 
 // The parameters every request carries: in its query, or in the form of a
 // request whose query has none (the messaging client sends them there).
@@ -37,17 +40,33 @@ void requireCommonParameters(const SandboxRequest& request) {
     }
 }
 
-SandboxRequest readRequest(const httplib::Request& req, const std::string& path) {
+// The request's method, path and the query of its target as sent.
+SandboxRequest requestOf(const std::string& method, const std::string& path, std::string_view target) {
     SandboxRequest request;
-    request.method = req.method;
+    request.method = method;
     request.path = path;
-    if (auto q = req.target.find('?'); q != std::string::npos) {
-        request.query = platform::URLQuery::parse(std::string_view(req.target).substr(q + 1));
-    }
+    if (auto q = target.find('?'); q != std::string::npos) request.query = platform::URLQuery::parse(target.substr(q + 1));
+    return request;
+}
+
+SandboxRequest readRequest(const httplib::Request& req, const std::string& path) {
+    SandboxRequest request = requestOf(req.method, path, req.target);
     if (req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
         request.form = platform::URLQuery::parse(req.body);
     }
     return request;
+}
+
+// The plain web pages' server has the limits of the HTTPS servers: as many
+// connections, the same head and body deadlines, and the longer of the two
+// waits for the next bytes.
+PlainHttpLimits plainLimits(const localhttps::RequestLimits& limits) {
+    PlainHttpLimits plain;
+    plain.maxConnections = limits.maxConnections;
+    plain.headDeadline = limits.headDeadline;
+    plain.bodyDeadline = limits.bodyDeadline;
+    plain.idleLimit = std::max(limits.readTimeout, limits.writeTimeout);
+    return plain;
 }
 
 std::int64_t secondsSinceEpoch() {
@@ -131,7 +150,11 @@ SandboxServer::SandboxServer(Options options)
     outsideWorkers_ = localhttps::limitRequests(*outside_, outsideLimits);
     outside_->set_keep_alive_timeout(1);
     addImageStorage(*outside_, database_);
-    outside_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serveOutside(req, res); });
+    outside_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        const OutsideReply reply = outsidePage(readRequest(req, req.path));
+        res.status = reply.status;
+        localhttps::setBody(res, reply.body, reply.contentType);
+    });
     outsidePort_ = localhttps::bindLocal(*outside_, options.outsidePort);
     if (outsidePort_ <= 0) throw std::runtime_error("sandbox: cannot listen for the outside platform");
     context_.imageBaseURL = imageStorageBaseURL(outsideURL());
@@ -139,36 +162,33 @@ SandboxServer::SandboxServer(Options options)
     outsideThread_ = startListening(*outside_);
 
     // The same pages over plain HTTP, for the addresses the application opens so.
-    web_ = std::make_unique<httplib::Server>();
-    webWorkers_ = localhttps::limitRequests(*web_, options.limits);
-    web_->set_keep_alive_timeout(1);
-    web_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serveOutside(req, res); });
-    webPort_ = localhttps::bindLocal(*web_, options.webPort);
-    if (webPort_ <= 0) throw std::runtime_error("sandbox: cannot listen for the plain web pages");
-    webThread_ = startListening(*web_);
+    web_ = std::make_unique<PlainHttpServer>(
+        [this](const PlainHttpRequest& request, PlainHttpConnection& connection) {
+            const OutsideReply reply = request.method == "GET"
+                                           ? outsidePage(requestOf(request.method, request.path, request.target))
+                                           : kNoPage;
+            connection.reply(reply.status, reply.contentType, reply.body);
+        },
+        options.webPort, plainLimits(options.limits));
+    webPort_ = web_->port();
 }
 
-void SandboxServer::serveOutside(const httplib::Request& req, httplib::Response& res) {
-    const SandboxRoutes::OutsideHandler* handler = routes_.findOutside(req.path);
-    if (!handler) {
-        res.status = 404;
-        return;
+OutsideReply SandboxServer::outsidePage(const SandboxRequest& request) {
+    OutsideReply reply = kNoPage;
+    if (const SandboxRoutes::OutsideHandler* handler = routes_.findOutside(request.path)) {
+        try {
+            reply = (*handler)(request, context_);
+        } catch (const std::exception& error) {
+            platform::Log::error("sandbox: outside " + request.path + ": " + error.what());
+            reply = kPageFailed;
+        }
     }
-    try {
-        OutsideReply reply = (*handler)(readRequest(req, req.path), context_);
-        res.status = reply.status;
-        localhttps::setBody(res, reply.body, reply.contentType);
-    } catch (const std::exception& error) {
-        platform::Log::error("sandbox: outside " + req.path + ": " + error.what());
-        res.status = 500;
-    }
-    platform::Log::info("sandbox: outside GET " + req.path + " -> " + std::to_string(res.status));
+    platform::Log::info("sandbox: outside GET " + request.path + " -> " + std::to_string(reply.status));
+    return reply;
 }
 
 SandboxServer::~SandboxServer() {
-    webWorkers_->stop();
     web_->stop();
-    webThread_.join();
     outsideWorkers_->stop();
     outside_->stop();
     outsideThread_.join();

@@ -21,13 +21,12 @@
 #include <thread>
 
 namespace httplib {
-class Server;
 class SSLServer;
-struct Request;
-struct Response;
 }
 
 namespace sandbox {
+
+class PlainHttpServer;
 
 class SandboxServer {
 public:
@@ -64,7 +63,9 @@ public:
     // "https://127.0.0.1:PORT"
     std::string outsideURL() const;
     // The outside platform's pages over plain HTTP (the member's nutrition
-    // page, which the application opens with "http://"): the same paths.
+    // page, which the application opens with "http://"): the same paths,
+    // one request per connection, read by the plain servers' poller
+    // (files/PlainHttpServer.h) under the same head and body deadlines.
     int webPort() const { return webPort_; }
     // The workers of the REST server (tests and benches read their counts).
     const localhttps::ConnectionWorkers& workers() const { return *workers_; }
@@ -81,12 +82,11 @@ private:
     std::shared_ptr<localhttps::ConnectionWorkers> outsideWorkers_;
     std::thread outsideThread_;
     int outsidePort_ = 0;
-    std::unique_ptr<httplib::Server> web_;
-    std::shared_ptr<localhttps::ConnectionWorkers> webWorkers_;
-    std::thread webThread_;
+    std::unique_ptr<PlainHttpServer> web_;
     int webPort_ = 0;
 
-    void serveOutside(const httplib::Request& req, httplib::Response& res);
+    // The outside platform's answer to a GET, logged.
+    OutsideReply outsidePage(const SandboxRequest& request);
 };
 
 }  // namespace sandbox

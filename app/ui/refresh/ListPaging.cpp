@@ -3,12 +3,12 @@
 #include "app/ui/refresh/ScrollViewRefresh.h"
 #include "app/ui/refresh/TimedRefresh.h"
 
-std::shared_ptr<ListPaging> ListPaging::make(RequestPage requestPage, std::int64_t pageSize) {
-    return std::shared_ptr<ListPaging>(new ListPaging(std::move(requestPage), pageSize));
+std::shared_ptr<ListPaging> ListPaging::make(RequestPage requestPage, EmptyRows emptyRows, std::int64_t pageSize) {
+    return std::shared_ptr<ListPaging>(new ListPaging(std::move(requestPage), std::move(emptyRows), pageSize));
 }
 
-ListPaging::ListPaging(RequestPage requestPage, std::int64_t pageSize)
-    : requestPage_(std::move(requestPage)), pageSize_(pageSize) {}
+ListPaging::ListPaging(RequestPage requestPage, EmptyRows emptyRows, std::int64_t pageSize)
+    : requestPage_(std::move(requestPage)), emptyRows_(std::move(emptyRows)), pageSize_(pageSize) {}
 
 void ListPaging::attach(const std::shared_ptr<platform::UITableView>& table) {
     table_ = table;
@@ -21,38 +21,23 @@ void ListPaging::attach(const std::shared_ptr<platform::UITableView>& table) {
     });
 }
 
-void ListPaging::loadFirstPage() { request(currentPage_); }
+void ListPaging::loadFirstPage() { requestPage_(currentPage_, pageSize_); }
 
 void ListPaging::reload() {
-    if (pageRequested_) return;
-    replaceOnPage1_ = true;
-    request(1);
+    emptyRows_();
+    currentPage_ = 1;
+    listedPage_ = 1;
+    requestPage_(currentPage_, pageSize_);
 }
 
-void ListPaging::loadNextPage() {
-    if (!pageRequested_) request(currentPage_ + 1);
-}
-
-void ListPaging::request(std::int64_t page) {
-    pageRequested_ = true;
-    requestPage_(page, pageSize_);
-}
-
-bool ListPaging::pageArrived(const Page& page) {
-    pageRequested_ = false;
-    currentPage_ = page.currentPage;
-    const bool replace = replaceOnPage1_ && page.currentPage == 1;
-    if (replace) replaceOnPage1_ = false;
-    return replace;
-}
+void ListPaging::loadNextPage() { requestPage_(++currentPage_, pageSize_); }
 
 void ListPaging::showPage(const Page& page) {
+    currentPage_ = page.currentPage;
+    listedPage_ = page.currentPage;
     if (!table_) return;
     table_->reloadData();
     refresh::setFooterHidden(*table_, !page.hasNextPage);
 }
 
-void ListPaging::pageFailed() {
-    pageRequested_ = false;
-    replaceOnPage1_ = false;
-}
+void ListPaging::pageFailed() { currentPage_ = listedPage_; }

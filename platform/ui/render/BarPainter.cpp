@@ -12,29 +12,31 @@ namespace {
 
 Color barColor(const std::shared_ptr<UIColor>& tint) { return tint ? Color::of(*tint) : colors::kBar; }
 
-void paintNavigationBar(UINavigationBar& bar, Canvas& canvas) {
+void paintNavigationBar(UINavigationBar& bar, PaintContext& context) {
+    Canvas& canvas = context.canvas;
     // The bar's look reaches up under the status bar, as on the phone.
     const CGSize size = bar.bounds().size;
     const CGRect area = CGRectMake(0, -UINavigationBar::statusBarHeight, size.width,
                                    size.height + UINavigationBar::statusBarHeight);
     if (auto image = bar.backgroundImageForBarMetrics(UIBarMetrics::Default)) {
-        paintPicture(canvas, image, area, UIViewContentMode::ScaleToFill);
+        paintPicture(context, image, area, UIViewContentMode::ScaleToFill);
     } else if (!bar.backgroundColor()) {
         canvas.fillRect(area, 0, barColor(bar.barTintColor));
     }
     if (bar.shadowImage) {
-        paintPicture(canvas, bar.shadowImage, CGRectMake(0, size.height, size.width, 0.5), UIViewContentMode::ScaleToFill);
+        paintPicture(context, bar.shadowImage, CGRectMake(0, size.height, size.width, 0.5),
+                     UIViewContentMode::ScaleToFill);
     } else {
         canvas.fillRect(CGRectMake(0, size.height - 0.5, size.width, 0.5), 0, Color{0, 0, 0, 0.3});
     }
 }
 
 void paintBottomBar(const CGSize& size, const std::shared_ptr<UIImage>& background, const std::shared_ptr<UIColor>& tint,
-                    const UIView& bar, Canvas& canvas) {
+                    const UIView& bar, PaintContext& context) {
     if (background) {
-        paintPicture(canvas, background, CGRect{{0, 0}, size}, UIViewContentMode::ScaleToFill);
+        paintPicture(context, background, CGRect{{0, 0}, size}, UIViewContentMode::ScaleToFill);
     } else if (!bar.backgroundColor()) {
-        canvas.fillRect(CGRect{{0, 0}, size}, 0, barColor(tint));
+        context.canvas.fillRect(CGRect{{0, 0}, size}, 0, barColor(tint));
     }
 }
 
@@ -43,15 +45,15 @@ void paintBottomBar(const CGSize& size, const std::shared_ptr<UIImage>& backgrou
 bool paintBar(UIView& view, PaintContext& context) {
     Canvas& canvas = context.canvas;
     if (auto* bar = dynamic_cast<UINavigationBar*>(&view)) {
-        paintNavigationBar(*bar, canvas);
+        paintNavigationBar(*bar, context);
         return true;
     }
     if (auto* bar = dynamic_cast<UITabBar*>(&view)) {
-        paintBottomBar(bar->bounds().size, bar->backgroundImage, bar->barTintColor, *bar, canvas);
+        paintBottomBar(bar->bounds().size, bar->backgroundImage, bar->barTintColor, *bar, context);
         return true;
     }
     if (auto* bar = dynamic_cast<UIToolbar*>(&view)) {
-        paintBottomBar(bar->bounds().size, nullptr, bar->barTintColor, *bar, canvas);
+        paintBottomBar(bar->bounds().size, nullptr, bar->barTintColor, *bar, context);
         return true;
     }
     if (auto* bar = dynamic_cast<UISearchBar*>(&view)) {
@@ -69,7 +71,7 @@ bool paintBarAbove(UIView& view, PaintContext& context) {
     const CGSize size = view.bounds().size;
     if (auto* bar = dynamic_cast<UITabBar*>(&view)) {
         if (bar->shadowImage) {
-            paintPicture(context.canvas, bar->shadowImage, CGRectMake(0, -0.5, size.width, 0.5),
+            paintPicture(context, bar->shadowImage, CGRectMake(0, -0.5, size.width, 0.5),
                          UIViewContentMode::ScaleToFill);
         } else {
             context.canvas.fillRect(CGRectMake(0, 0, size.width, 0.5), 0, Color{0, 0, 0, 0.3});

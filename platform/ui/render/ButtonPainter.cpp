@@ -52,9 +52,9 @@ void paintTab(const UIButton& button, const UITabBar& bar, PaintContext& context
     const auto& items = bar.items();
     if (!picture && index < items.size()) missing = items[index]->missingImageName;
     if (picture) {
-        paintPicture(canvas, picture, pictureBox, UIViewContentMode::Center);
+        paintPicture(context, picture, pictureBox, UIViewContentMode::Center);
     } else if (!missing.empty()) {
-        paintMissingPicture(canvas, pictureBox, missing);
+        paintMissingPicture(context, pictureBox, missing);
     }
     TextLayout layout;
     layout.alignment = NSTextAlignment::Center;
@@ -86,9 +86,9 @@ bool paintButton(UIView& view, PaintContext& context) {
 
     const StatePicture background = pictureOf(*button, true);
     if (background.image) {
-        paintPicture(canvas, background.image, bounds, UIViewContentMode::ScaleToFill);
+        paintPicture(context, background.image, bounds, UIViewContentMode::ScaleToFill);
     } else if (!background.missingName.empty()) {
-        paintMissingPicture(canvas, bounds, background.missingName);
+        paintMissingPicture(context, bounds, background.missingName);
     }
 
     const CGRect content = UIEdgeInsetsInsetRect(bounds, button->contentEdgeInsets());
@@ -123,7 +123,7 @@ bool paintButton(UIView& view, PaintContext& context) {
         if (picture.image) {
             canvas.drawImage(picture.image, box);
         } else {
-            paintMissingPicture(canvas, box, picture.missingName);
+            paintMissingPicture(context, box, picture.missingName);
         }
     }
     if (hasTitle) {

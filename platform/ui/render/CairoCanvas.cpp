@@ -262,6 +262,13 @@ void CairoCanvas::drawText(const std::vector<TextRun>& runs, const CGRect& box, 
     g_object_unref(layout);
 }
 
+void CairoCanvas::eraseText(const std::vector<TextRun>& runs, const CGRect& box, const TextLayout& layout) {
+    cairo_save(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_OUT);
+    drawText(runs, box, layout);
+    cairo_restore(cr_);
+}
+
 double CairoCanvas::textWidth(const std::vector<TextRun>& runs) {
     PangoLayout* layout = layoutOf(runs);
     PangoRectangle logical;

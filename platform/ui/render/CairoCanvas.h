@@ -37,6 +37,7 @@ public:
     void fillPolygon(const std::vector<CGPoint>& points, const Color& color) override;
     void drawImage(const std::shared_ptr<UIImage>& image, const CGRect& rect) override;
     void drawText(const std::vector<TextRun>& runs, const CGRect& box, const TextLayout& layout) override;
+    void eraseText(const std::vector<TextRun>& runs, const CGRect& box, const TextLayout& layout) override;
     double textWidth(const std::vector<TextRun>& runs) override;
 
 private:

@@ -71,6 +71,9 @@ public:
     // The whole picture, turned upright by its orientation, scaled into the rectangle.
     virtual void drawImage(const std::shared_ptr<UIImage>& image, const CGRect& rect) = 0;
     virtual void drawText(const std::vector<TextRun>& runs, const CGRect& box, const TextLayout& layout) = 0;
+    // Cuts the text's shape out of what the group being drawn holds (see
+    // beginGroup), so that what lies under the group shows through it.
+    virtual void eraseText(const std::vector<TextRun>& runs, const CGRect& box, const TextLayout& layout) = 0;
     // The width of the text on one line.
     virtual double textWidth(const std::vector<TextRun>& runs) = 0;
 };

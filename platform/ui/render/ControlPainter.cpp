@@ -30,6 +30,9 @@ void paintSwitch(const UISwitch& control, Canvas& canvas) {
     if (!control.isEnabled()) canvas.fillRect(track, 15.5, Color::grey(1, 0.5));
 }
 
+// Outlined in the tint; the selected segment is filled with it and its
+// title is cut out of the fill, so that it shows in whatever lies under the
+// control (a white control on a coloured bar reads in the bar's colour).
 void paintSegments(const UISegmentedControl& control, Canvas& canvas) {
     const CGSize size = control.bounds().size;
     const int count = control.numberOfSegments();
@@ -38,6 +41,7 @@ void paintSegments(const UISegmentedControl& control, Canvas& canvas) {
     const CGRect outline = CGRectMake(0.5, 0.5, size.width - 1, size.height - 1);
     const double width = size.width / count;
     const int selected = control.selectedSegmentIndex();
+    canvas.beginGroup();
     if (selected >= 0 && selected < count) {
         canvas.save();
         canvas.clip(outline, 4);
@@ -49,10 +53,14 @@ void paintSegments(const UISegmentedControl& control, Canvas& canvas) {
     layout.alignment = NSTextAlignment::Center;
     for (int i = 0; i < count; ++i) {
         if (i > 0) canvas.fillRect(CGRectMake(width * i - 0.5, 0, 1, size.height), 0, tint);
-        const Color ink = i == selected ? Color::grey(1) : tint;
-        canvas.drawText({TextRun{control.titleForSegmentAtIndex(i), 13, false, ink}},
-                        CGRectMake(width * i + 2, 0, width - 4, size.height), layout);
+        const CGRect box = CGRectMake(width * i + 2, 0, width - 4, size.height);
+        if (i == selected) {
+            canvas.eraseText({TextRun{control.titleForSegmentAtIndex(i), 13, false, Color{}}}, box, layout);
+        } else {
+            canvas.drawText({TextRun{control.titleForSegmentAtIndex(i), 13, false, tint}}, box, layout);
+        }
     }
+    canvas.endGroup(1);
 }
 
 void paintPageDots(const UIPageControl& control, Canvas& canvas) {

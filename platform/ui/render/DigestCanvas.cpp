@@ -133,6 +133,11 @@ void DigestCanvas::drawText(const std::vector<TextRun>& runs, const CGRect& box,
     mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(layout.maxLines)));
 }
 
+void DigestCanvas::eraseText(const std::vector<TextRun>& runs, const CGRect& box, const TextLayout& layout) {
+    tag(16);
+    drawText(runs, box, layout);
+}
+
 double DigestCanvas::textWidth(const std::vector<TextRun>& runs) {
     double width = 0;
     for (auto& run : runs) width += TextMeasure::sizeWithAttributes(run.text, UIFont(run.fontSize, run.bold)).width;

@@ -33,18 +33,21 @@ CGRect placed(CGSize picture, const CGRect& rect, UIViewContentMode mode) {
 
 }  // namespace
 
-void paintPicture(Canvas& canvas, const std::shared_ptr<UIImage>& image, const CGRect& rect, UIViewContentMode mode) {
+void paintPicture(PaintContext& context, const std::shared_ptr<UIImage>& image, const CGRect& rect,
+                  UIViewContentMode mode) {
     if (!image) return;
     const CGSize size = image->size();
     if (size.width <= 0 || size.height <= 0 || !image->bitmap()) {
-        paintMissingPicture(canvas, rect, image->name().empty() ? "picture" : image->name());
+        paintMissingPicture(context, rect, image->name().empty() ? "picture" : image->name());
         return;
     }
-    canvas.drawImage(image, placed(size, rect, mode));
+    context.canvas.drawImage(image, placed(size, rect, mode));
 }
 
-void paintMissingPicture(Canvas& canvas, const CGRect& rect, const std::string& name) {
+void paintMissingPicture(PaintContext& context, const CGRect& rect, const std::string& name) {
     if (rect.width() <= 0 || rect.height() <= 0) return;
+    context.missingPictures.push_back(name);
+    Canvas& canvas = context.canvas;
     const Color ink = Color::rgb(0xd0021b);
     canvas.save();
     canvas.clip(rect, 0);
@@ -79,9 +82,9 @@ bool paintImageView(UIView& view, PaintContext& context) {
         context.animating = true;
     }
     if (shown) {
-        paintPicture(context.canvas, shown, bounds, imageView->contentMode());
+        paintPicture(context, shown, bounds, imageView->contentMode());
     } else if (!imageView->missingImageName().empty()) {
-        paintMissingPicture(context.canvas, bounds, imageView->missingImageName());
+        paintMissingPicture(context, bounds, imageView->missingImageName());
     }
     return true;
 }

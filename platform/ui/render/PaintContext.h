@@ -1,9 +1,13 @@
 #pragma once
 // What every painter gets: the canvas, the clock for what moves with time,
 // and a flag a painter raises when its view moves with time (a spinner, an
-// animated picture), so that the screen is painted again soon.
+// animated picture), so that the screen is painted again soon; painters
+// note the pictures the bundle lacks that they showed as outlines.
 
 #include "platform/ui/render/Canvas.h"
+
+#include <string>
+#include <vector>
 
 namespace platform::render {
 
@@ -11,6 +15,8 @@ struct PaintContext {
     Canvas& canvas;
     double now = 0;
     bool animating = false;
+    // The names of the missing pictures painted, in painting order.
+    std::vector<std::string> missingPictures{};
 };
 
 // The platform's standard colours.

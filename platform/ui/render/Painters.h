@@ -29,8 +29,9 @@ std::vector<TextRun> runsOf(const std::string& text, const std::optional<NSAttri
 
 // Pictures: placed in the rectangle by the content mode; a picture the
 // bundle lacks shows as an outline with its name.
-void paintPicture(Canvas& canvas, const std::shared_ptr<UIImage>& image, const CGRect& rect, UIViewContentMode mode);
-void paintMissingPicture(Canvas& canvas, const CGRect& rect, const std::string& name);
+void paintPicture(PaintContext& context, const std::shared_ptr<UIImage>& image, const CGRect& rect,
+                  UIViewContentMode mode);
+void paintMissingPicture(PaintContext& context, const CGRect& rect, const std::string& name);
 
 // The status bar over everything: carrier, time and battery, black or white.
 void paintStatusBar(PaintContext& context, double width, bool light);

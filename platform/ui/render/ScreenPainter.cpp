@@ -1,6 +1,8 @@
 #include "platform/ui/render/ScreenPainter.h"
 
+#include "platform/ui/render/DigestCanvas.h"
 #include "platform/ui/render/Painters.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScrollView.h"
 
@@ -114,6 +116,17 @@ void ScreenPainter::paintView(UIView& view, PaintContext& context, const CGRect&
     }
     if (group) canvas.endGroup(alpha);
     canvas.restore();
+}
+
+std::vector<std::string> ScreenPainter::missingPictures(UIWindow& window) {
+    DigestCanvas canvas;
+    PaintContext context{canvas, MainLoop::shared().now()};
+    paint(window, context);
+    std::vector<std::string> names;
+    for (auto& name : context.missingPictures) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
 }
 
 }  // namespace platform::render

@@ -10,6 +10,7 @@
 #include "platform/ui/UIWindow.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform::render {
@@ -19,6 +20,9 @@ public:
     static void paint(UIWindow& window, PaintContext& context);
     static std::vector<std::shared_ptr<UIView>> shownLayers(const UIWindow& window);
     static void paintView(UIView& view, PaintContext& context, const CGRect& visible);
+    // The pictures the bundle lacks that the window shows as outlines, each
+    // name once, in painting order (a painting that makes no pixels).
+    static std::vector<std::string> missingPictures(UIWindow& window);
 };
 
 }  // namespace platform::render

@@ -1,4 +1,5 @@
 #include "platform/ui/render/Painters.h"
+#include "platform/ui/UISearchBar.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
 
@@ -9,8 +10,18 @@ namespace platform::render {
 namespace {
 
 constexpr double kCaretWidth = 2;
+// A search bar's placeholder, darker than a field's so that it reads on the
+// bar's field.
+const Color kSearchPlaceholderText = Color::rgb(0x8e8e93);
+
+bool isSearchField(const UITextField& field) { return dynamic_cast<UISearchBar*>(field.superview().get()) != nullptr; }
 
 void paintFieldBorder(Canvas& canvas, const UITextField& field, const CGRect& bounds) {
+    // A search bar's field is a white rounded box on the bar.
+    if (isSearchField(field) && !field.backgroundColor()) {
+        canvas.fillRect(bounds, 5, Color::grey(1));
+        return;
+    }
     switch (field.borderStyle()) {
     case UITextBorderStyle::None: break;
     case UITextBorderStyle::Line: canvas.strokeRect(CGRectMake(0.5, 0.5, bounds.width() - 1, bounds.height() - 1), 0, 1, Color{}); break;
@@ -27,7 +38,7 @@ void paintFieldBorder(Canvas& canvas, const UITextField& field, const CGRect& bo
 
 // Between the side views that show, and inside the border's padding.
 CGRect textRect(const UITextField& field, const CGRect& bounds) {
-    const double padding = field.borderStyle() == UITextBorderStyle::None ? 0 : 7;
+    const double padding = field.borderStyle() == UITextBorderStyle::None && !isSearchField(field) ? 0 : 7;
     double left = padding, right = bounds.width() - padding;
     if (auto side = field.leftView(); side && side->isShownOnScreen()) left = std::max(left, side->frame().maxX());
     if (auto side = field.rightView(); side && side->isShownOnScreen()) right = std::min(right, side->frame().minX());
@@ -49,7 +60,8 @@ void paintField(UITextField& field, PaintContext& context) {
     const bool empty = field.text().empty();
     std::vector<TextRun> runs;
     if (empty) {
-        runs = runsOf(field.placeholder(), field.attributedPlaceholder(), font, colors::kPlaceholderText);
+        runs = runsOf(field.placeholder(), field.attributedPlaceholder(), font,
+                      isSearchField(field) ? kSearchPlaceholderText : colors::kPlaceholderText);
     } else {
         const std::string shown =
             field.isSecureTextEntry() ? dots(TextMeasure::characterCount(field.text())) : field.text();

@@ -4,6 +4,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/render/PangoTextMeasurer.h"
+#include "platform/ui/render/PicturesCommand.h"
 #include "platform/ui/render/SnapCommand.h"
 #include "platform/ui/window/DesktopWindow.h"
 
@@ -33,6 +34,7 @@ int DesktopScreen::main(std::vector<std::string> args, const TerminalScreen::Lau
     const Mode mode = takeMode(args);
     TerminalScreen terminal(std::cin, std::cout);
     render::addSnapCommand(terminal);
+    render::addPicturesCommand(terminal);
 
     std::unique_ptr<DesktopWindow> window;
     if (mode == Mode::Window || (mode == Mode::Automatic && DesktopWindow::displayAvailable())) {

@@ -2,6 +2,7 @@
 
 #include "launch/ApplicationScreens.h"
 #include "app/core/UserInfo.h"
+#include "app/screens/LoginManager.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/support/HTTPSFixtureServer.h"
@@ -35,7 +36,7 @@ void SandboxAppTest::SetUp() {
 
     window = std::make_shared<platform::UIWindow>();
     memberHome = std::make_shared<BaseViewController>();
-    navigation = std::make_shared<platform::UINavigationController>(memberHome);
+    navigation = LoginManager::tabNavigation(memberHome);
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
     driver.settle();

@@ -2,9 +2,9 @@
 // A stage for the application's screens over HTTPS: a sandbox server in the
 // test process on a temporary database, the application's settings pointed at
 // it, the demonstration staff member (user 10001, store 1001) signed in there
-// and in the session, and a key window whose navigation controller holds a
-// plain screen for the member home. Replies cross real sockets; the main loop
-// runs on its virtual clock. A test program compiles this file and
+// and in the session, and a key window whose navigation controller (a tab's,
+// under the application's opaque bar) holds a plain screen for the member
+// home. Replies cross real sockets; the main loop runs on its virtual clock. A test program compiles this file and
 // tests/tools/SandboxClient.cpp with its own sources.
 
 #include "app/screens/BaseViewController.h"

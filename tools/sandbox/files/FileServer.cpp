@@ -9,14 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Digest.h"
 
@@ -29,6 +32,15 @@ namespace fs = std::filesystem;
 constexpr const char* kSecretFileName = ".address-key";
 constexpr std::size_t kSecretBytes = 32;
 constexpr std::size_t kAddressKeyDigits = 32;
+// The store's folders: attachments stored whole, attachments still arriving,
+// logs, speed results, and logs and speed results while they arrive.
+constexpr const char* kAttachFolder = "attach";
+constexpr const char* kPartialFolder = "partial";
+constexpr const char* kLogFolder = "logs";
+constexpr const char* kSpeedFolder = "speed";
+constexpr const char* kIncomingFolder = "incoming";
+constexpr mode_t kFileMode = S_IRUSR | S_IWUSR;
+constexpr fs::perms kOthers = fs::perms::group_all | fs::perms::others_all;
 
 std::string statusJson(const std::string& code, const std::string& extra = {}) {
     return "{\"statusCode\":\"" + code + "\"" + extra + "}";
@@ -76,7 +88,7 @@ std::string signingSecret(const fs::path& directory) {
     unsigned char bytes[kSecretBytes];
     if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("file server: no random bytes for its key");
     secret = hex(bytes, sizeof bytes);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
     if (fd < 0 || ::write(fd, secret.data(), secret.size()) != static_cast<ssize_t>(secret.size())) {
         if (fd >= 0) ::close(fd);
         throw std::runtime_error("file server: cannot write " + file.string());
@@ -85,16 +97,55 @@ std::string signingSecret(const fs::path& directory) {
     return secret;
 }
 
-// Removes the oldest regular files of the folder beyond the newest `keep`.
-void keepNewest(const fs::path& folder, std::size_t keep) {
+// The regular files below the folder.
+std::vector<fs::path> filesBelow(const fs::path& folder) {
+    std::vector<fs::path> files;
     std::error_code error;
-    std::vector<std::pair<fs::file_time_type, fs::path>> files;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.is_regular_file(error)) files.emplace_back(entry.last_write_time(error), entry.path());
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) files.push_back(it->path());
     }
-    if (files.size() <= keep) return;
-    std::sort(files.begin(), files.end());
-    for (std::size_t i = 0; i + keep < files.size(); ++i) fs::remove(files[i].second, error);
+    return files;
+}
+
+// The account whose folder below the root holds the file.
+std::string accountOf(const fs::path& root, const fs::path& file) {
+    const fs::path relative = file.lexically_relative(root);
+    return relative.empty() ? std::string() : relative.begin()->string();
+}
+
+bool writeAll(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Moves the file to its place, making the place's folder.
+bool moveTo(const fs::path& file, const fs::path& place) {
+    if (!platform::createPrivateDirectories(place.parent_path())) return false;
+    std::error_code error;
+    fs::rename(file, place, error);
+    return !error;
+}
+
+// Writes the request's body to the file from where it stands: the bytes that
+// arrived (fewer than announced when the client went away), or nothing when
+// the file could not be written.
+std::optional<std::uint64_t> copyBody(int fd, PlainHttpConnection& connection) {
+    char buffer[65536];
+    std::uint64_t received = 0;
+    std::size_t n;
+    while ((n = connection.readBody(buffer, sizeof buffer)) > 0) {
+        if (!writeAll(fd, buffer, n)) return std::nullopt;
+        received += n;
+    }
+    return received;
 }
 
 // "bytes=offset-end/total" of a resumed upload.
@@ -115,13 +166,80 @@ UploadRange uploadRange(const std::string& text) {
 
 }  // namespace
 
-FileServer::FileServer(FileServerOptions options) : options_(std::move(options)) {
-    fs::create_directories(options_.dataDirectory);
+FileServer::FileServer(FileServerOptions options)
+    : options_(std::move(options)), quota_(options_.maxBytesPerAccount, options_.maxStoredBytes) {
+    if (!platform::createPrivateDirectories(options_.dataDirectory)) {
+        throw std::runtime_error("file server: cannot make " + options_.dataDirectory.string());
+    }
+    // A store made before its files were private is closed to others at its top.
+    std::error_code error;
+    fs::permissions(options_.dataDirectory, kOthers, fs::perm_options::remove, error);
     if (options_.serverAddrFile.empty()) options_.serverAddrFile = options_.dataDirectory / "ServerAddr.xml";
+    if (!options_.clock) options_.clock = [] { return fs::file_time_type::clock::now(); };
     signingSecret_ = signingSecret(options_.dataDirectory);
-    server_ = std::make_unique<PlainHttpServer>(
-        [this](const PlainHttpRequest& request, PlainHttpConnection& connection) { handle(request, connection); },
-        options_.port, options_.limits);
+    // What a stopped sandbox was receiving never became a log.
+    fs::remove_all(folder(kIncomingFolder), error);
+    countStore();
+    sweeper_ = std::thread([this] { sweepUntilStopped(); });
+    try {
+        server_ = std::make_unique<PlainHttpServer>(
+            [this](const PlainHttpRequest& request, PlainHttpConnection& connection) { handle(request, connection); },
+            options_.port, options_.limits);
+    } catch (...) {
+        stopSweeping();
+        throw;
+    }
+}
+
+FileServer::~FileServer() {
+    server_->stop();
+    stopSweeping();
+}
+
+void FileServer::stopSweeping() {
+    {
+        platform::MutexLock lock(sweepLock_);
+        stopping_ = true;
+    }
+    sweepWake_.notify_all();
+    sweeper_.join();
+}
+
+void FileServer::countStore() {
+    for (const char* kind : {kAttachFolder, kPartialFolder, kLogFolder}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder(kind), error)) {
+            std::error_code typeError;
+            if (entry.is_directory(typeError)) quota_.countExisting(entry.path().filename().string(), entry.path());
+        }
+    }
+    quota_.countExisting("", folder(kSpeedFolder));
+}
+
+void FileServer::sweepUntilStopped() {
+    platform::UniqueLock lock(sweepLock_);
+    while (!stopping_) {
+        lock.native().unlock();
+        removeAbandonedUploads();
+        lock.native().lock();
+        sweepWake_.wait_for(lock.native(), options_.sweepInterval, [this]() REQUIRES(sweepLock_) { return stopping_; });
+    }
+}
+
+void FileServer::removeAbandonedUploads() {
+    const fs::path root = folder(kPartialFolder);
+    const fs::file_time_type now = options_.clock();
+    for (const fs::path& file : filesBelow(root)) {
+        // Claimed, the file is not being resumed while it is judged and removed.
+        const std::optional<WriteClaims::Claim> claim = claims_.claim(file);
+        if (!claim) continue;
+        std::error_code error;
+        const fs::file_time_type written = fs::last_write_time(file, error);
+        const std::uint64_t size = error ? 0 : fs::file_size(file, error);
+        if (error || now - written < options_.abandonedAfter) continue;
+        if (fs::remove(file, error)) quota_.change(accountOf(root, file), footprint(size), 0);
+    }
+    claims_.removeEmptyFolders(root);
 }
 
 std::string FileServer::addressKey(const std::string& sender, const std::string& token,
@@ -141,12 +259,12 @@ std::string FileServer::attachmentURL(const std::string& sender, const std::stri
 
 fs::path FileServer::attachmentFile(const std::string& sender, const std::string& token,
                                     const std::string& name) const {
-    return options_.dataDirectory / "attach" / sender / token / name;
+    return folder(kAttachFolder) / sender / token / name;
 }
 
 fs::path FileServer::partialAttachmentFile(const std::string& sender, const std::string& token,
                                            const std::string& name) const {
-    return options_.dataDirectory / "partial" / sender / token / name;
+    return folder(kPartialFolder) / sender / token / name;
 }
 
 bool FileServer::signedIn(const std::string& account) const {
@@ -197,28 +315,28 @@ void FileServer::uploadAttachment(const PlainHttpRequest& request, PlainHttpConn
         connection.reply(200, "application/json", statusJson(kTooLarge));
         return;
     }
-    if (fs::exists(attachmentFile(sender, token, name))) {
+    const fs::path partial = partialAttachmentFile(sender, token, name);
+    const std::optional<WriteClaims::Claim> claim = claims_.claim(partial);
+    if (!claim) {
+        connection.reply(200, "application/json", statusJson(kBusy));
+        return;
+    }
+    // Only the holder of the claim stores the attachment: it is looked for under the claim.
+    const fs::path whole = attachmentFile(sender, token, name);
+    if (fs::exists(whole)) {
         connection.reply(200, "application/json", statusJson(kAlreadyStored));
         return;
     }
-    const fs::path partial = partialAttachmentFile(sender, token, name);
-    const std::optional<std::uint64_t> received = receiveInto(partial, range.offset, request, connection);
-    if (!received) return;
-    const std::uint64_t size = range.offset + *received;
-    if (size == total) {
-        std::error_code error;
-        const fs::path stored = attachmentFile(sender, token, name);
-        fs::create_directories(stored.parent_path(), error);
-        fs::rename(partial, stored, error);
-        if (error) {
-            connection.reply(500, "application/json", statusJson("500"));
-            return;
-        }
+    const std::optional<std::uint64_t> size = receiveInto(partial, sender, range.offset, request, connection);
+    if (!size) return;
+    if (*size == total && !moveTo(partial, whole)) {
+        connection.reply(500, "application/json", statusJson("500"));
+        return;
     }
     const std::string url = attachmentURL(sender, token, name);
     connection.reply(200, "application/json",
-                     statusJson("000000", ",\"offset\":\"" + std::to_string(size) + "\",\"fileUrl\":\"" + url + "\""));
-    if (size == total && options_.onStored) {
+                     statusJson("000000", ",\"offset\":\"" + std::to_string(*size) + "\",\"fileUrl\":\"" + url + "\""));
+    if (*size == total && options_.onStored) {
         const std::string kind = field(described, "msgType");
         StoredAttachment stored{sender, field(described, "msgReceiver"), 0, field(described, "msgDomain"), name, url};
         if (!kind.empty() && kind.size() <= 9 && kind.find_first_not_of("0123456789") == std::string::npos) {
@@ -243,10 +361,10 @@ void FileServer::uploadLog(const PlainHttpRequest& request, PlainHttpConnection&
         connection.reply(200, "application/json", statusJson(kTooLarge));
         return;
     }
-    const fs::path folder = options_.dataDirectory / "logs" / user;
-    const std::optional<std::uint64_t> received = receiveInto(folder / name, 0, request, connection);
+    const fs::path logs = folder(kLogFolder) / user;
+    const std::optional<std::uint64_t> received = receiveWhole(logs / name, user, request, connection);
     if (!received) return;
-    keepNewest(folder, options_.keepLogsPerUser);
+    keepNewest(logs, options_.keepLogsPerUser, user);
     connection.reply(200, "application/json", statusJson("000000", ",\"offset\":\"" + std::to_string(*received) + "\""));
 }
 
@@ -255,46 +373,100 @@ void FileServer::uploadSpeedResult(const PlainHttpRequest& request, PlainHttpCon
         connection.reply(200, "application/json", statusJson(kTooLarge));
         return;
     }
-    const fs::path folder = options_.dataDirectory / "speed";
+    const fs::path results = folder(kSpeedFolder);
     const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
     const std::optional<std::uint64_t> received =
-        receiveInto(folder / ("speedResult-" + std::to_string(stamp) + ".gz"), 0, request, connection);
+        receiveWhole(results / ("speedResult-" + std::to_string(stamp) + ".gz"), "", request, connection);
     if (!received) return;
-    keepNewest(folder, options_.keepSpeedResults);
+    keepNewest(results, options_.keepSpeedResults, "");
     connection.reply(200, "application/json", statusJson("000000", ",\"offset\":\"" + std::to_string(*received) + "\""));
 }
 
-std::optional<std::uint64_t> FileServer::receiveInto(const fs::path& file, std::uint64_t offset,
-                                                     const PlainHttpRequest& request,
+std::optional<std::uint64_t> FileServer::receiveInto(const fs::path& file, const std::string& account,
+                                                     std::uint64_t offset, const PlainHttpRequest& request,
                                                      PlainHttpConnection& connection) {
     std::error_code error;
-    fs::create_directories(file.parent_path(), error);
-    const std::uint64_t present = fs::exists(file, error) ? fs::file_size(file, error) : 0;
+    const bool existed = fs::exists(file, error);
+    const std::uint64_t present = existed ? fs::file_size(file, error) : 0;
     if (offset > present) {
         connection.reply(200, "application/json", statusJson("416"));
         return std::nullopt;
     }
-    if (offset == 0) {
-        std::ofstream(file, std::ios::binary | std::ios::trunc);
-    } else {
-        fs::resize_file(file, offset, error);
+    const std::uint64_t had = existed ? footprint(present) : 0;
+    const std::uint64_t wanted = footprint(offset + request.contentLength);
+    if (!quota_.change(account, had, wanted)) {
+        connection.reply(200, "application/json", statusJson(kStoreFull));
+        return std::nullopt;
     }
-    std::FILE* out = std::fopen(file.c_str(), "r+b");
-    if (!out) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
+    const bool ready = fd >= 0 && ::fchmod(fd, kFileMode) == 0 && ::ftruncate(fd, static_cast<off_t>(offset)) == 0 &&
+                       ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+    const std::optional<std::uint64_t> received = ready ? copyBody(fd, connection) : std::nullopt;
+    if (fd >= 0) ::close(fd);
+    // The share follows what the file holds now, whatever arrived.
+    const bool kept = fs::exists(file, error);
+    const std::uint64_t size = kept ? fs::file_size(file, error) : 0;
+    quota_.change(account, wanted, kept ? footprint(size) : 0);
+    if (!received) {
         connection.reply(500, "application/json", statusJson("500"));
         return std::nullopt;
     }
-    std::fseek(out, static_cast<long>(offset), SEEK_SET);
-    char buffer[65536];
-    std::uint64_t received = 0;
-    std::size_t n;
-    while ((n = connection.readBody(buffer, sizeof buffer)) > 0) {
-        std::fwrite(buffer, 1, n, out);
-        received += n;
+    if (*received != request.contentLength) return std::nullopt;  // the client went away; a resume goes on from here
+    return size;
+}
+
+std::optional<std::uint64_t> FileServer::receiveWhole(const fs::path& target, const std::string& account,
+                                                      const PlainHttpRequest& request, PlainHttpConnection& connection) {
+    const std::optional<WriteClaims::Claim> claim = claims_.claim(target);
+    if (!claim) {
+        connection.reply(200, "application/json", statusJson(kBusy));
+        return std::nullopt;
     }
-    std::fclose(out);
-    if (received != request.contentLength) return std::nullopt;  // the client went away
+    const std::uint64_t wanted = footprint(request.contentLength);
+    if (!quota_.change(account, 0, wanted)) {
+        connection.reply(200, "application/json", statusJson(kStoreFull));
+        return std::nullopt;
+    }
+    const fs::path incoming = folder(kIncomingFolder);
+    std::string temporary = (incoming / "upload-XXXXXX").string();
+    const int fd = platform::createPrivateDirectories(incoming) ? ::mkostemp(temporary.data(), O_CLOEXEC) : -1;
+    std::optional<std::uint64_t> received;
+    if (fd >= 0) {
+        received = copyBody(fd, connection);
+        ::close(fd);
+    }
+    const bool whole = received && *received == request.contentLength;
+    std::error_code error;
+    const std::uint64_t replaced = whole && fs::exists(target, error) ? footprint(fs::file_size(target, error)) : 0;
+    const bool kept = whole && moveTo(temporary, target);
+    if (!kept) {
+        if (fd >= 0) fs::remove(temporary, error);
+        quota_.change(account, wanted, 0);
+        // A client that went away has nobody to answer.
+        if (!received || whole) connection.reply(500, "application/json", statusJson("500"));
+        return std::nullopt;
+    }
+    quota_.change(account, replaced, 0);
     return received;
+}
+
+void FileServer::keepNewest(const fs::path& folder, std::size_t keep, const std::string& account) {
+    std::vector<std::pair<fs::file_time_type, fs::path>> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        std::error_code entryError;
+        if (entry.is_regular_file(entryError)) files.emplace_back(entry.last_write_time(entryError), entry.path());
+    }
+    if (files.size() <= keep) return;
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = 0; i + keep < files.size(); ++i) {
+        const auto& [written, file] = files[i];
+        // Claimed, the file is neither being replaced nor removed by another request.
+        const std::optional<WriteClaims::Claim> claim = claims_.claim(file);
+        if (!claim || fs::last_write_time(file, error) != written || error) continue;
+        const std::uint64_t size = fs::file_size(file, error);
+        if (!error && fs::remove(file, error)) quota_.change(account, footprint(size), 0);
+    }
 }
 
 void FileServer::download(const PlainHttpRequest& request, PlainHttpConnection& connection) {

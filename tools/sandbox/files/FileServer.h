@@ -25,17 +25,35 @@
 // checked against its announced length before its body is read; each user
 // keeps its newest logs and the server its newest speed results.
 //
+// The store is bounded (StoreQuota.h): each account's attachments, finished
+// or not, and logs by maxBytesPerAccount, every file together by
+// maxStoredBytes; an upload that would pass either is refused before its
+// body is read (kStoreFull). An unfinished attachment stays for its resume
+// until it has not been written to for abandonedAfter: a sweep every
+// sweepInterval removes it. A log or speed result is written to a file of
+// its own in incoming/ and takes the place of the old one of its name only
+// once it has arrived whole. A file is written by one request at a time
+// (WriteClaims.h; another is refused with kBusy). The store's folders are
+// its owner's alone (0700), its files too (0600), whatever the umask.
+//
 // Uploads answer {"statusCode":"000000","offset":"<size>","fileUrl":...}, a
 // refused request a statusCode of its own. Names from the client never
 // leave their folder.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "platform/foundation/ThreadAnnotations.h"
 #include "tools/sandbox/files/PlainHttpServer.h"
+#include "tools/sandbox/files/StoreQuota.h"
+#include "tools/sandbox/files/WriteClaims.h"
 
 namespace sandbox {
 
@@ -45,6 +63,8 @@ inline constexpr const char* kBadName = "520400";
 inline constexpr const char* kNotSignedIn = "520401";
 inline constexpr const char* kAlreadyStored = "520409";
 inline constexpr const char* kTooLarge = "520413";
+inline constexpr const char* kBusy = "520423";
+inline constexpr const char* kStoreFull = "520507";
 
 // An attachment stored whole, as its upload described it.
 struct StoredAttachment {
@@ -70,6 +90,13 @@ struct FileServerOptions {
     std::size_t keepLogsPerUser = 10;
     std::uint64_t maxSpeedResultBytes = 64 << 10;
     std::size_t keepSpeedResults = 20;
+    std::uint64_t maxBytesPerAccount = 256 << 20;
+    std::uint64_t maxStoredBytes = 1 << 30;
+    std::chrono::seconds abandonedAfter = std::chrono::hours(1);
+    std::chrono::milliseconds sweepInterval = std::chrono::minutes(1);
+    // The time the sweep measures files' last writes against; the file
+    // system's clock when empty.
+    std::function<std::filesystem::file_time_type()> clock;
     // Whether the account is signed in on the IM service; every account is
     // taken when empty.
     std::function<bool(const std::string& account)> isSignedIn;
@@ -79,7 +106,12 @@ struct FileServerOptions {
 
 class FileServer {
 public:
+    // Throws std::runtime_error when the data directory cannot be made or the port not taken.
     explicit FileServer(FileServerOptions options);
+    ~FileServer();
+    FileServer(const FileServer&) = delete;
+    FileServer& operator=(const FileServer&) = delete;
+
     int port() const { return server_->port(); }
     std::size_t requestCount() const { return server_->requestCount(); }
     const FileServerOptions& options() const { return options_; }
@@ -91,6 +123,10 @@ public:
                                          const std::string& name) const;
     std::filesystem::path partialAttachmentFile(const std::string& sender, const std::string& token,
                                                 const std::string& name) const;
+    const StoreQuota& quota() const { return quota_; }
+    // Removes the unfinished attachments not written to for abandonedAfter
+    // and the folders they leave empty (the sweep's round, any thread).
+    void removeAbandonedUploads();
 
 private:
     void handle(const PlainHttpRequest& request, PlainHttpConnection& connection);
@@ -98,16 +134,35 @@ private:
     void uploadLog(const PlainHttpRequest& request, PlainHttpConnection& connection);
     void uploadSpeedResult(const PlainHttpRequest& request, PlainHttpConnection& connection);
     void download(const PlainHttpRequest& request, PlainHttpConnection& connection);
-    // Writes the body into the file from the offset; the bytes written, or
-    // nothing (the reply sent) when it could not.
-    std::optional<std::uint64_t> receiveInto(const std::filesystem::path& file, std::uint64_t offset,
-                                             const PlainHttpRequest& request, PlainHttpConnection& connection);
+    // Writes the body into the claimed file from the offset, within the
+    // account's quota; the file's size after a whole body, or nothing (a
+    // refusal answered, or the client gone: what arrived stays).
+    std::optional<std::uint64_t> receiveInto(const std::filesystem::path& file, const std::string& account,
+                                             std::uint64_t offset, const PlainHttpRequest& request,
+                                             PlainHttpConnection& connection);
+    // Writes the body into a new file that takes the target's place once
+    // whole; the bytes received, or nothing (a refusal answered, or the
+    // client gone: the old file stays as it was).
+    std::optional<std::uint64_t> receiveWhole(const std::filesystem::path& target, const std::string& account,
+                                              const PlainHttpRequest& request, PlainHttpConnection& connection);
+    // Removes the oldest files of the folder beyond the newest `keep`.
+    void keepNewest(const std::filesystem::path& folder, std::size_t keep, const std::string& account);
     void serverAddrFile(const PlainHttpRequest& request, PlainHttpConnection& connection, const std::string& company);
     bool signedIn(const std::string& account) const;
     std::string addressKey(const std::string& sender, const std::string& token, const std::string& name) const;
+    std::filesystem::path folder(const char* name) const { return options_.dataDirectory / name; }
+    void countStore();
+    void sweepUntilStopped();
+    void stopSweeping();
 
     FileServerOptions options_;
     std::string signingSecret_;
+    StoreQuota quota_;
+    WriteClaims claims_;
+    platform::Mutex sweepLock_;
+    std::condition_variable sweepWake_;
+    bool stopping_ GUARDED_BY(sweepLock_) = false;
+    std::thread sweeper_;
     std::unique_ptr<PlainHttpServer> server_;
 };
 

@@ -18,7 +18,7 @@ int listeningSocket(int port, int& bound) {
     const int listener = bindLocal(SOCK_STREAM | SOCK_NONBLOCK, port);
     if (listener < 0 || ::listen(listener, kListenBacklog) != 0) {
         if (listener >= 0) ::close(listener);
-        throw std::runtime_error("file server: cannot listen on port " + std::to_string(port));
+        throw std::runtime_error("plain HTTP server: cannot listen on port " + std::to_string(port));
     }
     bound = boundPort(listener);
     return listener;

@@ -1,0 +1,48 @@
+#pragma once
+// The files of the file server's store that a request (or the sweep of
+// abandoned uploads) is writing or removing: one at a time per file, so that
+// two uploads of one file cannot mix their bytes, nor the sweep remove a file
+// a resumed upload is writing, and the store's quota follows each file's size
+// exactly. Taking a claim makes the file's folder (private), and the sweep's
+// removal of empty folders passes by every folder of a claimed file, so the
+// folder stays until its file is written. Any thread.
+
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "platform/foundation/ThreadAnnotations.h"
+
+namespace sandbox {
+
+class WriteClaims {
+public:
+    // Held while the file is written; released when destroyed.
+    class Claim {
+    public:
+        Claim(Claim&& other) noexcept;
+        Claim& operator=(Claim&&) = delete;
+        ~Claim();
+
+    private:
+        friend class WriteClaims;
+        Claim(WriteClaims& owner, std::filesystem::path file);
+        WriteClaims* owner_;
+        std::filesystem::path file_;
+    };
+
+    // The file's claim with its folder made, or nothing while another holds
+    // it or when the folder cannot be made.
+    std::optional<Claim> claim(const std::filesystem::path& file);
+    // Removes the empty folders below the root (not the root) that no claimed
+    // file is in.
+    void removeEmptyFolders(const std::filesystem::path& root);
+
+private:
+    void release(const std::filesystem::path& file);
+
+    platform::Mutex lock_;
+    std::set<std::filesystem::path> claimed_ GUARDED_BY(lock_);
+};
+
+}  // namespace sandbox
