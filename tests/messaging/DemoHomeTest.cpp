@@ -48,7 +48,8 @@ TEST_F(DemoHomeTest, TabsSwitchAndAConversationBringsBackTheFirst) {
 
 // The home starts below its see-through bar: the tab titles lie under the
 // bar and take a finger, also over the contact list, whose table begins
-// above its page; the contact list's first row starts at the page's top.
+// above its page; the contact list's first row starts at the page's top,
+// below the one-point header of the account row's section.
 TEST_F(DemoHomeTest, TheTabTitlesLieBelowTheBarAndTakeTheFinger) {
     show(home);
     const char* titles[] = {"沟通", "联系人", "群组"};
@@ -68,7 +69,7 @@ TEST_F(DemoHomeTest, TheTabTitlesLieBelowTheBarAndTakeTheFinger) {
     ASSERT_TRUE(table);
     auto first = table->cellForRowAtIndexPath({0, 0});
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->frameInWindow().minY(), 64 + SlideSwitchView::kStripHeight);
+    EXPECT_EQ(first->frameInWindow().minY(), 64 + SlideSwitchView::kStripHeight + 1);
 }
 
 // A conversation shown again leaves its black bar behind; back at the home

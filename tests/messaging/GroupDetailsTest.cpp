@@ -16,6 +16,7 @@
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UIScreen.h"
 #include "tests/messaging/GroupFixture.h"
+#include "tests/support/app/ScrollToRow.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -225,6 +226,7 @@ TEST_F(GroupDetailsTest, RenameAndNoticeKeepTheShownGroupUntilTheServiceTakesThe
         {0, "", "滨江店药师群", "errorCode:170002\rerrorDescription:群组ID或名字为空"},
     };
     for (const Edit& edit : edits) {
+        testsupport::scrollToRow(driver, details->tableView(), {2, edit.row});
         driver.selectRow(details->tableView(), {2, edit.row});
         auto alert = driver.findByType<UIAlertView>();
         auto field = alert->textFieldAtIndex(0);

@@ -25,6 +25,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIScreen.h"
 #include "tests/messaging/GroupFixture.h"
+#include "tests/support/app/ScrollToRow.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <fstream>
@@ -72,6 +73,10 @@ TEST_F(GroupListsTest, MyGroupsGatherTwoPagesAndShowCreatedOrJoined) {
     signIn(kOwner);
     auto list = std::make_shared<GroupListViewController>();
     open(list);
+    // The list is a page of the console's home, which starts below the bar.
+    navigation->navigationBar()->translucent = false;
+    navigation->view()->setNeedsLayout();
+    driver.settle();
     list->prepareDisplay();
     ASSERT_TRUE(waitUntil([&] { return list->tableView()->numberOfRowsInSection(0) == 28; }));
     driver.settle();
@@ -91,6 +96,7 @@ TEST_F(GroupListsTest, MyGroupsGatherTwoPagesAndShowCreatedOrJoined) {
         EXPECT_EQ(cell->joinLabel->text(), expected.join) << expected.groupId;
         EXPECT_EQ(cell->numberLabel->text(), std::string("群组id:") + expected.groupId);
     }
+    testsupport::scrollToRow(driver, list->tableView(), {0, 0});
     driver.selectRow(list->tableView(), {0, 0});
     driver.settle();
     auto chat = topAs<ChatViewController>();
