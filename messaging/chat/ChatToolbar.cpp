@@ -124,6 +124,8 @@ void ChatToolbar::build(platform::UIView& view, double viewHeight, Parts parts) 
     inputView_->addSubview(inputTextView_);
     inputMaskImage_ = chat::imageViewWithFrame(platform::CGRect{0, 5, inputWidth, 31});
     inputMaskImage_->setUserInteractionEnabled(false);
+    // The frame grows with the input's lines.
+    inputMaskImage_->setAutoresizingMask(platform::UIViewAutoresizing::FlexibleWidthAndHeight);
     setInputFrameImage("input_box");
     inputView_->addSubview(inputMaskImage_);
     if (remindMsg_.empty()) inputTextView_->setPlaceholder("添加文本");
