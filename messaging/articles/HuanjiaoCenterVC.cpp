@@ -27,6 +27,8 @@ std::shared_ptr<HuanjiaoCenterVC> HuanjiaoCenterVC::initWithData(const PlistValu
 
 void HuanjiaoCenterVC::viewDidLoad() {
     if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    // The class bar lies at the top of the view, below the navigation bar.
+    setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(UIColor::whiteColor());
     UIApplication::sharedApplication().setStatusBarStyle(UIStatusBarStyle::LightContent);
     titleUserName_ = titlebar::install(*this, kTitle);

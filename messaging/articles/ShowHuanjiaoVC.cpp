@@ -20,6 +20,7 @@ std::shared_ptr<ShowHuanjiaoVC> ShowHuanjiaoVC::initWithData(const PlistValue::D
 
 void ShowHuanjiaoVC::viewDidLoad() {
     UIViewController::viewDidLoad();
+    setEdgesForExtendedLayout(UIRectEdge::None);
     titlebar::install(*this, "患教中心", 14);
     const CGRect screen = UIScreen::mainScreen().bounds();
     web_ = std::make_shared<UIWebView>(CGRectMake(0, 0, screen.width(), screen.height() - 64));

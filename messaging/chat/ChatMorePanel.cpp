@@ -48,13 +48,13 @@ ChatMorePanel::ChatMorePanel(ChatMode mode, std::weak_ptr<ChatViewController> sc
     VELTRONA_ASSERT_MAIN_THREAD();
 }
 
-void ChatMorePanel::build(platform::UIView& container) {
+std::shared_ptr<platform::UIView> ChatMorePanel::build(platform::UIView& container) {
     auto panel = std::make_shared<platform::UIView>(platform::CGRect{0, 43, container.frame().width(), 203});
     panel->setBackgroundColor(chat::grey(0.96));
     container.addSubview(panel);
     std::vector<PanelEntry> entries;
     const auto account = DemoGlobalClass::sharedInstance().userName();
-    if ((account && mode_.sessionId == *account) || mode_.sessionId.starts_with("g")) return;
+    if ((account && mode_.sessionId == *account) || mode_.sessionId.starts_with("g")) return panel;
     if (mode_.isMass())
         entries.assign(std::begin(kChatPanel) + 4, std::end(kChatPanel));
     else
@@ -80,6 +80,7 @@ void ChatMorePanel::build(platform::UIView& container) {
         label->setText(entries[i].title);
         panel->addSubview(label);
     }
+    return panel;
 }
 
 void ChatMorePanel::endOperation() {

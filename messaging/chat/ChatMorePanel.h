@@ -25,8 +25,8 @@ class ChatMorePanel : public platform::UIImagePickerControllerDelegate,
 public:
     ChatMorePanel(ChatMode mode, std::weak_ptr<ChatViewController> screen);
 
-    // The panel in the toolbar's container, below its row.
-    void build(platform::UIView& container);
+    // The panel in the toolbar's container, below its row; returns it.
+    std::shared_ptr<platform::UIView> build(platform::UIView& container);
 
     void pictureBtnTap();
     void cameraBtnTap();

@@ -124,6 +124,8 @@ void ChatToolbar::build(platform::UIView& view, double viewHeight, Parts parts) 
     inputView_->addSubview(inputTextView_);
     inputMaskImage_ = chat::imageViewWithFrame(platform::CGRect{0, 5, inputWidth, 31});
     inputMaskImage_->setUserInteractionEnabled(false);
+    // The frame grows with the input's lines.
+    inputMaskImage_->setAutoresizingMask(platform::UIViewAutoresizing::FlexibleWidthAndHeight);
     setInputFrameImage("input_box");
     inputView_->addSubview(inputMaskImage_);
     if (remindMsg_.empty()) inputTextView_->setPlaceholder("添加文本");
@@ -241,6 +243,8 @@ void ChatToolbar::toolbarDisplayChangedToFrameY(double y, double duration) {
         moveEmojiView(viewBottom(), 0);
     }
     if (y == closedY()) moveEmojiView(viewBottom(), 0);
+    // The platform draws no keyboard: the panel behind it would show.
+    if (morePanel_) morePanel_->setHidden(isDisplayKeyborad_);
     auto container = containerView_;
     auto list = parts_.list.lock();
     auto table = list ? list->tableView() : nullptr;

@@ -44,6 +44,9 @@ public:
     // The first appearance: the emoji keyboard joins the view (off screen),
     // and a reminder comes up in the text input, ready to be sent.
     void attachEmojiKeyboard(platform::UIView& view);
+    // The more panel below the row, which lies behind the system keyboard
+    // while that is up.
+    void setMorePanel(std::shared_ptr<platform::UIView> panel) { morePanel_ = std::move(panel); }
     void observeKeyboard();
     void stopObservingKeyboard();
 
@@ -114,6 +117,7 @@ private:
     std::shared_ptr<platform::UIButton> emojiBtn_;
     std::shared_ptr<platform::UIButton> switchVoiceBtn_;
     std::shared_ptr<platform::UIButton> moreBtn_;
+    std::shared_ptr<platform::UIView> morePanel_;
     std::shared_ptr<CustomEmojiView> emojiView_;
     platform::NotificationObserverToken keyboardObserver_;
 };

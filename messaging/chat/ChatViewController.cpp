@@ -104,6 +104,7 @@ void ChatViewController::viewDidLoad() {
 
     if (mode_.is(ChatMode::kSendHJ) || mode_.is(ChatMode::kMsgHJ)) massSender_->sendArticle();
     if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    setEdgesForExtendedLayout(platform::UIRectEdge::None);
     DeviceDelegateHelper::sharedInstance()->setSessionId(mode_.sessionId);
 
     const double viewHeight = platform::UIScreen::mainScreen().bounds().height() - 64;
@@ -112,7 +113,7 @@ void ChatViewController::viewDidLoad() {
     list_->build(*root, {0, 0, root->frame().width(), viewHeight - kToolbarRowHeight});
     navigationBar_->build();
     toolbar_->build(*root, viewHeight, {list_, sender_, recorder_});
-    morePanel_->build(*toolbar_->containerView());
+    toolbar_->setMorePanel(morePanel_->build(*toolbar_->containerView()));
     recorder_->buildOverlay(*root);
     list_->refreshTableView(nullptr);
 }

@@ -55,6 +55,11 @@ void ContactListViewController::viewDidLoad() {
     const CGRect bounds = view()->bounds();
     tableView_ = std::make_shared<UITableView>(CGRectMake(
         0, -kPullHeight, bounds.width(), bounds.height() + kPullHeight - MainViewController::topBarHeight()));
+    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
+    // The rows start at the view's top; the pull-to-refresh view waits in
+    // the inset above them.
+    tableView_->setContentInset({kPullHeight, 0, 0, 0});
+    tableView_->setContentOffset({0, -kPullHeight});
     tableView_->setTableFooterView(std::make_shared<UIView>());
     auto self = selfAs<ContactListViewController>();
     tableView_->setDataSource(self);

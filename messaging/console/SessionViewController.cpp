@@ -39,6 +39,7 @@ void SessionViewController::viewDidLoad() {
     const CGRect bounds = view()->bounds();
     tableView_ = std::make_shared<UITableView>(
         CGRectMake(0, 0, bounds.width(), bounds.height() - MainViewController::topBarHeight()));
+    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
     tableView_->setTableFooterView(std::make_shared<UIView>());
     auto self = selfAs<SessionViewController>();
     tableView_->setDataSource(self);

@@ -50,6 +50,9 @@ void SettingViewController::loadView() {
     auto scroll = std::make_shared<UIScrollView>(UIScreen::mainScreen().bounds());
     scroll->setBackgroundColor(UIColor::colorWithRed(0.95, 0.95, 0.96, 1));
     setView(scroll);
+    // The content starts below the bar, where the phone's automatic scroll
+    // view insets put it.
+    setEdgesForExtendedLayout(UIRectEdge::None);
 }
 
 void SettingViewController::viewDidLoad() { prepareUI(); }

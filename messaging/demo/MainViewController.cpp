@@ -58,7 +58,8 @@ void MainViewController::viewDidLoad() {
         UIBarButtonItem::withImage(UIImage::imageNamed("title_bar_add"), UIBarButtonItemStyle::Done, [weak] {
             if (auto self = weak.lock()) self->rightBtnClicked();
         }));
-    if (auto navigation = navigationController()) navigation->navigationBar()->barTintColor = UIColor::redColor();
+    setEdgesForExtendedLayout(UIRectEdge::None);
+    showConsoleBar();
 
     auto& center = NSNotificationCenter::defaultCenter();
     center.addObserver(this, kChangeMainDisplay, [weak](const NSNotification& notification) {
@@ -88,6 +89,18 @@ void MainViewController::viewDidLoad() {
         tabs_.push_back(screen);
     }
     slideSwitchView_->buildUI();
+}
+
+void MainViewController::viewWillAppear(bool) { showConsoleBar(); }
+
+// A conversation shown since leaves its black bar behind, on which the
+// console's black titles would not show: the red bar comes back.
+void MainViewController::showConsoleBar() {
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto bar = navigation->navigationBar();
+    bar->barTintColor = UIColor::redColor();
+    bar->setBackgroundImage(nullptr, UIBarMetrics::Default);
 }
 
 void MainViewController::viewDidAppear(bool) {

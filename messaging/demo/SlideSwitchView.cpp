@@ -25,6 +25,9 @@ void SlideSwitchView::buildUI() {
     }
     shadow_ = std::make_shared<UIImageView>(shadowImage);
     addSubview(shadow_);
+    pageArea_ = std::make_shared<UIView>(CGRectMake(0, kStripHeight, frame().width(), frame().height() - kStripHeight));
+    pageArea_->setClipsToBounds(true);
+    addSubview(pageArea_);
     selectTab(0);
 }
 
@@ -36,8 +39,8 @@ void SlideSwitchView::selectTab(int tab) {
     const CGRect strip = buttons_[tab]->frame();
     shadow_->setFrame(CGRectMake(strip.minX(), kStripHeight - 3, strip.width(), 3));
     if (auto page = pages_[tab]) {
-        page->view()->setFrame(CGRectMake(0, kStripHeight, frame().width(), frame().height() - kStripHeight));
-        addSubview(page->view());
+        page->view()->setFrame(pageArea_->bounds());
+        pageArea_->addSubview(page->view());
     }
     if (auto delegate = delegate_.lock()) delegate->slideSwitchViewDidselectTab(*this, tab);
 }

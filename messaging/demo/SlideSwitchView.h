@@ -1,6 +1,7 @@
 #pragma once
 // A strip of tab titles over the selected tab's page: the delegate tells the
-// number of tabs and each tab's screen, and hears which tab was chosen.
+// number of tabs and each tab's screen, and hears which tab was chosen. The
+// page shows in the area below the strip, clipped to it.
 
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
@@ -40,6 +41,7 @@ private:
     std::weak_ptr<SlideSwitchViewDelegate> delegate_;
     std::vector<std::shared_ptr<platform::UIButton>> buttons_;
     std::vector<std::shared_ptr<platform::UIViewController>> pages_;
+    std::shared_ptr<platform::UIView> pageArea_;
     std::shared_ptr<platform::UIImageView> shadow_;
     int selected_ = -1;
 };

@@ -57,10 +57,12 @@ CGFloat DetailsViewController::groupRowHeight(const std::string& text) {
 }
 
 void DetailsViewController::viewDidLoad() {
+    setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(UIColor::whiteColor());
     setTitle("群成员");
     isOwner_ = false;
     tableView_ = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Grouped);
+    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleWidthAndHeight);
     tableView_->setDataSource(selfAs<DetailsViewController>());
     tableView_->setTableDelegate(selfAs<DetailsViewController>());
     tableView_->setTableFooterView(std::make_shared<UIView>());

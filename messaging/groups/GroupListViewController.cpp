@@ -18,6 +18,7 @@ void GroupListViewController::viewDidLoad() {
     CGRect frame = view()->bounds();
     frame.size.height -= MainViewController::topBarHeight();
     tableView_ = std::make_shared<UITableView>(frame, UITableViewStyle::Plain);
+    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
     tableView_->setDataSource(selfAs<GroupListViewController>());
     tableView_->setTableDelegate(selfAs<GroupListViewController>());
     tableView_->setTableFooterView(std::make_shared<UIView>());

@@ -19,6 +19,7 @@ using namespace platform;
 GroupNoticeViewController::~GroupNoticeViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
 
 void GroupNoticeViewController::viewDidLoad() {
+    setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(UIColor::whiteColor());
     setTitle("系统通知");
     std::weak_ptr<GroupNoticeViewController> weak = selfAs<GroupNoticeViewController>();
@@ -31,6 +32,7 @@ void GroupNoticeViewController::viewDidLoad() {
     clear->tintColor = UIColor::whiteColor();
     navigationItem().setRightBarButtonItem(clear);
     tableView_ = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Plain);
+    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
     tableView_->setDataSource(selfAs<GroupNoticeViewController>());
     tableView_->setTableDelegate(selfAs<GroupNoticeViewController>());
     tableView_->setTableFooterView(std::make_shared<UIView>());

@@ -15,6 +15,7 @@
 using namespace platform;
 
 void GroupUserVC::viewDidLoad() {
+    setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(Tool::colorWithHexString("#f5f5f5"));
     getGroupUserInfo();
 }

@@ -18,6 +18,7 @@
 using namespace platform;
 
 void InviteJoinViewController::viewDidLoad() {
+    setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(UIColor::whiteColor());
     prepareUI();
 }
@@ -37,6 +38,7 @@ void InviteJoinViewController::prepareUI() {
 
     const CGFloat height = UIScreen::mainScreen().bounds().height();
     tableView_ = std::make_shared<UITableView>(CGRectMake(0, 50, 320, height - 110), UITableViewStyle::Plain);
+    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
     tableView_->setDataSource(selfAs<InviteJoinViewController>());
     tableView_->setTableDelegate(selfAs<InviteJoinViewController>());
     tableView_->setTableFooterView(std::make_shared<UIView>());

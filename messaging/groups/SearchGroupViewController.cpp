@@ -33,6 +33,7 @@ std::shared_ptr<SearchGroupViewController> SearchGroupViewController::initWithMo
 }
 
 void SearchGroupViewController::viewDidLoad() {
+    setEdgesForExtendedLayout(UIRectEdge::None);
     setTitle(searchType_ == 1 ? "精确查询" : "模糊查询");
     view()->setBackgroundColor(UIColor::whiteColor());
     std::weak_ptr<SearchGroupViewController> weak = selfAs<SearchGroupViewController>();
@@ -42,6 +43,7 @@ void SearchGroupViewController::viewDidLoad() {
             navigation->popViewControllerAnimated(true);
     }));
     tableView_ = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Plain);
+    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
     tableView_->setDataSource(selfAs<SearchGroupViewController>());
     tableView_->setTableDelegate(selfAs<SearchGroupViewController>());
     view()->addSubview(tableView_);

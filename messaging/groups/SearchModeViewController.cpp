@@ -8,9 +8,13 @@
 using namespace platform;
 
 void SearchModeViewController::viewDidLoad() {
+    // The list starts below the bar, where the phone's automatic scroll view
+    // insets put it.
+    setEdgesForExtendedLayout(UIRectEdge::None);
     setTitle("查找群组");
     view()->setBackgroundColor(UIColor::whiteColor());
     tableView_ = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Grouped);
+    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleWidthAndHeight);
     tableView_->setDataSource(selfAs<SearchModeViewController>());
     tableView_->setTableDelegate(selfAs<SearchModeViewController>());
     view()->addSubview(tableView_);

@@ -55,7 +55,9 @@ ChatRoomViewController::~ChatRoomViewController() {
 std::uint32_t ChatRoomViewController::random() { return static_cast<std::uint32_t>(random_()); }
 
 void ChatRoomViewController::loadView() {
-    auto root = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
+    // The view reaches under the bars (kBarHeight of them) from the top of
+    // the screen; its height is the screen's below the status bar.
+    auto root = std::make_shared<UIView>(UIScreen::mainScreen().applicationFrame());
     root->setBackgroundColor(roomColor());
     setView(root);
     const CGFloat height = root->bounds().height();
@@ -77,7 +79,9 @@ void ChatRoomViewController::loadView() {
         speaker->tintColor = UIColor::whiteColor();
         navigationItem().setRightBarButtonItem(speaker);
     }
-    root->addSubview(std::make_shared<UIImageView>(UIImage::imageNamed("point_bg")));
+    auto header = std::make_shared<UIImageView>(UIImage::imageNamed("point_bg"));
+    header->setFrame(CGRectMake(0, kBarHeight, 320, 29));
+    root->addSubview(header);
     statusView_ = label(CGRectMake(5, kBarHeight, 265, 29), "正在" + curChatroomId.value_or("") + "房间", 13,
                         UIColor::whiteColor(), NSTextAlignment::Left);
     root->addSubview(statusView_);

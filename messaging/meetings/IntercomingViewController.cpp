@@ -11,6 +11,7 @@
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScreen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +66,11 @@ IntercomingViewController::~IntercomingViewController() {
     if (speakTimer_) speakTimer_->invalidate();
 }
 
+void IntercomingViewController::loadView() {
+    setView(std::make_shared<UIView>(UIScreen::mainScreen().applicationFrame()));
+    setEdgesForExtendedLayout(UIRectEdge::None);
+}
+
 void IntercomingViewController::viewDidLoad() {
     VELTRONA_ASSERT_MAIN_THREAD();
     buildLayout();
@@ -105,6 +111,7 @@ void IntercomingViewController::buildLayout() {
     view()->addSubview(inlineNumLabel_);
 
     memberListView_ = std::make_shared<UITableView>(CGRectMake(0, 29, 320, 184), UITableViewStyle::Plain);
+    memberListView_->setAutoresizingMask(UIViewAutoresizing::FlexibleWidthAndHeight);
     memberListView_->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     memberListView_->setAllowsSelection(false);
     memberListView_->setRowHeight(20);

@@ -35,6 +35,7 @@ public:
     void setCurInterphoneId(std::string id) { curInterphoneId_ = std::move(id); }
     void setBackView(const std::shared_ptr<platform::UIViewController>& backView) { backView_ = backView; }
 
+    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void willMoveToParentViewController(const std::shared_ptr<platform::UIViewController>& parent) override;

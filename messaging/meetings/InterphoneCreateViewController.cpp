@@ -26,7 +26,10 @@ std::shared_ptr<UIColor> grey(double level) { return UIColor::colorWithRed(level
 
 }  // namespace
 
-void InterphoneCreateViewController::viewDidLoad() { prepareUI(); }
+void InterphoneCreateViewController::viewDidLoad() {
+    setEdgesForExtendedLayout(UIRectEdge::None);
+    prepareUI();
+}
 
 void InterphoneCreateViewController::prepareUI() {
     selectedArray_.clear();
@@ -45,6 +48,7 @@ void InterphoneCreateViewController::prepareUI() {
     view()->addSubview(header);
 
     tableView_ = std::make_shared<UITableView>(CGRectMake(0, 50, 320, height - 110), UITableViewStyle::Plain);
+    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
     tableView_->setTableFooterView(std::make_shared<UIView>());
     tableView_->setRowHeight(65);
     tableView_->setDataSource(selfAs<InterphoneCreateViewController>());

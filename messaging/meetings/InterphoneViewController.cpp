@@ -42,6 +42,7 @@ const std::vector<std::string>& InterphoneViewController::interphoneIdArray() co
 }
 
 void InterphoneViewController::viewDidLoad() {
+    setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(UIColor::whiteColor());
     navigationItem().title = "对讲列表";
     std::weak_ptr<InterphoneViewController> weak = selfAs<InterphoneViewController>();
@@ -86,6 +87,7 @@ void InterphoneViewController::viewDidLoad() {
     view()->addSubview(noneView_);
 
     interphoneListView_ = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Plain);
+    interphoneListView_->setAutoresizingMask(UIViewAutoresizing::FlexibleWidthAndHeight);
     interphoneListView_->setTableFooterView(std::make_shared<UIView>());
     interphoneListView_->setRowHeight(44);
     interphoneListView_->setDataSource(selfAs<InterphoneViewController>());

@@ -40,6 +40,7 @@ std::shared_ptr<UIButton> createButton(CGRect frame, std::function<void()> actio
 RoomListViewController::~RoomListViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
 
 void RoomListViewController::viewDidLoad() {
+    setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(UIColor::colorWithWhite(0.93, 1));
     navigationItem().title = "语音群聊列表";
     std::weak_ptr<RoomListViewController> weak = selfAs<RoomListViewController>();
@@ -75,6 +76,7 @@ void RoomListViewController::viewDidLoad() {
     view()->addSubview(noneView_);
 
     roomListView_ = std::make_shared<UITableView>(view()->bounds());
+    roomListView_->setAutoresizingMask(UIViewAutoresizing::FlexibleWidthAndHeight);
     roomListView_->setRowHeight(44);
     roomListView_->setBackgroundColor(UIColor::whiteColor());
     roomListView_->setTableFooterView(std::make_shared<UIView>());

@@ -28,6 +28,7 @@ void RoomMemberViewController::loadView() {
     auto root = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
     root->setBackgroundColor(UIColor::colorWithWhite(0.93, 1));
     setView(root);
+    setEdgesForExtendedLayout(UIRectEdge::None);
     navigationItem().title = "成员管理";
     std::weak_ptr<RoomMemberViewController> weak = selfAs<RoomMemberViewController>();
     navigationItem().setLeftBarButtonItem(
@@ -39,6 +40,7 @@ void RoomMemberViewController::loadView() {
     hint->setTextColor(UIColor::grayColor());
     root->addSubview(hint);
     memberTable_ = std::make_shared<UITableView>(root->bounds());
+    memberTable_->setAutoresizingMask(UIViewAutoresizing::FlexibleWidthAndHeight);
     memberTable_->setRowHeight(44);
     memberTable_->setTableFooterView(std::make_shared<UIView>());
     memberTable_->setDataSource(selfAs<RoomMemberViewController>());

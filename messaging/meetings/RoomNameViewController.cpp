@@ -37,6 +37,9 @@ void RoomNameViewController::loadView() {
     auto root = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
     root->setBackgroundColor(UIColor::colorWithWhite(0.93, 1));
     setView(root);
+    // The form starts below the bar, where the phone's automatic scroll view
+    // insets put it.
+    setEdgesForExtendedLayout(UIRectEdge::None);
     navigationItem().title = "创建房间";
     std::weak_ptr<RoomNameViewController> weak = selfAs<RoomNameViewController>();
     navigationItem().setLeftBarButtonItem(

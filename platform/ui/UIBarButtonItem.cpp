@@ -66,6 +66,7 @@ std::shared_ptr<UIView> UIBarButtonItem::viewForItem(const std::shared_ptr<UIBar
     if (item->customView) return item->customView;
     auto button = std::make_shared<UIButton>(UIButtonType::System);
     button->setTitle(item->title);
+    if (item->tintColor) button->setTitleColor(item->tintColor);
     if (item->image) button->setImage(item->image);
     button->setEnabled(item->enabled);
     std::weak_ptr<UIBarButtonItem> weak = item;

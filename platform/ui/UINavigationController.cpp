@@ -63,7 +63,8 @@ void UINavigationController::viewWillLayoutSubviews() { layoutContent(); }
 namespace {
 
 // A bar is opaque when made so, or when its background picture has no
-// see-through pixel, as on the phone; the screen then starts under it.
+// see-through pixel, as on the phone; the screen then starts below it, as
+// does a screen whose view reaches under no bar.
 bool isOpaque(const UINavigationBar& bar) {
     if (!bar.translucent) return true;
     auto picture = bar.backgroundImageForBarMetrics(UIBarMetrics::Default);
@@ -84,7 +85,8 @@ void UINavigationController::layoutContent() {
         CGRectMake(0, UINavigationBar::statusBarHeight, container->frame().width(), UINavigationBar::height));
     auto top = topViewController();
     if (!top) return;
-    CGFloat y = (!barHidden_ && isOpaque(*bar_)) ? bar_->frame().maxY() : 0;
+    const bool belowBar = isOpaque(*bar_) || top->edgesForExtendedLayout() == UIRectEdge::None;
+    CGFloat y = (!barHidden_ && belowBar) ? bar_->frame().maxY() : 0;
     top->view()->setFrame(CGRectMake(0, y, container->frame().width(), container->frame().height() - y));
 }
 
@@ -130,9 +132,11 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
         changeStack();
         if (from && from != to) from->view()->removeFromSuperview();
         if (to) view()->insertSubview(to->view(), 0);
+        // The tab bar shows or hides first, so the screen coming is laid out
+        // at its final height before it appears.
+        if (auto tabs = tabBarController()) tabs->updateTabBarVisibility();
         layoutContent();
         refreshBar();
-        if (auto tabs = tabBarController()) tabs->updateTabBarVisibility();
     });
     if (auto d = delegate(); d && to) d->didShowViewController(*this, *to, animated);
 }

@@ -10,6 +10,8 @@ public:
     static UIScreen& mainScreen();
     CGRect bounds() const { return bounds_; }
     void setBounds(CGRect bounds) { bounds_ = bounds; }
+    // The screen below the status bar.
+    CGRect applicationFrame() const;
     double scale() const { return scale_; }
     void setScale(double scale) { scale_ = scale; }
 

@@ -25,8 +25,20 @@ UIView::~UIView() {
 }
 
 void UIView::setFrame(CGRect frame) {
-    if (frame.size != frame_.size) needsLayout_ = true;
+    const CGSize old = frame_.size;
     frame_ = frame;
+    if (frame.size == old) return;
+    needsLayout_ = true;
+    const CGFloat wider = frame.size.width - old.width;
+    const CGFloat higher = frame.size.height - old.height;
+    for (auto& view : std::vector(subviews_)) {
+        if (view->autoresizingMask_ == UIViewAutoresizing::None) continue;
+        CGRect resized = view->frame_;
+        resized.size.height = std::max<CGFloat>(0, resized.height() + higher);
+        if (view->autoresizingMask_ == UIViewAutoresizing::FlexibleWidthAndHeight)
+            resized.size.width = std::max<CGFloat>(0, resized.width() + wider);
+        view->setFrame(resized);
+    }
 }
 
 void UIView::setBounds(CGRect bounds) {

@@ -22,6 +22,9 @@ class UIViewController;
 class UIWindow;
 
 enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center, Top, Bottom, Left, Right };
+// What of a view follows its superview's size: its height, its width, or
+// both grow and shrink by as much as the superview's.
+enum class UIViewAutoresizing { None, FlexibleHeight, FlexibleWidthAndHeight };
 
 class UIView : public UIResponder {
 public:
@@ -39,6 +42,8 @@ public:
     void setCenter(CGPoint center);
     CGAffineTransform transform() const { return transform_; }
     void setTransform(CGAffineTransform transform) { transform_ = transform; }
+    UIViewAutoresizing autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(UIViewAutoresizing mask) { autoresizingMask_ = mask; }
 
     // Look.
     bool isHidden() const { return hidden_; }
@@ -156,6 +161,7 @@ private:
     void notifyMovedToWindow();
 
     CGRect frame_;
+    UIViewAutoresizing autoresizingMask_ = UIViewAutoresizing::None;
     CGPoint boundsOrigin_;
     CGAffineTransform transform_;
     bool hidden_ = false;

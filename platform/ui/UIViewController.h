@@ -21,6 +21,10 @@ class UITabBarController;
 class UITabBarItem;
 
 enum class UIModalPresentationStyle { FullScreen, OverFullScreen, OverCurrentContext };
+// The edges along which a screen's view reaches under translucent bars: all
+// (the default) or none, when the view starts below the navigation bar
+// whatever the bar's look.
+enum class UIRectEdge { None, All };
 
 class UIViewController : public UIResponder {
 public:
@@ -50,6 +54,8 @@ public:
     void setTabBarItem(std::shared_ptr<UITabBarItem> item);
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
+    UIRectEdge edgesForExtendedLayout() const { return edgesForExtendedLayout_; }
+    void setEdgesForExtendedLayout(UIRectEdge edges) { edgesForExtendedLayout_ = edges; }
     UIModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
     void setModalPresentationStyle(UIModalPresentationStyle style) { modalPresentationStyle_ = style; }
 
@@ -104,6 +110,7 @@ private:
     UINavigationItem navigationItem_;
     std::shared_ptr<UITabBarItem> tabBarItem_;
     bool hidesBottomBarWhenPushed_ = false;
+    UIRectEdge edgesForExtendedLayout_ = UIRectEdge::All;
     UIModalPresentationStyle modalPresentationStyle_ = UIModalPresentationStyle::FullScreen;
     std::weak_ptr<UIViewController> parent_;
     std::vector<std::shared_ptr<UIViewController>> children_;

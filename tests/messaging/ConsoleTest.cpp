@@ -453,6 +453,17 @@ TEST_F(ConsoleSettingsTest, SwitchesStartFromTheDefaultsAndAreStoredAtOnce) {
     EXPECT_TRUE(again[2]->isOn());
 }
 
+// The settings start below the console's see-through bar, where the phone
+// insets their scroll view.
+TEST_F(ConsoleSettingsTest, TheHeaderStartsBelowTheBar) {
+    openSettings();
+    auto settings = top<SettingViewController>();
+    EXPECT_EQ(settings->view()->frameInWindow().minY(), 64);
+    EXPECT_EQ(settings->headImageView()->frameInWindow(), CGRectMake(20, 84, 70, 70));
+    EXPECT_EQ(driver.viewAt(settings->headImageView()->frameInWindow().origin), settings->view())
+        << "nothing covers the portrait";
+}
+
 TEST_F(ConsoleSettingsTest, TheVersionRowIsLiveOnlyWhileANewerClientIsAnnounced) {
     for (bool newer : {false, true}) {
         SCOPED_TRACE(newer);

@@ -9,7 +9,9 @@
 #include "messaging/console/PersonInfoViewController.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/groups/CreateGroupViewController.h"
+#include "platform/ui/UITableView.h"
 #include "tests/messaging/TabTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <gmock/gmock.h>
 
@@ -42,6 +44,48 @@ TEST_F(DemoHomeTest, TabsSwitchAndAConversationBringsBackTheFirst) {
     EXPECT_EQ(home->slideSwitchView()->selectedTab(), 2);
     NSNotificationCenter::defaultCenter().postNotificationName("Notification_ChangeMainDisplay", 0);
     EXPECT_EQ(home->slideSwitchView()->selectedTab(), 0);
+}
+
+// The home starts below its see-through bar: the tab titles lie under the
+// bar and take a finger, also over the contact list, whose table begins
+// above its page; the contact list's first row starts at the page's top,
+// below the one-point header of the account row's section.
+TEST_F(DemoHomeTest, TheTabTitlesLieBelowTheBarAndTakeTheFinger) {
+    show(home);
+    const char* titles[] = {"沟通", "联系人", "群组"};
+    for (int shown = 0; shown < 3; ++shown) {
+        driver.tap(titles[shown]);
+        for (int tab = 0; tab < 3; ++tab) {
+            auto title = driver.findTappable(titles[tab]);
+            ASSERT_TRUE(title) << titles[tab];
+            const CGRect frame = title->frameInWindow();
+            EXPECT_EQ(frame, CGRectMake(125.0 * tab, 64, 125, 40)) << titles[tab] << " over tab " << shown;
+            EXPECT_TRUE(uitest::reachesCentre(driver, title)) << titles[tab] << " over tab " << shown;
+        }
+    }
+    driver.tap("联系人");
+    auto contacts = home->slideSwitchViewViewOfTab(*home->slideSwitchView(), 1);
+    auto table = std::dynamic_pointer_cast<UITableView>(contacts->view()->subviews().front());
+    ASSERT_TRUE(table);
+    auto first = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->frameInWindow().minY(), 64 + SlideSwitchView::kStripHeight + 1);
+}
+
+// A conversation shown again leaves its black bar behind; back at the home
+// the console's red bar returns, on which the black titles show.
+TEST_F(DemoHomeTest, TheConsolesRedBarReturnsAtTheHome) {
+    show(home);
+    auto bar = navigation->navigationBar();
+    navigation->pushViewController(std::make_shared<UIViewController>(), false);
+    bar->barTintColor = UIColor::blackColor();
+    bar->setBackgroundImage(UIImage::imageWithColor(*UIColor::blackColor()), UIBarMetrics::Default);
+    navigation->popViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_FALSE(bar->backgroundImageForBarMetrics(UIBarMetrics::Default));
+    ASSERT_TRUE(bar->barTintColor);
+    EXPECT_TRUE(*bar->barTintColor == *UIColor::redColor());
+    EXPECT_EQ(home->view()->frameInWindow().minY(), 64);
 }
 
 TEST_F(DemoHomeTest, TheMenuShowsOnceAndItsEntriesOpenTheirScreens) {

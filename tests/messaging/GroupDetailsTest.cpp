@@ -14,7 +14,10 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UISwitch.h"
+#include "platform/ui/UIScreen.h"
 #include "tests/messaging/GroupFixture.h"
+#include "tests/support/app/ScrollToRow.h"
+#include "tests/ui/UiTestSupport.h"
 
 namespace {
 
@@ -83,6 +86,16 @@ TEST_F(GroupDetailsTest, TheOwnerSeesMembersWithTheirControlsTheSettingsAndDisso
     EXPECT_TRUE(driver.isShowing("解散该群组"));
     EXPECT_TRUE(driver.isShowing("消息免打扰"));
     EXPECT_TRUE(driver.isShowing("消息推送"));
+}
+
+// Under the console's see-through bar the details start below it: the
+// first member's row takes a finger.
+TEST_F(GroupDetailsTest, TheDetailsStartBelowTheBar) {
+    signIn(kOwner);
+    openDetails("g7101");
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    EXPECT_EQ(details->tableView()->frameInWindow(), CGRectMake(0, 64, screen.width(), screen.height() - 64));
+    EXPECT_TRUE(uitest::reachesCentre(driver, cellAt({0, 0})));
 }
 
 TEST_F(GroupDetailsTest, AGroupWithoutNoticeShowsThePlaceholderAndRowHeightsFollowTheText) {
@@ -213,6 +226,7 @@ TEST_F(GroupDetailsTest, RenameAndNoticeKeepTheShownGroupUntilTheServiceTakesThe
         {0, "", "滨江店药师群", "errorCode:170002\rerrorDescription:群组ID或名字为空"},
     };
     for (const Edit& edit : edits) {
+        testsupport::scrollToRow(driver, details->tableView(), {2, edit.row});
         driver.selectRow(details->tableView(), {2, edit.row});
         auto alert = driver.findByType<UIAlertView>();
         auto field = alert->textFieldAtIndex(0);

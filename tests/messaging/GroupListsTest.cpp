@@ -23,7 +23,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIScreen.h"
 #include "tests/messaging/GroupFixture.h"
+#include "tests/support/app/ScrollToRow.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <fstream>
 #include <limits>
@@ -70,6 +73,10 @@ TEST_F(GroupListsTest, MyGroupsGatherTwoPagesAndShowCreatedOrJoined) {
     signIn(kOwner);
     auto list = std::make_shared<GroupListViewController>();
     open(list);
+    // The list is a page of the console's home, which starts below the bar.
+    navigation->navigationBar()->translucent = false;
+    navigation->view()->setNeedsLayout();
+    driver.settle();
     list->prepareDisplay();
     ASSERT_TRUE(waitUntil([&] { return list->tableView()->numberOfRowsInSection(0) == 28; }));
     driver.settle();
@@ -89,6 +96,7 @@ TEST_F(GroupListsTest, MyGroupsGatherTwoPagesAndShowCreatedOrJoined) {
         EXPECT_EQ(cell->joinLabel->text(), expected.join) << expected.groupId;
         EXPECT_EQ(cell->numberLabel->text(), std::string("群组id:") + expected.groupId);
     }
+    testsupport::scrollToRow(driver, list->tableView(), {0, 0});
     driver.selectRow(list->tableView(), {0, 0});
     driver.settle();
     auto chat = topAs<ChatViewController>();
@@ -292,6 +300,30 @@ TEST_F(GroupListsTest, TheInvitationOffersContactsThatAreNoMembersAndAddsTheTick
     driver.tap("邀请");
     ASSERT_TRUE(onGroupChat());
     EXPECT_TRUE(isMember("g7101", "920002"));
+}
+
+// Under the console's see-through bar the search choice and the invitation
+// start below the bar, the invitation's count and "下一步" at the bottom
+// edge below its contacts; their first row and the button take a finger.
+TEST_F(GroupListsTest, TheSearchChoiceAndTheInvitationStartBelowTheBar) {
+    signIn(kOwner);
+    auto choice = std::make_shared<SearchModeViewController>();
+    open(choice);
+    auto choices = std::dynamic_pointer_cast<UITableView>(choice->view()->subviews().front());
+    ASSERT_TRUE(choices);
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    EXPECT_EQ(choices->frameInWindow(), CGRectMake(0, 64, screen.width(), screen.height() - 64));
+    EXPECT_TRUE(uitest::reachesCentre(driver, choices->cellForRowAtIndexPath({0, 0})));
+
+    writeContacts({{"林二", "920002"}});
+    auto invite = std::make_shared<InviteJoinViewController>();
+    invite->setGroupId("g7101");
+    open(invite);
+    EXPECT_EQ(driver.find("  请勾选要邀请加入群组的联系人")->frameInWindow(), CGRectMake(0, 64, 320, 50));
+    auto next = driver.findTappable("下一步");
+    EXPECT_EQ(next->frameInWindow(), CGRectMake(160, screen.height() - 60, 160, 60));
+    EXPECT_TRUE(uitest::reachesCentre(driver, next));
+    EXPECT_EQ(invite->tableView()->frameInWindow().maxY(), screen.height() - 60) << "the contacts end above it";
 }
 
 TEST_F(GroupListsTest, NoticeTextsByKind) {

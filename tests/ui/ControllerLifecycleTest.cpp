@@ -1,3 +1,4 @@
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBarController.h"
 #include "tests/ui/UiTestSupport.h"
@@ -190,19 +191,25 @@ TEST_F(ControllerLifecycleTest, ANewTitleShowsInTheNavigationAndTabBars) {
 
 }  // namespace
 
-TEST_F(ControllerLifecycleTest, AScreenStartsUnderABarWithAnOpaqueBackgroundPicture) {
+TEST_F(ControllerLifecycleTest, AScreenStartsBelowAnOpaqueBarOrWhenItReachesUnderNoBar) {
     struct Case {
         const char* name;
         std::shared_ptr<UIImage> picture;
+        UIRectEdge edges;
         bool under;
     };
+    const auto seeThrough = UIImage::imageWithColor(*UIColor::clearColor(), {1, 1});
+    const auto opaque = UIImage::imageWithColor(*UIColor::blackColor(), {1, 1});
     const Case cases[] = {
-        {"no picture: the bar is see-through", nullptr, false},
-        {"a see-through picture", UIImage::imageWithColor(*UIColor::clearColor(), {1, 1}), false},
-        {"an opaque picture", UIImage::imageWithColor(*UIColor::blackColor(), {1, 1}), true},
+        {"no picture: the bar is see-through", nullptr, UIRectEdge::All, false},
+        {"a see-through picture", seeThrough, UIRectEdge::All, false},
+        {"an opaque picture", opaque, UIRectEdge::All, true},
+        {"no picture, a screen that reaches under no bar", nullptr, UIRectEdge::None, true},
+        {"an opaque picture, a screen that reaches under no bar", opaque, UIRectEdge::None, true},
     };
     for (const auto& c : cases) {
         auto a = screen("A");
+        a->setEdgesForExtendedLayout(c.edges);
         auto nav = std::make_shared<UINavigationController>(a);
         nav->navigationBar()->setBackgroundImage(c.picture, UIBarMetrics::Default);
         show(nav);
@@ -211,8 +218,47 @@ TEST_F(ControllerLifecycleTest, AScreenStartsUnderABarWithAnOpaqueBackgroundPict
         EXPECT_EQ(a->view()->frame().maxY(), nav->view()->frame().height()) << c.name;
         // A screen pushed later starts at the same place.
         auto b = screen("B");
+        b->setEdgesForExtendedLayout(c.edges);
         nav->pushViewController(b, false);
         driver.settle();
         EXPECT_EQ(b->view()->frame().minY(), c.under ? barBottom : 0) << c.name;
     }
+}
+
+// A screen pushed with the bottom bar hidden is laid out without the tab
+// bar before it appears, so what it places from its view's height in
+// viewDidAppear lands at the screen's bottom edge.
+TEST_F(ControllerLifecycleTest, AScreenPushedOverTheTabBarHasItsFullHeightWhenItAppears) {
+    class Measuring : public UIViewController {
+    public:
+        void viewDidAppear(bool) override { heightOnAppearing = view()->frame().height(); }
+        double heightOnAppearing = 0;
+    };
+    auto nav = std::make_shared<UINavigationController>(screen("A"));
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({nav, screen("B")});
+    show(tabs);
+    auto detail = std::make_shared<Measuring>();
+    detail->setEdgesForExtendedLayout(UIRectEdge::None);
+    detail->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(detail, false);
+    const double barBottom = nav->navigationBar()->frame().maxY();
+    EXPECT_EQ(detail->heightOnAppearing, UIScreen::mainScreen().bounds().height() - barBottom);
+    driver.settle();
+    EXPECT_EQ(detail->view()->frame().height(), detail->heightOnAppearing);
+}
+
+// A bar item's tint colours its title.
+TEST_F(ControllerLifecycleTest, ABarItemsTitleTakesTheItemsTint) {
+    auto a = screen("A");
+    auto exit = UIBarButtonItem::withTitle("退出", UIBarButtonItemStyle::Done, [] {});
+    exit->tintColor = UIColor::whiteColor();
+    a->navigationItem().setRightBarButtonItem(exit);
+    a->navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle("返回", UIBarButtonItemStyle::Plain, [] {}));
+    show(std::make_shared<UINavigationController>(a));
+    auto tinted = std::dynamic_pointer_cast<UIButton>(driver.find("退出"));
+    auto plain = std::dynamic_pointer_cast<UIButton>(driver.find("返回"));
+    ASSERT_TRUE(tinted && plain);
+    EXPECT_TRUE(*tinted->currentTitleColor() == *UIColor::whiteColor());
+    EXPECT_FALSE(*plain->currentTitleColor() == *UIColor::whiteColor()) << "without a tint: the system's colour";
 }

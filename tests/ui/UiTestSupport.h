@@ -40,6 +40,15 @@ protected:
     platform::ScreenDriver driver;
 };
 
+// A finger at the view's centre lands on the view (or on a view inside it):
+// nothing covers that point and it lies on the screen.
+inline bool reachesCentre(const platform::ScreenDriver& driver, const std::shared_ptr<platform::UIView>& view) {
+    if (!view) return false;
+    const platform::CGRect frame = view->frameInWindow();
+    auto hit = driver.viewAt({frame.midX(), frame.midY()});
+    return hit && (hit == view || hit->isDescendantOfView(*view));
+}
+
 // Records the calls a test cares about, in order.
 struct CallLog {
     std::vector<std::string> calls;

@@ -275,6 +275,29 @@ TEST_F(ViewTest, ControllersHearAboutEachLayoutOfTheirView) {
     EXPECT_EQ(screen->calls, (std::vector<std::string>{"will 375", "did", "will 320", "did"}));
 }
 
+// Subviews that follow their superview's size grow and shrink with it, by
+// as much; the others keep their frames.
+TEST_F(ViewTest, FlexibleSubviewsFollowTheirSuperviewsSize) {
+    auto parent = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
+    auto fixed = std::make_shared<UIView>(CGRectMake(10, 10, 50, 50));
+    auto higher = std::make_shared<UIView>(CGRectMake(10, 10, 50, 50));
+    higher->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
+    auto both = std::make_shared<UIView>(CGRectMake(10, 10, 50, 50));
+    both->setAutoresizingMask(UIViewAutoresizing::FlexibleWidthAndHeight);
+    auto inner = std::make_shared<UIView>(CGRectMake(0, 0, 50, 50));
+    inner->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
+    both->addSubview(inner);
+    for (const auto& child : {fixed, higher, both}) parent->addSubview(child);
+
+    parent->setFrame(CGRectMake(0, 64, 120, 60));
+    EXPECT_EQ(fixed->frame(), CGRectMake(10, 10, 50, 50));
+    EXPECT_EQ(higher->frame(), CGRectMake(10, 10, 50, 10));
+    EXPECT_EQ(both->frame(), CGRectMake(10, 10, 70, 10));
+    EXPECT_EQ(inner->frame(), CGRectMake(0, 0, 50, 10)) << "a subview of a resized view follows it in turn";
+    parent->setFrame(CGRectMake(0, 64, 120, 0));
+    EXPECT_EQ(higher->frame(), CGRectMake(10, 10, 50, 0)) << "no height below nothing";
+}
+
 }  // namespace
 
 // Views belong to the main thread: a worker that changes the view tree (or

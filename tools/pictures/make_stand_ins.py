@@ -306,6 +306,14 @@ def plain(width, height, colour=PLAIN, edge=PLAIN_EDGE, radius=0.0):
     return picture
 
 
+def outline(width, height, edge, radius=0.0):
+    """An outline alone, see-through inside: a frame laid over what it frames."""
+    picture = Picture(width, height)
+    inner = rect(0.5, 0.5, width - 1, height - 1, max(0.0, radius - 0.5))
+    picture.fill(minus(rect(0, 0, width, height, radius), inner), edge)
+    return picture
+
+
 def button_with(width, height, colour, symbol, ink=WHITE, radius=6):
     """A filled button with the symbol in a square of its height, centred."""
     picture = Picture(width, height)
@@ -439,8 +447,8 @@ def pictures():
     for name, symbol in toolbar:
         yield name, partial(round_icon, symbol, INK)
         yield name + "_on", partial(round_icon, symbol, INK_DOWN)
-    yield "input_box", partial(plain, 191, 33, WHITE, (190, 190, 196, 255), 6)
-    yield "input_box_on", partial(plain, 191, 33, WHITE, BLUE, 6)
+    yield "input_box", partial(outline, 191, 33, (190, 190, 196, 255), 6)
+    yield "input_box_on", partial(outline, 191, 33, BLUE, 6)
     yield "voice_record", partial(plain, 60, 31, (246, 246, 248, 255), (190, 190, 196, 255), 6)
     for level in range(1, 8):
         yield "press_speak_icon_%02d" % level, partial(recording_overlay, 8 - level)

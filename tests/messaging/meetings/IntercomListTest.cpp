@@ -11,7 +11,9 @@
 #include "messaging/meetings/InterphoneCreateViewController.h"
 #include "messaging/meetings/InterphoneViewController.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIScreen.h"
 #include "tests/messaging/meetings/MeetingScreenFixture.h"
+#include "tests/ui/UiTestSupport.h"
 #include "tools/sandbox/im/Hub.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 namespace {
 
 using Ids = std::vector<std::string>;
+using platform::CGRectMake;
 
 class IntercomListTest : public MeetingScreenTest {
 protected:
@@ -193,6 +196,32 @@ TEST_F(IntercomListTest, AnIntercomIsCreatedWithTheTickedContactsNumbers) {
     EXPECT_EQ(navigation->viewControllers(), std::vector<std::shared_ptr<platform::UIViewController>>{list})
         << "the room returns to the list";
     EXPECT_TRUE(driver.isShowing(intercom));
+}
+
+// The list, the creation and the room start below the console's see-through
+// bar: the creation's count and "创建" at the bottom edge below its table,
+// the room's microphone below its member list; each button takes a finger.
+TEST_F(IntercomListTest, TheScreensLieBelowTheBarWithTheirButtonsWithinReach) {
+    writeContacts({{"Bob", kPeer}});
+    showList();
+    EXPECT_EQ(driver.find("点击即可加入实时对讲")->frameInWindow(), CGRectMake(0, 64, 320, 29));
+    EXPECT_TRUE(uitest::reachesCentre(driver, driver.findTappable("发起实时对讲")));
+
+    driver.tap("发起对讲");
+    auto create = top<InterphoneCreateViewController>();
+    ASSERT_TRUE(create);
+    const double bottom = platform::UIScreen::mainScreen().bounds().height();
+    EXPECT_EQ(driver.find("  请勾选要邀请加入实时对讲的联系人")->frameInWindow(), CGRectMake(0, 64, 320, 50));
+    EXPECT_EQ(create->createBtn()->frameInWindow(), CGRectMake(160, bottom - 60, 160, 60));
+    EXPECT_TRUE(uitest::reachesCentre(driver, create->createBtn()));
+    driver.tap("Bob");
+    driver.tap("创建");
+    ASSERT_TRUE(settleUntil([&] { return top<IntercomingViewController>() != nullptr; }));
+    auto room = top<IntercomingViewController>();
+    EXPECT_EQ(room->view()->frameInWindow().minY(), 64);
+    EXPECT_EQ(room->memberListView()->frameInWindow(), CGRectMake(0, 93, 320, 140)) << "down to the microphone's panel";
+    EXPECT_EQ(room->controlMicButton()->frameInWindow(), CGRectMake(94, 240, 132, 132));
+    EXPECT_TRUE(uitest::reachesCentre(driver, room->controlMicButton()));
 }
 
 TEST_F(IntercomListTest, CreatingWithoutANumberIsRefused) {

@@ -19,7 +19,9 @@
 #include "messaging/meetings/RoomScreens.h"
 #include "messaging/meetings/RoomSupport.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/ui/UIScreen.h"
 #include "tests/messaging/meetings/MeetingScreenFixture.h"
+#include "tests/ui/UiTestSupport.h"
 #include "tools/sandbox/im/Hub.h"
 #include "tools/sandbox/im/RoomPresence.h"
 
@@ -106,6 +108,17 @@ protected:
         settle();
         driver.chooseAlertButton("IP加入会议");
         EXPECT_TRUE(waitUntil([&] { return calls->inMeeting(); }));
+        settle();
+        return top<ChatRoomViewController>();
+    }
+    // "创建" on the creation form with the auto-join option on: the room
+    // screen, once the room is entered.
+    std::shared_ptr<ChatRoomViewController> enterCreated() {
+        driver.tap("创建");
+        EXPECT_TRUE(waitUntil([&] {
+            auto room = top<ChatRoomViewController>();
+            return room && room->curChatroomId && calls->inMeeting();
+        }));
         settle();
         return top<ChatRoomViewController>();
     }
@@ -254,13 +267,8 @@ TEST_F(RoomScreensTest, ARoomIsCreatedWithAndWithoutEnteringIt) {
     driver.typeText("请输入房间名", "夜班会");
     driver.tap("创建后自动加入会议(单击选择)");
     EXPECT_TRUE(top<RoomNameViewController>()->isAutoJoin());
-    driver.tap("创建");
-    ASSERT_TRUE(waitUntil([&] {
-        auto room = top<ChatRoomViewController>();
-        return room && room->curChatroomId && calls->inMeeting();
-    }));
-    settle();
-    auto room = top<ChatRoomViewController>();
+    auto room = enterCreated();
+    ASSERT_TRUE(room);
     // The status line reads "正在<room>房间" until the room's own join notice
     // ("有人加入房间") arrives, which may come first.
     EXPECT_TRUE(driver.isShowing("正在" + *room->curChatroomId + "房间") || driver.isShowing("有人加入房间"));
@@ -699,6 +707,54 @@ TEST_F(RoomScreensTest, TheMeetingRoomEntryAsksTheServiceForNothing) {
     EXPECT_EQ(roomCount(), roomsBefore);
     EXPECT_FALSE(calls->inMeeting());
     EXPECT_EQ(liveCalls(), 0u);
+}
+
+// Under the console's see-through bar: the list, the creation form and the
+// member management start below the bar; the room reaches under it with its
+// header below it and its microphone at the bottom edge. Each control takes
+// a finger at its centre.
+TEST_F(RoomScreensTest, TheScreensLieBelowTheBarAndTheMicrophoneAboveTheBottomEdge) {
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    auto reachable = [&](const std::shared_ptr<UIView>& view) { return uitest::reachesCentre(driver, view); };
+    openList();
+    EXPECT_EQ(driver.find("点击即可加入语音群聊")->frameInWindow(), CGRectMake(0, 64, 320, 29));
+    EXPECT_EQ(driver.find("还没有群聊房间，请先创建一个")->frameInWindow(), CGRectMake(0, 123, 320, 25));
+    EXPECT_TRUE(reachable(driver.findTappable("创建语音房间")));
+
+    driver.tap("创建房间");
+    settle();
+    ASSERT_TRUE(top<RoomNameViewController>());
+    EXPECT_EQ(driver.find("房间名称")->frameInWindow(), CGRectMake(10, 72, 80, 20));
+    auto name = driver.find("请输入房间名");
+    EXPECT_EQ(name->frameInWindow(), CGRectMake(90, 67, 210, 35));
+    EXPECT_TRUE(reachable(name));
+    EXPECT_EQ(driver.findTappable("创建")->frameInWindow(), CGRectMake(82, 304, 136, 38));
+
+    driver.typeText(name, "晨会");
+    driver.tap("创建后自动加入会议(单击选择)");
+    auto room = enterCreated();
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room->view()->subviews().front()->frameInWindow(), CGRectMake(0, 64, 320, 29))
+        << "the header under the status line";
+    auto microphone = driver.findTappable("麦克风");
+    EXPECT_EQ(microphone->frameInWindow(), CGRectMake(115, screen.height() - 61, 89, 61));
+    EXPECT_TRUE(reachable(microphone));
+    EXPECT_EQ(room->tipsLabel()->frameInWindow(), CGRectMake(0, screen.height() - 90, 320, 14));
+    EXPECT_TRUE(driver.isShowing("晨会")) << "the title";
+
+    peer = signedInPeer(kPeer);
+    peerEnters(*peer, *room->curChatroomId);
+    room->querymeetingmember();
+    settle();
+    room->management();
+    settle();
+    driver.tap("管理成员");
+    settle();
+    auto members = top<RoomMemberViewController>();
+    ASSERT_TRUE(members) << driver.screenText();
+    EXPECT_EQ(members->view()->frameInWindow(), CGRectMake(0, 64, screen.width(), screen.height() - 64));
+    EXPECT_EQ(members->view()->subviews().back()->frame(), members->view()->bounds()) << "the table fills the view";
+    EXPECT_TRUE(reachable(driver.findTappable("踢出")));
 }
 
 TEST_F(RoomScreensTest, LeavingBeforeTheRoomAnswersIsNoFailure) {
