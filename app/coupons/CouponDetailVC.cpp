@@ -11,8 +11,6 @@
 #include "app/ui/ImageViewLoading.h"
 #include "app/ui/util/ImgUrlUtils.h"
 #include "app/ui/util/TextConstants.h"
-#include "platform/ui/UITabBar.h"
-#include "platform/ui/UITabBarController.h"
 
 #include <numbers>
 
@@ -23,7 +21,7 @@ namespace coupons {
 void CouponDetailVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::coupon());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     if (!couponDetail) couponDetail = std::make_shared<CouponDetailModel>();
     initView();
 }

@@ -7,8 +7,6 @@
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/util/TextConstants.h"
-#include "platform/ui/UITabBar.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -35,7 +33,7 @@ void VerificationHistoryVC::viewDidLoad() {
 void VerificationHistoryVC::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
     // Once the screen is on the tab's navigation stack; the "me" tab shows the bar again.
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
 }
 
 void VerificationHistoryVC::initView() {

@@ -6,8 +6,6 @@
 #include "app/ui/util/DateUtils.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/foundation/NSCalendar.h"
-#include "platform/ui/UITabBar.h"
-#include "platform/ui/UITabBarController.h"
 
 #include <cstdio>
 
@@ -58,7 +56,7 @@ BloodGlucoseMeasureVC::BloodGlucoseMeasureVC() {
 void BloodGlucoseMeasureVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::bloodGlucoseMeasure());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     view()->setBackgroundColor(ColorConstants::color2());
     bloodGlucoseUploadBL = devices::MeasureResultUploadBL::make();
     bloodGlucoseUploadBL->setDelegate(selfAs<BloodGlucoseMeasureVC>());

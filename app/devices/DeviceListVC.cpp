@@ -8,8 +8,6 @@
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/util/TextConstants.h"
-#include "platform/ui/UITabBar.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -22,7 +20,7 @@ const char* const kCellIdentifier = "DeviceCell";
 void DeviceListVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::selectDevice());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     deviceBL = devices::DeviceBL::make();
     initView();
 }

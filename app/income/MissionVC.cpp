@@ -12,7 +12,7 @@ using namespace platform;
 void MissionVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::mission());
-    setHidesBottomBarWhenPushed(true);
+    hideTabBar();
     auto header = std::make_shared<HMLabel>(FontConstants::font13(), ColorConstants::color4());
     header->setText(TextConstants::monthMission());
     view()->addSubview(header);

@@ -24,7 +24,7 @@ PointVC::PointVC(std::optional<std::string> userId, std::optional<std::int64_t> 
 void PointVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::point());
-    setHidesBottomBarWhenPushed(true);
+    hideTabBar();
     initTopBox();
     initPointTable();
     pointBL_ = PointBL::make();

@@ -3,7 +3,6 @@
 #include "app/income/RankView.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -13,7 +12,7 @@ RankAllVC::RankAllVC(std::string title, std::vector<RankRow> showRankList, std::
 void RankAllVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(title);
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     const double width = Constants::SCREEN_WIDTH();
     scrollView = std::make_shared<UIScrollView>();
     scrollView->setFrame(CGRectMake(0, 0, width, Constants::CONTENT_HEIGHT()));

@@ -11,7 +11,6 @@
 #include "app/ui/controls/HMLabel.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITabBarController.h"
 
 #include <cmath>
 
@@ -42,7 +41,7 @@ const std::array<RankVC::Statistic, 4>& RankVC::statistics() {
 void RankVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(HMText::ranking());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     updateRightBarButtonItem();
     scrollView_ = std::make_shared<UIScrollView>();
     scrollView_->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT()));

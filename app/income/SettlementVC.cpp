@@ -11,7 +11,6 @@
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -25,7 +24,7 @@ const std::shared_ptr<UIColor>& incomeRed() {
 void SettlementVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::income());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     initTopBox();
     initButtonTotalIncome();
     initButtonSettlementMethod();

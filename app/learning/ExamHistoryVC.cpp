@@ -7,8 +7,6 @@
 #include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/util/TextConstants.h"
-#include "platform/ui/UITabBar.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -17,7 +15,7 @@ ExamHistoryVC::ExamHistoryVC() = default;
 void ExamHistoryVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::examHistory());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     initViewEmpty();
     examResultBL_ = ExamResultBL::make();
     examResultBL_->setDelegate(selfAs<ExamHistoryVC>());

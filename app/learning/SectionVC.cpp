@@ -8,8 +8,6 @@
 #include "app/ui/FontConstants.h"
 #include "app/ui/ImageViewLoading.h"
 #include "app/ui/controls/HMLabel.h"
-#include "platform/ui/UITabBar.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -27,7 +25,7 @@ void SectionVC::initView() {
     const double width = Constants::SCREEN_WIDTH();
     const LessonModel lesson = lessonModel_ ? *lessonModel_ : LessonModel{};
     setNavTitle(lesson.firstClass.value_or(""));
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
 
     sectionTable_->setFrame(view()->frame());
     sectionTable_->setBackgroundColor(ColorConstants::colorBg());

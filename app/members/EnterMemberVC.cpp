@@ -12,7 +12,6 @@
 #include "app/ui/util/StringUtils.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -25,7 +24,7 @@ EnterMemberVC::EnterMemberVC(bool isQuickLogin) : isQuickLogin_(isQuickLogin) {
 
 void EnterMemberVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     if (isQuickLogin_) {
         std::weak_ptr<EnterMemberVC> weakSelf = selfAs<EnterMemberVC>();
         addRightBarButtonItem(TextConstants::change(), [weakSelf] {

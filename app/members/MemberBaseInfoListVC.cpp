@@ -8,7 +8,6 @@
 #include "app/ui/LoadingView.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -49,7 +48,7 @@ void MemberBaseInfoCell::removeLine() { line->setBackgroundColor(ColorConstants:
 void MemberBaseInfoListVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::allMembers());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     memberBaseInfoBL_ = MemberBaseInfoBL::make();
     memberBaseInfoBL_->setDelegate(selfAs<MemberBaseInfoListVC>());
     LoadingView::shareInstance()->showInView(view(), TextConstants::dataLoading());

@@ -16,7 +16,6 @@
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -47,7 +46,7 @@ MemberMainVC::MemberMainVC() {
 void MemberMainVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::memberService());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     LoadingView::shareInstance()->showInView(view());
     hasMember2 = false;
     memberInfoBL_ = MemberInfoBL::make();

@@ -93,6 +93,10 @@ void NumberPad::build() {
     buttonClear_ = plainKey("IcPadDelete");
     buttonClear_->setAccessibilityLabel("删除");
     setFrame(style_->numberPadFrame());
+    // Made against the whole screen, the pad follows its screen's height: the
+    // screen's view, once below the bar, is shorter by the bar, and so is the
+    // pad, whose bottom then stays clear of what lies under it.
+    setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
     setBackgroundColor(style_->numberPadBackgroundColor());
     for (int index = 0; index <= 9; ++index) {
         auto key = numberButton(index);

@@ -7,8 +7,6 @@
 #include "app/ui/LoadingView.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UIGestureRecognizer.h"
-#include "platform/ui/UITabBar.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -70,7 +68,7 @@ void MemberTagVC::viewDidLoad() {
 
 void MemberTagVC::initView() {
     setNavTitle(TextConstants::memberTag());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     auto root = view();
     scrollView = std::make_shared<UIScrollView>();
     root->addSubview(scrollView);

@@ -8,8 +8,6 @@
 #include "app/ui/ColorConstants.h"
 #include "app/ui/util/DateUtils.h"
 #include "app/ui/util/TextConstants.h"
-#include "platform/ui/UITabBar.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -50,7 +48,7 @@ void ServiceRecordVC::viewDidLoad() {
         if (auto opened = editor.lock()) opened->showServiceEditView();
     });
     setNavTitle(TextConstants::serviceRecord());
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     view()->setBackgroundColor(ColorConstants::color2());
     serviceRecordBL = records::ServiceRecordBL::make();
     month_->showMonthOf(DateUtils::getCurrentTime(), {serviceRecordBL, calendar_, list_});

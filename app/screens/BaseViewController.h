@@ -38,6 +38,11 @@ public:
     void setNavTitle(const std::string& title);
     // A one-colour background image of the navigation bar.
     void setNavBackgroundColor(const std::shared_ptr<platform::UIColor>& color);
+    // Hides the tab bar of the tab bar controller holding the screen, if any:
+    // it stays hidden through the pushes and pops that follow until a screen
+    // shows it again (removeBackNavAndShowTabBar), and the screens reach the
+    // bottom edge meanwhile.
+    void hideTabBar();
     void removeBackNavAndShowTabBar();
     // The right items become [fixed space, item], replacing any before.
     void addRightBarButtonItem(const std::string& title, std::function<void()> action);

@@ -5,8 +5,6 @@
 #include "app/ui/WebPageLoad.h"
 
 #include "platform/net/Reachability.h"
-#include "platform/ui/UITabBar.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -20,7 +18,7 @@ WebVC::WebVC() : web_(std::make_shared<UIWebView>()) {}
 
 void WebVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     setNavTitle(barTitle);
     web_->setDelegate(std::dynamic_pointer_cast<UIWebViewDelegate>(shared_from_this()));
     web_->setFrame(view()->bounds());

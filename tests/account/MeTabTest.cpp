@@ -8,6 +8,7 @@
 #include "app/core/UserInfo.h"
 #include "app/screens/LoginManager.h"
 #include "app/screens/BaseViewController.h"
+#include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarController.h"
 #include "tests/account/AccountTestSupport.h"
 
@@ -108,6 +109,28 @@ TEST_F(MeTabTest, RowsOpenOnlyForAnAuditedStaffMember) {
     driver.wait(1);
     EXPECT_TRUE(std::dynamic_pointer_cast<PersonalInfoVC>(top()));
     finishRequests(2);
+}
+
+// Each screen a row opens hides the tab bar and reaches the screen's bottom
+// edge, through the pushes its loading starts; back on the tab, the bar shows.
+TEST_F(MeTabTest, TheRowsScreensHideTheTabBarUntilTheTabIsBack) {
+    signIn(3);
+    openMainScreen();
+    const double bottom = window->bounds().height();
+    for (const char* row : {"排名", "考试记录", "任务", "积分", "收入", "核销记录"}) {
+        SCOPED_TRACE(row);
+        driver.tap(row);
+        driver.wait(1);
+        auto opened = meTop();
+        ASSERT_NE(opened, me);
+        EXPECT_TRUE(tabs->tabBar()->isHidden());
+        EXPECT_EQ(opened->view()->frameInWindow().maxY(), bottom);
+        driver.back();
+        driver.wait(1);
+        ASSERT_EQ(meTop(), me);
+        EXPECT_FALSE(tabs->tabBar()->isHidden());
+        EXPECT_EQ(me->view()->frameInWindow().maxY(), bottom - platform::UITabBar::height);
+    }
 }
 
 TEST_F(MeTabTest, TheMembersAndCommunityTabsPassTheGate) {

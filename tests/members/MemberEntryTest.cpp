@@ -8,7 +8,10 @@
 #include "app/members/MemberMainVC.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
+#include "platform/ui/ScreenRenderer.h"
+#include "platform/ui/TouchReach.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UITabBarController.h"
 #include "tests/members/MembersTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -39,6 +42,15 @@ protected:
         for (char c : digits) driver.tap(pad->numberButtons()[static_cast<std::size_t>(c - '0')]);
     }
     std::string shown() const { return entry->labelTel->text(); }
+    void openInQuickUseMode() {
+        auto quick =
+            NavigationRegistry::shared().makeAs<EnterMemberVC>(screenkey::kMemberEntry, {{"isQuickLogin", true}});
+        navigation()->popViewControllerAnimated(false);
+        navigation()->pushViewController(quick, true);
+        driver.wait(1);
+        entry = quick;
+        pad = quick->numberPad;
+    }
     int highlightedDigits() const {
         int count = 0;
         for (const auto& key : pad->numberButtons()) count += key->isHighlighted() ? 1 : 0;
@@ -71,7 +83,6 @@ TEST_F(MemberEntryTest, TheFullNumberIsGroupedAndOpensTheMemberWithoutSpaces) {
     EXPECT_EQ(entry->title(), "会员服务");
     EXPECT_FALSE(driver.isShowing("切换"));
     EXPECT_EQ(pad->numberButtons()[1]->frame().width(), (375 - 1) / 3.0);
-    EXPECT_EQ(pad->numberButtons()[1]->frame().height(), 65.5);
 
     driver.tap("确定");
     EXPECT_TRUE(toastShown("请输入会员手机号"));
@@ -187,15 +198,35 @@ TEST_F(MemberEntryTest, TheMembersKeyOpensTheStoresList) {
     EXPECT_EQ(shown(), "");
 }
 
+// The pad is made against the whole screen and, like the screen's view below
+// the bar, is shorter by the bar: "确定" lies on the screen below the pad in
+// both modes, with the tab bar hidden.
+TEST_F(MemberEntryTest, TheConfirmButtonLiesOnTheScreenBelowThePad) {
+    auto alone = NumberPad::create(std::make_shared<HMLabel>());
+    alone->layoutIfNeeded();
+    EXPECT_EQ(alone->numberButtons()[1]->frame().height(), 65.5) << "the pad's own height";
+
+    for (const bool quickUse : {false, true}) {
+        if (quickUse) openInQuickUseMode();
+        SCOPED_TRACE(quickUse ? "quick use" : "normal");
+        const platform::CGRect screen = driver.window()->bounds();
+        const platform::CGRect confirm = entry->buttonConfirm->frameInWindow();
+        const platform::CGRect keys = pad->frameInWindow();
+        EXPECT_EQ(confirm.maxY(), screen.height() - 20) << platform::ScreenRenderer::frameText(confirm);
+        EXPECT_EQ(keys.minY(), screen.height() - 284);
+        EXPECT_EQ(keys.maxY(), confirm.minY() - 19.5) << "the pad ends above the button";
+        EXPECT_EQ(pad->numberButtons()[1]->frame().height(), 49.5);
+        const auto reach = platform::TouchReach::of(*entry->buttonConfirm, *driver.window());
+        EXPECT_TRUE(reach.reachable()) << reach.reason();
+        EXPECT_TRUE(entry->tabBarController()->tabBar()->isHidden());
+    }
+}
+
 // Quick-use mode without going through quick use: the entry screen pushed as
 // the quick-use screen pushes it.
 TEST_F(MemberEntryTest, QuickUseModeTitlesSwitchesAndReturnsHere) {
-    auto quick = NavigationRegistry::shared().makeAs<EnterMemberVC>(screenkey::kMemberEntry, {{"isQuickLogin", true}});
-    navigation()->popViewControllerAnimated(false);
-    navigation()->pushViewController(quick, true);
-    driver.wait(1);
-    entry = quick;
-    pad = quick->numberPad;
+    openInQuickUseMode();
+    auto quick = entry;
     EXPECT_EQ(quick->title(), "李已审核");
     driver.tap(pad->buttonMembers());
     driver.wait(1);
