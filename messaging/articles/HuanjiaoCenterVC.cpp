@@ -26,7 +26,7 @@ std::shared_ptr<HuanjiaoCenterVC> HuanjiaoCenterVC::initWithData(const PlistValu
 }
 
 void HuanjiaoCenterVC::viewDidLoad() {
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    if (auto tabs = tabBarController()) tabs->setTabBarHidden(true);
     // The class bar lies at the top of the view, below the navigation bar.
     setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(UIColor::whiteColor());

@@ -103,7 +103,7 @@ void ChatViewController::viewDidLoad() {
     morePanel_ = std::make_shared<ChatMorePanel>(mode_, weak);
 
     if (mode_.is(ChatMode::kSendHJ) || mode_.is(ChatMode::kMsgHJ)) massSender_->sendArticle();
-    if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+    hideTabBar();
     setEdgesForExtendedLayout(platform::UIRectEdge::None);
     DeviceDelegateHelper::sharedInstance()->setSessionId(mode_.sessionId);
 

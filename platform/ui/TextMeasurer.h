@@ -1,8 +1,8 @@
 #pragma once
-// Where TextMeasure takes its character widths from. The renderer installs a
-// measurer of its font, so that the layout sizes texts (labels, buttons,
-// chat bubbles) as they are drawn; without one (the terminal, the layout's
-// tests) TextMeasure's estimate holds: a CJK character as wide as the font
+// Where TextMeasure takes its character widths from. The program installs
+// the renderer's measurer of its font, so that the layout sizes texts
+// (labels, buttons, chat bubbles) as the window and `snap` draw them; without
+// one (the layout's tests) TextMeasure's estimate holds: a CJK character as wide as the font
 // size, any other half of it.
 
 #include "platform/ui/UIFont.h"

@@ -35,6 +35,9 @@ int DesktopScreen::main(std::vector<std::string> args, const TerminalScreen::Lau
     TerminalScreen terminal(std::cin, std::cout);
     render::addSnapCommand(terminal);
     render::addPicturesCommand(terminal);
+    // The screens are laid out for the font that draws them (the window's,
+    // and `snap`'s in the terminal) from the first one on.
+    render::PangoTextMeasurer::install();
 
     std::unique_ptr<DesktopWindow> window;
     if (mode == Mode::Window || (mode == Mode::Automatic && DesktopWindow::displayAvailable())) {
@@ -49,8 +52,6 @@ int DesktopScreen::main(std::vector<std::string> args, const TerminalScreen::Lau
         }
     }
     if (!window) return terminal.run(args, launch);
-    // The screens are laid out for the window's font from the first one on.
-    render::PangoTextMeasurer::install();
 
     bool closed = false;
     terminal.setCompanion({[&window] { window->refresh(); }, window->wakeDescriptor()});
