@@ -5,14 +5,18 @@
 #include "app/screens/LoginManager.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIColor.h"
+#include "tests/support/UntilTheTestsEnd.h"
 
 namespace accounttest {
 
 using namespace apptest;
 
 testsupport::HTTPSFixtureServer& storage() {
-    static testsupport::HTTPSFixtureServer instance({.requireClientCertificate = false});
-    return instance;
+    static std::unique_ptr<testsupport::HTTPSFixtureServer> instance;
+    return testsupport::untilTheTestsEnd(instance, [] {
+        return std::make_unique<testsupport::HTTPSFixtureServer>(
+            testsupport::HTTPSFixtureServer::Options{.requireClientCertificate = false});
+    });
 }
 
 void AccountTest::SetUp() {

@@ -8,6 +8,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITabBarController.h"
+#include "tests/support/UntilTheTestsEnd.h"
 #include "tests/support/app/ApplicationReset.h"
 
 #include <chrono>
@@ -17,8 +18,8 @@
 namespace apptest {
 
 testsupport::HTTPSFixtureServer& server() {
-    static testsupport::HTTPSFixtureServer instance;
-    return instance;
+    static std::unique_ptr<testsupport::HTTPSFixtureServer> instance;
+    return testsupport::untilTheTestsEnd(instance, [] { return std::make_unique<testsupport::HTTPSFixtureServer>(); });
 }
 
 std::string apiPath(const std::string& path) { return "/hollowmere/api" + path; }

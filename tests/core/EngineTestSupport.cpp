@@ -4,6 +4,7 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UILabel.h"
 #include "tests/support/MainLoopWait.h"
+#include "tests/support/UntilTheTestsEnd.h"
 #include "tests/support/app/ApplicationReset.h"
 
 #include <fstream>
@@ -11,8 +12,8 @@
 namespace coretest {
 
 testsupport::HTTPSFixtureServer& server() {
-    static testsupport::HTTPSFixtureServer instance;
-    return instance;
+    static std::unique_ptr<testsupport::HTTPSFixtureServer> instance;
+    return testsupport::untilTheTestsEnd(instance, [] { return std::make_unique<testsupport::HTTPSFixtureServer>(); });
 }
 
 std::string apiPath(const std::string& path) { return "/hollowmere/api" + path; }

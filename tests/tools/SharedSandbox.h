@@ -1,9 +1,7 @@
 #pragma once
 // One sandbox for a whole test program, on a temporary database: the shared
 // engines keep the server address they were made with. It stops when the
-// tests have ended, before the program's static objects go, so that a
-// connection still being served at exit does not find the HTTP library's
-// statics destroyed.
+// tests have ended (testsupport::untilTheTestsEnd).
 
 #include "tests/tools/SandboxClient.h"
 #include "tools/sandbox/SandboxServer.h"
