@@ -102,7 +102,7 @@ HTTPSFixtureServer::HTTPSFixtureServer(Options options) {
     // whose closed connections still wait on it: bindLocal binds it anyway.
     port_ = localhttps::bindLocal(*server_, options.port);
     if (port_ <= 0) throw std::runtime_error("fixture server: cannot bind 127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = localhttps::startListening(*server_);
 }
 
 HTTPSFixtureServer::~HTTPSFixtureServer() {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <memory>
 #include <stdexcept>
@@ -157,6 +158,16 @@ int bindLocal(httplib::Server& server, int port) {
     // The library listens with a small backlog; listening again widens it.
     if (bound > 0 && ::listen(*listening, kListenBacklog) != 0) return -1;
     return bound > 0 ? bound : -1;
+}
+
+std::thread startListening(httplib::Server& server) {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([&server, ended] {
+        server.listen_after_bind();
+        *ended = true;
+    });
+    while (!server.is_running() && !*ended) std::this_thread::yield();
+    return thread;
 }
 
 std::optional<std::string> peerCommonName(const ssl_st* ssl) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace httplib {
 class Server;
@@ -67,6 +68,10 @@ void setBody(httplib::Response& response, std::string body, const std::string& c
 // with a backlog that takes bursts of connections; another server on the
 // same port is refused. Returns the port, or -1 when it cannot be bound.
 int bindLocal(httplib::Server& server, int port);
+
+// Runs the bound server on a thread of its own; returns once it runs, since
+// a stop before that would be lost and the thread never end.
+std::thread startListening(httplib::Server& server);
 
 // The common name of the certificate the client presented on the
 // connection, or nothing when it presented none.

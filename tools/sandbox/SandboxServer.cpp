@@ -11,7 +11,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <stdexcept>
 
@@ -82,18 +81,6 @@ const std::filesystem::path& openDatabase(const std::filesystem::path& file) {
     return file;
 }
 
-// Runs the bound server on a thread of its own; returns once it runs (a stop
-// before would be lost).
-std::thread startListening(httplib::Server& server) {
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([&server, ended] {
-        server.listen_after_bind();
-        *ended = true;
-    });
-    while (!server.is_running() && !*ended) std::this_thread::yield();
-    return thread;
-}
-
 }  // namespace
 
 SandboxServer::SandboxServer(Options options)
@@ -141,7 +128,7 @@ SandboxServer::SandboxServer(Options options)
 
     port_ = localhttps::bindLocal(*server_, options.port);
     if (port_ <= 0) throw std::runtime_error("sandbox: cannot listen on 127.0.0.1:" + std::to_string(options.port));
-    thread_ = startListening(*server_);
+    thread_ = localhttps::startListening(*server_);
 
     outside_ = localhttps::makeServer(options.certificateDirectory, false);
     // The picture storage reads a picture up to its own limit and says why it refuses a larger one.
@@ -159,7 +146,7 @@ SandboxServer::SandboxServer(Options options)
     if (outsidePort_ <= 0) throw std::runtime_error("sandbox: cannot listen for the outside platform");
     context_.imageBaseURL = imageStorageBaseURL(outsideURL());
     context_.pageBaseURL = outsideURL() + "/sandbox-pages";
-    outsideThread_ = startListening(*outside_);
+    outsideThread_ = localhttps::startListening(*outside_);
 
     // The same pages over plain HTTP, for the addresses the application opens so.
     web_ = std::make_unique<PlainHttpServer>(
