@@ -7,6 +7,7 @@
 #include "app/records/ServiceMonth.h"
 #include "app/records/ServiceRecordVC.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/ui/UIControl.h"
 #include "platform/ui/UIScrollView.h"
 #include "tests/records/RecordsAppTest.h"
 
@@ -155,7 +156,11 @@ TEST_F(ServiceRecordScreenTest, PickingDays) {
 TEST_F(ServiceRecordScreenTest, TheArrowsWaitASecondAfterTheReplyAndASwipeMovesTheMonth) {
     openDecember();
     EXPECT_TRUE(arrowsEnabled());
-    driver.tap("image IcCalenderRightArrow");
+    // The arrow's action alone, without the driver's settling, during which
+    // a busy machine may already have let January's reply in.
+    auto arrow = std::dynamic_pointer_cast<platform::UIControl>(driver.findTappable("image IcCalenderRightArrow"));
+    ASSERT_TRUE(arrow);
+    arrow->sendActionsForControlEvents(platform::UIControlEvents::TouchUpInside);
     EXPECT_FALSE(arrowsEnabled());
     // The month moves at once: December's records and marks go while January loads.
     EXPECT_EQ(screen->window, (ServiceWindow{"20160101000000", "20160131235959"}));
