@@ -187,9 +187,11 @@ protected:
             return CallEnvironment{makeMediaLayer(audio)};
         };
     }
-    // Lets the display link and the engines run until the condition holds (real time).
+    // Lets the display link and the engines run until the condition holds
+    // (real time: a busy machine may take many seconds to code the first
+    // pictures under the sanitizers).
     bool drawUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             advance(0.07);
             waitUntil([] { return false; }, 0.02);

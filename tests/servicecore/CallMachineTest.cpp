@@ -194,6 +194,8 @@ TEST_F(CallMachineTest, TimersEndCallsThatNobodyAnswers) {
     place("c2");
     h.receive(event(kRing, "c2"));
     ASSERT_TRUE(h.waitForNote("alerting(c2)"));
+    // The ring's timer is set after the note: let the call thread finish.
+    ASSERT_TRUE(h.settle());
     h.advance(69999);
     EXPECT_EQ(h.sentFor("c2"), Events{kInvite});
     h.advance(1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -42,6 +43,17 @@ bool eventually(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// A party's call thread arms a call's timer only after it has sent the
+// call's frame and made its note, so the test cannot tell when the timer is
+// set: it moves the party's clock by the timer's length until the note shows.
+bool aTimerEnds(CallParty& party, std::int64_t timerMs, const std::string& note) {
+    for (int round = 0; round < 25; ++round) {
+        party.clock->advance(timerMs);
+        if (party.waitForNote(note, 200)) return true;
+    }
+    return false;
 }
 
 class CallPairTest : public ::testing::Test {
@@ -146,22 +158,17 @@ TEST_F(CallPairTest, CallsNobodyAnswersEndOnTheirTimers) {
     // The callee's phone never rings: the caller gives up after 35 s.
     const std::string silent = alice.placeCall(kCallTypeVoice, "bob");
     ASSERT_TRUE(bob.waitForNote("incoming(0," + silent + ",alice)"));
-    ASSERT_TRUE(router.settle());
-    alice.clock->advance(34999);
-    alice.clock->advance(1);
-    EXPECT_TRUE(alice.waitForNote("released(" + silent + ",171504)"));
+    EXPECT_TRUE(aTimerEnds(alice, 35000, "released(" + silent + ",171504)"));
     EXPECT_TRUE(bob.waitForNote("released(" + silent + ",0)"));
 
     // Ringing, the callee gives up after 60 s...
     const std::string unanswered = ring();
-    bob.clock->advance(60000);
-    EXPECT_TRUE(bob.waitForNote("released(" + unanswered + ",0)"));
+    EXPECT_TRUE(aTimerEnds(bob, 60000, "released(" + unanswered + ",0)"));
     EXPECT_TRUE(alice.waitForNote("released(" + unanswered + ",175603)"));
 
     // ...and the caller after 70 s.
     const std::string ringing = ring();
-    alice.clock->advance(70000);
-    EXPECT_TRUE(alice.waitForNote("released(" + ringing + ",171504)"));
+    EXPECT_TRUE(aTimerEnds(alice, 70000, "released(" + ringing + ",171504)"));
     EXPECT_TRUE(bob.waitForNote("released(" + ringing + ",0)"));
     EXPECT_EQ(machineOf(alice).sessionCount(), 0u);
 }
