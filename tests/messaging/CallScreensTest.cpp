@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -29,6 +31,34 @@ std::shared_ptr<platform::UIButton> key(VoiceCallScreen& screen, int value) {
     return std::dynamic_pointer_cast<platform::UIButton>(
         screen.keyboardView()->viewWithTag(VoiceCallScreen::kFirstKeyTag + value));
 }
+
+// Keeps the IM service's thread busy while it lives, so that a request
+// waits for its reply and what a screen shows meanwhile can be read however
+// slowly the test runs.
+class ServiceHold {
+public:
+    explicit ServiceHold(sandbox::im::ImService& service) {
+        auto holding = holding_.get_future();
+        thread_ = std::thread([this, &service] {
+            service.run([this](sandbox::im::Hub&) {
+                holding_.set_value();
+                released_.get_future().wait();
+            });
+        });
+        holding.wait();
+    }
+    ~ServiceHold() {
+        released_.set_value();
+        thread_.join();
+    }
+    ServiceHold(const ServiceHold&) = delete;
+    ServiceHold& operator=(const ServiceHold&) = delete;
+
+private:
+    std::promise<void> holding_;
+    std::promise<void> released_;
+    std::thread thread_;
+};
 
 class VoiceCallScreenTest : public CallScreenTest {
 protected:
@@ -208,10 +238,13 @@ TEST_F(NoVoiceCallScreenTest, ACallTheLibraryIsNotSetUpForFailsAsUnsupported) {
 
 TEST_F(VoiceCallScreenTest, ACallBackAsksTheServiceAndClosesTwoSecondsAfterItsAnswer) {
     auto screen = VoipCallController::initWithCallerName("会员甲", "13900000002", "13900000002", 2);
-    present(screen);
-    EXPECT_TRUE(driver.isShowing("正在回拨..."));
-    EXPECT_TRUE(screen->functionAreaView()->isHidden());
-    EXPECT_FALSE(screen->callid().has_value());
+    {
+        ServiceHold whileTheServiceIsBusy(*service);
+        present(screen);
+        EXPECT_TRUE(driver.isShowing("正在回拨..."));
+        EXPECT_TRUE(screen->functionAreaView()->isHidden());
+        EXPECT_FALSE(screen->callid().has_value());
+    }
     ASSERT_TRUE(waitForText("回拨呼叫成功,请注意接听系统来电"));
     advance(2.0);
     EXPECT_TRUE(screen->isClosed());
