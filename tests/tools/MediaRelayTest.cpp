@@ -292,11 +292,19 @@ TEST(MediaRelayTest, ReceiverReportsCountWhatAnImpairedLinkLost) {
     b.stop();
 }
 
-// The packets lost that a probe's report names.
-std::optional<unsigned> reportedLoss(const std::string& output) {
+// The counts a probe's report names.
+struct ProbeCounts {
+    unsigned sent = 0;
+    unsigned received = 0;
+    unsigned lost = 0;
+};
+
+std::optional<ProbeCounts> reportedCounts(const std::string& output) {
     std::smatch match;
-    if (!std::regex_search(output, match, std::regex("received (\\d+), lost (\\d+)"))) return std::nullopt;
-    return static_cast<unsigned>(std::stoul(match[2]));
+    if (!std::regex_search(output, match, std::regex("sent (\\d+) packets, received (\\d+), lost (\\d+)")))
+        return std::nullopt;
+    return ProbeCounts{static_cast<unsigned>(std::stoul(match[1])), static_cast<unsigned>(std::stoul(match[2])),
+                       static_cast<unsigned>(std::stoul(match[3]))};
 }
 
 TEST(MediaRelayTest, TwoMediaprobesTalkThroughAnImpairedLink) {
@@ -312,15 +320,20 @@ TEST(MediaRelayTest, TwoMediaprobesTalkThroughAnImpairedLink) {
     ASSERT_TRUE(talk.heard);
     EXPECT_GT(media_test::heardCorrelation(talk), 0.7);
     EXPECT_NE(talk.listenerOutput.find("dtmf 7"), std::string::npos) << talk.listenerOutput;
-    // The listener was there for every packet the speaker sent: what it
-    // counts as lost is what the relay lost toward it (less a loss among the
-    // first packets, before it takes the sender on).
-    const std::optional<unsigned> lost = reportedLoss(talk.listenerOutput);
-    ASSERT_TRUE(lost.has_value()) << talk.listenerOutput;
+    // What the listener counts as lost is what the relay lost toward it
+    // between the first and the last packet it received; a loss before or
+    // after those (the speaker's packets outside what it counted, more of
+    // them when a busy machine starts or ends the two apart) it cannot see.
+    const std::optional<ProbeCounts> listener = reportedCounts(talk.listenerOutput);
+    const std::optional<ProbeCounts> speaker = reportedCounts(talk.speakerOutput);
+    ASSERT_TRUE(listener.has_value()) << talk.listenerOutput;
+    ASSERT_TRUE(speaker.has_value()) << talk.speakerOutput;
     const std::uint64_t relayLost = relay.linkCounts("RV6@a", 0)->rtpLost[MediaRelay::kCalled];
+    const unsigned counted = listener->received + listener->lost;
+    ASSERT_LE(counted, speaker->sent) << talk.listenerOutput << talk.speakerOutput;
     EXPECT_GT(relayLost, 0u);
-    EXPECT_LE(*lost, relayLost);
-    EXPECT_GE(*lost + 2, relayLost) << talk.listenerOutput;
+    EXPECT_LE(listener->lost, relayLost);
+    EXPECT_LE(relayLost - listener->lost, speaker->sent - counted) << talk.listenerOutput << talk.speakerOutput;
 }
 
 }  // namespace
