@@ -465,7 +465,9 @@ TEST_F(ImRoomCallsTest, AnInvitedAccountIsRungFromTheRoom) {
         std::size_t members = 0;
         service->run([&](sandbox::im::Hub& hub) { members = hub.rooms.joinedCount(room); });
         EXPECT_EQ(members, c.answer == kOk ? 2u : 1u);
-        if (c.answer == kOk) EXPECT_EQ(callFrames(*b, 2).back().callevent(), kAck);
+        if (c.answer == kOk) {
+            EXPECT_EQ(callFrames(*b, 2).back().callevent(), kAck);
+        }
     }
 }
 
