@@ -147,7 +147,11 @@ inline double envelopeCorrelation(std::span<const std::int16_t> a, std::span<con
     double best = -1;
     for (std::size_t lag = 0; lag <= maxLag; lag += std::max<std::size_t>(1, blockSamples / 10)) {
         if (start + lag >= b.size()) break;
-        const double c = pearson(reference, envelope(b.subspan(start + lag), blockSamples));
+        // Only as much of b as the reference is long takes part.
+        const std::span<const std::int16_t> rest = b.subspan(start + lag);
+        const double c =
+            pearson(reference, envelope(rest.first(std::min(rest.size(), reference.size() * blockSamples)),
+                                        blockSamples));
         if (c > best) {
             best = c;
             if (bestLagOut) *bestLagOut = lag;
