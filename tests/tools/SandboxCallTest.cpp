@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "media/RecordingMediaLayer.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "servicecore/source/servicecore.h"
 #include "tests/support/imclient/CoreClient.h"
 #include "tests/tools/ImServiceFixture.h"
@@ -36,35 +38,71 @@ std::vector<std::string> argumentsOf(RecordingMediaLayer& media, const std::stri
     return {};
 }
 
-// Where a core receives its audio and where it was told to send it.
-struct AudioPath {
-    int localPort = 0;
-    std::string sendAddress;
-    int sendPort = 0;
+// Where a core was told to send its audio.
+struct AudioDestination {
+    std::string address;
+    int port = 0;
 };
 
-AudioPath audioPathOf(RecordingMediaLayer& media) {
-    AudioPath path;
-    const auto receiver = argumentsOf(media, "set_local_receiver");
+AudioDestination audioDestinationOf(RecordingMediaLayer& media) {
     const auto destination = argumentsOf(media, "audio_set_send_destination");
-    if (receiver.size() >= 2) path.localPort = std::stoi(receiver[1]);
-    if (destination.size() < 3) return path;
-    path.sendPort = std::stoi(destination[1]);
-    path.sendAddress = destination[2];
-    return path;
+    if (destination.size() < 3) return {};
+    return {destination[2], std::stoi(destination[1])};
 }
+
+// A recording media layer whose test sockets are the engine: they are bound
+// to the ports the core announces the moment it announces them, as an engine
+// binds them, so that another program on this host that looks for free ports
+// meanwhile finds them taken.
+class EngineSocketsLayer : public RecordingMediaLayer {
+public:
+    int set_local_receiver(int channel, int rtpPort, int rtcpPort) override {
+        auto rtp = std::make_unique<Udp>(rtpPort);
+        auto rtcp = std::make_unique<Udp>(rtcpPort);
+        {
+            platform::MutexLock lock(mutex_);
+            rtp_ = std::move(rtp);
+            rtcp_ = std::move(rtcp);
+        }
+        return RecordingMediaLayer::set_local_receiver(channel, rtpPort, rtcpPort);
+    }
+    // The sockets of the port announced last; null before the core announced one.
+    const Udp* rtp() const {
+        platform::MutexLock lock(mutex_);
+        return rtp_.get();
+    }
+    const Udp* rtcp() const {
+        platform::MutexLock lock(mutex_);
+        return rtcp_.get();
+    }
+
+private:
+    mutable platform::Mutex mutex_;
+    std::unique_ptr<Udp> rtp_ GUARDED_BY(mutex_);
+    std::unique_ptr<Udp> rtcp_ GUARDED_BY(mutex_);
+};
+
+// A core signed in to the service and the sockets its calls receive on.
+struct Caller {
+    std::shared_ptr<EngineSocketsLayer> media = std::make_shared<EngineSocketsLayer>();
+    std::unique_ptr<CoreClient> client;
+    CoreClient* operator->() const { return client.get(); }
+    // The announced port's sockets, both bound.
+    bool holdsItsPorts() const { return media->rtp() != nullptr && media->rtp()->bound() && media->rtcp()->bound(); }
+};
 
 class SandboxCallTest : public ImServiceFixture {
 protected:
-    std::unique_ptr<CoreClient> signedInCaller(const std::string& account) {
+    Caller signedInCaller(const std::string& account) {
         CoreClient::Credentials credentials;
         credentials.account = account;
         credentials.appKey = options.appKey;
         credentials.secret = options.appToken;
-        auto client = std::make_unique<CoreClient>(port(), credentials);
-        EXPECT_TRUE(client->login()) << account;
-        client->core().callAction().Run();
-        return client;
+        Caller caller;
+        caller.client = std::make_unique<CoreClient>(port(), credentials, caller.media);
+        EXPECT_TRUE(caller->login()) << account;
+        caller->core().callAction().Run();
+        return caller;
     }
     std::size_t liveCalls() {
         std::size_t count = 0;
@@ -85,38 +123,34 @@ TEST_F(SandboxCallTest, AVoiceCallCarriesItsMediaThroughTheRelayUntilItEnds) {
     const std::string callId = a->core().callAction().NewCallId();
     a->core().callAction().makeCall(callId, 0, kStaffB);
     ASSERT_TRUE(b->waitForCallNote("incoming(0," + callId + "," + kStaffA + ")"));
-    // The test's sockets are the engines, at the ports each core announced,
-    // held from the moment the core took them as an engine holds them (the
-    // recording media layer binds nothing).
-    const int localA = audioPathOf(a->media()).localPort;
-    ASSERT_NE(localA, 0);
-    Udp rtpA(localA), rtcpA(localA + 1);
-    ASSERT_TRUE(rtpA.bound() && rtcpA.bound()) << localA;
+    ASSERT_TRUE(a.holdsItsPorts()) << testing::PrintToString(argumentsOf(*a.media, "set_local_receiver"));
     b->core().callAction().alertingCall(callId);
     ASSERT_TRUE(a->waitForCallNote("alerting(" + callId + ")"));
     b->core().callAction().acceptCall(callId);
     ASSERT_TRUE(a->waitForCallNote("answered(" + callId + ")"));
     ASSERT_TRUE(b->waitForCallNote("answered(" + callId + ")"));
     EXPECT_EQ(relayPorts(), 4u);
+    ASSERT_TRUE(b.holdsItsPorts()) << testing::PrintToString(argumentsOf(*b.media, "set_local_receiver"));
 
-    const AudioPath atA = audioPathOf(a->media());
-    const AudioPath atB = audioPathOf(b->media());
-    ASSERT_NE(atB.localPort, 0);
-    EXPECT_EQ(atA.sendAddress, "127.0.0.1");
-    EXPECT_NE(atA.sendPort, atB.localPort) << "A sends to the relay, not to B";
-    EXPECT_NE(atB.sendPort, atA.localPort) << "B sends to the relay, not to A";
-    Udp rtpB(atB.localPort), rtcpB(atB.localPort + 1);
-    ASSERT_TRUE(rtpB.bound() && rtcpB.bound()) << atB.localPort;
+    const Udp& rtpA = *a.media->rtp();
+    const Udp& rtcpA = *a.media->rtcp();
+    const Udp& rtpB = *b.media->rtp();
+    const Udp& rtcpB = *b.media->rtcp();
+    const AudioDestination fromA = audioDestinationOf(*a.media);
+    const AudioDestination fromB = audioDestinationOf(*b.media);
+    EXPECT_EQ(fromA.address, "127.0.0.1");
+    EXPECT_NE(fromA.port, rtpB.port()) << "A sends to the relay, not to B";
+    EXPECT_NE(fromB.port, rtpA.port()) << "B sends to the relay, not to A";
     const struct {
         const Udp& from;
         int to;
         const Udp& at;
         int leavesFrom;
     } packets[] = {
-        {rtpA, atA.sendPort, rtpB, atB.sendPort},
-        {rtcpA, atA.sendPort + 1, rtcpB, atB.sendPort + 1},
-        {rtpB, atB.sendPort, rtpA, atA.sendPort},
-        {rtcpB, atB.sendPort + 1, rtcpA, atA.sendPort + 1},
+        {rtpA, fromA.port, rtpB, fromB.port},
+        {rtcpA, fromA.port + 1, rtcpB, fromB.port + 1},
+        {rtpB, fromB.port, rtpA, fromA.port},
+        {rtcpB, fromB.port + 1, rtcpA, fromA.port + 1},
     };
     for (std::size_t i = 0; i < std::size(packets); ++i) {
         const std::string bytes = "media " + std::to_string(i);
@@ -134,7 +168,7 @@ TEST_F(SandboxCallTest, AVoiceCallCarriesItsMediaThroughTheRelayUntilItEnds) {
     for (int i = 0; i < 500 && liveCalls() != 0; ++i) rtpB.receive(10);
     EXPECT_EQ(liveCalls(), 0u);
     EXPECT_EQ(relayPorts(), 0u);
-    rtpA.sendTo(atA.sendPort, "after the call");
+    rtpA.sendTo(fromA.port, "after the call");
     EXPECT_FALSE(rtpB.receive(100).has_value());
 }
 
