@@ -300,7 +300,13 @@ void CurlTransport::dropCancelled() {
     });
 }
 
+void CurlTransport::withoutStarting(const std::function<void()>& block) {
+    MutexLock lock(startMutex_);
+    block();
+}
+
 void CurlTransport::startWaiting() {
+    MutexLock lock(startMutex_);
     while (running_.size() < maxRunning_ && !waiting_.empty()) {
         auto operation = std::move(waiting_.front());
         waiting_.pop_front();

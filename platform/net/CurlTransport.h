@@ -45,11 +45,15 @@ public:
     void add(std::shared_ptr<HTTPOperation> operation);
     // Makes the worker look for cancelled operations now.
     void wake();
+    // Runs the block while no waiting operation can start: of the operations
+    // it cancels, none starts in the slot another of them left.
+    void withoutStarting(const std::function<void()>& block);
     void setCertificateAuthorityFile(std::filesystem::path file);
 
 private:
     struct Transfer;
     void run();
+    // Starts waiting operations while there is room, holding startMutex_.
     void startWaiting();
     void dropCancelled();
     void finish(Transfer* transfer, int curlCode);
@@ -69,6 +73,7 @@ private:
     std::vector<std::shared_ptr<HTTPOperation>> incoming_ GUARDED_BY(mutex_);
     bool stopping_ GUARDED_BY(mutex_) = false;
     std::filesystem::path caFile_ GUARDED_BY(mutex_);
+    Mutex startMutex_;  // held while operations start, and by withoutStarting
 
     // Worker thread only.
     std::deque<std::shared_ptr<HTTPOperation>> waiting_;

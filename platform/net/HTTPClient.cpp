@@ -113,12 +113,14 @@ std::size_t HTTPClient::cancelMatching(const std::function<bool(const HTTPOperat
         candidates = state_->active;
     }
     std::size_t cancelled = 0;
-    for (const auto& operation : candidates) {
-        if (!operation->isCancelled() && predicate(*operation)) {
-            operation->cancelUnchecked();
-            ++cancelled;
+    transport_->withoutStarting([&] {
+        for (const auto& operation : candidates) {
+            if (!operation->isCancelled() && predicate(*operation)) {
+                operation->cancelUnchecked();
+                ++cancelled;
+            }
         }
-    }
+    });
     return cancelled;
 }
 

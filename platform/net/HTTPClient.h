@@ -56,6 +56,8 @@ public:
     std::shared_ptr<HTTPOperation> enqueue(std::shared_ptr<HTTPOperation> operation);
     // Main thread. Cancels every queued or running operation (one whose
     // handler has not run yet) that the predicate picks; returns how many.
+    // They are cancelled as one: a queued one never starts in the place a
+    // running one of them leaves.
     std::size_t cancelOperations(const std::function<bool(const HTTPOperation&)>& predicate);
     // Queued and running operations.
     std::size_t operationCount() const;
