@@ -167,7 +167,7 @@ TEST(ModuleLayer, EnginesComeFromTheModuleAndRunThreadsOnlyForWorkingChannels) {
         EXPECT_EQ(layer->uninit_audio(), 0);
         EXPECT_EQ(layer->uninit_video(), 0);
     }
-    EXPECT_EQ(testsupport::threadsOfThisProcess(), before);
+    EXPECT_EQ(testsupport::threadsOfThisProcessOnceDownTo(before), before);
 }
 
 TEST(EngineLayer, QueriesOnAnotherThreadMayMeetTheEnginesGoingAway) {

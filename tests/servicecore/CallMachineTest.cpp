@@ -305,6 +305,8 @@ TEST_F(CallMachineTest, AnIncomingCallEndsOnceWhateverEndsIt) {
     h.receive(invite("in-2"));
     h.machine->refuseCall("in-2");
     ASSERT_TRUE(h.waitForNote("released(in-2,0)"));
+    // The refusal's timer is set after the note: let the call thread finish.
+    ASSERT_TRUE(h.settle());
     h.advance(35000);
     EXPECT_EQ(h.sentFor("in-2"), (Events{kTrying, kRefuse}));
     std::size_t releases = 0;

@@ -70,7 +70,7 @@ TEST_F(ClientLifeTest, AThousandLivesLeaveNoThreadBehind) {
         if (HasFatalFailure()) return;
         ASSERT_EQ(KWBClient::unInitialize(), 0) << "life " << life;
     }
-    EXPECT_EQ(testsupport::threadsOfThisProcess(), before);
+    EXPECT_EQ(testsupport::threadsOfThisProcessOnceDownTo(before), before);
 }
 
 // Calls of the flat interface on other threads while the library is

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <chrono>
 #include <cstddef>
 #include <thread>
 
@@ -30,6 +31,20 @@ inline std::size_t threadsOfThisProcess() {
     if (!tasks) return 0;
     while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
     closedir(tasks);
+    return count;
+}
+
+// The threads this process runs once it is down to the count expected, or
+// after the time given: a joined thread can still be listed for a moment
+// after its join returned, while the kernel finishes its exit, and a busy
+// machine can make that moment long.
+inline std::size_t threadsOfThisProcessOnceDownTo(std::size_t expected, int timeoutMs = 10000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t count = threadsOfThisProcess();
+    while (count > expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = threadsOfThisProcess();
+    }
     return count;
 }
 
