@@ -225,7 +225,9 @@ TEST(MediaRelayTest, AnImpairedCallDelaysAndReordersPackets) {
     auto first = link.called.rtp->receive(2000);
     const auto delay = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(first.has_value());
-    EXPECT_GE(delay, std::chrono::milliseconds(80));
+    // The relay keeps time in whole milliseconds: a packet it takes late in
+    // one leaves as early as 79 ms and a fraction after.
+    EXPECT_GE(delay, std::chrono::milliseconds(79));
     std::vector<int> heard{std::stoi(first->first)};
     for (int number : arrivals(*link.called.rtp, 500)) heard.push_back(number);
     ASSERT_EQ(heard.size(), static_cast<std::size_t>(kSent)) << "nothing lost";
