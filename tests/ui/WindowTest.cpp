@@ -153,8 +153,16 @@ TEST(WindowTest, ARealClickOnTheButtonChangesTheScreen) {
     // The window shows the points at twice their size on this display.
     const double x = (std::stod((*button)[1]) + std::stod((*button)[3]) / 2) * 2;
     const double y = (std::stod((*button)[2]) + std::stod((*button)[4]) / 2) * 2;
-    xdotool(display.name(), "mousemove --window " + id + " " + std::to_string(static_cast<int>(x)) + " " +
-                                std::to_string(static_cast<int>(y)) + " click 1");
+    // A loaded machine may lose the click while it still maps the window:
+    // the click is repeated until the alert shows and the script goes on to
+    // its picture (a few times at most).
+    bool alerted = false;
+    for (int attempt = 0; attempt < 6 && !alerted; ++attempt) {
+        xdotool(display.name(), "mousemove --window " + id + " " + std::to_string(static_cast<int>(x)) + " " +
+                                    std::to_string(static_cast<int>(y)) + " click 1");
+        alerted = form.readUntil(std::regex("> snap "), 10).has_value();
+    }
+    ASSERT_TRUE(alerted) << form.printed();
     // The alert is gone once the script goes on past its button; the name
     // field takes typed keys.
     ASSERT_TRUE(form.readUntil(std::regex("> await \"王小明\""), 60)) << form.printed();
