@@ -88,8 +88,14 @@ TEST_F(FileClientTest, UploadsResumeFromTheirOffset) {
     const std::string bytes = pattern(5000);
     const auto file = writeFile("scan.png", bytes);
     const auto partial = server->partialAttachmentFile(kSender, "uuid-2", "scan.png");
-    std::filesystem::create_directories(partial.parent_path());
-    std::ofstream(partial, std::ios::binary) << bytes.substr(0, 1000) << "stale bytes";
+    // The server's first sweep may still be taking away the folders it finds
+    // empty: the file is put in place again until it is there.
+    for (int attempt = 0; attempt < 100 && !std::filesystem::exists(partial); ++attempt) {
+        std::error_code error;
+        std::filesystem::create_directories(partial.parent_path(), error);
+        std::ofstream(partial, std::ios::binary) << bytes.substr(0, 1000) << "stale bytes";
+    }
+    ASSERT_TRUE(std::filesystem::exists(partial));
     const std::uint32_t up = upload(file, "uuid-2", 1000);
     const FileReport report = owner.waitFor(up);
     EXPECT_EQ(report.reason, 0);
