@@ -57,29 +57,26 @@ AudioDestination audioDestinationOf(RecordingMediaLayer& media) {
 class EngineSocketsLayer : public RecordingMediaLayer {
 public:
     int set_local_receiver(int channel, int rtpPort, int rtcpPort) override {
-        auto rtp = std::make_unique<Udp>(rtpPort);
-        auto rtcp = std::make_unique<Udp>(rtcpPort);
+        Endpoint announced{std::make_unique<Udp>(rtpPort), std::make_unique<Udp>(rtcpPort)};
         {
             platform::MutexLock lock(mutex_);
-            rtp_ = std::move(rtp);
-            rtcp_ = std::move(rtcp);
+            endpoint_ = std::move(announced);
         }
         return RecordingMediaLayer::set_local_receiver(channel, rtpPort, rtcpPort);
     }
     // The sockets of the port announced last; null before the core announced one.
     const Udp* rtp() const {
         platform::MutexLock lock(mutex_);
-        return rtp_.get();
+        return endpoint_.rtp.get();
     }
     const Udp* rtcp() const {
         platform::MutexLock lock(mutex_);
-        return rtcp_.get();
+        return endpoint_.rtcp.get();
     }
 
 private:
     mutable platform::Mutex mutex_;
-    std::unique_ptr<Udp> rtp_ GUARDED_BY(mutex_);
-    std::unique_ptr<Udp> rtcp_ GUARDED_BY(mutex_);
+    Endpoint endpoint_ GUARDED_BY(mutex_);
 };
 
 // A core signed in to the service and the sockets its calls receive on.

@@ -131,6 +131,12 @@ std::string xdotool(const std::string& display, const std::string& arguments) {
         .output;
 }
 
+// A click of the first button at a point of the window, in the display's pixels.
+void clickAt(const std::string& display, const std::string& window, double x, double y) {
+    xdotool(display, "mousemove --window " + window + " " + std::to_string(static_cast<int>(x)) + " " +
+                         std::to_string(static_cast<int>(y)) + " click 1");
+}
+
 TEST(WindowTest, ARealClickOnTheButtonChangesTheScreen) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -139,13 +145,16 @@ TEST(WindowTest, ARealClickOnTheButtonChangesTheScreen) {
     const auto picture = folder.path() / "alert.png";
     std::ofstream(script) << "show frames\n"
                              "await \"请输入姓名\" 60\n"
-                             "snap " << picture.string() << "\n"
+                             "snap "
+                          << picture.string()
+                          << "\n"
                              "pick \"确定\"\n"
                              "await \"王小明\" 60\n"
                              "quit\n";
     Child form({FORM_WINDOW, "--window", "--script", script.string()}, {"DISPLAY=" + display.name()});
     ASSERT_TRUE(form.started());
-    const auto button = form.readUntil(std::regex(R"(button \[提交\] \(([0-9.]+),([0-9.]+) ([0-9.]+)x([0-9.]+)\))"), 60);
+    const auto button =
+        form.readUntil(std::regex(R"(button \[提交\] \(([0-9.]+),([0-9.]+) ([0-9.]+)x([0-9.]+)\))"), 60);
     ASSERT_TRUE(button) << form.printed();
     const std::string window = xdotool(display.name(), "search --sync --onlyvisible --name Veltrona");
     ASSERT_FALSE(window.empty());
@@ -158,8 +167,7 @@ TEST(WindowTest, ARealClickOnTheButtonChangesTheScreen) {
     // its picture (a few times at most).
     bool alerted = false;
     for (int attempt = 0; attempt < 6 && !alerted; ++attempt) {
-        xdotool(display.name(), "mousemove --window " + id + " " + std::to_string(static_cast<int>(x)) + " " +
-                                    std::to_string(static_cast<int>(y)) + " click 1");
+        clickAt(display.name(), id, x, y);
         alerted = form.readUntil(std::regex("> snap "), 10).has_value();
     }
     ASSERT_TRUE(alerted) << form.printed();
@@ -174,9 +182,7 @@ TEST(WindowTest, ARealClickOnTheButtonChangesTheScreen) {
     // times at most).
     std::optional<int> status;
     for (int attempt = 0; attempt < 6 && !status; ++attempt) {
-        xdotool(display.name(), "mousemove --window " + id + " " +
-                                    std::to_string(static_cast<int>((std::stod((*field)[1]) + 20) * 2)) + " " +
-                                    std::to_string(static_cast<int>((std::stod((*field)[2]) + 10) * 2)) + " click 1");
+        clickAt(display.name(), id, (std::stod((*field)[1]) + 20) * 2, (std::stod((*field)[2]) + 10) * 2);
         xdotool(display.name(), "type --window " + id + " --delay 50 '王小明'");
         status = form.waitForExit(10);
     }
