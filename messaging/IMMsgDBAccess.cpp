@@ -257,7 +257,13 @@ bool IMMsgDBAccess::openDatabaseWithUserName(const std::string& account) {
         db_.reset();
         return false;
     }
+    failSendsOfEarlierRun(path);
     return true;
+}
+
+void IMMsgDBAccess::failSendsOfEarlierRun(const std::filesystem::path& path) {
+    if (!openedThisRun_.insert(path).second) return;
+    db_->executeUpdate("UPDATE im_message SET state = ? WHERE state = ?", {RVMessage::kFailed, RVMessage::kSending});
 }
 
 bool IMMsgDBAccess::createTables() {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,12 @@ public:
     static IMMsgDBAccess& sharedInstance();
 
     // Opens (creating) the database of the account; the one open before is
-    // closed. False when it cannot be opened.
+    // closed. False when it cannot be opened. The first time the process
+    // opens a file, the messages an earlier run left sending (killed, or
+    // quit before their results) are marked failed, so that they offer
+    // their re-send; nothing is sent again by itself. Opened again in the
+    // same run (after another account's store, a refused login or a
+    // sign-out), the file's sends may still be going out and keep their state.
     bool openDatabaseWithUserName(const std::string& account);
     void close();
     bool isOpen() const;
@@ -81,9 +87,12 @@ public:
 private:
     IMMsgDBAccess() = default;
     bool createTables();
+    void failSendsOfEarlierRun(const std::filesystem::path& path);
     SQLiteDatabase& db();
 
     std::unique_ptr<SQLiteDatabase> db_;
+    // The files this process has opened.
+    std::set<std::filesystem::path> openedThisRun_;
 };
 
 // A message's creation time in milliseconds (its timestamp text), 0 when unreadable.

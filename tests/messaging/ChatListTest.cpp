@@ -2,7 +2,8 @@
 // as a user would on the virtual clock: pages of 15 and the load-more row,
 // messages of one millisecond across a page border, time labels and row
 // heights, live appends, article cards, the edit menu's copy and delete, and
-// the failed mark with its re-send.
+// the failed mark with its re-send, also of a send an earlier run left
+// sending.
 
 #include "messaging/CommonTools.h"
 #include "messaging/DemoGlobalClass.h"
@@ -288,6 +289,39 @@ TEST_F(ChatListTest, AFailedSendIsMarkedAndItsResendKeepsOneRowAndOneStoredMessa
     const std::string failedId = message->messageId;
     driver.chooseAlertButton("取消");
     EXPECT_EQ(rowIds(), std::vector<std::string>{failedId});
+}
+
+class ChatNextStartTest : public ChatListTest {
+protected:
+    NextStart nextStart;
+};
+
+TEST_F(ChatNextStartTest, ATextAnEarlierRunLeftSendingOffersItsResend) {
+    auto cutShort = makeMessage(kMember, "cut-short", 1'600'000'000'002, "发到一半", false);
+    cutShort->messageState = RVMessage::kSending;
+    store().addMessages({makeMessage(kMember, "in", 1'600'000'000'000, "会员的话"),
+                         makeMessage(kMember, "out", 1'600'000'000'001, "已发出", false), cutShort});
+    nextStart.openStoreOf(kAccount);
+
+    open(memberChat());
+    ASSERT_EQ(rowIds(), (std::vector<std::string>{"in", "out", "cut-short"}));
+    auto sent = std::static_pointer_cast<ChatViewCell>(cellOfRow(1));
+    EXPECT_FALSE(sent->retryBtn()->isShownOnScreen());
+    EXPECT_FALSE(sent->activityView()->isAnimating());
+    auto cell = std::static_pointer_cast<ChatViewCell>(cellOfRow(2));
+    EXPECT_FALSE(cell->activityView()->isAnimating()) << "no spinner for a send that ended with its run";
+    ASSERT_TRUE(cell->retryBtn()->isShownOnScreen()) << driver.screenText();
+
+    driver.tap(cell->retryBtn());
+    ASSERT_TRUE(driver.isShowing("重发该消息？"));
+    driver.chooseAlertButton("重发");
+    const auto again = chat->messageArray().back();
+    EXPECT_NE(again->messageId, "cut-short");
+    EXPECT_EQ(std::static_pointer_cast<RVTextMessageBody>(again->messageBody)->text, "发到一半");
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"in", "out", again->messageId}));
+    auto stored = store().getLatestHundredMessageOfSessionId(kMember, 10);
+    ASSERT_EQ(stored.size(), 3u) << "the re-send replaces the stored message";
+    EXPECT_EQ(stored.back()->messageId, again->messageId);
 }
 
 TEST_F(ChatListTest, TheBarButtonsOpenTheMemberTheColleaguesTheCallsAndTheMeetingRoom) {

@@ -1,7 +1,8 @@
 // The messaging delegate and the sending helper over TCP to the fake IM
 // service: received messages stored and announced, unread counts, the
 // account that follows the IM login, sends that succeed, are refused or time
-// out, articles stored without a send, and downloads that always complete.
+// out, sends still going out while their store is opened again, articles
+// stored without a send, and downloads that always complete.
 
 #include "SendMsg.pb.h"
 #include "UserAuthResp.pb.h"
@@ -22,6 +23,7 @@
 #include "tests/support/fakeim/FakeLoginService.h"
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -165,6 +167,43 @@ TEST_F(MessagingTest, AnUnansweredSendCompletesOnceWithTheTimeOut) {
     ASSERT_EQ(log.all.size(), 1u);
     EXPECT_EQ(sentCode(log.all[0]), 171137);
     EXPECT_EQ(storedMessage("member01", message->messageId)->messageState, RVMessage::kFailed);
+}
+
+TEST_F(MessagingTest, ASendGoingOutKeepsItsStateWhenItsStoreIsOpenedAgainInTheRun) {
+    struct Case {
+        const char* between;
+        std::function<void()> openAgain;
+    };
+    const Case cases[] = {
+        {"opened again, as after a refused login", [] { helper().openDataBasePath(kAccount); }},
+        {"another account's store in between",
+         [] {
+             helper().openDataBasePath("clerk02");
+             helper().openDataBasePath(kAccount);
+         }},
+        {"closed and opened, as by a sign-out and a sign-in",
+         [] {
+             helper().close();
+             helper().openDataBasePath(kAccount);
+         }},
+    };
+    signIn();
+    fake.script(29, {{fakeim::Reply::Kind::Hold}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        NotificationLog log({KNOTIFICATION_SendMessageCompletion});
+        const std::size_t requests = requestsOf(29).size();
+        auto message = DeviceChatHelper::sharedInstance().sendTextMessage("still going out", "member01");
+        ASSERT_TRUE(waitUntil([&] { return requestsOf(29).size() > requests; }));
+        c.openAgain();
+        auto stored = storedMessage("member01", message->messageId);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->messageState, RVMessage::kSending);
+        fake.releaseHeld();
+        ASSERT_TRUE(waitUntil([&] { return !log.all.empty(); }));
+        EXPECT_EQ(sentCode(log.all[0]), 200);
+        EXPECT_EQ(storedMessage("member01", message->messageId)->messageState, RVMessage::kSent);
+    }
 }
 
 TEST_F(MessagingTest, OnlyTheArticleSenderMakesAStoredOnlyText) {

@@ -1,6 +1,7 @@
 // The local IM database and its conversations: summaries and order, paging,
 // deletions, the group notices' conversation, group settings, session ids
-// that hold SQL text, and messages the delegate receives together.
+// that hold SQL text, messages the delegate receives together, and the sends
+// an earlier run left sending, at the next start.
 
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/DeviceDelegateHelper.h"
@@ -9,7 +10,10 @@
 #include "messaging/PatientDB.h"
 #include "tests/messaging/MessagingFixture.h"
 
+#include <algorithm>
 #include <thread>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -317,6 +321,90 @@ TEST_F(LocalStoreTest, EachAccountHasItsOwnDatabase) {
     EXPECT_EQ(helper().getMyCustomSession().size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(IMMsgDBAccess::databasePathOf(kAccount)));
     EXPECT_EQ(IMMsgDBAccess::databasePathOf(kAccount).filename(), "im_demo.db");
+}
+
+// A row's values as text, "|" between them.
+std::string rowText(const std::vector<SQLValue>& row) {
+    std::string text;
+    for (const SQLValue& value : row) {
+        if (!text.empty()) text += "|";
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::string>) text += v;
+                else if constexpr (!std::is_same_v<T, std::nullptr_t>) text += std::to_string(v);
+            },
+            value);
+    }
+    return text;
+}
+
+// Every row of the query on the file, as text.
+std::vector<std::string> storedRows(const std::filesystem::path& file, const std::string& query) {
+    SQLiteDatabase db(file);
+    std::vector<std::string> rows;
+    EXPECT_TRUE(db.open());
+    db.executeQueryEach(query, {}, [&](std::vector<SQLValue>& row) { rows.push_back(rowText(row)); });
+    return rows;
+}
+
+// Every stored message as it is in the file but its state, by id.
+constexpr const char* kEveryMessageButItsState =
+    "SELECT messageId, sessionId, sender, receiver, createdTime, isGroup, userData, version, bodyType, text, "
+    "localPath, remotePath, displayName, duration, thumbnail, downloadStatus FROM im_message ORDER BY messageId";
+constexpr const char* kEverySession =
+    "SELECT sessionId, dateTime, type, text, unreadCount FROM im_session ORDER BY sessionId";
+
+class LocalStoreNextStartTest : public LocalStoreTest {
+protected:
+    NextStart nextStart;
+};
+
+TEST_F(LocalStoreNextStartTest, SendsAnEarlierRunLeftSendingAreFailedAndNothingElseChanges) {
+    struct Case {
+        const char* id;
+        const char* session;
+        std::shared_ptr<RVMessageBody> body;
+        std::int64_t state;
+        std::int64_t stateAtTheNextStart;
+    };
+    const Case cases[] = {
+        {"text-sending", "member01", text("a"), RVMessage::kSending, RVMessage::kFailed},
+        {"text-sent", "member01", text("b"), RVMessage::kSent, RVMessage::kSent},
+        {"text-failed", "member01", text("c"), RVMessage::kFailed, RVMessage::kFailed},
+        {"text-received", "member01", text("d"), RVMessage::kReceived, RVMessage::kReceived},
+        {"voice-sending", "g0001", std::make_shared<RVVoiceMessageBody>("/tmp/v.amr", "v.amr"), RVMessage::kSending,
+         RVMessage::kFailed},
+        {"picture-received", "g0001", std::make_shared<RVImageMessageBody>("/tmp/p.jpg", "p.jpg"),
+         RVMessage::kReceived, RVMessage::kReceived},
+    };
+    std::int64_t time = 1000;
+    for (const Case& c : cases) {
+        auto message = received(c.session, time++, c.body, c.id);
+        message->messageState = c.state;
+        if (c.state != RVMessage::kReceived) message->from = kAccount, message->to = c.session;
+        message->isGroup = c.session[0] == 'g';
+        helper().addMessage(message);
+    }
+    const auto earlierFile = IMMsgDBAccess::databasePathOf(kAccount);
+    helper().close();
+    const auto leftMessages = storedRows(earlierFile, kEveryMessageButItsState);
+    const auto leftSessions = storedRows(earlierFile, kEverySession);
+    ASSERT_EQ(leftMessages.size(), std::size(cases));
+
+    nextStart.openStoreOf(kAccount);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto page = helper().getLatestHundredMessageOfSessionId(c.session, 10);
+        auto found = std::find_if(page.begin(), page.end(), [&](const auto& m) { return m->messageId == c.id; });
+        ASSERT_NE(found, page.end());
+        EXPECT_EQ((*found)->messageState, c.stateAtTheNextStart);
+    }
+    const auto file = IMMsgDBAccess::databasePathOf(kAccount);
+    ASSERT_NE(file, earlierFile);
+    helper().close();
+    EXPECT_EQ(storedRows(file, kEveryMessageButItsState), leftMessages) << "each message once, as it was";
+    EXPECT_EQ(storedRows(file, kEverySession), leftSessions);
 }
 
 TEST_F(LocalStoreTest, TheDatabaseBelongsToTheMainThread) {

@@ -27,6 +27,14 @@ std::vector<platform::NSNotification> NotificationLog::named(const std::string& 
     return found;
 }
 
+void NextStart::openStoreOf(const std::string& account) {
+    DeviceDBHelper::sharedInstance().close();
+    std::filesystem::copy(platform::Paths::dataDirectory(), directory_.path(),
+                          std::filesystem::copy_options::recursive);
+    platform::Paths::setDataDirectory(directory_.path());
+    DeviceDBHelper::sharedInstance().openDataBasePath(account);
+}
+
 namespace {
 
 void freshMessagingState() {

@@ -28,6 +28,18 @@ private:
     std::vector<platform::NotificationObserverToken> tokens_;
 };
 
+// The next start of the application on the files this run left in the data
+// directory: a process that has not yet opened them. The store is closed, the
+// data directory copied and the copy made the data directory, and the
+// account's store opened there, as the sign-in does.
+class NextStart {
+public:
+    void openStoreOf(const std::string& account);
+
+private:
+    foundation_test::TemporaryDirectory directory_;
+};
+
 // The stored state of a local IM database of the current data directory,
 // without the facade.
 class LocalStoreTest : public ::testing::Test {
