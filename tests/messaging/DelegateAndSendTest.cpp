@@ -188,7 +188,9 @@ TEST_F(MessagingTest, ASendGoingOutKeepsItsStateWhenItsStoreIsOpenedAgainInTheRu
          }},
     };
     signIn();
-    fake.script(29, {{fakeim::Reply::Kind::Hold}});
+    fakeim::Reply held;
+    held.kind = fakeim::Reply::Kind::Hold;
+    fake.script(29, {held});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.between);
         NotificationLog log({KNOTIFICATION_SendMessageCompletion});
