@@ -1,7 +1,8 @@
 // The call state machine and its sessions, with the test playing the
 // service and the peer: the outgoing and incoming paths with their frames,
 // notifications and media calls in order, the timers on the test clock, the
-// ends of calls with their reasons, spoiled frames, and the stop.
+// ends of calls with their reasons, the received picture's size, spoiled
+// frames, and the stop.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "servicecore/source/call/LocalPortPool.h"
+#include "servicecore/source/dravikinterface.h"
 #include "tests/servicecore/CallMachineHarness.h"
 
 namespace {
@@ -42,6 +46,36 @@ CallEventDataInner invite(const std::string& callId, const calltest::PeerMedia& 
     made.set_userdata("bed 12");
     return made;
 }
+
+// The trace lines of the received picture's size while it lives, from
+// their event's name on, without the line break.
+class PictureSizeTrace {
+public:
+    PictureSizeTrace() {
+        trace_set_flag(true, "");
+        trace_set_log_callback([this](int, const char* line) {
+            std::string text(line);
+            const std::size_t start = text.find("CallEvt_ReturnVideoWidthHeight");
+            if (start == std::string::npos) return;
+            text = text.substr(start);
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            std::lock_guard guard(lock_);
+            lines_.push_back(std::move(text));
+        });
+    }
+    ~PictureSizeTrace() {
+        trace_set_log_callback(nullptr);
+        trace_set_flag(false, "");
+    }
+    Strings take() {
+        std::lock_guard guard(lock_);
+        return std::exchange(lines_, {});
+    }
+
+private:
+    std::mutex lock_;
+    Strings lines_;
+};
 
 class CallMachineTest : public ::testing::Test {
 protected:
@@ -518,6 +552,61 @@ TEST_F(CallMachineTest, DtmfAndPacketTimeOutsOfATalkingCall) {
     ASSERT_TRUE(h.waitForNote("released(c1,0)"));
     EXPECT_TRUE(h.link.waitFor([&] { return h.link.sawFrame(kBye, "c1"); }));
     EXPECT_FALSE(h.media->firePacketTimeout(0)) << "the channel is gone";
+}
+
+// The received picture's size sets the receive codec of the video channel's
+// call and is traced: the codec as read only for the current session, the
+// write marked "2" for a session that is not the current one.
+TEST_F(CallMachineTest, TheReceivedPictureSizeSetsTheCodecOfItsCallAndIsTraced) {
+    PictureSizeTrace trace;
+    h.machine->setVideoBitRates(500);
+    h.machine->makeCall("video", kCallTypeVideo, "bob");
+    ASSERT_TRUE(h.link.waitFor([&] { return h.link.sawFrame(kInvite, "video"); }));
+    calltest::PeerMedia answer;
+    answer.videoPort = 50000;
+    h.receive(withDescription(kRing, "video"));
+    h.receive(withDescription(kOk, "video", answer));
+    ASSERT_TRUE(h.waitForNote("answered(video)"));
+    ASSERT_TRUE(h.settle());
+
+    struct Case {
+        const char* name;
+        const char* invitedBefore;  // a call that comes in first and becomes the current one
+        int channel;
+        Strings lines;
+        Strings mediaCalls;
+    };
+    const Strings codecSet = {"get_receive_codec_video(0)", "set_receive_codec_video(0,96,640,480,500,250,750)"};
+    const Case cases[] = {
+        {"the current call's channel",
+         nullptr,
+         0,
+         {"CallEvt_ReturnVideoWidthHeight,channelid=0,width=640,height=480",
+          "CallEvt_ReturnVideoWidthHeight,RVML_get_receive_codec_video,plType=96,codecType=4width=352 ,height=288,"
+          "maxfps=15,startBitrate=500,minBitrate=250,maxBitrate=750",
+          "CallEvt_ReturnVideoWidthHeight,RVML_set_receive_codec_video,ret=0,channelid=0,width=640,height=480"},
+         codecSet},
+        {"a channel nobody has", nullptr, 7, {"CallEvt_ReturnVideoWidthHeight,channelid=7,width=640,height=480"}, {}},
+        {"the channel of a call that is no longer the current one",
+         "second",
+         0,
+         {"CallEvt_ReturnVideoWidthHeight,channelid=0,width=640,height=480",
+          "CallEvt_ReturnVideoWidthHeight,RVML_set_receive_codec_video2,ret=0,channelid=0,width=640,height=480"},
+         codecSet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.invitedBefore) {
+            h.receive(invite(c.invitedBefore));
+            ASSERT_TRUE(h.waitForNote(std::string("incoming(0,") + c.invitedBefore + ",bob)"));
+            ASSERT_EQ(h.machine->getCurrentCall(), c.invitedBefore);
+        }
+        h.media->clearCalls();
+        trace.take();
+        EXPECT_EQ(h.machine->frameSizeCallback()(640, 480, c.channel), 0);
+        EXPECT_EQ(trace.take(), c.lines);
+        EXPECT_EQ(h.media->calls(), c.mediaCalls);
+    }
 }
 
 TEST_F(CallMachineTest, SpoiledFramesLeaveATalkingCallAlone) {

@@ -32,14 +32,14 @@ CallSessionTable::Sessions CallSessionTable::takeAll() {
     return all;
 }
 
-std::optional<std::string> CallSessionTable::callIdOfChannel(int channel, bool video) const {
+std::optional<ChannelOwner> CallSessionTable::ownerOfChannel(int channel, bool video) const {
     auto matches = [&](const RVcallsession& session) {
         return (video ? session.m_channelidVideo.load() : session.m_channelidAudio.load()) == channel;
     };
     platform::MutexLock lock(lock_);
-    if (current_ && matches(*current_)) return current_->m_Callid;
+    if (current_ && matches(*current_)) return ChannelOwner{current_->m_Callid, true};
     for (const auto& [callId, session] : sessions_) {
-        if (matches(*session)) return callId;
+        if (matches(*session)) return ChannelOwner{callId, false};
     }
     return std::nullopt;
 }

@@ -24,6 +24,12 @@ struct SessionChannels {
     int video = -1;
 };
 
+// The call a channel belongs to, and whether it is the current session's.
+struct ChannelOwner {
+    std::string callId;
+    bool current = false;
+};
+
 class CallSessionTable {
 public:
     using Sessions = std::map<std::string, std::unique_ptr<RVcallsession>>;
@@ -38,7 +44,7 @@ public:
 
     // The call whose audio (or video) channel it is: the current session
     // first, then the others in call id order.
-    std::optional<std::string> callIdOfChannel(int channel, bool video) const EXCLUDES(lock_);
+    std::optional<ChannelOwner> ownerOfChannel(int channel, bool video) const EXCLUDES(lock_);
     std::optional<SessionChannels> channelsOf(const std::string& callId) const EXCLUDES(lock_);
     std::optional<std::string> currentCallId() const EXCLUDES(lock_);
     RVcallsession* current() const EXCLUDES(lock_);

@@ -226,26 +226,36 @@ FrameSizeCallback RVCallStateMachine::frameSizeCallback() {
 int RVCallStateMachine::CallEvt_DtmfReceived(int channel, int digit) {
     RV_TRACE("CallEvt_DtmfReceived, channelid=%d,dtmf=%d\n", channel, digit);
     if (!events_.live()) return 0;
-    if (auto callId = sessions_.callIdOfChannel(channel, false))
-        core_.onDtmfReceived(*callId, static_cast<char>(digit));
+    if (auto owner = sessions_.ownerOfChannel(channel, false))
+        core_.onDtmfReceived(owner->callId, static_cast<char>(digit));
     return 0;
 }
 
 void RVCallStateMachine::CallEvt_MediaPacketTimeout(int channel) {
     RV_TRACE("CallEvt_MediaPacketTimeout, channelid=%d\n", channel);
-    if (auto callId = sessions_.callIdOfChannel(channel, false)) releaseCall(*callId);
+    if (auto owner = sessions_.ownerOfChannel(channel, false)) releaseCall(owner->callId);
 }
 
 int RVCallStateMachine::CallEvt_ReturnVideoWidthHeight(int width, int height, int channel) {
     RV_TRACE("CallEvt_ReturnVideoWidthHeight,channelid=%d,width=%d,height=%d\n", channel, width, height);
-    if (!events_.live() || !sessions_.callIdOfChannel(channel, true)) return 0;
+    if (!events_.live()) return 0;
+    const std::optional<ChannelOwner> owner = sessions_.ownerOfChannel(channel, true);
+    if (!owner) return 0;
     VideoCodec codec;
     media_->get_receive_codec_video(channel, codec);
+    if (owner->current) {  // the codec as it was, for the current session only
+        RV_TRACE(
+            "CallEvt_ReturnVideoWidthHeight,RVML_get_receive_codec_video,plType=%d,codecType=%dwidth=%d ,height=%d,"
+            "maxfps=%d,startBitrate=%u,minBitrate=%u,maxBitrate=%u\n",
+            codec.plType, static_cast<int>(codec.codecType), codec.width, codec.height, codec.maxFramerate,
+            codec.startBitrate, codec.minBitrate, codec.maxBitrate);
+    }
     codec.width = static_cast<unsigned short>(width);
     codec.height = static_cast<unsigned short>(height);
     applyBitRate(codec, width, height);
     const int result = media_->set_receive_codec_video(channel, codec);
-    RV_TRACE("CallEvt_ReturnVideoWidthHeight,RVML_set_receive_codec_video,ret=%d,channelid=%d,width=%d,height=%d\n",
-             result, channel, width, height);
+    // A session other than the current one says so with a "2".
+    RV_TRACE("CallEvt_ReturnVideoWidthHeight,RVML_set_receive_codec_video%s,ret=%d,channelid=%d,width=%d,height=%d\n",
+             owner->current ? "" : "2", result, channel, width, height);
     return 0;
 }
