@@ -3,7 +3,9 @@
 // (type 3). Entering a room is a meeting call to the room's number, placed
 // and ended by the call manager; a creation that asks to enter the room,
 // and the creation of an intercom, complete with the entering's result.
-// Calls on the main thread; completions once, on the main loop.
+// Calls on the main thread; completions once, on the main loop, but for a
+// join still waiting when the room's dissolution (notice 303) comes: the
+// notice forgets it, and only the notice is delivered.
 
 #include "clientlib/FacadeContext.h"
 #include "clientlib/RVMeeting.h"

@@ -218,7 +218,7 @@ bool RVVoIPManager::exitMeeting() {
 }
 
 void RVVoIPManager::meetingDissolved(const std::string& room) {
-    if (meeting_ && meeting_->room == room) endMeeting(kMeetingCallEnded);
+    if (meeting_ && meeting_->room == room) meeting_.reset();
 }
 
 void RVVoIPManager::endMeeting(std::int64_t reason) {

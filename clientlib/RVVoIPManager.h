@@ -41,7 +41,7 @@ public:
     static constexpr std::int64_t kCallsNotSetUp = 170013;
     static constexpr std::int64_t kMeetingRunning = 170486;
     // A meeting call that ended before the room answered without a reason of
-    // the call layer: the room ended it, or was dissolved.
+    // the call layer: the room ended it.
     static constexpr std::int64_t kMeetingCallEnded = 170014;
     // The release reported 14 s after a failure for a busy line or a refusal.
     static constexpr double kBusyReleaseSeconds = 14.0;
@@ -79,15 +79,17 @@ public:
     bool inMeeting() const { return meeting_.has_value(); }
     // Whether any call is held or a meeting joined.
     bool lineBusy() const { return inMeeting() || !calls_.empty(); }
-    // Places the meeting call to the room; the completion runs once, on the
-    // main loop: 200 on the answer (the loudspeaker goes on), else the reason
-    // it ended (rvfacade::kMeetingLeft when exitMeeting() left it first). A
-    // call the core refuses completes with its code half a second later.
+    // Places the meeting call to the room; the completion runs at most once,
+    // on the main loop: 200 on the answer (the loudspeaker goes on), else the
+    // reason it ended (rvfacade::kMeetingLeft when exitMeeting() left it
+    // first), and never when the room is dissolved first. A call the core
+    // refuses completes with its code half a second later.
     void joinMeetingCall(std::uint32_t callType, const std::string& room, const std::string& userData,
                          MeetingCompletion completion);
     // Releases and forgets the meeting call; false when no meeting was joined.
     bool exitMeeting();
-    // The room was dissolved: its meeting call is forgotten (the service ends it).
+    // The room was dissolved: its meeting call is forgotten with a join still
+    // waiting for it, which never completes (the service ends the call).
     void meetingDissolved(const std::string& room);
 
     // From the facade's queue: an event of the call layer (handed to the main loop).

@@ -1,13 +1,14 @@
 // Entering and leaving meeting and intercom rooms through the facade against
 // the sandbox's IM service, which answers the meeting calls: the join's
 // completion, the line busy meanwhile, leaving, a wrong password, a room
-// dissolved during the meeting, a room number longer than 30 characters, and
-// an intercom created and entered.
+// dissolved during the meeting or while its join waits, a room number longer
+// than 30 characters, and an intercom created and entered.
 
 #include "tests/clientlib/CallFixture.h"
 
 #include "platform/foundation/MainLoop.h"
 #include "tools/sandbox/im/Hub.h"
+#include "tools/sandbox/im/RoomPresence.h"
 
 #include <algorithm>
 
@@ -130,13 +131,34 @@ TEST_F(UnansweredJoinTest, AJoinEndedBeforeTheAnswerCompletesOnceWithItsCode) {
     struct Case {
         const char* name;
         std::function<void(const std::string& roomNo)> end;
-        std::int64_t code;
+        std::optional<std::int64_t> code;  // none: the join never completes
     };
     const Case cases[] = {
         {"left", [this](const std::string&) { EXPECT_TRUE(meetings->exitMeeting()); }, rvfacade::kMeetingLeft},
-        {"dissolved",
+        // Dissolved while it rings: the room's notice goes to those in the
+        // room only, and the call's end is all the joining side hears.
+        {"ended by the room",
          [this](const std::string& roomNo) { meetings->deleteMultMeetingByMeetingType(1, roomNo, nullptr); },
          RVVoIPManager::kMeetingCallEnded},
+        // The room's dissolution is heard while the call rings: the join is
+        // forgotten, and the call's end that follows completes nothing.
+        {"told the room is dissolved",
+         [this](const std::string& roomNo) {
+             service->run([&](sandbox::im::Hub& hub) {
+                 const std::optional<sandbox::im::Room> room = hub.rooms.find(roomNo);
+                 ASSERT_TRUE(room);
+                 sandbox::im::pushRoomNotice(
+                     hub, {kSelf}, sandbox::im::roomNotice(hub, *room, RVMeetingManager::kRoomDissolved, kSelf, ""));
+             });
+             ASSERT_TRUE(waitUntil([&] {
+                 return std::any_of(delegate->roomNotices.begin(), delegate->roomNotices.end(),
+                                    [](const auto& notice) { return notice.type == RVMeetingManager::kRoomDissolved; });
+             }));
+             EXPECT_FALSE(calls->inMeeting()) << "forgotten before the notice was delivered";
+             meetings->deleteMultMeetingByMeetingType(1, roomNo, nullptr);
+             ASSERT_TRUE(waitUntil([&] { return liveCalls() == 0; }));
+         },
+         std::nullopt},
         {"signed out", [this](const std::string&) { signOut(); }, rvfacade::kNotLoggedIn},
     };
     for (const Case& c : cases) {
@@ -148,10 +170,12 @@ TEST_F(UnansweredJoinTest, AJoinEndedBeforeTheAnswerCompletesOnceWithItsCode) {
                               [&codes](const RVError& error, const std::string&) { codes.push_back(error.errorCode); });
         ASSERT_TRUE(waitUntil([&] { return liveCalls() == 1; })) << "the room rings";
         c.end(roomNo);
-        ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }));
+        if (c.code) {
+            ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }));
+        }
         advance(1.0);
         waitUntil([] { return false; }, 0.2);
-        EXPECT_EQ(codes, std::vector<std::int64_t>{c.code});
+        EXPECT_EQ(codes, c.code ? std::vector<std::int64_t>{*c.code} : std::vector<std::int64_t>{});
         EXPECT_FALSE(calls->inMeeting());
         if (c.code == rvfacade::kNotLoggedIn) stopFacade();
     }

@@ -3,8 +3,9 @@
 // peers (service cores of other staff members in the process) are the other
 // members. The room list's rows and taps, the password rules, creating with
 // and without entering, the room's refusals (707, 708), the invitations by
-// IM account and by telephone, the room's notices, dissolving, removal and
-// the member management; every way back leaves the meeting call.
+// IM account and by telephone, the room's notices, dissolving (also while
+// the join waits), removal and the member management; every way back leaves
+// the meeting call.
 
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
@@ -757,22 +758,53 @@ TEST_F(RoomScreensTest, TheScreensLieBelowTheBarAndTheMicrophoneAboveTheBottomEd
     EXPECT_TRUE(reachable(driver.findTappable("踢出")));
 }
 
-TEST_F(RoomScreensTest, LeavingBeforeTheRoomAnswersIsNoFailure) {
+// The room answers late here: a join left, or told of the room's
+// dissolution, before the answer shows no failure.
+TEST_F(RoomScreensTest, AJoinEndedBeforeTheRoomAnswersIsNoFailure) {
     restartService([](sandbox::im::ImOptions& options) { options.limits.callAnswerDelayMs = 60000; });
-    roomOf(kPeer, "慢房间");
-    openList();
-    driver.tap("慢房间");
-    ASSERT_TRUE(waitUntil([&] { return liveCalls() == 1; })) << "the room rings";
-    // The room's screen may still be on its way while the call rings.
-    ASSERT_TRUE(waitUntil([&] {
-        driver.settle();
-        return driver.isShowing("连接中，请稍后....");
-    })) << driver.screenText();
-    driver.tap("退出");
-    settle();
-    EXPECT_TRUE(leftTheRoom());
-    EXPECT_FALSE(driver.isShowing("加入群组失败")) << driver.screenText();
-    EXPECT_TRUE(waitUntil([&] { return liveCalls() == 0; })) << "the meeting call is released";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& roomNo)> end;
+    };
+    const Case cases[] = {
+        {"left", [this](const std::string&) { driver.tap("退出"); }},
+        // The notice reaches the joining side first; the service then ends
+        // the room's calls.
+        {"dissolved",
+         [this](const std::string& roomNo) {
+             service->run([&](sandbox::im::Hub& hub) {
+                 auto found = hub.rooms.find(roomNo);
+                 ASSERT_TRUE(found);
+                 sandbox::im::pushRoomNotice(hub, {kSelf}, sandbox::im::roomNotice(hub, *found, 303, kPeer, ""));
+             });
+             ASSERT_TRUE(waitForText("房间被解散"));
+             service->run(
+                 [&](sandbox::im::Hub& hub) { sandbox::im::dissolveRoom(hub, *hub.rooms.find(roomNo), kPeer); });
+             ASSERT_TRUE(waitUntil([&] { return liveCalls() == 0; }));
+             // The call's end reaches the screen while the alert is up.
+             waitUntil([] { return false; }, 0.2);
+             driver.settle();
+             EXPECT_FALSE(driver.isShowing("加入群组失败")) << driver.screenText();
+             driver.chooseAlertButton("确定");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string roomNo = roomOf(kPeer, std::string("慢房间") + c.name);
+        openList();
+        driver.tap(std::string("慢房间") + c.name);
+        ASSERT_TRUE(waitUntil([&] { return liveCalls() == 1; })) << "the room rings";
+        // The room's screen may still be on its way while the call rings.
+        ASSERT_TRUE(waitUntil([&] {
+            driver.settle();
+            return driver.isShowing("连接中，请稍后....");
+        })) << driver.screenText();
+        c.end(roomNo);
+        settle();
+        EXPECT_TRUE(leftTheRoom());
+        EXPECT_FALSE(driver.isShowing("加入群组失败")) << driver.screenText();
+        EXPECT_TRUE(waitUntil([&] { return liveCalls() == 0; })) << "the meeting call is released";
+    }
 }
 
 }  // namespace
