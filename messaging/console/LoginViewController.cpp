@@ -38,15 +38,13 @@ std::size_t characterCount(const std::string& text) {
 }
 
 // After a failed login the messaging side goes on with the account still
-// signed in: its store again, or none.
+// signed in, in its own store again, so that its messages are not filed in
+// the refused account's. With none signed in, the store opened for the
+// login stays open.
 void keepSignedInAccount() {
     const std::optional<std::string> signedIn = DemoGlobalClass::sharedInstance().userName();
     DeviceDelegateHelper::sharedInstance()->setConsoleAccount(signedIn);
-    if (signedIn && !signedIn->empty()) {
-        DeviceDBHelper::sharedInstance().openDataBasePath(*signedIn);
-    } else {
-        DeviceDBHelper::sharedInstance().close();
-    }
+    if (signedIn && !signedIn->empty()) DeviceDBHelper::sharedInstance().openDataBasePath(*signedIn);
 }
 
 }  // namespace
@@ -141,7 +139,7 @@ void LoginViewController::nextBtnClicked() {
 void LoginViewController::LoginSuccess() {
     auto navigation = navigationController();
     auto home = NavigationRegistry::shared().make("MainViewController");
-    if (navigation && home) navigation->setViewControllers({home}, true);
+    if (navigation && home) navigation->pushViewController(home, true);
 }
 
 void LoginViewController::requestMd5() {

@@ -3,8 +3,8 @@
 // password log the client library in with the application key and token of
 // "AppConfig.plist", in the account's own local IM store. The store is
 // opened before the login goes out; when the login fails, the store of the
-// account still signed in comes back (none: the store closes). A successful
-// login makes the console home the only screen of the navigation stack.
+// account still signed in comes back (none: the opened store stays). A
+// successful login pushes the console home over the login.
 
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UITextField.h"

@@ -7,6 +7,7 @@
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/MessagingScreens.h"
+#include "messaging/demo/MainViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITextField.h"
@@ -92,7 +93,7 @@ void ConsoleTest::logIn(const std::string& account, const std::string& password)
 
 void ConsoleTest::logInToHome(const std::string& account) {
     logIn(account);
-    ASSERT_TRUE(settleUntil([this] { return navigation->viewControllers().size() == 1 && driver.isShowing("沟通"); }))
+    ASSERT_TRUE(settleUntil([this] { return top<MainViewController>() && driver.isShowing("沟通"); }))
         << driver.screenText();
 }
 

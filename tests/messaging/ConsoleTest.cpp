@@ -44,17 +44,27 @@ std::optional<std::string> lastUser() {
     return NSUserDefaults::standardUserDefaults().stringForKey(LoginViewController::kLastUserKey);
 }
 
-TEST_F(ConsoleTest, TheLoginTrimsTheAccountAndMakesTheHomeTheOnlyScreen) {
+TEST_F(ConsoleTest, TheLoginTrimsTheAccountAndPushesTheHomeOverTheLogin) {
+    auto login = navigation->topViewController();
     logInToHome("  920001 \n");
     EXPECT_EQ(lastUser(), "920001");
     EXPECT_EQ(DemoGlobalClass::sharedInstance().userName(), "920001");
     EXPECT_EQ(DeviceDBHelper::sharedInstance().account(), "920001");
+    auto stack = navigation->viewControllers();
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack[0], login) << "the login stays under the home";
     EXPECT_TRUE(top<MainViewController>());
     EXPECT_TRUE(driver.isShowing("联系人"));
     // The messaging delegate now hears the service: a message arrives in the store.
     ASSERT_TRUE(service->admin({"message", kOtherMember, kMember, "你好"}).ok);
     ASSERT_TRUE(settleUntil([] { return DeviceDBHelper::sharedInstance().sessionOf(kOtherMember) != nullptr; }));
     ASSERT_TRUE(settleUntil([this] { return driver.isShowing("你好"); })) << driver.screenText();
+    // Back from the home is the login, the account still signed in.
+    driver.back();
+    driver.settle();
+    EXPECT_EQ(navigation->topViewController(), login);
+    EXPECT_TRUE(driver.isShowing("切换登录模式"));
+    EXPECT_EQ(DemoGlobalClass::sharedInstance().userName(), "920001");
 }
 
 TEST_F(ConsoleTest, RefusedLoginsLeaveTheUserAndStayOnTheLogin) {
@@ -68,6 +78,8 @@ TEST_F(ConsoleTest, RefusedLoginsLeaveTheUserAndStayOnTheLogin) {
         {" g920001", false, "g920001"},  // the facade refuses 170012
         {"899999", false, "899999"},     // the service knows no such account
     };
+    // No account is signed in: the store opened for the login stays open.
+    std::optional<std::string> openedStore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         NSUserDefaults::standardUserDefaults().removeObjectForKey(LoginViewController::kLastUserKey);
@@ -82,7 +94,8 @@ TEST_F(ConsoleTest, RefusedLoginsLeaveTheUserAndStayOnTheLogin) {
         EXPECT_FALSE(DemoGlobalClass::sharedInstance().userName());
         EXPECT_TRUE(top<LoginViewController>());
         EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
-        EXPECT_FALSE(DeviceDBHelper::sharedInstance().account()) << "no account signed in: no store stays open";
+        if (!c.alert) openedStore = c.stored;
+        EXPECT_EQ(DeviceDBHelper::sharedInstance().account(), openedStore);
     }
 }
 
@@ -362,12 +375,14 @@ TEST_F(ConsoleContactsTest, ATypedAccountOpensItsDetailAndItsConversationFromThe
     }
     auto detail = top<ContactDetailViewController>();
     ASSERT_TRUE(detail) << "blanks only open nothing; the trimmed account opens its detail";
-    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation->viewControllers().size(), 3u) << "the login, the home and the detail";
     EXPECT_EQ(*detail->dict().at("account").string(), "920003");
+    auto root = navigation->viewControllers().front();
     driver.tap("与TA沟通(IM)");
     driver.settle();
     ASSERT_EQ(navigation->viewControllers().size(), 2u);
-    EXPECT_TRUE(top<ChatViewController>()) << "home, then the conversation";
+    EXPECT_EQ(navigation->viewControllers().front(), root);
+    EXPECT_TRUE(top<ChatViewController>()) << "the stack's root, then the conversation";
 }
 
 TEST_F(ConsoleContactsTest, TheCallKindsOpenTheCallScreens) {
