@@ -176,6 +176,9 @@ std::optional<CGFloat> FirstViewController::heightForRowAtIndexPath(UITableView&
 std::shared_ptr<UITableViewCell> FirstViewController::cellForRowAtIndexPath(UITableView& tableView,
                                                                             NSIndexPath indexPath) {
     if (&tableView != tableView_.get()) return searchCell(tableView, indexPath.row);
+    // Without conversations the list is one blank row, without separators.
+    tableView.setSeparatorStyle(sessionArray_.empty() ? UITableViewCellSeparatorStyle::None
+                                                      : UITableViewCellSeparatorStyle::SingleLine);
     if (sessionArray_.empty()) {
         auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "sessionnomessageCellidentifier");
         cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
@@ -183,7 +186,6 @@ std::shared_ptr<UITableViewCell> FirstViewController::cellForRowAtIndexPath(UITa
         label->setFont(UIFont::systemFontOfSize(15));
         label->setTextColor(UIColor::darkGrayColor());
         label->setTextAlignment(NSTextAlignment::Center);
-        label->setText("暂无会话");
         cell->contentView()->addSubview(label);
         return cell;
     }

@@ -1,8 +1,8 @@
 // The members-and-messages tab's home screen and conversation list, driven
 // over the sandbox: the two segments, the conversation rows from the local
-// IM database, the routing notifications that open conversations, the
-// connection banner with the signed-in-elsewhere alert, deleting a
-// conversation and the member search.
+// IM database (one blank row without them), the routing notifications that
+// open conversations, the connection banner with the signed-in-elsewhere
+// alert, deleting a conversation and the member search.
 
 #include "app/screens/IMDeviceForUser.h"
 #include "clientlib/RVDeviceImplement.h"
@@ -41,6 +41,17 @@ std::shared_ptr<RVMessage> received(const std::string& session, std::int64_t tim
     message->messageState = RVMessage::kReceived;
     message->messageBody = std::make_shared<RVTextMessageBody>(text);
     return message;
+}
+
+// The texts the labels inside the view show.
+std::vector<std::string> labelTexts(UIView& view) {
+    std::vector<std::string> texts;
+    for (const auto& subview : view.subviews()) {
+        if (auto label = std::dynamic_pointer_cast<UILabel>(subview); label && !label->text().empty())
+            texts.push_back(label->text());
+        for (std::string& text : labelTexts(*subview)) texts.push_back(std::move(text));
+    }
+    return texts;
 }
 
 class HomeTabTest : public MessagingTabTest {
@@ -140,6 +151,51 @@ TEST_F(HomeTabTest, ConversationsShowNewestFirstWithTheirSummariesTimesAndMarks)
         EXPECT_EQ(cell->unReadLabel->isHidden(), !rows[i].unread) << i;
         EXPECT_EQ(cell->noPushImg->isHidden(), !rows[i].noPush) << i;
     }
+}
+
+TEST_F(HomeTabTest, WithoutConversationsTheListIsOneBlankRowWithoutSeparators) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> added;    // conversations received (their text is their id)
+        std::vector<const char*> deleted;  // conversations deleted from the list by a long press
+        int rows;
+        CGFloat height;
+        UITableViewCellSeparatorStyle separators;
+    };
+    const Case cases[] = {
+        {"none", {}, {}, 1, 170, UITableViewCellSeparatorStyle::None},
+        {"two", {"920001", "920002"}, {}, 2, 52, UITableViewCellSeparatorStyle::SingleLine},
+        {"both deleted", {}, {"920001", "920002"}, 1, 170, UITableViewCellSeparatorStyle::None},
+    };
+    showHome();
+    auto list = home->firstViewController();
+    auto table = list->tableView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* session : c.added) {
+            DeviceDBHelper::sharedInstance().addMessage(received(session, millisecondsAgo(60), session));
+        }
+        NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_onMesssageChanged);
+        driver.settle();
+        for (const char* session : c.deleted) {
+            driver.longPress(driver.findTappable(session));
+            driver.chooseAlertButton("删除");
+            driver.settle();
+        }
+        ASSERT_EQ(table->numberOfRowsInSection(0), c.rows);
+        EXPECT_EQ(list->heightForRowAtIndexPath(*table, {0, 0}), c.height);
+        EXPECT_EQ(table->separatorStyle(), c.separators);
+    }
+    auto blank = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->reuseIdentifier(), "sessionnomessageCellidentifier");
+    EXPECT_EQ(blank->selectionStyle(), UITableViewCellSelectionStyle::None);
+    EXPECT_TRUE(labelTexts(*blank).empty()) << "no text";
+    posted.clear();
+    driver.selectRow(table, {0, 0});
+    driver.settle();
+    EXPECT_TRUE(posted.empty()) << "tapping it does nothing";
+    EXPECT_EQ(top<HomeViewController>(), home);
 }
 
 TEST_F(HomeTabTest, TimesOfConversationsFollowTheCalendar) {
