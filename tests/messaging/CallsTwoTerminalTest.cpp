@@ -7,48 +7,25 @@
 // exit 0 and the relay carried media both ways.
 
 #include "tests/foundation/TemporaryDirectory.h"
+#include "tests/messaging/TwoTerminalSupport.h"
 #include "tests/support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <regex>
 #include <string>
-#include <thread>
 
 namespace {
 
-const std::string kRun =
-    "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR "' '" VELTRONA_SOURCE_DIR "/scripts/run'";
-
-std::string admin(const std::filesystem::path& dataDirectory, const std::string& command) {
-    return testsupport::runCommand("'" VELTRONA_BINARY_DIR "/tools/sandbox/veltrona-sandbox' admin --admin-file '" +
-                                   (dataDirectory / "sandbox-admin").string() + "' " + command + " 2>&1")
-        .output;
-}
+using namespace twoterminals;
 
 // A figure of the relay's answer ("0 ports in use, ... 48 tone packets sent, 51 heard by members").
 long figure(const std::string& relay, const std::string& name) {
     std::smatch match;
     return std::regex_search(relay, match, std::regex("([0-9]+) " + name)) ? std::stol(match[1]) : -1;
-}
-
-// Repeats the admin command until its answer passes the check (at most the seconds given).
-template <typename Check>
-bool adminUntil(const std::filesystem::path& dataDirectory, const std::string& command, Check check, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (check(admin(dataDirectory, command))) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    return false;
-}
-
-auto holds(const std::string& text) {
-    return [text](const std::string& answer) { return answer.find(text) != std::string::npos; };
 }
 
 TEST(CallsTwoTerminalTest, TheSecondTerminalTakesAVoiceAndAVideoCallWhileTheFirstAsksForACallBack) {

@@ -78,7 +78,7 @@ TEST_F(GroupListsTest, MyGroupsGatherTwoPagesAndShowCreatedOrJoined) {
     navigation->view()->setNeedsLayout();
     driver.settle();
     list->prepareDisplay();
-    ASSERT_TRUE(waitUntil([&] { return list->tableView()->numberOfRowsInSection(0) == 28; }));
+    ASSERT_TRUE(waitUntil([&] { return list->tableView()->numberOfRowsInSection(0) == 29; }));
     driver.settle();
     const auto& groups = *DeviceDBHelper::sharedInstance().joinGroupArray();
     EXPECT_EQ(IMMsgDBAccess::sharedInstance().getGroupNameOfId("g7925"), "演示群25");
@@ -86,7 +86,7 @@ TEST_F(GroupListsTest, MyGroupsGatherTwoPagesAndShowCreatedOrJoined) {
         const char* groupId;
         const char* join;
     };
-    const Row rows[] = {{"g7101", "已加入"}, {"g7102", "已创建"}, {"g7925", "已创建"}};
+    const Row rows[] = {{"g7101", "已加入"}, {"g7102", "已创建"}, {"g7925", "已创建"}, {"g8001", "已加入"}};
     for (const Row& expected : rows) {
         int row = 0;
         while (groups[row].groupId != expected.groupId) ++row;
@@ -164,8 +164,8 @@ TEST_F(GroupListsTest, ASearchShowsItsResultsTellsAnEmptyOneAndOpensOwnGroupsAsC
 TEST_F(GroupListsTest, JoiningAPublicGroupOpensItsChatAndAVerificationGroupWaitsForTheOwner) {
     signIn(kColleague);
     auto found = search(2, "滨江店");
-    ASSERT_TRUE(waitUntil([&] { return found->resultArray() && found->resultArray()->size() == 4; }))
-        << "the members' group, the colleagues', the public and the verification group";
+    ASSERT_TRUE(waitUntil([&] { return found->resultArray() && found->resultArray()->size() == 5; }))
+        << "the members' group, the staff group, the colleagues', the public and the verification group";
     auto openResult = [&](const std::string& groupId) {
         const auto& results = *found->resultArray();
         int row = 0;

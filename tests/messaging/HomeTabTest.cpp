@@ -114,11 +114,11 @@ TEST_F(HomeTabTest, ConversationsShowNewestFirstWithTheirSummariesTimesAndMarks)
     store.addMessage(received("920001", millisecondsAgo(60), "你好"));
     store.addMessage(received("920002", millisecondsAgo(26 * 3600), "[患教]糖尿病饮食&控制热量&https://p/1.jpg"));
     store.addMessage(received(" ", millisecondsAgo(10), "群发的消息"));
-    auto group = received("g8001", millisecondsAgo(400 * 24 * 3600), "a & b");
+    auto group = received("g8000", millisecondsAgo(400 * 24 * 3600), "a & b");
     group->isGroup = true;
     store.addMessage(group);
     RVGroup quiet;
-    quiet.groupId = "g8001";
+    quiet.groupId = "g8000";
     quiet.name = "滨江店会员群";
     quiet.isNotice = false;
     IMMsgDBAccess::sharedInstance().addGroupIDs({quiet});

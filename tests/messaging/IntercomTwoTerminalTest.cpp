@@ -7,37 +7,18 @@
 // let go. Both exit 0.
 
 #include "tests/foundation/TemporaryDirectory.h"
+#include "tests/messaging/TwoTerminalSupport.h"
 #include "tests/support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
-#include <thread>
 
 namespace {
 
-const std::string kRun =
-    "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR "' '" VELTRONA_SOURCE_DIR "/scripts/run'";
-
-std::string admin(const std::filesystem::path& dataDirectory, const std::string& command) {
-    return testsupport::runCommand("'" VELTRONA_BINARY_DIR "/tools/sandbox/veltrona-sandbox' admin --admin-file '" +
-                                   (dataDirectory / "sandbox-admin").string() + "' " + command + " 2>&1")
-        .output;
-}
-
-// Repeats the admin command until its answer passes the check (at most the seconds given).
-template <typename Check>
-bool adminUntil(const std::filesystem::path& dataDirectory, const std::string& command, Check check, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (check(admin(dataDirectory, command))) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    return false;
-}
+using namespace twoterminals;
 
 TEST(IntercomTwoTerminalTest, TheSecondTerminalJoinsTheIntercomOfTheFirstAndHoldsTheMicrophone) {
     foundation_test::TemporaryDirectory home;
@@ -48,8 +29,8 @@ TEST(IntercomTwoTerminalTest, TheSecondTerminalJoinsTheIntercomOfTheFirstAndHold
                                        "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/intercom-first.txt' 2>&1");
     });
     ASSERT_TRUE(adminUntil(
-        first, "status", [](const std::string& answer) { return answer.find("accounts signed in") != std::string::npos; },
-        120))
+        first, "status",
+        [](const std::string& answer) { return answer.find("accounts signed in") != std::string::npos; }, 120))
         << "the first terminal's sandbox";
     auto secondRun = std::async(std::launch::async, [&] {
         return testsupport::runCommand(kRun + " --join '" + first.string() + "' --im-console --data-dir '" +

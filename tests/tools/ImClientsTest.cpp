@@ -1,8 +1,9 @@
 // Clients of the client library's core talking through the sandbox's IM
 // service: a message online, to an account that signs in later, across a
-// dropped connection, in a group of three, to a demonstration member that
-// answers, to the customer-service desk; and a chat that goes on while raw sockets throw a thousand bad
-// frames at the service.
+// dropped connection, in a group of three, in the store's staff group, to a
+// demonstration member that answers, to the customer-service desk; and a
+// chat that goes on while raw sockets throw a thousand bad frames at the
+// service.
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,16 @@
 #include <thread>
 
 #include "SendMsg.pb.h"
-#include "wire/EnvelopePayload.h"
 #include "tests/support/imclient/CoreClient.h"
 #include "tests/tools/ImServiceFixture.h"
 #include "tools/sandbox/im/Hub.h"
+#include "wire/EnvelopePayload.h"
 
 namespace imtest {
 namespace {
 
-constexpr const char* kGroup = "g8001";  // 810001 with the members 920001 and 920002
+constexpr const char* kGroup = "g8000";       // 810001 with the members 920001 and 920002
+constexpr const char* kStaffGroup = "g8001";  // the first store's staff, 810001 to 810006
 constexpr const char* kOtherMember = "920002";
 
 class ImClientsTest : public ImServiceFixture {
@@ -149,6 +151,32 @@ TEST_F(ImClientsTest, AGroupOfThreeHearsEachOther) {
     EXPECT_EQ(textsFrom(*first, kStaffA), std::vector<std::string>{"大家好"});
     for (const ReceivedMessage& message : second->received()) EXPECT_EQ(message.receiver, kGroup);
     EXPECT_TRUE(textsFrom(*owner, kStaffA).empty()) << "nobody is sent their own group message";
+}
+
+// The application's staff group chat talks to the store's colleagues: a text
+// of one staff member is kept for each other staff member of the store and
+// for nobody else; a staff member of another store may not write there.
+TEST_F(ImClientsTest, TheStaffGroupReachesTheStoresStaffAndNoMember) {
+    start();
+    auto sender = signedInClient(kStaffA);
+    auto colleague = signedInClient("810006");
+    auto member = signedInClient(kMember);
+    sendAll(*sender, kStaffGroup, {"下午三点盘点"});
+    ASSERT_TRUE(colleague->waitForReceived(1));
+    EXPECT_EQ(textsFrom(*colleague, kStaffA), std::vector<std::string>{"下午三点盘点"});
+    EXPECT_EQ(colleague->received()[0].receiver, kStaffGroup);
+    // The service stores a message for each receiver before it answers the sender.
+    std::vector<std::string> receivers;
+    for (const auto& row :
+         database->query("SELECT account FROM im_messages WHERE receiver = ?1 ORDER BY account", {kStaffGroup}))
+        receivers.push_back(row.text("account"));
+    EXPECT_EQ(receivers, (std::vector<std::string>{"810002", "810003", "810004", "810005", "810006"}));
+    EXPECT_TRUE(member->received().empty());
+
+    auto otherStore = signedInClient("810007");
+    const std::uint32_t refused = otherStore->send(kStaffGroup, "城西店的消息");
+    ASSERT_NE(refused, 0u);
+    EXPECT_EQ(otherStore->sendResult(refused), 560003u) << "no member of the staff group";
 }
 
 TEST_F(ImClientsTest, ADemonstrationMemberAnswersALoneUser) {

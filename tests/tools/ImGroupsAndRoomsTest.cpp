@@ -214,7 +214,7 @@ TEST_F(ImGroupsAndRoomsTest, InvitationsThatNeedConsentWaitForTheAnswer) {
     auto owner = signedIn(kStaffA);
     auto guest = signedIn(kStaffB);
     InviteJoinGroupInner invite;
-    invite.set_groupid("g8001");
+    invite.set_groupid("g8000");
     invite.add_members(kStaffB);
     invite.set_confirm(2);
     invite.set_declared("欢迎");
@@ -223,11 +223,11 @@ TEST_F(ImGroupsAndRoomsTest, InvitationsThatNeedConsentWaitForTheAnswer) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0]["confirm"], 1);
     GetGroupMembersInner members;
-    members.set_groupid("g8001");
+    members.set_groupid("g8000");
     EXPECT_EQ(code(*guest, 42, members), 560003u) << "not a member before the answer";
 
     ConfirmInviteJoinGroupInner answer;
-    answer.set_groupid("g8001");
+    answer.set_groupid("g8000");
     answer.set_invitor(kStaffC);
     answer.set_confirm(2);
     EXPECT_EQ(code(*guest, 40, answer), 560005u) << "not the inviter";
@@ -266,15 +266,19 @@ TEST_F(ImGroupsAndRoomsTest, OwnGroupsSearchCardsAndMessageRules) {
     own.set_pagesize(3);
     auto first = WireClient::payload<GetOwnerGroupsRespInner>(*owner->call(37, own), key());
     ASSERT_EQ(first->groups_size(), 3);
-    EXPECT_EQ(first->groups(0).groupid(), "g8001");
-    // The seeded group holds its owner and the store's members.
-    const auto seeded = database->query("SELECT count(*) AS n FROM im_group_members WHERE group_id = 'g8001'");
-    EXPECT_EQ(first->groups(0).membercount(), static_cast<std::uint32_t>(seeded[0].integer("n")));
-    EXPECT_GT(first->groups(0).membercount(), 1u);
+    // The seeded groups, the members' and the staff group, hold their owner
+    // and the store's members or its staff.
+    for (int i = 0; i < 2; ++i) {
+        const std::string id = first->groups(i).groupid();
+        EXPECT_EQ(id, i == 0 ? "g8000" : "g8001");
+        const auto seeded = database->query("SELECT count(*) AS n FROM im_group_members WHERE group_id = ?1", {id});
+        EXPECT_EQ(first->groups(i).membercount(), static_cast<std::uint32_t>(seeded[0].integer("n"))) << id;
+        EXPECT_GT(first->groups(i).membercount(), 1u) << id;
+    }
     own.set_groupid(first->groups(2).groupid());
     auto second = WireClient::payload<GetOwnerGroupsRespInner>(*owner->call(37, own), key());
-    ASSERT_EQ(second->groups_size(), 1);
-    own.set_groupid(second->groups(0).groupid());
+    ASSERT_EQ(second->groups_size(), 2);
+    own.set_groupid(second->groups(1).groupid());
     EXPECT_EQ(WireClient::payload<GetOwnerGroupsRespInner>(*owner->call(37, own), key())->groups_size(), 0);
 
     SearchGroupsInner search;
@@ -287,18 +291,18 @@ TEST_F(ImGroupsAndRoomsTest, OwnGroupsSearchCardsAndMessageRules) {
     EXPECT_EQ(WireClient::payload<SearchGroupsRespInner>(*owner->call(41, search), key())->groups_size(), 0)
         << "a wildcard is a plain character";
     search.set_searchtype(1);
-    search.set_keywords("g8001");
+    search.set_keywords("g8000");
     EXPECT_EQ(WireClient::payload<SearchGroupsRespInner>(*owner->call(41, search), key())->groups(0).name(),
               "滨江店会员群");
 
     ModifyMemberCardInner card;
-    card.set_belong("g8001");
+    card.set_belong("g8000");
     card.set_member(kMember);
     card.set_display("陈阿姨");
     card.set_remark("糖尿病");
     EXPECT_EQ(code(*owner, 45, card), 200u) << "the owner edits members' cards";
     QueryGroupMemberCardInner query;
-    query.set_belong("g8001");
+    query.set_belong("g8000");
     query.set_memberid(kMember);
     auto shown = WireClient::payload<QueryGroupMemberCardRespInner>(*owner->call(44, query), key());
     EXPECT_EQ(shown->display(), "陈阿姨");
@@ -306,12 +310,12 @@ TEST_F(ImGroupsAndRoomsTest, OwnGroupsSearchCardsAndMessageRules) {
     EXPECT_EQ(shown->role(), 3u);
 
     SetGroupMessageRuleInner rule;
-    rule.set_groupid("g8001");
+    rule.set_groupid("g8000");
     rule.set_isnotice(2);
     rule.set_isapplepush(2);
     EXPECT_EQ(code(*owner, 46, rule), 200u);
     GetGroupDetailInner detail;
-    detail.set_groupid("g8001");
+    detail.set_groupid("g8000");
     auto after = WireClient::payload<GetGroupDetailRespInner>(*owner->call(36, detail), key());
     EXPECT_EQ(after->isnotice(), 2u);
     EXPECT_EQ(after->isapplepush(), 2u);
@@ -489,8 +493,9 @@ TEST_F(ImGroupsAndRoomsTest, TheSeededGroupsFillTwoPagesAndAreFoundByNameAndId) 
         for (const auto& group : reply->groups()) own.push_back(group.name());
         page.set_groupid(reply->groups(reply->groups_size() - 1).groupid());
     }
-    EXPECT_EQ(own.size(), 28u) << "the store's three groups and 25 more";
-    for (const char* name : {"滨江店同事群", "滨江店健康交流群", "滨江店慢病关爱群", "演示群01", "演示群25"})
+    EXPECT_EQ(own.size(), 29u) << "the store's three groups, its staff group and 25 more";
+    for (const char* name :
+         {"滨江店同事群", "滨江店健康交流群", "滨江店慢病关爱群", "滨江店药师管理组", "演示群01", "演示群25"})
         EXPECT_NE(std::find(own.begin(), own.end(), name), own.end()) << name;
 
     struct Search {

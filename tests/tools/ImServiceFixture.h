@@ -3,7 +3,8 @@
 // the demonstration data, with its answers after 20 ms instead of seconds.
 // The accounts: staff members 810001 (the demonstration account) to 810007,
 // members 920001 to 920003 (demonstration members that answer), the desk
-// 80000; group g8001 of 810001 with 920001 and 920002.
+// 80000; the members' group g8000 of 810001 with 920001 and 920002, and the
+// staff group g8001 of the first store's staff, 810001 to 810006.
 
 #include <gtest/gtest.h>
 

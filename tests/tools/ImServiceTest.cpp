@@ -370,7 +370,7 @@ TEST_F(ImServiceTest, TheAdminPortTakesCommandsWithItsToken) {
         {{"order", kStaffB, "trace", "level=high"}, false},
         {{"order", kStaffB, "unknown"}, false},
         {{"order", kStaffC, "kickoff"}, false},
-        {{"notice", kStaffB, R"({"messageType": 3, "groupId": "g8001", "member": "920002"})"}, true},
+        {{"notice", kStaffB, R"({"messageType": 3, "groupId": "g8000", "member": "920002"})"}, true},
         {{"notice", kStaffB, "[1]"}, false},
         {{"message", "899999", kStaffB, "x"}, false},
         {{"order", kStaffB, "kickoff", "text=维护中"}, true},

@@ -82,6 +82,45 @@ TEST_F(SandboxSeedsTest, TheRegisteredSeedsComeInOrder) {
     EXPECT_EQ(count("members"), 9);
 }
 
+// A database made while the demonstration members' group had the staff
+// group's id g8001 (with a member's pending request and a stored message)
+// gets that group moved to g8000, and g8001 becomes the store's staff group.
+TEST_F(SandboxSeedsTest, AnEarlierMembersGroupMovesOffTheStaffGroupId) {
+    std::vector<Seed> earlier;
+    for (Seed& seed : registeredSeeds())
+        if (seed.name != "im-staff-group") earlier.push_back(std::move(seed));
+    applySeeds(database, earlier, demo);
+    const auto accounts = [&](const std::string& sql) {
+        std::vector<std::string> found;
+        for (const auto& row : database.query(sql)) found.push_back(row.text("account"));
+        return found;
+    };
+    const std::string membersOf = "SELECT account FROM im_group_members WHERE group_id = ";
+    const auto members = accounts(membersOf + "'g8000' ORDER BY account");
+    ASSERT_GT(members.size(), 1u);
+    database.transaction([&] {
+        database.execute("PRAGMA defer_foreign_keys = ON");
+        for (const char* table : {"im_groups", "im_group_members"})
+            database.execute(std::string("UPDATE ") + table + " SET group_id = 'g8001' WHERE group_id = 'g8000'");
+    });
+    database.execute("INSERT INTO im_group_requests (group_id, account, kind) VALUES ('g8001', '920003', 'join')");
+    database.execute(
+        "INSERT INTO im_messages (account, version, msg_id, kind, sender, receiver, content, date_created)"
+        " VALUES ('920001', 1, 'm1', 1, '810001', 'g8001', '周六义诊', '1772357400000')");
+
+    applySeeds(database, registeredSeeds(), demo);
+    EXPECT_EQ(database.query("SELECT name FROM im_groups WHERE group_id = 'g8000'")[0].text("name"), "滨江店会员群");
+    EXPECT_EQ(accounts(membersOf + "'g8000' ORDER BY account"), members);
+    EXPECT_EQ(accounts("SELECT account FROM im_group_requests WHERE group_id = 'g8000'"),
+              std::vector<std::string>{"920003"});
+    EXPECT_EQ(accounts("SELECT account FROM im_messages WHERE receiver = 'g8000'"), std::vector<std::string>{"920001"});
+    EXPECT_EQ(database.query("SELECT name FROM im_groups WHERE group_id = 'g8001'")[0].text("name"),
+              "滨江店药师管理组");
+    EXPECT_EQ(accounts(membersOf + "'g8001' ORDER BY account"),
+              (std::vector<std::string>{"810001", "810002", "810003", "810004", "810005", "810006"}));
+    EXPECT_TRUE(accounts("SELECT account FROM im_group_requests WHERE group_id = 'g8001'").empty());
+}
+
 TEST_F(SandboxSeedsTest, ADatabaseOfAnOlderSandboxIsSetAside) {
     const auto file = directory.path() / "older.sqlite";
     {

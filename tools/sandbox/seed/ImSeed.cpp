@@ -131,12 +131,12 @@ void insertImData(SeedContext& seed) {
     const std::string ownerAccount = owner[0].text("voip_account");
     db.execute(
         "INSERT INTO im_groups (group_id, name, owner, declared, permission, date_created)"
-        " VALUES ('g8001', '滨江店会员群', ?1, '欢迎加入滨江店会员群', 2, ?2)",
+        " VALUES ('g8000', '滨江店会员群', ?1, '欢迎加入滨江店会员群', 2, ?2)",
         {ownerAccount, std::string(kSeedDate)});
-    db.execute("INSERT INTO im_group_members (group_id, account, role) VALUES ('g8001', ?1, 1)", {ownerAccount});
+    db.execute("INSERT INTO im_group_members (group_id, account, role) VALUES ('g8000', ?1, 1)", {ownerAccount});
     db.execute(
         "INSERT INTO im_group_members (group_id, account, role)"
-        " SELECT 'g8001', a.account, 3 FROM im_member_accounts a JOIN members m ON m.user_id = a.member_user_id"
+        " SELECT 'g8000', a.account, 3 FROM im_member_accounts a JOIN members m ON m.user_id = a.member_user_id"
         " WHERE m.branch_store_id = '1001'");
 }
 

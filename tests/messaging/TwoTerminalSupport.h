@@ -1,0 +1,40 @@
+#pragma once
+// Two applications through scripts/run on one sandbox, with what the build
+// made: the command of a run, and the first run's sandbox asked through its
+// admin port until its answer passes a check.
+
+#include "tests/support/RunCommand.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace twoterminals {
+
+inline const std::string kRun =
+    "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR "' '" VELTRONA_SOURCE_DIR "/scripts/run'";
+
+// The answer of the data directory's sandbox to the admin command.
+inline std::string admin(const std::filesystem::path& dataDirectory, const std::string& command) {
+    return testsupport::runCommand("'" VELTRONA_BINARY_DIR "/tools/sandbox/veltrona-sandbox' admin --admin-file '" +
+                                   (dataDirectory / "sandbox-admin").string() + "' " + command + " 2>&1")
+        .output;
+}
+
+// Repeats the admin command until its answer passes the check (at most the seconds given).
+template <typename Check>
+bool adminUntil(const std::filesystem::path& dataDirectory, const std::string& command, Check check, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (check(admin(dataDirectory, command))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+}
+
+inline auto holds(const std::string& text) {
+    return [text](const std::string& answer) { return answer.find(text) != std::string::npos; };
+}
+
+}  // namespace twoterminals
