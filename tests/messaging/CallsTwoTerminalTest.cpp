@@ -32,15 +32,9 @@ TEST(CallsTwoTerminalTest, TheSecondTerminalTakesAVoiceAndAVideoCallWhileTheFirs
     foundation_test::TemporaryDirectory home;
     const std::filesystem::path first = home.path() / "first";
     const std::filesystem::path second = home.path() / "second";
-    auto firstRun = std::async(std::launch::async, [&] {
-        return testsupport::runCommand(kRun + " --data-dir '" + first.string() +
-                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/calls.txt' 2>&1");
-    });
+    auto firstRun = runWalk(firstTerminal(first), "calls.txt");
     ASSERT_TRUE(adminUntil(first, "status", holds("accounts signed in"), 120)) << "the first terminal's sandbox";
-    auto secondRun = std::async(std::launch::async, [&] {
-        return testsupport::runCommand(kRun + " --join '" + first.string() + "' --data-dir '" + second.string() +
-                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/calls-join.txt' 2>&1");
-    });
+    auto secondRun = runWalk(joining(first, second), "calls-join.txt");
 
     // The member calls once the second terminal is signed in, and again by
     // video once that call has ended (the relay's links are closed).

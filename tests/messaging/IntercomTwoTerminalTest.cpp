@@ -24,19 +24,9 @@ TEST(IntercomTwoTerminalTest, TheSecondTerminalJoinsTheIntercomOfTheFirstAndHold
     foundation_test::TemporaryDirectory home;
     const std::filesystem::path first = home.path() / "first";
     const std::filesystem::path second = home.path() / "second";
-    auto firstRun = std::async(std::launch::async, [&] {
-        return testsupport::runCommand(kRun + " --im-console --data-dir '" + first.string() +
-                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/intercom-first.txt' 2>&1");
-    });
-    ASSERT_TRUE(adminUntil(
-        first, "status",
-        [](const std::string& answer) { return answer.find("accounts signed in") != std::string::npos; }, 120))
-        << "the first terminal's sandbox";
-    auto secondRun = std::async(std::launch::async, [&] {
-        return testsupport::runCommand(kRun + " --join '" + first.string() + "' --im-console --data-dir '" +
-                                       second.string() +
-                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/intercom-join.txt' 2>&1");
-    });
+    auto firstRun = runWalk("--im-console " + firstTerminal(first), "intercom-first.txt");
+    ASSERT_TRUE(adminUntil(first, "status", holds("accounts signed in"), 120)) << "the first terminal's sandbox";
+    auto secondRun = runWalk(joining(first, second) + " --im-console", "intercom-join.txt");
 
     // The first terminal's script sees 920001 take the microphone and let it go.
     const testsupport::CommandRun joined = secondRun.get();

@@ -25,17 +25,11 @@ TEST(StaffGroupTwoTerminalTest, AStaffMembersTextInTheStaffGroupChatReachesTheCo
     foundation_test::TemporaryDirectory home;
     const std::filesystem::path first = home.path() / "first";
     const std::filesystem::path second = home.path() / "second";
-    auto firstRun = std::async(std::launch::async, [&] {
-        return testsupport::runCommand(kRun + " --data-dir '" + first.string() +
-                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/staff-group.txt' 2>&1");
-    });
+    auto firstRun = runWalk(firstTerminal(first), "staff-group.txt");
     // A new installation starts at the service's newest message: the first
     // is signed in before the second asks.
     ASSERT_TRUE(adminUntil(first, "status", holds(", 1 accounts signed in"), 120)) << "the first terminal";
-    auto secondRun = std::async(std::launch::async, [&] {
-        return testsupport::runCommand(kRun + " --join '" + first.string() + "' --data-dir '" + second.string() +
-                                       "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/staff-group-join.txt' 2>&1");
-    });
+    auto secondRun = runWalk(joining(first, second), "staff-group-join.txt");
     // The second may send once the service has its sign-in.
     EXPECT_TRUE(adminUntil(first, "status", holds(", 2 accounts signed in"), 240)) << "the second terminal";
     EXPECT_TRUE(adminUntil(first, "message 920001 810006 准备好了", holds("pushed"), 30));

@@ -1,12 +1,14 @@
 #pragma once
 // Two applications through scripts/run on one sandbox, with what the build
-// made: the command of a run, and the first run's sandbox asked through its
-// admin port until its answer passes a check.
+// made: walks run in the background, the first terminal starting the
+// sandbox and the second joining it, and the first run's sandbox asked
+// through its admin port until its answer passes a check.
 
 #include "tests/support/RunCommand.h"
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -14,6 +16,21 @@ namespace twoterminals {
 
 inline const std::string kRun =
     "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR "' '" VELTRONA_SOURCE_DIR "/scripts/run'";
+
+// scripts/run with the options and the walk of scripts/walks/ in the
+// background: its exit status and output once it ends.
+inline std::future<testsupport::CommandRun> runWalk(const std::string& options, const std::string& walk) {
+    return std::async(std::launch::async,
+                      [command = kRun + " " + options + " --script '" VELTRONA_SOURCE_DIR "/scripts/walks/" + walk +
+                                 "' 2>&1"] { return testsupport::runCommand(command); });
+}
+
+// The options of the first terminal, which starts the sandbox of its data
+// directory, and of a second that joins it.
+inline std::string firstTerminal(const std::filesystem::path& first) { return "--data-dir '" + first.string() + "'"; }
+inline std::string joining(const std::filesystem::path& first, const std::filesystem::path& second) {
+    return "--join '" + first.string() + "' --data-dir '" + second.string() + "'";
+}
 
 // The answer of the data directory's sandbox to the admin command.
 inline std::string admin(const std::filesystem::path& dataDirectory, const std::string& command) {
