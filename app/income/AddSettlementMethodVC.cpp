@@ -4,7 +4,6 @@
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
-#include "app/ui/LoadingView.h"
 #include "app/ui/controls/HMLabel.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/foundation/Log.h"
@@ -47,6 +46,7 @@ void AddSettlementMethodVC::viewDidLoad() {
         button->setFrame(CGRectMake(0, 45 * static_cast<double>(index), width, 45));
         view()->addSubview(button);
         if (index + 1 < rows_.size()) button->addLine();
+        rowButtons.push_back(button);
 
         auto title = std::make_shared<HMLabel>(FontConstants::font14(), ColorConstants::color3());
         title->setText(row.title);
@@ -106,7 +106,6 @@ bool AddSettlementMethodVC::textFieldShouldReturn(UITextField& field) {
 }
 
 void AddSettlementMethodVC::rightBarButtonItemClickAction() {
-    if (saving_) return;
     for (const auto& field : textFields) {
         if (field->isFirstResponder()) field->resignFirstResponder();
     }
@@ -119,18 +118,9 @@ void AddSettlementMethodVC::rightBarButtonItemClickAction() {
         }
         account += (index ? "," : "") + text;
     }
-    saving_ = true;
-    LoadingView::shareInstance()->showInView(view());
     settlementMethodBL_->saveSettlementMethod(userInfo().userId().value_or(""), account, type_);
 }
 
 void AddSettlementMethodVC::saveSettlementMethodFinished(const std::shared_ptr<PublicResponseParams>& result) {
-    saving_ = false;
-    LoadingView::shareInstance()->hideView();
     if (result && result->success == true) back();
-}
-
-void AddSettlementMethodVC::requestFailed(const ReplyFailure&) {
-    saving_ = false;
-    LoadingView::shareInstance()->hideView();
 }

@@ -3,8 +3,9 @@
 // a bank card (AddBankCardVC: number, bank, holder, branch, saved as one
 // account "number,bank,name,branch") and an Alipay account (AddAlipayVC).
 // "完成" toasts "请" + the placeholder of the first empty row, else saves
-// and goes back once the server has accepted. One save at a time: the
-// loading overlay covers the screen and "完成" does nothing while it runs.
+// and goes back once the server has accepted. No loading overlay is shown
+// and "完成" stays active while a save runs; a refused or failed save (its
+// toast) leaves the screen as it was, to try again.
 // Phone and card number fields take digits only, at most 19; deleting is
 // always allowed.
 
@@ -35,7 +36,6 @@ public:
 
     void rightBarButtonItemClickAction();
     void saveSettlementMethodFinished(const std::shared_ptr<PublicResponseParams>& result) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     bool textFieldShouldChangeCharacters(platform::UITextField& field, platform::NSRange range,
                                          const std::string& replacement) override;
@@ -44,8 +44,9 @@ public:
     // Whether a digits-only field of the text may take the change.
     static bool acceptsDigits(const std::string& text, platform::NSRange range, const std::string& replacement);
 
+    // The rows in order, each its title and its field; made as the view loads.
+    std::vector<std::shared_ptr<HMButton>> rowButtons;
     std::vector<std::shared_ptr<platform::UITextField>> textFields;
-    bool isSaving() const { return saving_; }
 
 protected:
     AddSettlementMethodVC(std::string title, std::int64_t type, std::vector<Row> rows);
@@ -55,20 +56,31 @@ private:
     const std::int64_t type_;
     const std::vector<Row> rows_;
     std::shared_ptr<SettlementMethodBL> settlementMethodBL_;
-    bool saving_ = false;
 };
 
 class AddTelVC : public AddSettlementMethodVC {
 public:
     AddTelVC();
+    const std::shared_ptr<HMButton>& button() const { return rowButtons.at(0); }
+    const std::shared_ptr<platform::UITextField>& textField() const { return textFields.at(0); }
 };
 
 class AddBankCardVC : public AddSettlementMethodVC {
 public:
     AddBankCardVC();
+    const std::shared_ptr<HMButton>& buttonNo() const { return rowButtons.at(0); }
+    const std::shared_ptr<HMButton>& buttonBank() const { return rowButtons.at(1); }
+    const std::shared_ptr<HMButton>& buttonName() const { return rowButtons.at(2); }
+    const std::shared_ptr<HMButton>& buttonSubbranch() const { return rowButtons.at(3); }
+    const std::shared_ptr<platform::UITextField>& textFieldNo() const { return textFields.at(0); }
+    const std::shared_ptr<platform::UITextField>& textFieldBank() const { return textFields.at(1); }
+    const std::shared_ptr<platform::UITextField>& textFieldName() const { return textFields.at(2); }
+    const std::shared_ptr<platform::UITextField>& textFieldSubbranch() const { return textFields.at(3); }
 };
 
 class AddAlipayVC : public AddSettlementMethodVC {
 public:
     AddAlipayVC();
+    const std::shared_ptr<HMButton>& button() const { return rowButtons.at(0); }
+    const std::shared_ptr<platform::UITextField>& textField() const { return textFields.at(0); }
 };

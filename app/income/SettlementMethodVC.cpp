@@ -14,14 +14,6 @@ using namespace platform;
 
 namespace {
 
-const char* iconName(std::int64_t type) {
-    switch (type) {
-    case 1: return "IcTel";
-    case 2: return "IcBank";
-    default: return "IcAlipay";
-    }
-}
-
 constexpr double kSavedHeight = 75;
 constexpr double kAddHeight = 50;
 
@@ -40,6 +32,7 @@ void SettlementMethodVC::viewDidLoad() {
     labelIllustration->setFrame(CGRectMake(15, 15, width - 30, size.height));
     view()->addSubview(labelIllustration);
     iconInUse = std::make_shared<UIImageView>(UIImage::imageNamed("IcInUse"));
+    makeButtons();
     settlementMethodBL_ = SettlementMethodBL::make();
     settlementMethodBL_->setDelegate(selfAs<SettlementMethodVC>());
 }
@@ -49,23 +42,53 @@ void SettlementMethodVC::viewWillAppear(bool animated) {
     settlementMethodBL_->listAllSettlementMethod(userInfo().userId().value_or(""));
 }
 
+void SettlementMethodVC::makeButtons() {
+    std::weak_ptr<SettlementMethodVC> weakSelf = selfAs<SettlementMethodVC>();
+    auto row = [&weakSelf](void (SettlementMethodVC::*action)()) {
+        auto button = HMButton::initWithNormalColor(ColorConstants::color2(), ColorConstants::color7());
+        button->addTarget(UIControlEvents::TouchUpInside, [weakSelf, action] {
+            if (auto self = weakSelf.lock()) (self.get()->*action)();
+        });
+        return button;
+    };
+    buttonTel = row(&SettlementMethodVC::buttonTelClickAction);
+    buttonBank = row(&SettlementMethodVC::buttonBankClickAction);
+    buttonAlipay = row(&SettlementMethodVC::buttonAlipayClickAction);
+}
+
 void SettlementMethodVC::reloadButtons() {
-    for (auto& [type, button] : buttons) button->removeFromSuperview();
-    buttons.clear();
+    for (const auto& button : {buttonTel, buttonBank, buttonAlipay}) button->removeFromSuperview();
+    makeButtons();
     shownMethods.clear();
     iconInUse->removeFromSuperview();
 }
 
-std::shared_ptr<HMButton> SettlementMethodVC::addRow(std::int64_t type, double top, double height) {
-    auto row = HMButton::initWithNormalColor(ColorConstants::color2(), ColorConstants::color7());
+std::shared_ptr<HMButton> SettlementMethodVC::getButtonMethod(std::int64_t type) const {
+    switch (type) {
+    case 1: return buttonTel;
+    case 2: return buttonBank;
+    case 3: return buttonAlipay;
+    default: return nullptr;
+    }
+}
+
+std::string SettlementMethodVC::getIconName(std::int64_t type) {
+    switch (type) {
+    case 1: return "IcTel";
+    case 2: return "IcBank";
+    case 3: return "IcAlipay";
+    default: return "";
+    }
+}
+
+std::string SettlementMethodVC::getMethodName(std::int64_t type) {
+    return type >= 1 && type <= 3 ? income::payoutTypeName(type) : "";
+}
+
+void SettlementMethodVC::addMethodView(std::int64_t type, double top, double height) {
+    auto row = getButtonMethod(type);
     row->setFrame(CGRectMake(0, top, Constants::SCREEN_WIDTH(), height));
-    std::weak_ptr<SettlementMethodVC> weakSelf = selfAs<SettlementMethodVC>();
-    row->addTarget(UIControlEvents::TouchUpInside, [weakSelf, type] {
-        if (auto self = weakSelf.lock()) self->buttonClickAction(type);
-    });
     view()->addSubview(row);
-    buttons[type] = row;
-    return row;
 }
 
 void SettlementMethodVC::listAllSettlementMethodFinished(const ModelList<SettlementMethodModel>& methods) {
@@ -73,8 +96,8 @@ void SettlementMethodVC::listAllSettlementMethodFinished(const ModelList<Settlem
     settlementMethodModelList = methods;
     // One saved row per type: the method in use, else the first of the type.
     for (const auto& method : methods) {
-        if (!method->account) continue;
         const std::int64_t type = method->type.value_or(0);
+        if (!method->account || !getButtonMethod(type)) continue;
         auto shown = shownMethods.find(type);
         if (shown == shownMethods.end() || (method->isInUse == 1 && shown->second->isInUse != 1)) {
             shownMethods[type] = method;
@@ -84,7 +107,8 @@ void SettlementMethodVC::listAllSettlementMethodFinished(const ModelList<Settlem
     std::shared_ptr<HMButton> last;
     for (const auto& [type, method] : shownMethods) {
         if (last) last->addLine();
-        last = addRow(type, top, kSavedHeight);
+        addMethodView(type, top, kSavedHeight);
+        last = getButtonMethod(type);
         addSavedContent(*last, *method);
         top += kSavedHeight;
     }
@@ -92,29 +116,31 @@ void SettlementMethodVC::listAllSettlementMethodFinished(const ModelList<Settlem
     last.reset();
     for (const auto& method : methods) {
         const std::int64_t type = method->type.value_or(0);
-        if (method->account || buttons.contains(type)) continue;
+        auto row = getButtonMethod(type);
+        if (method->account || !row || row->superview()) continue;
         if (last) last->addLine();
-        last = addRow(type, top, kAddHeight);
+        addMethodView(type, top, kAddHeight);
+        last = row;
         addAddContent(*last, *method);
         top += kAddHeight;
     }
     // A choice whose method is gone meanwhile is dropped; the mark stays on the method in use.
     if (shownMethods.contains(inUseTypeTemp))
-        addIconInUse(*buttons[inUseTypeTemp]);
+        addIconInUse(*getButtonMethod(inUseTypeTemp));
     else
         inUseTypeTemp = 0;
 }
 
 void SettlementMethodVC::addSavedContent(HMButton& row, const SettlementMethodModel& method) {
     const std::int64_t type = method.type.value_or(0);
-    auto image = UIImage::imageNamed(iconName(type));
+    auto image = UIImage::imageNamed(getIconName(type));
     auto icon = std::make_shared<UIImageView>(image);
     const CGSize size = income::imageSize(image, {30, 30});
     icon->setFrame(CGRectMake(15, (kSavedHeight - size.height) / 2, size.width, size.height));
     row.addSubview(icon);
     const double left = 15 + size.width + 10;
     auto name = std::make_shared<HMLabel>(FontConstants::font14(), ColorConstants::color3());
-    name->setText(income::payoutTypeName(type));
+    name->setText(getMethodName(type));
     name->setFrame(CGRectMake(left, 10, Constants::SCREEN_WIDTH() - left - 60, 32.5));
     row.addSubview(name);
     auto account = std::make_shared<HMLabel>(FontConstants::font13(), ColorConstants::color4());
@@ -148,11 +174,17 @@ void SettlementMethodVC::addIconInUse(HMButton& row) {
     row.addSubview(iconInUse);
 }
 
+void SettlementMethodVC::buttonTelClickAction() { buttonClickAction(1); }
+
+void SettlementMethodVC::buttonBankClickAction() { buttonClickAction(2); }
+
+void SettlementMethodVC::buttonAlipayClickAction() { buttonClickAction(3); }
+
 void SettlementMethodVC::buttonClickAction(std::int64_t type) {
-    auto row = buttons.find(type);
-    if (row == buttons.end()) return;
+    auto row = getButtonMethod(type);
+    if (!row || !row->superview()) return;
     if (shownMethods.contains(type)) {
-        addIconInUse(*row->second);
+        addIconInUse(*row);
         inUseTypeTemp = type;
         return;
     }
@@ -162,29 +194,28 @@ void SettlementMethodVC::buttonClickAction(std::int64_t type) {
     switch (type) {
     case 1: add = std::make_shared<AddTelVC>(); break;
     case 2: add = std::make_shared<AddBankCardVC>(); break;
-    case 3: add = std::make_shared<AddAlipayVC>(); break;
-    default: return;
+    default: add = std::make_shared<AddAlipayVC>(); break;
     }
+    reloadButtons();
     navigation->pushViewController(add, true);
 }
 
 void SettlementMethodVC::back() {
-    if (updating_) return;
-    auto chosen = shownMethods.find(inUseTypeTemp);
-    if (inUseTypeTemp == inUseType || chosen == shownMethods.end()) {
+    if (inUseTypeTemp == 0 || inUseTypeTemp == inUseType) {
         BaseViewController::back();
         return;
     }
-    updating_ = true;
-    settlementMethodBL_->updateInUseMethod(userInfo().userId().value_or(""), chosen->second->id.value_or(""));
+    const std::string userId = userInfo().userId().value_or("");
+    for (const auto& method : settlementMethodModelList) {
+        if (method->type == inUseTypeTemp) settlementMethodBL_->updateInUseMethod(userId, method->id.value_or(""));
+    }
 }
 
+// The first accepted update tells the opener and closes the screen; the
+// answers to the type's other updates find it closed.
 void SettlementMethodVC::updateInUseMethodFinished(const std::shared_ptr<PublicResponseParams>& result) {
-    updating_ = false;
-    if (!result || result->success != true) return;
+    if (!result || result->success != true || !navigationController()) return;
     inUseType = inUseTypeTemp;
     if (auto delegate = changeSettlementMehtodDelegate.lock()) delegate->settlementMethodDidChange(*this, inUseType);
     BaseViewController::back();
 }
-
-void SettlementMethodVC::requestFailed(const ReplyFailure&) { updating_ = false; }

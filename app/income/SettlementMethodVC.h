@@ -5,10 +5,12 @@
 // other types (50 high: "添加手机号", "增加银行卡", "增加支付宝账户"). The
 // list is fetched each time the screen comes into view.
 //
-// Tapping a saved row moves the mark; back then asks the server to make that
-// method the one in use and closes the screen only once it has accepted, after
-// telling the opener the new type. A refused request leaves the mark and the
-// opener as they were, so that back tries again; one request at a time.
+// Tapping a saved row moves the mark; back then asks the server to make
+// that type the one in use (one update for each saved method of the type, in
+// the list's order) and closes the screen once it has accepted, after telling
+// the opener the new type. A refused or failed update leaves the mark and the
+// opener as they were, so that back tries again. A chosen method that is gone
+// when the list is read again is dropped, so that back closes the screen.
 
 #include "app/income/ChangeSettlementMethod.h"
 #include "app/income/SettlementMethodBL.h"
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 class SettlementMethodVC : public BaseViewController, public SettlementMethodBLDelegate {
 public:
@@ -29,29 +32,39 @@ public:
 
     void listAllSettlementMethodFinished(const ModelList<SettlementMethodModel>& methods) override;
     void updateInUseMethodFinished(const std::shared_ptr<PublicResponseParams>& result) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
-    // The action of a type's row: opens its add screen, or moves the mark.
-    void buttonClickAction(std::int64_t type);
+    // The row of a type (1 phone, 2 bank card, 3 Alipay); none for another.
+    std::shared_ptr<HMButton> getButtonMethod(std::int64_t type) const;
+    // The icon and the name of a saved method's row; empty for another type.
+    static std::string getIconName(std::int64_t type);
+    static std::string getMethodName(std::int64_t type);
+    // The rows' actions: an add row opens its add screen, a saved row takes the mark.
+    void buttonTelClickAction();
+    void buttonBankClickAction();
+    void buttonAlipayClickAction();
+    // The three rows leave the screen for fresh ones, which the next list fills.
+    void reloadButtons();
 
     std::weak_ptr<ChangeSettlementMethodDelegate> changeSettlementMehtodDelegate;
     std::shared_ptr<HMLabel> labelIllustration;
+    std::shared_ptr<HMButton> buttonTel;
+    std::shared_ptr<HMButton> buttonBank;
+    std::shared_ptr<HMButton> buttonAlipay;
     std::shared_ptr<platform::UIImageView> iconInUse;
     ModelList<SettlementMethodModel> settlementMethodModelList;
-    // The rows by type: saved (75 high) or add rows (50 high).
-    std::map<std::int64_t, std::shared_ptr<HMButton>> buttons;
     // The saved method each type's row shows.
     std::map<std::int64_t, std::shared_ptr<SettlementMethodModel>> shownMethods;
     std::int64_t inUseType = 0;
     std::int64_t inUseTypeTemp = 0;
 
 private:
-    std::shared_ptr<HMButton> addRow(std::int64_t type, double top, double height);
+    // Fresh rows, each with its action.
+    void makeButtons();
+    void buttonClickAction(std::int64_t type);
+    void addMethodView(std::int64_t type, double top, double height);
     void addSavedContent(HMButton& row, const SettlementMethodModel& method);
     void addAddContent(HMButton& row, const SettlementMethodModel& method);
     void addIconInUse(HMButton& row);
-    void reloadButtons();
 
     std::shared_ptr<SettlementMethodBL> settlementMethodBL_;
-    bool updating_ = false;
 };

@@ -25,6 +25,8 @@
 #include "tests/support/HTTPSFixtureServer.h"
 #include "tests/tools/SandboxClient.h"
 
+#include <algorithm>
+
 namespace incometest {
 
 namespace {
@@ -395,7 +397,12 @@ protected:
         income->toSettlementMethodVC();
         methods = top<SettlementMethodVC>(navigation);
         ASSERT_NE(methods, nullptr);
-        ASSERT_TRUE(waitFor([&] { return methods->buttons.size() == 3; }));
+        ASSERT_TRUE(waitFor([&] { return rowsShown(); }));
+    }
+    // Whether each type has its row on the screen.
+    bool rowsShown() const {
+        return methods->buttonTel->superview() && methods->buttonBank->superview() &&
+               methods->buttonAlipay->superview();
     }
 
     std::shared_ptr<SettlementVC> income;
@@ -403,28 +410,40 @@ protected:
 };
 
 TEST_F(PayoutMethodTest, AnAddedPhoneBecomesTheMethodInUseAndTheIncomeScreenChangesAfterTheServerAccepted) {
-    EXPECT_EQ(methods->buttons.at(2)->frame().height(), 75);
-    EXPECT_EQ(methods->buttons.at(1)->frame().height(), 50);
-    EXPECT_EQ(methods->buttons.at(3)->frame().height(), 50);
-    EXPECT_LT(methods->buttons.at(1)->frame().origin.y, methods->buttons.at(3)->frame().origin.y);
+    EXPECT_EQ(methods->getButtonMethod(2), methods->buttonBank);
+    EXPECT_EQ(methods->buttonBank->frame().height(), 75);
+    EXPECT_EQ(methods->buttonTel->frame().height(), 50);
+    EXPECT_EQ(methods->buttonAlipay->frame().height(), 50);
+    EXPECT_LT(methods->buttonTel->frame().origin.y, methods->buttonAlipay->frame().origin.y);
     EXPECT_TRUE(driver.isShowing("添加手机号"));
     EXPECT_TRUE(driver.isShowing("增加支付宝账户"));
     EXPECT_EQ(methods->inUseType, 2);
 
-    methods->buttonClickAction(1);
+    methods->buttonTelClickAction();
     auto add = top<AddTelVC>(navigation);
     ASSERT_NE(add, nullptr);
     driver.settle();
-    driver.typeText(add->textFields[0], "1391234a5678");
-    EXPECT_EQ(add->textFields[0]->text(), "13912345678");
+    driver.typeText(add->textField(), "1391234a5678");
+    EXPECT_EQ(add->textField()->text(), "13912345678");
+    // No overlay while the account is saved, and "完成" stays active: a second tap saves again.
     add->rightBarButtonItemClickAction();
-    add->rightBarButtonItemClickAction();  // a second tap while saving
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    add->rightBarButtonItemClickAction();
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 2u);
     ASSERT_TRUE(waitFor([&] { return top<SettlementMethodVC>(navigation) == methods; }));
-    ASSERT_TRUE(waitFor([&] { return methods->buttons.at(1)->frame().height() == 75; }));
-    EXPECT_EQ(sandboxRows("SELECT id FROM settlement_methods WHERE type = 1").size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return methods->buttonTel->frame().height() == 75; }));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(top<SettlementMethodVC>(navigation), methods) << "the second save's answer pops nothing more";
+    EXPECT_EQ(sandboxRows("SELECT id FROM settlement_methods WHERE type = 1").size(), 2u);
+    // The list read as the screen came back may have missed the second save: read it again.
+    methods->viewWillAppear(false);
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_EQ(std::count_if(methods->settlementMethodModelList.begin(), methods->settlementMethodModelList.end(),
+                            [](const auto& method) { return method->type == 1; }),
+              2);
 
     // Moving the mark sends nothing; the income screen waits for the server.
-    methods->buttonClickAction(1);
+    methods->buttonTelClickAction();
     EXPECT_EQ(methods->inUseTypeTemp, 1);
     EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
 
@@ -438,6 +457,7 @@ TEST_F(PayoutMethodTest, AnAddedPhoneBecomesTheMethodInUseAndTheIncomeScreenChan
 
     sandboxRows("UPDATE settlement_methods SET user_id = '10001' WHERE type = 1");
     methods->back();
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 2u) << "one update for each phone method";
     ASSERT_TRUE(waitFor([&] { return top<SettlementVC>(navigation) == income; }));
     EXPECT_EQ(income->labelMethod->text(), "话费充值");
     auto inUse = sandboxRows("SELECT type FROM settlement_methods WHERE user_id = '10001' AND is_in_use = 1");
@@ -446,7 +466,7 @@ TEST_F(PayoutMethodTest, AnAddedPhoneBecomesTheMethodInUseAndTheIncomeScreenChan
 }
 
 TEST_F(PayoutMethodTest, BackWithoutAChangeClosesWithoutARequest) {
-    methods->buttonClickAction(2);  // the method already in use
+    methods->buttonBankClickAction();  // the method already in use
     methods->back();
     EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
     EXPECT_EQ(top<SettlementVC>(navigation), income);
@@ -457,7 +477,7 @@ TEST_F(PayoutMethodTest, AChosenMethodThatIsGoneAfterAReloadLetsTheScreenBeLeft)
     driver.tap("添加手机号");
     auto add = top<AddTelVC>(navigation);
     ASSERT_NE(add, nullptr);
-    driver.typeText(add->textFields[0], "13912345678");
+    driver.typeText(add->textField(), "13912345678");
     driver.tap("完成");
     ASSERT_TRUE(waitFor([&] { return top<SettlementMethodVC>(navigation) == methods; }));
     ASSERT_TRUE(waitFor([&] { return driver.isShowing("13912345678"); }));
@@ -478,11 +498,11 @@ TEST_F(PayoutMethodTest, AChosenMethodThatIsGoneAfterAReloadLetsTheScreenBeLeft)
 }
 
 TEST_F(PayoutMethodTest, TheBankCardScreenChecksItsRowsInOrderAndJoinsTheAccount) {
-    methods->buttonClickAction(2);  // a saved card: only the mark moves
+    methods->buttonBankClickAction();  // a saved card: only the mark moves
     EXPECT_EQ(top<SettlementMethodVC>(navigation), methods);
     auto add = std::make_shared<AddBankCardVC>();
     open(add);
-    auto& number = add->textFields[0];
+    auto& number = add->textFieldNo();
     driver.typeText(number, "62x22");
     EXPECT_EQ(number->text(), "6222");
     number->deleteBackward();
@@ -491,11 +511,11 @@ TEST_F(PayoutMethodTest, TheBankCardScreenChecksItsRowsInOrderAndJoinsTheAccount
     EXPECT_EQ(number->text().size(), 19u) << "the twentieth digit is refused";
     add->rightBarButtonItemClickAction();
     EXPECT_TRUE(driver.isShowing("请输入发卡银行"));
-    driver.typeText(add->textFields[1], "工商银行");
-    driver.typeText(add->textFields[2], "王 演示");
+    driver.typeText(add->textFieldBank(), "工商银行");
+    driver.typeText(add->textFieldName(), "王 演示");
     add->rightBarButtonItemClickAction();
     EXPECT_TRUE(driver.isShowing("请输入开户城市及支行信息"));
-    driver.typeText(add->textFields[3], "杭州,滨江支行");
+    driver.typeText(add->textFieldSubbranch(), "杭州,滨江支行");
     add->rightBarButtonItemClickAction();
     ASSERT_TRUE(waitFor([&] { return top<AddBankCardVC>(navigation) == nullptr; }));
     auto saved = sandboxRows("SELECT account FROM settlement_methods WHERE type = 2 ORDER BY id DESC LIMIT 1");
@@ -508,8 +528,8 @@ TEST_F(PayoutMethodTest, TheAlipayScreenTakesAnyCharacter) {
     open(add);
     add->rightBarButtonItemClickAction();
     EXPECT_TRUE(driver.isShowing("请输入支付宝账号/手机号"));
-    driver.typeText(add->textFields[0], "wang.demo@example.com");
-    EXPECT_EQ(add->textFields[0]->text(), "wang.demo@example.com");
+    driver.typeText(add->textField(), "wang.demo@example.com");
+    EXPECT_EQ(add->textField()->text(), "wang.demo@example.com");
     add->rightBarButtonItemClickAction();
     ASSERT_TRUE(waitFor([&] { return top<AddAlipayVC>(navigation) == nullptr; }));
     EXPECT_EQ(sandboxRows("SELECT id FROM settlement_methods WHERE type = 3").size(), 1u);
