@@ -2,7 +2,7 @@
 // it on a 375 x 667 screen: the profile arriving, sections and the disease
 // group opening and closing, every row reaching its action, the in-place
 // editors, the three sub-editors' results, leaving with and without changes
-// and with a refused save, the head image and the case photos.
+// and with a refused or lost save, the head image and the case photos.
 
 #include "app/core/MemberInfo.h"
 #include "app/core/UserInfo.h"
@@ -326,15 +326,17 @@ TEST_F(HealthProfileTest, LeavingSavesOnlyWhatChangedInOneRequest) {
     tapRow("nodeBaseWeight");
     driver.pickRow(profile->pickerView(), 30);
     driver.tap("确定");
-    driver.back();
+    // Pressed twice before an answer (no main loop in between, so none can come).
+    profile->back();
     EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 1u);
     EXPECT_TRUE(profile->isSaving());
-    EXPECT_TRUE(LoadingView::shareInstance()->isShowing());
-    driver.back();  // ignored while the save runs
-    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 1u);
+    // No overlay while the save runs, and back stays active: a second press sends the save again.
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
     EXPECT_EQ(topScreen(), profile);
+    profile->back();
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 2u);
     ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(topScreen(), memberHome);
+    EXPECT_EQ(topScreen(), memberHome) << "the screen left once, whatever the number of answers";
     auto stored = storedValues("30001");
     EXPECT_EQ(stored["weight"], "60");
     EXPECT_EQ(stored["height"], "170");
@@ -342,7 +344,7 @@ TEST_F(HealthProfileTest, LeavingSavesOnlyWhatChangedInOneRequest) {
         << "only the changed item went";
 }
 
-TEST_F(HealthProfileTest, ARefusedSaveOffersToTryAgainOrToLeaveWithoutSaving) {
+TEST_F(HealthProfileTest, ARefusedOrLostSaveOffersToTryAgainOrToLeaveWithoutSaving) {
     openProfile("30001");
     tapRow("nodeBase");
     tapRow("nodeBaseGender");
@@ -353,7 +355,7 @@ TEST_F(HealthProfileTest, ARefusedSaveOffersToTryAgainOrToLeaveWithoutSaving) {
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(topScreen(), profile);
     EXPECT_TRUE(driver.isShowing("保存失败")) << driver.screenText();
-    EXPECT_FALSE(LoadingView::shareInstance()->isShowing()) << "no wait for the overlay's time-out";
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing()) << "no overlay with a save";
     MemberInfo::sharedMemberInfo().setMemberCurrentPatientId("30001");
     driver.chooseAlertButton("重试");
     ASSERT_TRUE(waitForReplies());
@@ -371,6 +373,20 @@ TEST_F(HealthProfileTest, ARefusedSaveOffersToTryAgainOrToLeaveWithoutSaving) {
     driver.settle();
     EXPECT_EQ(topScreen(), memberHome);
     EXPECT_EQ(sandboxRows("SELECT sex FROM patient_base_infos WHERE patient_id = '30001'")[0].integer("sex"), 1);
+
+    // Without a connection every save fails: the screen can still be left.
+    openProfile("30001");
+    tapRow("nodeBase");
+    tapRow("nodeBaseGender");
+    driver.chooseAlertButton("女");
+    server.reset();
+    driver.back();
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing("网络错误"));
+    EXPECT_TRUE(driver.isShowing("保存失败")) << driver.screenText();
+    driver.chooseAlertButton("不保存离开");
+    driver.settle();
+    EXPECT_EQ(topScreen(), memberHome);
 }
 
 TEST_F(HealthProfileTest, EditsWithoutAPatientToSaveThemForAreKeptAndSaySo) {

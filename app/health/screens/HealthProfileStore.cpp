@@ -32,17 +32,14 @@ std::optional<std::string> HealthProfileStore::currentPatientId() {
 void HealthProfileStore::build(Parts parts) { parts_ = std::move(parts); }
 
 void HealthProfileStore::load() {
-    if (auto patientId = currentPatientId(); patientId && parts_.healthProfileBL->getHealthProfile(*patientId)) {
-        showLoading();
+    auto screen = parts_.screen.lock();
+    if (auto patientId = currentPatientId();
+        screen && patientId && parts_.healthProfileBL->getHealthProfile(*patientId)) {
+        LoadingView::shareInstance()->showInView(screen->view());
     }
 }
 
-void HealthProfileStore::showLoading() const {
-    if (auto screen = parts_.screen.lock()) LoadingView::shareInstance()->showInView(screen->view());
-}
-
 void HealthProfileStore::back() {
-    if (saving_) return;
     auto form = parts_.form.lock();
     const auto& profile = form ? form->healthProfile() : nullptr;
     const health::FormDictionary body = profile ? health::getValueChanged(*profile) : health::FormDictionary{};
@@ -55,22 +52,20 @@ void HealthProfileStore::back() {
         showSaveFailed(kNoPatientMessage, false);
         return;
     }
-    saving_ = true;
-    showLoading();
+    ++savesInFlight_;
 }
 
 void HealthProfileStore::updateHealthProfileFinished() {
-    saving_ = false;
+    savesInFlight_ = 0;
     parts_.leave();
 }
 
+// The toast has told what failed; a failed load leaves the overlay to its
+// time-out. Once no save is left on its way, the last failed one offers its
+// way out: without it, a screen whose saves keep failing could not be left.
 void HealthProfileStore::requestFailed(const ReplyFailure& failure) {
-    // The toast has told what failed; the overlay goes at once.
-    LoadingView::shareInstance()->hideView();
-    if (failure.path == kProfilePath && saving_) {
-        saving_ = false;
-        showSaveFailed(kSaveFailedMessage, true);
-    }
+    if (failure.path != kProfilePath || savesInFlight_ == 0) return;
+    if (--savesInFlight_ == 0) showSaveFailed(kSaveFailedMessage, true);
 }
 
 void HealthProfileStore::showSaveFailed(const char* message, bool canRetry) {

@@ -1,10 +1,11 @@
 #pragma once
 // The loading and saving of the health profile screen. The profile is asked
 // for as the screen loads, under the loading overlay. Edits change only the
-// loaded profile; leaving sends every changed item in one save and leaves
-// once the server took it. One save runs at a time, back ignored meanwhile;
-// a refused or failed save offers to try again or to leave without saving.
-// It owns the request's logic and the save in flight. Main thread.
+// loaded profile; each press of back sends every changed item in one save,
+// with no overlay, and the screen stays (back still active) until the server
+// took a save: then it leaves. A refused or failed save (its toast) offers
+// to try again or to leave without saving. It owns the request's logic and
+// counts the saves on their way. Main thread.
 
 #include "app/core/ReplyFailure.h"
 
@@ -33,19 +34,18 @@ public:
     // Asks for the current member's profile.
     void load();
     // Leaves at once without a loaded profile or without changes; otherwise
-    // saves and leaves when the save was taken.
+    // saves and leaves when a save was taken.
     void back();
     void updateHealthProfileFinished();
-    // The overlay goes at once; a failed save offers to try again.
+    // A failed save, once none is left on its way, offers to try again.
     void requestFailed(const ReplyFailure& failure);
     // Whether a save is on its way.
-    bool isSaving() const { return saving_; }
+    bool isSaving() const { return savesInFlight_ > 0; }
 
 private:
     // "保存失败" with the message: leave without saving, or try again (or stay, editing).
     void showSaveFailed(const char* message, bool canRetry);
-    void showLoading() const;
 
     Parts parts_;
-    bool saving_ = false;
+    int savesInFlight_ = 0;
 };
