@@ -138,11 +138,6 @@ void CouponListVC::couponDidSave(const std::shared_ptr<CouponDetailModel>& coupo
     openDetail(coupon);
 }
 
-void CouponListVC::couponSavedWithoutDetail() {
-    paging->reload();
-    if (tableView) tableView->reloadData();
-}
-
 int CouponListVC::numberOfRowsInSection(UITableView&, int) { return static_cast<int>(dataCoupon.size()); }
 
 std::shared_ptr<UITableViewCell> CouponListVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath) {

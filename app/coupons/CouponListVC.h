@@ -44,7 +44,6 @@ public:
     void listCouponDetailFinished(const ModelList<CouponDetailModel>& list, const Page& page) override;
     void requestFailed(const ReplyFailure& failure) override;
     void couponDidSave(const std::shared_ptr<CouponDetailModel>& coupon) override;
-    void couponSavedWithoutDetail() override;
 
     std::shared_ptr<platform::UIView> viewCouponEmpty;
     std::shared_ptr<platform::UITableView> tableView;

@@ -140,13 +140,6 @@ void CouponView::buttonSaveClickAction() {
 }
 
 void CouponView::buttonCloseClickAction() {
-    close();
-    if (!savedCouponId_) return;
-    // The member holds a coupon the opener has not been shown.
-    if (auto opener = delegate.lock()) opener->couponSavedWithoutDetail();
-}
-
-void CouponView::close() {
     mask->setHidden(true);
     removeFromSuperview();
 }
@@ -185,14 +178,16 @@ void CouponView::saveCouponFinished(const PublicResponseParams& reply) {
 void CouponView::getCouponDetailFinished(const std::shared_ptr<CouponDetailModel>& saved) {
     saving_ = false;
     hideLoadingView();
-    close();
+    buttonCloseClickAction();
     if (auto opener = delegate.lock()) opener->couponDidSave(saved);
 }
 
+// The toast has said why; the pop-up's loading indicator goes with its own
+// time-out. A save that failed may be tried again. Before the first offer
+// arrived the pop-up shows nothing: its transparent view must not stay over
+// the list, where it would take every touch.
 void CouponView::requestFailed(const ReplyFailure&) {
     saving_ = false;
-    hideLoadingView();
-    // Before the first offer arrived the pop-up shows nothing: it must not stay over the list.
     if (mask->isHidden()) removeFromSuperview();
 }
 

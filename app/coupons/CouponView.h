@@ -9,9 +9,10 @@
 // One thing at a time: while a request runs the pop-up's own loading
 // indicator covers the window, and "立即领取" while a save runs does nothing.
 // Once a save has succeeded the template is never saved again: "立即领取"
-// then asks for the new coupon once more, and closing tells the delegate
-// that the list must be reloaded. A first request that fails takes the
-// transparent pop-up view away at once.
+// then asks for the new coupon once more. Closing sends nothing and tells
+// nobody (a coupon saved without its detail shows at the list's next
+// pull-down). A failed request leaves the indicator to its own time-out; a
+// first request that fails takes the transparent pop-up view away at once.
 
 #include "app/coupons/CouponBL.h"
 #include "app/ui/LoadingView.h"
@@ -31,8 +32,6 @@ class CouponViewDelegate {
 public:
     virtual ~CouponViewDelegate() = default;
     virtual void couponDidSave(const std::shared_ptr<CouponDetailModel>& coupon) = 0;
-    // A coupon was saved but could not be fetched, and the pop-up was closed.
-    virtual void couponSavedWithoutDetail() {}
 };
 
 class CouponView : public platform::UIView, public CouponBLDelegate {
@@ -74,7 +73,6 @@ public:
 private:
     void build();
     void ensureCouponBL();
-    void close();
 
     bool saving_ = false;
     // The number of the coupon saved for the member, once a save succeeded.

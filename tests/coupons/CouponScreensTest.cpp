@@ -1,6 +1,7 @@
 // The member's coupons over HTTPS to the sandbox: the empty pocket, the offer
 // pop-up cycling through three offers and handing one over (once, even when
-// fetching the new coupon failed), no offer, the rows' stamps and grey
+// fetching the new coupon failed; closing then sends nothing and the next
+// pull-down lists it), no offer, the rows' stamps and grey
 // pictures, taps on rows, the detail's validity line and web rows, a verified
 // coupon shown used from the next pull-down, paging (a failed pull-up asks
 // for its page again, a pull-down empties the list at once, rows are listed
@@ -17,6 +18,7 @@
 #include "app/ui/refresh/ScrollViewRefresh.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/coupons/CouponsStage.h"
+#include "tests/support/app/OverlayTimeOut.h"
 
 #include <set>
 
@@ -35,6 +37,10 @@ protected:
         EXPECT_TRUE(list);
         EXPECT_TRUE(waitForReplies());
         return list;
+    }
+    // A failed request leaves the pop-up's own loading indicator over the window until its time-out.
+    bool indicatorEndsWithItsTimeOut(const std::shared_ptr<CouponListVC>& list) {
+        return testsupport::overlayStaysUntilItsTimeOut(driver, list->couponView->loadingView);
     }
     std::string offered(const std::shared_ptr<CouponListVC>& list) {
         return list->couponView ? list->couponView->labelCouponName->text() : "";
@@ -104,6 +110,7 @@ TEST_F(CouponScreensTest, ASavedCouponIsNeverSavedTwiceWhenFetchingItFailed) {
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(couponsInSandbox(), before + 1);
     EXPECT_TRUE(driver.isShowing("资源不存在"));
+    EXPECT_TRUE(indicatorEndsWithItsTimeOut(list));
     EXPECT_TRUE(driver.isShowing("立即领取"));
     driver.wait(2);
 
@@ -111,14 +118,18 @@ TEST_F(CouponScreensTest, ASavedCouponIsNeverSavedTwiceWhenFetchingItFailed) {
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(couponsInSandbox(), before + 1);
     EXPECT_EQ(topScreen(), list);
+    EXPECT_TRUE(indicatorEndsWithItsTimeOut(list));
 
-    // Closing reloads the list from the server, which now lists the new coupon.
+    // Closing sends nothing and leaves the list as it was; the next pull-down lists the new coupon.
     sandboxRows("DROP TRIGGER forget");
     sandboxRows("UPDATE member_coupons SET coupon_lib_id = 'L1001' WHERE coupon_lib_id = 'gone'");
+    const auto listed = rowTexts(*list->tableView);
     driver.tap(list->couponView->buttonClose);
-    ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(rowTexts(*list->tableView).size(), static_cast<std::size_t>(before + 1));
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
     EXPECT_FALSE(list->couponView->superview());
+    EXPECT_EQ(rowTexts(*list->tableView), listed);
+    pullDown(list->tableView);
+    EXPECT_EQ(rowTexts(*list->tableView).size(), static_cast<std::size_t>(before + 1));
 }
 
 TEST_F(CouponScreensTest, NoOfferShowsTheAlertAndAFailedFirstRequestLeavesNothingOverTheList) {
@@ -138,8 +149,9 @@ TEST_F(CouponScreensTest, NoOfferShowsTheAlertAndAFailedFirstRequestLeavesNothin
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(driver.isShowing("禁止访问"));
     EXPECT_FALSE(list->couponView->superview());
+    EXPECT_TRUE(indicatorEndsWithItsTimeOut(list));
     driver.wait(2);
-    driver.tap("发现");  // the list still takes taps
+    driver.tap("发现");  // nothing is left over the list: it still takes taps
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(driver.isShowing("禁止访问"));
 }
