@@ -4,7 +4,6 @@
 #include "app/members/EnterMemberVC.h"
 #include "app/screens/LoginManager.h"
 #include "app/screens/NavigationRegistry.h"
-#include "app/screens/WebVC.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
@@ -14,7 +13,6 @@
 #include "app/ui/refresh/ScrollViewRefresh.h"
 #include "app/ui/refresh/TimedRefresh.h"
 #include "app/ui/util/TextConstants.h"
-#include "platform/foundation/Log.h"
 #include "platform/ui/UINavigationController.h"
 
 using namespace platform;
@@ -23,8 +21,6 @@ namespace {
 
 constexpr int kScrollBoxTag = 1;
 constexpr const char* kNoticeCell = "NoticeCell";
-
-bool isWebLink(const std::string& link) { return link.starts_with("http://") || link.starts_with("https://"); }
 
 std::shared_ptr<HMLabel> captionLabel(const std::string& text) {
     auto label = std::make_shared<HMLabel>(FontConstants::font13(), ColorConstants::color4());
@@ -255,13 +251,8 @@ std::optional<CGFloat> HomePageMainVC::heightForRowAtIndexPath(UITableView&, NSI
 void HomePageMainVC::didSelectRowAtIndexPath(UITableView& table, NSIndexPath indexPath) {
     table.deselectRowAtIndexPath(indexPath, false);
     const auto& notice = dataNotice.at(static_cast<std::size_t>(indexPath.row));
-    const std::string link = notice->linkUrl.value_or("");
-    if (!isWebLink(link)) {
-        Log::info("home: the notice's link is no web page; nothing opens");
-        return;
-    }
     auto web = std::make_shared<WebVC>();
-    web->url = link;
+    web->url = notice->linkUrl.value_or("");
     web->barTitle = TextConstants::latestNotice();
     if (auto navigation = navigationController()) navigation->pushViewController(web, true);
 }
@@ -282,6 +273,10 @@ void HomePageMainVC::showLabels() {
           std::static_pointer_cast<UIView>(labelPointContent)}) {
         view->setHidden(false);
     }
+}
+
+void HomePageMainVC::webPageGoesBack() {
+    if (verticalLine && verticalLine->isHidden()) scrollBox->setContentOffset({0, 200}, true);
 }
 
 void HomePageMainVC::scrollViewDidScroll(UIScrollView& scrollView) {

@@ -13,12 +13,15 @@
 // list at once and asks for page 1; a pull-up asks for the page after the
 // last one reported. Every page that arrives is appended (a page that comes
 // twice is listed twice), and the first reply without a next page hides the
-// load-more footer for the life of the screen. Only http and https links
-// open a page.
+// load-more footer for the life of the screen. A notice opens its link in a
+// web page, whatever the link (the page loads only http and https). Coming
+// back from a web page with the header folded (its line hidden) scrolls to
+// (0, 200).
 
 #include "app/core/models/MemberModels.h"
 #include "app/members/NoticeBL.h"
 #include "app/screens/BaseViewController.h"
+#include "app/screens/WebVC.h"
 #include "app/ui/controls/HMButton.h"
 #include "app/ui/controls/HMLabel.h"
 #include "platform/ui/UIImageView.h"
@@ -33,7 +36,8 @@ class HomePageMainVC : public BaseViewController,
                        public NoticeBLDelegate,
                        public platform::UITableViewDataSource,
                        public platform::UITableViewDelegate,
-                       public platform::UITabBarControllerDelegate {
+                       public platform::UITabBarControllerDelegate,
+                       public WebPageBackListener {
 public:
     static constexpr const char* kCustomerServiceChatKey = "CustomerServiceChatVC";
     static constexpr double kCollapse = 118;
@@ -67,6 +71,7 @@ public:
     void didSelectRowAtIndexPath(platform::UITableView& tableView, platform::NSIndexPath indexPath) override;
 
     void listNoticeFinished(const ModelList<NoticeModel>& list, const Page& page) override;
+    void webPageGoesBack() override;
 
     std::shared_ptr<platform::UIScrollView> scrollBox;
     std::shared_ptr<platform::UIView> topBox;

@@ -5,6 +5,7 @@
 #include "app/ui/WebPageLoad.h"
 
 #include "platform/net/Reachability.h"
+#include "platform/ui/UINavigationController.h"
 
 using namespace platform;
 
@@ -33,3 +34,12 @@ void WebVC::viewWillAppear(bool) {
 }
 
 void WebVC::webViewDidFinishLoad(UIWebView&) { LoadingView::shareInstance()->hideView(); }
+
+void WebVC::back() {
+    if (auto navigation = navigationController()) {
+        for (const auto& screen : navigation->viewControllers()) {
+            if (auto listener = std::dynamic_pointer_cast<WebPageBackListener>(screen)) listener->webPageGoesBack();
+        }
+    }
+    BaseViewController::back();
+}

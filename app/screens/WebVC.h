@@ -6,7 +6,9 @@
 // shown when nothing hid it within a second: the page's finished load hides
 // it; a page that cannot be reached, or an appearance after the page has
 // loaded, leaves it to its ten-second time-out and its toast "请求超时". A
-// failed load is not answered.
+// failed load is not answered. Going back first tells every screen of the
+// navigation stack that listens (WebPageBackListener): the home tab scrolls
+// a folded header back to (0, 200).
 
 #include "app/screens/BaseViewController.h"
 
@@ -15,6 +17,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+// A screen that acts when a web page above it on its navigation stack goes
+// back.
+class WebPageBackListener {
+public:
+    virtual ~WebPageBackListener() = default;
+    virtual void webPageGoesBack() = 0;
+};
 
 class WebVC : public BaseViewController, public platform::UIWebViewDelegate {
 public:
@@ -28,6 +38,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void webViewDidFinishLoad(platform::UIWebView& webView) override;
+    void back() override;
 
 private:
     std::shared_ptr<platform::UIWebView> web_;

@@ -1,7 +1,7 @@
 // The home tab over HTTPS: the staff card, the folding header and its
 // snapping, the audit gate, the notice pages with pull-down and pull-up,
-// the links that open and those that do not, the online service's stand-in,
-// and the logout.
+// every link opening its page, the way back from a page to a folded header,
+// the online service's stand-in, and the logout.
 
 #include "app/core/DataCenter.h"
 #include "app/core/MemberInfo.h"
@@ -155,26 +155,58 @@ TEST_F(HomeTabTest, NoticePagesPullDownAndPullUp) {
     EXPECT_EQ(home->tableNotice->numberOfRowsInSection(0), 2);
 }
 
-TEST_F(HomeTabTest, OnlyWebLinksOpenAPage) {
+// Every notice opens its link in a web page; the page itself loads only http
+// and https addresses.
+TEST_F(HomeTabTest, EveryNoticeOpensAPageWhateverItsLink) {
     server().route("GET", apiPath("/articles/system"),
                    json(R"({"success":true,"pushMessageList":[{"title":"甲","linkUrl":"https://a/1"},)"
                         R"({"title":"乙","linkUrl":"http://a/2"},{"title":"丙","linkUrl":"weixin://x"},)"
                         R"({"title":"丁","linkUrl":""}],"page":{"currentPage":1,"hasNextPage":false}})"));
     signIn();
-    for (const auto& [row, address] : std::vector<std::pair<int, std::string>>{{0, "https://a/1"}, {1, "http://a/2"}}) {
-        driver.selectRow(home->tableNotice, {0, row});
+    struct Case {
+        int row;
+        std::string address;
+        bool loads;
+    };
+    for (const Case& c : {Case{0, "https://a/1", true}, Case{1, "http://a/2", true}, Case{2, "weixin://x", false},
+                          Case{3, "", false}}) {
+        SCOPED_TRACE(c.row);
+        driver.selectRow(home->tableNotice, {0, c.row});
         driver.wait(1);
         auto web = topAs<WebVC>();
-        ASSERT_TRUE(web) << row;
-        EXPECT_EQ(web->url, address);
+        ASSERT_TRUE(web);
+        EXPECT_EQ(web->url, c.address);
         EXPECT_EQ(web->barTitle, "最新通知");
+        EXPECT_EQ(web->web()->requests(), c.loads ? std::vector<std::string>{c.address} : std::vector<std::string>{});
         driver.back();
         driver.wait(1);
+        EXPECT_EQ(top(), home);
     }
-    for (int row : {2, 3}) {
-        driver.selectRow(home->tableNotice, {0, row});
+}
+
+// Back from a web page scrolls a home tab whose header is folded (its line
+// hidden) to (0, 200); an unfolded one stays where it is.
+TEST_F(HomeTabTest, BackFromAPageScrollsAFoldedHeaderTo200) {
+    server().route("GET", apiPath("/articles/system"),
+                   json(R"({"success":true,"pushMessageList":[{"title":"甲","linkUrl":"https://a/1"}],)"
+                        R"("page":{"currentPage":1,"hasNextPage":false}})"));
+    signIn();
+    struct Case {
+        const char* name;
+        double offset;
+        double after;
+    };
+    for (const Case& c : {Case{"folded", 118, 200}, Case{"open", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        home->scrollBox->setContentOffset({0, c.offset});
+        EXPECT_EQ(home->verticalLine->isHidden(), c.offset != 0);
+        driver.selectRow(home->tableNotice, {0, 0});
         driver.wait(1);
-        EXPECT_EQ(top(), home) << row;
+        ASSERT_TRUE(topAs<WebVC>());
+        driver.back();
+        driver.wait(1);
+        EXPECT_EQ(top(), home);
+        EXPECT_EQ(home->scrollBox->contentOffset().y, c.after);
     }
 }
 
