@@ -176,7 +176,6 @@ void BGSincoreBLEEngine::decode(const std::shared_ptr<BLEPeripheral>& peripheral
     } else if (command == "04") {
         if (value.size() <= kResultByte + 1) return;
         discoveredPeripheral_.reset();
-        resultMeterIdentifier_ = peripheral->identifier;
         report("resultComming", toHexNSString(value[kResultByte]) + toHexNSString(value[kResultByte + 1]));
     }
 }

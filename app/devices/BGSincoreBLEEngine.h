@@ -55,8 +55,6 @@ public:
     // reaches the target any more.
     void stop();
 
-    // The identifier of the meter whose result packet came last.
-    const std::optional<std::string>& resultMeterIdentifier() const { return resultMeterIdentifier_; }
     const std::shared_ptr<BLEPeripheral>& discoveredPeripheral() const { return discoveredPeripheral_; }
     const std::shared_ptr<BLECentral>& centralManager() const { return centralManager_; }
 
@@ -88,7 +86,6 @@ private:
     std::shared_ptr<BLEPeripheral> discoveredPeripheral_;
     std::shared_ptr<BLEPeripheral> connectedPeripheral_;
     std::weak_ptr<GlucoseMeterTarget> target_;
-    std::optional<std::string> resultMeterIdentifier_;
 };
 
 }  // namespace devices

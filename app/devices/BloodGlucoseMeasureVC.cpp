@@ -218,10 +218,7 @@ float BloodGlucoseMeasureVC::getGlucoseResult(const std::string& digits) {
 }
 
 void BloodGlucoseMeasureVC::uploadBloodGlucose() {
-    const std::optional<std::string> meter =
-        bgSincoreBLEEngine ? bgSincoreBLEEngine->resultMeterIdentifier() : std::nullopt;
-    currentReading = bloodGlucoseUploadBL->saveBloodGlucose(measureTimeID, measureResult, DateUtils::getCurrentTime(),
-                                                            devices::meterImei(meter));
+    currentReading = bloodGlucoseUploadBL->saveBloodGlucose(measureTimeID, measureResult, DateUtils::getCurrentTime());
     hideUploadFailed();
 }
 

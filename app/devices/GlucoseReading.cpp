@@ -1,16 +1,11 @@
 #include "app/devices/GlucoseReading.h"
 
-#include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 
 namespace devices {
 
-std::string meterImei(const std::optional<std::string>& peripheralIdentifier) {
-    if (!peripheralIdentifier || peripheralIdentifier->empty())
-        return platform::Settings::shared().string("GLUCOSE_METER_IMEI", "5A3C0F9D12E4B786");
-    return platform::md5HexUppercase(*peripheralIdentifier).substr(0, 16);
-}
+std::string deviceImei() { return platform::Settings::shared().string("GLUCOSE_METER_IMEI", "5A3C0F9D12E4B786"); }
 
 bool GlucoseReadingDao::open() {
     if (!db()->isOpen() && !db()->open()) return false;

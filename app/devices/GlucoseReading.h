@@ -5,7 +5,6 @@
 #include "app/core/BaseDao.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,15 +16,15 @@ struct GlucoseReading {
     std::int64_t stage = 0;    // meal time 1 to 4
     float value = 0;           // mmol/L
     std::string measureTime;   // "yyyyMMddHHmmss"
-    std::string imei;          // the meter, 16 upper-case hexadecimal digits
+    std::string imei;          // the device identifier sent with it (deviceImei)
 
     bool operator==(const GlucoseReading&) const = default;
 };
 
-// The identifier of the meter that took a reading: 16 upper-case hexadecimal
-// digits derived from the radio's identifier of the meter, or the setting
-// GLUCOSE_METER_IMEI when there is none.
-std::string meterImei(const std::optional<std::string>& peripheralIdentifier);
+// The fixed device identifier every reading is sent with, whatever meter
+// took it: the setting GLUCOSE_METER_IMEI, 16 upper-case hexadecimal
+// characters, the same on every phone.
+std::string deviceImei();
 
 class GlucoseReadingDao : public BaseDao {
 public:

@@ -5,11 +5,10 @@
 namespace devices {
 
 std::optional<GlucoseReading> MeasureResultUploadBL::saveBloodGlucose(std::int64_t stage, float value,
-                                                                      const std::string& measureTime,
-                                                                      const std::string& imei) {
+                                                                      const std::string& measureTime) {
     auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
     if (!patientId || patientId->empty()) return std::nullopt;
-    GlucoseReading reading = GlucoseReadingDao().keep({0, *patientId, stage, value, measureTime, imei});
+    GlucoseReading reading = GlucoseReadingDao().keep({0, *patientId, stage, value, measureTime, deviceImei()});
     resend(reading);
     return reading;
 }

@@ -34,10 +34,10 @@ public:
     std::shared_ptr<MeasureResultUploadBLDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<MeasureResultUploadBLDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    // Keeps and sends a reading of the current patient; none (nothing kept,
-    // nothing sent) without a current patient.
-    std::optional<GlucoseReading> saveBloodGlucose(std::int64_t stage, float value, const std::string& measureTime,
-                                                   const std::string& imei);
+    // Keeps and sends a reading of the current patient, with the device
+    // identifier of the setting; none (nothing kept, nothing sent) without a
+    // current patient.
+    std::optional<GlucoseReading> saveBloodGlucose(std::int64_t stage, float value, const std::string& measureTime);
     // Sends the reading again (a retry); nothing when it is in flight.
     void resend(const GlucoseReading& reading);
     // Sends every kept reading that is not in flight.

@@ -1,8 +1,8 @@
 // The glucose measuring screen over HTTPS to the sandbox, with the simulated
 // meter: from the connection to the grade, the meal time by the hour, the
 // value of the result digits, readings kept and sent again when the server
-// was out of reach but never after a refusal,
-// and a screen that goes stopping its meter.
+// was out of reach but never after a refusal, the device identifier of the
+// setting on every reading, and a screen that goes stopping its meter.
 
 #include "app/devices/BloodGlucoseMeasureVC.h"
 #include "app/devices/GlucoseReading.h"
@@ -11,8 +11,11 @@
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Settings.h"
 #include "tests/devices/DevicesAppTest.h"
 #include "tests/tools/SandboxClient.h"
+
+#include <fstream>
 
 namespace devicestest {
 
@@ -24,11 +27,11 @@ using devices::MeterScript;
 class GlucoseMeasureTest : public DevicesAppTest {
 protected:
     // A meter that connects after a second and sends the result two seconds later.
-    static MeterScript meterWithResult(std::uint16_t result) {
+    static MeterScript meterWithResult(std::uint16_t result, const std::string& meterId = "3C4A92F1-0B7E") {
         MeterScript script;
-        script.meter("3C4A92F1-0B7E").power(BLEState::PoweredOn).wait(1).advertise("3C4A92F1-0B7E").wait(1);
-        script.notify("3C4A92F1-0B7E", devices::meterPacket(0x03)).wait(1);
-        script.notify("3C4A92F1-0B7E", devices::meterPacket(0x04, result));
+        script.meter(meterId).power(BLEState::PoweredOn).wait(1).advertise(meterId).wait(1);
+        script.notify(meterId, devices::meterPacket(0x03)).wait(1);
+        script.notify(meterId, devices::meterPacket(0x04, result));
         return script;
     }
     void useMeter(MeterScript script) {
@@ -98,9 +101,26 @@ TEST_F(GlucoseMeasureTest, AReadingIsShownUploadedAndGraded) {
     EXPECT_EQ(stored[0].integer("stage"), 3);
     EXPECT_EQ(stored[0].integer("tenths"), 100);
     EXPECT_EQ(stored[0].text("acquisition_time"), "20261217090000");
-    EXPECT_EQ(stored[0].text("imei"), devices::meterImei(std::string("3C4A92F1-0B7E")));
-    EXPECT_EQ(stored[0].text("imei").size(), 16u);
+    EXPECT_EQ(stored[0].text("imei"), "5A3C0F9D12E4B786") << "the build's device identifier";
     EXPECT_TRUE(devices::GlucoseReadingDao().kept().empty());
+}
+
+// The device identifier is one setting, the same whatever meter took the reading.
+TEST_F(GlucoseMeasureTest, EveryReadingCarriesTheDeviceIdentifierOfTheSetting) {
+    std::ofstream(dataDirectory.path() / "settings.json")
+        << R"({"HOST_RELEASE": "127.0.0.1:)" << server->port() << R"(", "GLUCOSE_METER_IMEI": "00FF00FF00FF00FF"})";
+    platform::Settings::shared().reload();
+    for (const char* meterId : {"3C4A92F1-0B7E", "77D0-AA01"}) {
+        SCOPED_TRACE(meterId);
+        useMeter(meterWithResult(0x0064, meterId));
+        openAt(9, 0);
+        driver.wait(4);
+        ASSERT_TRUE(waitFor([&] { return driver.isShowing("偏高"); })) << driver.screenText();
+        driver.back();
+    }
+    auto stored = readings();
+    ASSERT_EQ(stored.size(), 2u);
+    for (const auto& row : stored) EXPECT_EQ(row.text("imei"), "00FF00FF00FF00FF");
 }
 
 TEST_F(GlucoseMeasureTest, EachGradeHasItsTextAndPicture) {

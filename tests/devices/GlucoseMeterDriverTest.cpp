@@ -79,7 +79,6 @@ TEST_F(GlucoseMeterDriverTest, HexTextOfOneByte) {
 TEST_F(GlucoseMeterDriverTest, AMeasurementGivesTheEventsInOrder) {
     play(connectedMeter({devices::meterPacket(0x03), devices::meterPacket(0x0A), devices::meterPacket(0x04, 0x0064)}));
     EXPECT_EQ(target->events, (std::vector<Event>{kConnected, kWaiting, kDropped, result("0064")}));
-    EXPECT_EQ(driver->resultMeterIdentifier(), "M1");
     // The meter is let go after the result, but the link stays.
     EXPECT_EQ(driver->discoveredPeripheral(), nullptr);
     EXPECT_NE(meter->connectedPeripheral(), nullptr);
