@@ -79,7 +79,7 @@ void RankVC::initTopView() {
             if (auto self = weakSelf.lock()) self->buttonDateClickAction(tag);
         });
         topBox->addSubview(button);
-        dateButtons_[static_cast<std::size_t>(index)] = button;
+        (index == 0 ? buttonMonth : index == 1 ? buttonWeek : buttonDay) = button;
     }
     imgTriangle_ = std::make_shared<UIImageView>(UIImage::imageNamed("IcTriangle"));
     const CGSize size = income::imageSize(imgTriangle_->image(), {12, 6});
@@ -258,9 +258,9 @@ void RankVC::buttonDateClickAction(int tag) {
     const CGSize size = income::imageSize(imgTriangle_->image(), {12, 6});
     imgTriangle_->setFrame(
         CGRectMake(width / 6 * (2 * tag - 1) - size.width / 2, 43 - size.height / 2, size.width, size.height));
-    for (int index = 0; index < 3; ++index) {
-        dateButtons_[static_cast<std::size_t>(index)]->setTitleColor(
-            ColorConstants::colorWithHexString(index + 1 == tag ? "#101010" : "#9b9b9b"));
+    int buttonTag = 1;
+    for (const auto& button : {buttonMonth, buttonWeek, buttonDay}) {
+        button->setTitleColor(ColorConstants::colorWithHexString(buttonTag++ == tag ? "#101010" : "#9b9b9b"));
     }
     dateMethod = kDateMethods[tag - 1];
     reloadData();

@@ -59,6 +59,10 @@ public:
     std::shared_ptr<platform::UIScrollView> scrollViewMiddle;
     std::shared_ptr<platform::UIPageControl> pageControl;
     std::shared_ptr<platform::UIControl> controlSelection;
+    // The period switch: 本月 (tag 1), 本周 (2), 今日 (3).
+    std::shared_ptr<HMButton> buttonMonth;
+    std::shared_ptr<HMButton> buttonWeek;
+    std::shared_ptr<HMButton> buttonDay;
 
 private:
     std::string cacheKey() const;
@@ -74,7 +78,6 @@ private:
 
     std::shared_ptr<RankBL> rankBL_;
     std::shared_ptr<platform::UIScrollView> scrollView_;
-    std::array<std::shared_ptr<HMButton>, 3> dateButtons_;
     std::shared_ptr<platform::UIImageView> imgTriangle_;
     std::shared_ptr<platform::UIView> middleBox_;
     std::shared_ptr<platform::UIView> bottomBox_;

@@ -16,7 +16,7 @@ void ExamHistoryVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::examHistory());
     hideTabBar();
-    initViewEmpty();
+    initViewCouponEmpty();
     examResultBL_ = ExamResultBL::make();
     examResultBL_->setDelegate(selfAs<ExamHistoryVC>());
     std::weak_ptr<ExamHistoryVC> weakSelf = selfAs<ExamHistoryVC>();
@@ -49,26 +49,26 @@ void ExamHistoryVC::initTableView() {
     view()->addSubview(tableView_);
 }
 
-void ExamHistoryVC::initViewEmpty() {
-    viewEmpty_ = std::make_shared<UILabel>(CGRectMake(0, 100, Constants::SCREEN_WIDTH(), 20));
-    viewEmpty_->setFont(FontConstants::font14());
-    viewEmpty_->setTextColor(ColorConstants::color4());
-    viewEmpty_->setTextAlignment(NSTextAlignment::Center);
-    viewEmpty_->setText(TextConstants::noExamRecords());
-    viewEmpty_->setHidden(true);
-    view()->addSubview(viewEmpty_);
+void ExamHistoryVC::initViewCouponEmpty() {
+    viewCouponEmpty_ = std::make_shared<UILabel>(CGRectMake(0, 100, Constants::SCREEN_WIDTH(), 20));
+    viewCouponEmpty_->setFont(FontConstants::font14());
+    viewCouponEmpty_->setTextColor(ColorConstants::color4());
+    viewCouponEmpty_->setTextAlignment(NSTextAlignment::Center);
+    viewCouponEmpty_->setText(TextConstants::noExamRecords());
+    viewCouponEmpty_->setHidden(true);
+    view()->addSubview(viewCouponEmpty_);
 }
 
 void ExamHistoryVC::listExamResultFinished(const ModelList<ExamResultModel>& exams, const Page& page) {
     dataExamResult_.insert(dataExamResult_.end(), exams.begin(), exams.end());
     if (!dataExamResult_.empty()) {
         if (!tableView_) {
-            viewEmpty_->removeFromSuperview();
+            viewCouponEmpty_->removeFromSuperview();
             initTableView();
         }
         paging_->showPage(page);
     } else if (!tableView_) {
-        viewEmpty_->setHidden(false);
+        viewCouponEmpty_->setHidden(false);
     }
     LoadingView::shareInstance()->hideView();
 }

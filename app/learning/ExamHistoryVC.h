@@ -27,7 +27,8 @@ public:
     ExamHistoryVC();
 
     const std::shared_ptr<platform::UITableView>& tableView() const { return tableView_; }
-    const std::shared_ptr<platform::UILabel>& viewEmpty() const { return viewEmpty_; }
+    // The line "暂无考试记录" before the table exists.
+    const std::shared_ptr<platform::UILabel>& viewCouponEmpty() const { return viewCouponEmpty_; }
     const ModelList<ExamResultModel>& dataExamResult() const { return dataExamResult_; }
     int64_t currentPage() const { return paging_->currentPage(); }
 
@@ -46,9 +47,9 @@ public:
 
 private:
     void initTableView();
-    void initViewEmpty();
+    void initViewCouponEmpty();
 
-    std::shared_ptr<platform::UILabel> viewEmpty_;
+    std::shared_ptr<platform::UILabel> viewCouponEmpty_;
     std::shared_ptr<platform::UITableView> tableView_;
     ModelList<ExamResultModel> dataExamResult_;
     std::shared_ptr<ExamResultBL> examResultBL_;

@@ -48,7 +48,7 @@ TEST_F(ExamHistoryTest, RecordsComeTenToAPageAndARowOpensItsResultPage) {
     ASSERT_EQ(history->dataExamResult().size(), 10u);
     EXPECT_EQ(history->tableView()->numberOfRowsInSection(0), 10);
     EXPECT_EQ(history->tableView()->rectForRowAtIndexPath({0, 0}).height(), 50);
-    EXPECT_TRUE(history->viewEmpty()->isHidden());
+    EXPECT_TRUE(history->viewCouponEmpty()->isHidden());
     EXPECT_FALSE(footerHidden(history));
     auto cell = std::dynamic_pointer_cast<ExamResultCell>(history->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
@@ -102,8 +102,8 @@ TEST_F(ExamHistoryTest, AnEmptyHistoryHasNoTableAndSaysSo) {
     auto history = openHistory(kNoExamsPhone);
     EXPECT_FALSE(history->tableView()) << "no table, so no pull to refresh";
     EXPECT_TRUE(history->dataExamResult().empty());
-    EXPECT_FALSE(history->viewEmpty()->isHidden());
-    EXPECT_EQ(history->viewEmpty()->text(), "暂无考试记录");
+    EXPECT_FALSE(history->viewCouponEmpty()->isHidden());
+    EXPECT_EQ(history->viewCouponEmpty()->text(), "暂无考试记录");
     EXPECT_NO_THROW(driver.find("暂无考试记录"));
     EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
 }
