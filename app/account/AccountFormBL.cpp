@@ -12,10 +12,6 @@ void RegistBL::registFinished(const PublicResponseParams& prp) {
     if (auto delegate = this->delegate()) delegate->registFinished(prp);
 }
 
-void RegistBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}
-
 void PwdBL::updatePwd(const std::string& userName, const std::string& password, const std::string& captcha) {
     const auto& engine = PwdEngine::sharedInstance();
     engine->setDelegate(weak_from_this());
@@ -24,8 +20,4 @@ void PwdBL::updatePwd(const std::string& userName, const std::string& password, 
 
 void PwdBL::updatePwdFinished(const PublicResponseParams& prp) {
     if (auto delegate = this->delegate()) delegate->updatePwdFinished(prp);
-}
-
-void PwdBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
 }

@@ -2,7 +2,7 @@
 // The business logic of the registration and the password reset: the typed
 // password becomes the upper-case MD5 hex of its UTF-8 bytes (the only form
 // in which it leaves the device, never logged), then the shared engine is
-// asked. Replies and failures go on to the delegate unchanged.
+// asked. Replies go on to the delegate unchanged.
 
 #include "app/account/AccountFormEngines.h"
 #include "app/core/BaseBL.h"
@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-class RegistBLDelegate : public EngineDelegate {
+class RegistBLDelegate {
 public:
+    virtual ~RegistBLDelegate() = default;
     virtual void registFinished(const PublicResponseParams& prp) = 0;
 };
 
@@ -22,14 +23,14 @@ public:
 
     void regist(const std::string& userName, const std::string& password, const std::string& captcha);
     void registFinished(const PublicResponseParams& prp) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     std::weak_ptr<RegistBLDelegate> delegate_;
 };
 
-class PwdBLDelegate : public EngineDelegate {
+class PwdBLDelegate {
 public:
+    virtual ~PwdBLDelegate() = default;
     virtual void updatePwdFinished(const PublicResponseParams& prp) = 0;
 };
 
@@ -40,7 +41,6 @@ public:
 
     void updatePwd(const std::string& userName, const std::string& password, const std::string& captcha);
     void updatePwdFinished(const PublicResponseParams& prp) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     std::weak_ptr<PwdBLDelegate> delegate_;

@@ -11,8 +11,9 @@
 #include <memory>
 #include <string>
 
-class RegistEngineDelegate : public EngineDelegate {
+class RegistEngineDelegate {
 public:
+    virtual ~RegistEngineDelegate() = default;
     virtual void registFinished(const PublicResponseParams& prp) = 0;
 };
 
@@ -24,8 +25,9 @@ public:
     void regist(const std::string& userName, const std::string& passwordDigest, const std::string& captcha);
 };
 
-class PwdEngineDelegate : public EngineDelegate {
+class PwdEngineDelegate {
 public:
+    virtual ~PwdEngineDelegate() = default;
     virtual void updatePwdFinished(const PublicResponseParams& prp) = 0;
 };
 

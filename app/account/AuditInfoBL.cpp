@@ -28,7 +28,3 @@ void AuditInfoBL::saveAuditInfoFinished(const PublicResponseParams& prp) {
 void AuditInfoBL::updateAuditInfoFinished(const PublicResponseParams& prp) {
     if (auto delegate = this->delegate()) delegate->updateAuditInfoFinished(prp);
 }
-
-void AuditInfoBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

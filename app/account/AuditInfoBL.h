@@ -24,7 +24,6 @@ public:
     void getAuditInfoFinished(const AuditInfoModel& auditInfo) override;
     void saveAuditInfoFinished(const PublicResponseParams& prp) override;
     void updateAuditInfoFinished(const PublicResponseParams& prp) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     const std::shared_ptr<AuditInfoEngine>& engine();

@@ -18,17 +18,14 @@ const std::shared_ptr<AuditInfoEngine>& AuditInfoEngine::sharedInstance() {
     return instance;
 }
 
-std::optional<std::string> AuditInfoEngine::requireUserId(const std::string& path) {
+std::optional<std::string> AuditInfoEngine::signedInUserId() {
     auto userId = UserInfo::sharedInstance().userId();
     if (userId && !userId->empty()) return userId;
-    if (auto target = delegate()) {
-        target->requestFailed({.kind = ReplyFailure::Kind::Refused, .path = path, .message = "not signed in"});
-    }
     return std::nullopt;
 }
 
 void AuditInfoEngine::getAuditInfo() {
-    auto userId = requireUserId(kPath);
+    auto userId = signedInUserId();
     if (!userId) return;
     send({.path = kPath, .parameters = {{"userId", *userId}}}, auditInfo,
          &AuditInfoEngineDelegate::getAuditInfoFinished);
@@ -36,7 +33,7 @@ void AuditInfoEngine::getAuditInfo() {
 
 void AuditInfoEngine::saveAuditInfo(const std::string& realName, const std::string& mainStoreName,
                                     const std::string& branchStoreName, const std::string& certificateImgUrl) {
-    auto userId = requireUserId(kPath);
+    auto userId = signedInUserId();
     if (!userId) return;
     send({.method = platform::HTTPMethod::POST,
           .path = kPath,
@@ -50,7 +47,7 @@ void AuditInfoEngine::saveAuditInfo(const std::string& realName, const std::stri
 }
 
 void AuditInfoEngine::updateAuditInfo(const std::string& certificateImgUrl) {
-    auto userId = requireUserId(kPath);
+    auto userId = signedInUserId();
     if (!userId) return;
     send({.method = platform::HTTPMethod::PUT,
           .path = kPath,

@@ -2,8 +2,8 @@
 // The REST engine of the signed-in staff member's qualification audit record:
 // read (GET), first submission (POST) and certificate correction (PUT) of
 // /employees/auditInfo. Every request names UserInfo.userId; without one
-// nothing is sent and the delegate hears of a refusal at once. Refused
-// replies show their toast and reach requestFailed only.
+// nothing is sent. Refused or failed requests show their toast and reach
+// nobody.
 
 #include "app/core/DelegatingEngine.h"
 #include "app/core/PublicResponseParams.h"
@@ -12,8 +12,9 @@
 #include <memory>
 #include <string>
 
-class AuditInfoEngineDelegate : public EngineDelegate {
+class AuditInfoEngineDelegate {
 public:
+    virtual ~AuditInfoEngineDelegate() = default;
     virtual void getAuditInfoFinished(const AuditInfoModel& auditInfo) { (void)auditInfo; }
     virtual void saveAuditInfoFinished(const PublicResponseParams& prp) { (void)prp; }
     virtual void updateAuditInfoFinished(const PublicResponseParams& prp) { (void)prp; }
@@ -30,6 +31,6 @@ public:
     void updateAuditInfo(const std::string& certificateImgUrl);
 
 private:
-    // The signed-in staff member's id; none (and the delegate told) without one.
-    std::optional<std::string> requireUserId(const std::string& path);
+    // The signed-in staff member's id; none without one.
+    static std::optional<std::string> signedInUserId();
 };

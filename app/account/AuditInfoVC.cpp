@@ -122,5 +122,3 @@ void AuditInfoVC::saveAuditInfoFinished(const PublicResponseParams&) {
         self->back();
     });
 }
-
-void AuditInfoVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }

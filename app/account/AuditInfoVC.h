@@ -28,7 +28,6 @@ public:
     void buttonCameraClickAction();
 
     void saveAuditInfoFinished(const PublicResponseParams& prp) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     std::shared_ptr<HMTextField> textFieldRealName;
     std::shared_ptr<HMTextField> textFieldMainStoreName;

@@ -9,7 +9,3 @@ void CaptchaBL::getCaptcha(const std::string& userName, std::int64_t type) {
 void CaptchaBL::getCaptchaFinished(const std::string& captcha, std::int64_t type, const PublicResponseParams& prp) {
     if (auto delegate = this->delegate()) delegate->getCaptchaFinished(captcha, type, prp);
 }
-
-void CaptchaBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

@@ -1,6 +1,6 @@
 #pragma once
 // The one way a screen asks for a verification code: forwards to the shared
-// CaptchaEngine and hands its replies (and failures) on to its delegate.
+// CaptchaEngine and hands its replies on to its delegate.
 
 #include "app/core/BaseBL.h"
 #include "app/core/CaptchaEngine.h"
@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-class CaptchaBLDelegate : public EngineDelegate {
+class CaptchaBLDelegate {
 public:
+    virtual ~CaptchaBLDelegate() = default;
     virtual void getCaptchaFinished(const std::string& captcha, std::int64_t type, const PublicResponseParams& prp) = 0;
 };
 
@@ -21,7 +22,6 @@ public:
 
     void getCaptcha(const std::string& userName, std::int64_t type);
     void getCaptchaFinished(const std::string& captcha, std::int64_t type, const PublicResponseParams& prp) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     std::weak_ptr<CaptchaBLDelegate> delegate_;

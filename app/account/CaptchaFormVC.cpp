@@ -120,5 +120,3 @@ void CaptchaFormVC::getCaptchaFinished(const std::string&, std::int64_t, const P
     }
     captchaRefused(error);
 }
-
-void CaptchaFormVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }

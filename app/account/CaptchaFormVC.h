@@ -29,7 +29,6 @@ public:
     bool isCountingDown() const { return timer.has_value(); }
 
     void getCaptchaFinished(const std::string& captcha, std::int64_t type, const PublicResponseParams& prp) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     std::shared_ptr<HMTextField> textFieldAccount;
     std::shared_ptr<HMTextField> textFieldCaptcha;

@@ -15,12 +15,7 @@ const std::shared_ptr<EmployeeBaseInfoEngine>& EmployeeBaseInfoEngine::sharedIns
 
 void EmployeeBaseInfoEngine::listEmployeeBaseInfo() {
     auto branchStoreId = UserInfo::sharedInstance().branchStoreId();
-    if (!branchStoreId || branchStoreId->empty()) {
-        if (auto target = delegate()) {
-            target->requestFailed({.kind = ReplyFailure::Kind::Refused, .path = kPath, .message = "no branch store"});
-        }
-        return;
-    }
+    if (!branchStoreId || branchStoreId->empty()) return;
     send({.path = kPath, .parameters = {{"branchStoreId", *branchStoreId}, {"mostUsedSize", "5"}}},
          ResponseParser::parseEmployeeBaseInfoList, [](EmployeeBaseInfoEngineDelegate& delegate, const auto& lists) {
              delegate.listEmployeeBaseInfoFinished(lists.first, lists.second);
@@ -36,8 +31,4 @@ void EmployeeBaseInfoBL::listMemberBaseInfo() {
 void EmployeeBaseInfoBL::listEmployeeBaseInfoFinished(const ModelList<EmployeeBaseInfoModel>& employeeList,
                                                       const ModelList<EmployeeBaseInfoModel>& mostUsedList) {
     if (auto delegate = this->delegate()) delegate->listEmployeeBaseInfoFinished(employeeList, mostUsedList);
-}
-
-void EmployeeBaseInfoBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
 }

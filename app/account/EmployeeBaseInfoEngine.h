@@ -1,8 +1,8 @@
 #pragma once
 // The staff of the signed-in staff member's branch store: GET
 // /employees/infos/base with UserInfo.branchStoreId and the five most used.
-// Without a branch store nothing is sent and the delegate hears of a refusal
-// at once. A refused reply shows its toast and reaches requestFailed only.
+// Without a branch store nothing is sent. A refused or failed request shows
+// its toast and reaches nobody.
 
 #include "app/core/BaseBL.h"
 #include "app/core/DelegatingEngine.h"
@@ -11,8 +11,9 @@
 
 #include <memory>
 
-class EmployeeBaseInfoEngineDelegate : public EngineDelegate {
+class EmployeeBaseInfoEngineDelegate {
 public:
+    virtual ~EmployeeBaseInfoEngineDelegate() = default;
     // The store's employees, then the most used of them, each in reply order.
     virtual void listEmployeeBaseInfoFinished(const ModelList<EmployeeBaseInfoModel>& employeeList,
                                               const ModelList<EmployeeBaseInfoModel>& mostUsedList) = 0;
@@ -29,7 +30,7 @@ public:
 };
 
 // The business logic the employee list asks: forwards to the shared engine
-// and hands the lists (or the failure) on to its delegate.
+// and hands the lists on to its delegate.
 class EmployeeBaseInfoBL : public BaseBL,
                            public EmployeeBaseInfoEngineDelegate,
                            public std::enable_shared_from_this<EmployeeBaseInfoBL> {
@@ -40,7 +41,6 @@ public:
     void listMemberBaseInfo();
     void listEmployeeBaseInfoFinished(const ModelList<EmployeeBaseInfoModel>& employeeList,
                                       const ModelList<EmployeeBaseInfoModel>& mostUsedList) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     std::weak_ptr<EmployeeBaseInfoBLDelegate> delegate_;

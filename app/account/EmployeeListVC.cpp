@@ -142,7 +142,3 @@ void EmployeeListVC::getQuickLoginInfoFinished(const JsonValue& reply) {
     }
     back();
 }
-
-// Neither request got its answer: the toast has said why ("网络错误", or the
-// error table's text for refused lists); the screen and the session stay.
-void EmployeeListVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }

@@ -3,8 +3,9 @@
 // store in two sections, "常用" (the most used, at most five) and "全部",
 // fetched anew on every appearance. A chosen row is confirmed, then signed in
 // by quick use. Only a successful quick use tells the opener
-// (changeEmployeeFinished) and goes back; a refused or failed one hides the
-// overlay, says why and keeps the screen and the session.
+// (changeEmployeeFinished) and goes back; a refused one hides the overlay,
+// says why and keeps the screen and the session; after a failed connection
+// ("网络错误") the overlay stays until its own time-out.
 
 #include "app/account/EmployeeBaseInfoEngine.h"
 #include "app/account/QuickLoginBL.h"
@@ -65,7 +66,6 @@ public:
     void listEmployeeBaseInfoFinished(const ModelList<EmployeeBaseInfoModel>& employeeList,
                                       const ModelList<EmployeeBaseInfoModel>& mostUsedList) override;
     void getQuickLoginInfoFinished(const JsonValue& reply) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     std::shared_ptr<platform::UITableView> tableView;
     std::shared_ptr<platform::UIAlertView> alertView;

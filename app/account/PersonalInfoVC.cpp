@@ -6,7 +6,6 @@
 #include "app/ui/AlertView.h"
 #include "app/ui/Constants.h"
 #include "app/ui/ImageViewLoading.h"
-#include "app/ui/LoadingView.h"
 #include "app/ui/controls/HMLabel.h"
 #include "app/ui/util/DateUtils.h"
 #include "app/ui/util/TextConstants.h"
@@ -204,10 +203,4 @@ void PersonalInfoVC::getUserBaseInfoFinished(const UserBaseInfoModel& model) {
 void PersonalInfoVC::getAuditInfoFinished(const AuditInfoModel& auditInfo) {
     const std::string url = auditInfo.certificateImgUrl.value_or("");
     if (!url.empty()) setImageWithURL(buttonCertificateImg->imgView, url, UIImage::imageNamed("HeadImgDefault"));
-}
-
-void PersonalInfoVC::requestFailed(const ReplyFailure& failure) {
-    // The toast has said why; an update that failed stays pending.
-    if (failure.path == "/profiles/healthProfiles") sentUserBaseInfo_.reset();
-    LoadingView::shareInstance()->hideView();
 }

@@ -34,7 +34,6 @@ public:
     void getUserBaseInfoFinished(const UserBaseInfoModel& userBaseInfo) override;
     void updateUserBaseInfoFinished() override;
     void getAuditInfoFinished(const AuditInfoModel& auditInfo) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     // "31岁/1985年03月09日" for an age and a "yyyy-MM-dd" birthday.
     static std::string ageText(int age, const std::string& birthday);

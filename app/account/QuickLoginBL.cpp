@@ -16,7 +16,3 @@ void QuickLoginBL::getQuickLoginInfoFinished(const JsonValue& reply, const std::
     }
     if (auto delegate = this->delegate()) delegate->getQuickLoginInfoFinished(reply);
 }
-
-void QuickLoginBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

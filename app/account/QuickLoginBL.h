@@ -2,8 +2,8 @@
 // The business logic of quick use. Only a successful reply touches the
 // session: it is cleared and filled from the reply, marked as a quick-use
 // session. A refused or failed request leaves the session exactly as it was.
-// Every reply the engine hands over goes on to the delegate (held weakly), as
-// does a failed request.
+// Every reply the engine hands over goes on to the delegate (held weakly); a
+// failed connection ends with its toast and reaches nobody.
 
 #include "app/account/QuickLoginEngine.h"
 #include "app/core/BaseBL.h"
@@ -11,8 +11,9 @@
 #include <memory>
 #include <string>
 
-class QuickLoginBLDelegate : public EngineDelegate {
+class QuickLoginBLDelegate {
 public:
+    virtual ~QuickLoginBLDelegate() = default;
     virtual void getQuickLoginInfoFinished(const JsonValue& reply) = 0;
 };
 
@@ -25,7 +26,6 @@ public:
 
     void getQuickLoginInfo(const std::string& userName);
     void getQuickLoginInfoFinished(const JsonValue& reply, const std::string& userName) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     QuickLoginBL() = default;

@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
-class QuickLoginEngineDelegate : public EngineDelegate {
+class QuickLoginEngineDelegate {
 public:
+    virtual ~QuickLoginEngineDelegate() = default;
     virtual void getQuickLoginInfoFinished(const JsonValue& reply, const std::string& userName) = 0;
 };
 

@@ -62,8 +62,6 @@ void QuickLoginVC::getQuickLoginInfoFinished(const JsonValue& reply) {
     });
 }
 
-void QuickLoginVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
-
 void QuickLoginVC::showOutcome(const JsonValue& reply) {
     LoadingView::shareInstance()->hideView();
     std::string title = HMText::systemPrompt();

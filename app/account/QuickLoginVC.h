@@ -17,8 +17,6 @@ public:
 
     void buttonLoginClickAction();
     void getQuickLoginInfoFinished(const JsonValue& reply) override;
-    // No reply: the loading overlay goes at once, the screen stays as it is.
-    void requestFailed(const ReplyFailure& failure) override;
     void alertViewDidDismissWithButtonIndex(platform::UIAlertView& alertView, int buttonIndex) override;
 
     // The alert tag of a number the server does not know.

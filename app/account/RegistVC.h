@@ -13,7 +13,6 @@ public:
 
     void buttonRegistClickAction();
     void registFinished(const PublicResponseParams& prp) override;
-    void requestFailed(const ReplyFailure& failure) override { CaptchaFormVC::requestFailed(failure); }
 
     std::shared_ptr<HMButton> buttonRegist;
     std::shared_ptr<RegistBL> registBL;

@@ -15,7 +15,6 @@ public:
     void buttonCompleteClickAction();
     void buttonLoginClickAction() { back(); }
     void updatePwdFinished(const PublicResponseParams& prp) override;
-    void requestFailed(const ReplyFailure& failure) override { CaptchaFormVC::requestFailed(failure); }
 
     std::shared_ptr<HMButton> buttonComplete;
     std::shared_ptr<HMButton> buttonLogin;

@@ -16,6 +16,7 @@
 
 #include "app/core/EngineFeedback.h"
 #include "app/core/ReplyFailure.h"
+#include "app/core/RequestFailureDelegate.h"
 #include "app/core/parsers/JsonValue.h"
 #include "platform/net/HTTPOperation.h"
 #include "platform/net/HTTPRequest.h"
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // How the envelope ("success", "error", "msg") of a reply decides what
 // becomes of it.
@@ -73,14 +75,15 @@ public:
 
     // The one way a request is sent. A reply that passes the cache filter and
     // the envelope check goes to `accepted`; a failed connection or a refused
-    // reply goes to `failed` after its toast. A cached reply dropped by the
+    // reply goes to `failed` (when given) after its toast. A cached reply dropped by the
     // filter goes nowhere (the network's reply follows). Neither handler runs
     // once the engine is gone, and the engine is alive while one runs.
     void sendRequest(const EngineRequest& request, Accepted accepted, Failed failed);
     // The same for one asker (held weakly): `onReply(asker, reply)` for an
-    // accepted reply, the asker's requestFailed for a failure, nothing once
-    // the asker is gone. Engines whose callers ask at the same time use it so
-    // that each reply reaches the object that asked for it.
+    // accepted reply, a failure to the asker's requestFailed when the asker
+    // is a RequestFailureDelegate, nothing once the asker is gone. Engines
+    // whose callers ask at the same time use it so that each reply reaches
+    // the object that asked for it.
     template <class Asker, class OnReply>
     void sendTo(const EngineRequest& request, std::weak_ptr<Asker> asker, OnReply onReply) {
         sendRequest(
@@ -88,9 +91,20 @@ public:
             [asker, onReply = std::move(onReply)](const JsonValue& reply) {
                 if (auto target = asker.lock()) onReply(*target, reply);
             },
-            [asker](const ReplyFailure& failure) {
-                if (auto target = asker.lock()) target->requestFailed(failure);
-            });
+            failureTo(asker));
+    }
+
+    // The failure handler that tells the object (held weakly) of a failed
+    // request: none for an object that is no RequestFailureDelegate.
+    template <class Target>
+    static Failed failureTo(std::weak_ptr<Target> target) {
+        if constexpr (std::is_base_of_v<RequestFailureDelegate, Target>) {
+            return [target = std::move(target)](const ReplyFailure& failure) {
+                if (auto listener = target.lock()) listener->requestFailed(failure);
+            };
+        } else {
+            return nullptr;
+        }
     }
 
     // The request, not yet sent: decorated URL, form body for POST and PUT,

@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-class CaptchaEngineDelegate : public EngineDelegate {
+class CaptchaEngineDelegate {
 public:
+    virtual ~CaptchaEngineDelegate() = default;
     // The reply's code (empty when it has none), the type asked for and the envelope.
     virtual void getCaptchaFinished(const std::string& captcha, std::int64_t type, const PublicResponseParams& prp) = 0;
 };

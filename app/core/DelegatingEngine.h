@@ -12,12 +12,12 @@
 // The parser turns the accepted reply into the result (wholeReply hands the
 // reply itself on); the delivery is a member function of the delegate taking
 // the result, or a callable taking the delegate and the result when it passes
-// more (the user name the login was sent with). A failed request goes to the
-// delegate's requestFailed. A reply for a delegate that is gone is dropped
-// without being parsed.
+// more (the user name the login was sent with). A failed request ends with
+// its toast; it reaches the delegate's requestFailed only when the delegate
+// protocol derives from RequestFailureDelegate. A reply for a delegate that
+// is gone is dropped without being parsed.
 
 #include "app/core/BaseEngine.h"
-#include "app/core/EngineDelegate.h"
 
 #include <functional>
 #include <memory>
@@ -25,8 +25,6 @@
 
 template <class Delegate>
 class DelegatingEngine : public BaseEngine {
-    static_assert(std::is_base_of_v<EngineDelegate, Delegate>, "an engine delegate derives from EngineDelegate");
-
 public:
     using BaseEngine::BaseEngine;
 
@@ -42,9 +40,7 @@ protected:
             [this, parse = std::move(parse), deliver = std::move(deliver)](const JsonValue& reply) {
                 if (auto target = delegate()) std::invoke(deliver, *target, std::invoke(parse, reply));
             },
-            [this](const ReplyFailure& failure) {
-                if (auto target = delegate()) target->requestFailed(failure);
-            });
+            failureToDelegate());
     }
 
     // The same, but the result and the failure go to the delegate set when
@@ -59,5 +55,16 @@ protected:
     }
 
 private:
+    // A failure goes to the delegate of the moment, when it wants to know.
+    Failed failureToDelegate() {
+        if constexpr (std::is_base_of_v<RequestFailureDelegate, Delegate>) {
+            return [this](const ReplyFailure& failure) {
+                if (auto target = delegate()) target->requestFailed(failure);
+            };
+        } else {
+            return nullptr;
+        }
+    }
+
     std::weak_ptr<Delegate> delegate_;
 };

@@ -45,7 +45,3 @@ void LoginBL::getLoginInfoFinished(const JsonValue& reply, const std::string& us
 void LoginBL::listBigVFinished(const std::vector<std::string>& bigVList) {
     if (auto delegate = this->delegate()) delegate->listBigVFinished(bigVList);
 }
-
-void LoginBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

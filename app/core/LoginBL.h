@@ -2,7 +2,8 @@
 // The business logic of the sign-in. A successful login reply ("success" true
 // and no error code) clears the session and fills it from the reply; any
 // other leaves the session as it was. Either way the envelope goes on to the
-// delegate (held weakly), as does a failed request.
+// delegate (held weakly); a failed connection ends with its toast and
+// reaches nobody.
 
 #include "app/core/BaseBL.h"
 #include "app/core/LoginEngine.h"
@@ -13,8 +14,9 @@
 #include <string>
 #include <vector>
 
-class LoginBLDelegate : public EngineDelegate {
+class LoginBLDelegate {
 public:
+    virtual ~LoginBLDelegate() = default;
     // After a login reply was handled, successful or not.
     virtual void getLoginInfoFinished(const PublicResponseParams& envelope) = 0;
     virtual void listBigVFinished(const std::vector<std::string>& bigVList) = 0;
@@ -41,7 +43,6 @@ public:
     // is the one the server returned.
     static void storeSession(const JsonValue& reply, const std::string& userName);
     void listBigVFinished(const std::vector<std::string>& bigVList) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     LoginBL() = default;

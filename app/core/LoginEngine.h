@@ -12,8 +12,9 @@
 #include <string_view>
 #include <vector>
 
-class LoginEngineDelegate : public EngineDelegate {
+class LoginEngineDelegate {
 public:
+    virtual ~LoginEngineDelegate() = default;
     // A login reply that passed the checks, failed or not, and the user name sent.
     virtual void getLoginInfoFinished(const JsonValue& reply, const std::string& userName) = 0;
     // The ids of the featured accounts, in reply order.

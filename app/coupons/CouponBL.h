@@ -11,7 +11,7 @@
 
 namespace coupons {
 
-class CouponBLDelegate : public EngineDelegate {
+class CouponBLDelegate : public RequestFailureDelegate {
 public:
     virtual void getCouponFinished(const std::shared_ptr<CouponModel>& coupon, std::int64_t couponCount) {
         (void)coupon, (void)couponCount;

@@ -11,8 +11,8 @@
 // other's replies.
 
 #include "app/core/BaseEngine.h"
-#include "app/core/EngineDelegate.h"
 #include "app/core/PublicResponseParams.h"
+#include "app/core/RequestFailureDelegate.h"
 #include "app/core/models/CouponModels.h"
 #include "app/core/models/ModelList.h"
 
@@ -22,7 +22,7 @@
 
 namespace coupons {
 
-class CouponEngineDelegate : public EngineDelegate {
+class CouponEngineDelegate : public RequestFailureDelegate {
 public:
     virtual void getCouponFinished(const std::shared_ptr<CouponModel>& coupon, std::int64_t couponCount) = 0;
     virtual void saveCouponFinished(const PublicResponseParams& reply) = 0;

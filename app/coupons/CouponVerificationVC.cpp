@@ -200,30 +200,21 @@ void CouponVerificationVC::uploadFinished(const std::string&, int, bool succeede
 }
 
 void CouponVerificationVC::buttonVerificationClickAction() {
-    if (verifying_) return;
     if (!couponBL) {
         couponBL = CouponBL::make();
         couponBL->setDelegate(selfAs<CouponVerificationVC>());
     }
     if (AlertView::isEmpty(receiptImgUrl, TextConstants::uploadReceiptPhoto())) return;
     if (AlertView::isEmpty(textFieldSn->text(), TextConstants::enterTransactionNumber())) return;
-    verifying_ = true;
     LoadingView::shareInstance()->showInView(view());
     couponBL->useCoupon(couponDetail->couponLibId.value_or(""), couponDetail->couponId.value_or(""),
                         textFieldSn->text(), receiptImgUrl);
 }
 
 void CouponVerificationVC::useCouponFinished(const PublicResponseParams&) {
-    verifying_ = false;
     buttonVerification->setEnabled(false);
     buttonVerification->setTitle(TextConstants::used());
     buttonVerification->setTitleColor(uicolor::color4());
-    LoadingView::shareInstance()->hideView();
-}
-
-void CouponVerificationVC::requestFailed(const ReplyFailure&) {
-    // A refused or failed token or use request: its toast has been shown.
-    verifying_ = false;
     LoadingView::shareInstance()->hideView();
 }
 

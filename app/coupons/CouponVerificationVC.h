@@ -7,9 +7,10 @@
 // changes (the list shows the coupon used at its next pull-down).
 //
 // The receipt address counts only once the storage took the picture: a
-// refused token or a failed upload ends the overlay at once (the failed
-// upload with a toast) and keeps the receipt shown before, if any. One use
-// request at a time.
+// failed upload ends the overlay at once with a toast and keeps the receipt
+// shown before, if any. The loading overlay covers the screen while the
+// token, the upload or the use runs; a refused request ends it with its
+// toast, a failed connection leaves it to its own time-out.
 
 #include "app/core/models/CouponModels.h"
 #include "app/coupons/CouponBL.h"
@@ -46,7 +47,6 @@ public:
                           int type) override;
     void uploadFinished(const std::string& key, int type, bool succeeded) override;
     void useCouponFinished(const PublicResponseParams& reply) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     std::shared_ptr<platform::UIImageView> imageBg;
     std::shared_ptr<platform::UIImageView> imageBarcode;
@@ -75,7 +75,6 @@ private:
 
     // The address the storage will give the picture being uploaded.
     std::string uploadingImgUrl_;
-    bool verifying_ = false;
 };
 
 }  // namespace coupons

@@ -4,7 +4,7 @@
 // The reply goes to the business logic that sent the request (held weakly).
 
 #include "app/core/BaseEngine.h"
-#include "app/core/EngineDelegate.h"
+#include "app/core/RequestFailureDelegate.h"
 #include "app/core/models/CouponModels.h"
 #include "app/core/models/ModelList.h"
 
@@ -13,7 +13,7 @@
 
 namespace coupons {
 
-class VerificationEngineDelegate : public EngineDelegate {
+class VerificationEngineDelegate : public RequestFailureDelegate {
 public:
     virtual void listVerificationFinished(const ModelList<VerificationModel>& list, const Page& page) = 0;
 };

@@ -194,4 +194,6 @@ void BindDeviceVC::unbindDeviceFinished(const PublicResponseParams&) {
     AlertView::showAlert(TextConstants::unbindSucceeded());
 }
 
-void BindDeviceVC::requestFailed(const ReplyFailure&) { requestEnded(); }
+// The toast has said why; the loading overlay goes with a refusal or its own
+// time-out, and the screen takes the next tap again.
+void BindDeviceVC::requestFailed(const ReplyFailure&) { requesting_ = false; }

@@ -12,7 +12,7 @@
 
 namespace devices {
 
-class DeviceBLDelegate : public EngineDelegate {
+class DeviceBLDelegate : public RequestFailureDelegate {
 public:
     virtual void listDeviceFinished(const ModelList<DeviceModel>& catalogue) { (void)catalogue; }
     virtual void bindDeviceFinished(const PublicResponseParams& reply) { (void)reply; }

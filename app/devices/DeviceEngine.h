@@ -9,8 +9,8 @@
 // two screens asking at once never receive each other's replies.
 
 #include "app/core/BaseEngine.h"
-#include "app/core/EngineDelegate.h"
 #include "app/core/PublicResponseParams.h"
+#include "app/core/RequestFailureDelegate.h"
 #include "app/core/models/DeviceModels.h"
 #include "app/core/models/ModelList.h"
 
@@ -20,7 +20,7 @@
 
 namespace devices {
 
-class DeviceEngineDelegate : public EngineDelegate {
+class DeviceEngineDelegate : public RequestFailureDelegate {
 public:
     virtual void listDeviceFinished(const ModelList<DeviceModel>& devices) = 0;
     virtual void bindDeviceFinished(const PublicResponseParams& reply) = 0;

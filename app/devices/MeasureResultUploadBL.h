@@ -15,8 +15,9 @@
 
 namespace devices {
 
-class MeasureResultUploadBLDelegate : public EngineDelegate {
+class MeasureResultUploadBLDelegate {
 public:
+    virtual ~MeasureResultUploadBLDelegate() = default;
     virtual void saveBloodGlucoseFinished(const GlucoseReading& reading, const std::string& readingId,
                                           std::int64_t status) = 0;
     // refused: the server refused the reading for good; else it stays kept.

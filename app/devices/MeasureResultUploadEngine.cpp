@@ -38,10 +38,7 @@ bool MeasureResultUploadEngine::saveBloodGlucose(const GlucoseReading& reading,
             inFlight_.erase(reading.localId);
             const bool refused = failure.kind == ReplyFailure::Kind::Refused;
             if (refused) GlucoseReadingDao().remove(reading.localId);
-            if (auto delegate = requester.lock()) {
-                delegate->requestFailed(failure);
-                delegate->uploadBloodGlucoseFailed(reading, refused);
-            }
+            if (auto delegate = requester.lock()) delegate->uploadBloodGlucoseFailed(reading, refused);
         });
     return true;
 }

@@ -8,7 +8,6 @@
 // sent the reading (held weakly), not to whichever asked last.
 
 #include "app/core/BaseEngine.h"
-#include "app/core/EngineDelegate.h"
 #include "app/devices/GlucoseReading.h"
 
 #include <cstdint>
@@ -18,8 +17,9 @@
 
 namespace devices {
 
-class MeasureResultUploadEngineDelegate : public EngineDelegate {
+class MeasureResultUploadEngineDelegate {
 public:
+    virtual ~MeasureResultUploadEngineDelegate() = default;
     virtual void uploadBloodGlucoseFinished(const GlucoseReading& reading, const std::string& readingId,
                                             std::int64_t status) = 0;
     // The reading could not be sent (it stays kept, to be sent again), or the

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-class HealthProfileBLDelegate : public EngineDelegate {
+class HealthProfileBLDelegate : public RequestFailureDelegate {
 public:
     virtual void listCaseImgModelFinished(const ModelList<CaseImgModel>& caseImgs) { (void)caseImgs; }
     virtual void getHealthProfileFinished(const std::shared_ptr<HealthProfileModel>& profile) { (void)profile; }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-class HealthProfileEngineDelegate : public EngineDelegate {
+class HealthProfileEngineDelegate : public RequestFailureDelegate {
 public:
     virtual void listCaseImgModelFinished(const ModelList<CaseImgModel>& caseImgs) = 0;
     virtual void getHealthProfileFinished(const std::shared_ptr<HealthProfileModel>& profile) = 0;

@@ -29,7 +29,3 @@ void HealthProfileHistoryBL::saveHealthProfileHistoryFinished(const std::string&
 void HealthProfileHistoryBL::deleteHealthProfileHistoryFinished(const HealthHistoryEntry& entry) {
     if (auto delegate = this->delegate()) delegate->deleteHealthProfileHistoryFinished(entry);
 }
-
-void HealthProfileHistoryBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

@@ -1,15 +1,16 @@
 #pragma once
 // The business logic of the measurement history over the shared
 // HealthProfileHistoryEngine: it makes itself the engine's delegate before
-// each request and passes the results, and failures, on to its delegate.
+// each request and passes the results on to its delegate.
 
 #include "app/core/BaseBL.h"
 #include "app/health/HealthProfileHistoryEngine.h"
 
 #include <memory>
 
-class HealthProfileHistoryBLDelegate : public EngineDelegate {
+class HealthProfileHistoryBLDelegate {
 public:
+    virtual ~HealthProfileHistoryBLDelegate() = default;
     virtual void listHealthProfileHistoryModelFinished(const ModelList<HealthProfileHistoryModel>& list) { (void)list; }
     virtual void saveHealthProfileHistoryFinished(const std::string& id, const HealthHistoryEntry& entry) {
         (void)id;
@@ -33,7 +34,6 @@ public:
     void listHealthProfileHistoryModelFinished(const ModelList<HealthProfileHistoryModel>& list) override;
     void saveHealthProfileHistoryFinished(const std::string& id, const HealthHistoryEntry& entry) override;
     void deleteHealthProfileHistoryFinished(const HealthHistoryEntry& entry) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     const std::shared_ptr<HealthProfileHistoryEngine>& engine();

@@ -20,8 +20,9 @@
 
 using HealthHistoryEntry = std::shared_ptr<HealthProfileHistoryModel>;
 
-class HealthProfileHistoryEngineDelegate : public EngineDelegate {
+class HealthProfileHistoryEngineDelegate {
 public:
+    virtual ~HealthProfileHistoryEngineDelegate() = default;
     virtual void listHealthProfileHistoryModelFinished(const ModelList<HealthProfileHistoryModel>& list) = 0;
     // The new entry's id (empty when the reply has none) and the entry saved.
     virtual void saveHealthProfileHistoryFinished(const std::string& id, const HealthHistoryEntry& entry) = 0;

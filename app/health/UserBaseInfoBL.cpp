@@ -30,7 +30,3 @@ void UserBaseInfoBL::getUserBaseInfoFinished(const JsonValue& reply) {
 void UserBaseInfoBL::updateUserBaseInfoFinished(const JsonValue&) {
     if (auto delegate = this->delegate()) delegate->updateUserBaseInfoFinished();
 }
-
-void UserBaseInfoBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

@@ -1,8 +1,8 @@
 #pragma once
 // The business logic of a patient's base information: reads it into a
 // UserBaseInfoModel ("sex" 0 and "birthday" empty when missing, the age only
-// for a birthday that is a date) and saves gender and birthday. Failed
-// requests reach the delegate's requestFailed after their toast.
+// for a birthday that is a date) and saves gender and birthday. A failed
+// request ends with its toast: the delegate hears nothing of it.
 
 #include "app/core/BaseBL.h"
 #include "app/health/UserBaseInfoEngine.h"
@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-class UserBaseInfoBLDelegate : public EngineDelegate {
+class UserBaseInfoBLDelegate {
 public:
+    virtual ~UserBaseInfoBLDelegate() = default;
     virtual void getUserBaseInfoFinished(const UserBaseInfoModel& userBaseInfo) { (void)userBaseInfo; }
     virtual void updateUserBaseInfoFinished() {}
 };
@@ -31,7 +32,6 @@ public:
 
     void getUserBaseInfoFinished(const JsonValue& reply) override;
     void updateUserBaseInfoFinished(const JsonValue& reply) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     std::weak_ptr<UserBaseInfoBLDelegate> delegate_;

@@ -2,8 +2,8 @@
 // The REST engine of a patient's base information: GET
 // /profiles/healthProfiles/baseInfos and PUT /profiles/healthProfiles with
 // "patientId", "updateTime" (now, 14 digits), and "sex" and "birthday" when
-// the model holds them. Refused replies show their toast and reach the
-// delegate's requestFailed only.
+// the model holds them. Refused or failed requests show their toast and
+// reach nobody.
 
 #include "app/core/DelegatingEngine.h"
 #include "app/health/UserBaseInfoModel.h"
@@ -11,8 +11,9 @@
 #include <memory>
 #include <string>
 
-class UserBaseInfoEngineDelegate : public EngineDelegate {
+class UserBaseInfoEngineDelegate {
 public:
+    virtual ~UserBaseInfoEngineDelegate() = default;
     virtual void getUserBaseInfoFinished(const JsonValue& reply) = 0;
     virtual void updateUserBaseInfoFinished(const JsonValue& reply) = 0;
 };

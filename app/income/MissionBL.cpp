@@ -9,7 +9,3 @@ void MissionBL::listMission(const std::string& userId) {
 void MissionBL::listMissionFinished(const ModelList<MissionModel>& missions) {
     if (auto delegate = this->delegate()) delegate->listMissionFinished(missions);
 }
-
-void MissionBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

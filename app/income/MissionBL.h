@@ -19,7 +19,6 @@ public:
 
     void listMission(const std::string& userId);
     void listMissionFinished(const ModelList<MissionModel>& missions) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     MissionBL() = default;

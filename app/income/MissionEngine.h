@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-class MissionEngineDelegate : public EngineDelegate {
+class MissionEngineDelegate {
 public:
+    virtual ~MissionEngineDelegate() = default;
     virtual void listMissionFinished(const ModelList<MissionModel>& missions) = 0;
 };
 

@@ -33,7 +33,3 @@ void PointBL::getEmployeeTotalPointFinished(std::int64_t total, std::int64_t can
 void PointBL::getMemberTotalPointFinished(std::int64_t total) {
     if (auto delegate = this->delegate()) delegate->getMemberTotalPointFinished(total);
 }
-
-void PointBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

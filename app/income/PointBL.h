@@ -25,7 +25,6 @@ public:
     void listMemberPointFinished(const ModelList<PointModel>& points, const Page& page) override;
     void getEmployeeTotalPointFinished(std::int64_t total, std::int64_t canSettle) override;
     void getMemberTotalPointFinished(std::int64_t total) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     PointBL() = default;

@@ -13,8 +13,9 @@
 #include <memory>
 #include <string>
 
-class PointEngineDelegate : public EngineDelegate {
+class PointEngineDelegate {
 public:
+    virtual ~PointEngineDelegate() = default;
     virtual void listEmployeePointFinished(const ModelList<PointModel>& points, const Page& page) = 0;
     virtual void listMemberPointFinished(const ModelList<PointModel>& points, const Page& page) = 0;
     virtual void getEmployeeTotalPointFinished(std::int64_t total, std::int64_t canSettle) = 0;

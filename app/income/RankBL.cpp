@@ -26,10 +26,6 @@ public:
     void listEmployeePointRankFinished(const ModelList<EmployeeRankModel>& list, std::int64_t rank) override {
         answer("point", list, rank);
     }
-    void requestFailed(const ReplyFailure& failure) override {
-        if (auto bl = owner.lock()) bl->listingFailed(*this, failure);
-    }
-
     int expected() const { return kind == RankKind::Store ? 3 : 4; }
 
     const std::weak_ptr<RankBL> owner;
@@ -84,10 +80,4 @@ void RankBL::listingFinished(const Listing& listing) {
         delegate->listStoreRankFinished(finished->dict, finished->dateMethod);
     else
         delegate->listEmployeeRankFinished(finished->dict, finished->dateMethod);
-}
-
-void RankBL::listingFailed(const Listing& listing, const ReplyFailure& failure) {
-    if (&listing != listing_.get()) return;
-    listing_.reset();
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
 }

@@ -4,8 +4,8 @@
 // statistics) and hands the gathered result to the delegate when all its own
 // answers have come, in whatever order. Each listing gathers only its own
 // answers: a new listing replaces the one before, whose late answers are
-// dropped, never counted into the new one. A failed request ends its listing
-// without a result.
+// dropped, never counted into the new one. A listing one of whose requests
+// failed (its toast) never has all its answers and hands nothing on.
 
 #include "app/core/BaseBL.h"
 #include "app/income/RankEngine.h"
@@ -29,8 +29,9 @@ struct RankResult {
 // The kind of a ranking, as the rankings screen numbers it.
 enum class RankKind : std::int64_t { Store = 1, Employee = 2 };
 
-class RankBLDelegate : public EngineDelegate {
+class RankBLDelegate {
 public:
+    virtual ~RankBLDelegate() = default;
     virtual void listStoreRankFinished(const RankResult& dict, const std::string& dateMethod) = 0;
     virtual void listEmployeeRankFinished(const RankResult& dict, const std::string& dateMethod) = 0;
 };
@@ -54,7 +55,6 @@ private:
     RankBL() = default;
     std::shared_ptr<Listing> startListing(RankKind kind, const std::string& dateMethod);
     void listingFinished(const Listing& listing);
-    void listingFailed(const Listing& listing, const ReplyFailure& failure);
 
     std::weak_ptr<RankBLDelegate> delegate_;
     std::shared_ptr<Listing> listing_;

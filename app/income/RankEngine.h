@@ -13,8 +13,9 @@
 #include <memory>
 #include <string>
 
-class RankEngineDelegate : public EngineDelegate {
+class RankEngineDelegate {
 public:
+    virtual ~RankEngineDelegate() = default;
     virtual void listStoreNewUserCountRankFinished(const ModelList<StoreRankModel>& list, std::int64_t rank) = 0;
     virtual void listStoreBpUserCountRankFinished(const ModelList<StoreRankModel>& list, std::int64_t rank) = 0;
     virtual void listStoreBsUserCountRankFinished(const ModelList<StoreRankModel>& list, std::int64_t rank) = 0;

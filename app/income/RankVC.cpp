@@ -123,8 +123,6 @@ void RankVC::listEmployeeRankFinished(const RankResult& dict, const std::string&
     reloadView();
 }
 
-void RankVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
-
 std::int64_t RankVC::currentPlace(int page) const {
     if (!dictCurrent) return 0;
     auto place = dictCurrent->places.find(statistics()[static_cast<std::size_t>(page)].key + "Rank");

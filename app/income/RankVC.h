@@ -40,7 +40,6 @@ public:
 
     void listStoreRankFinished(const RankResult& dict, const std::string& dateMethod) override;
     void listEmployeeRankFinished(const RankResult& dict, const std::string& dateMethod) override;
-    void requestFailed(const ReplyFailure& failure) override;
     void scrollViewDidScroll(platform::UIScrollView& scrollView) override;
 
     void rightBarButtonClickAction();

@@ -9,7 +9,3 @@ void SettlementBL::getSettlement(const std::string& userId) {
 void SettlementBL::getSettlementFinished(const std::shared_ptr<SettlementModel>& model) {
     if (auto delegate = this->delegate()) delegate->getSettlementFinished(model);
 }
-
-void SettlementBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

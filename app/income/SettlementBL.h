@@ -19,7 +19,6 @@ public:
 
     void getSettlement(const std::string& userId);
     void getSettlementFinished(const std::shared_ptr<SettlementModel>& model) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     SettlementBL() = default;

@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-class SettlementEngineDelegate : public EngineDelegate {
+class SettlementEngineDelegate {
 public:
+    virtual ~SettlementEngineDelegate() = default;
     virtual void getSettlementFinished(const std::shared_ptr<SettlementModel>& model) = 0;
 };
 

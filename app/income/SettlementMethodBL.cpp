@@ -49,7 +49,3 @@ void SettlementMethodBL::saveSettlementMethodFinished(const std::shared_ptr<Publ
 void SettlementMethodBL::updateInUseMethodFinished(const std::shared_ptr<PublicResponseParams>& result) {
     if (auto delegate = this->delegate()) delegate->updateInUseMethodFinished(result);
 }
-
-void SettlementMethodBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

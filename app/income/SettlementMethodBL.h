@@ -11,8 +11,9 @@
 #include <string>
 
 // A screen answers the results of the requests it makes.
-class SettlementMethodBLDelegate : public EngineDelegate {
+class SettlementMethodBLDelegate {
 public:
+    virtual ~SettlementMethodBLDelegate() = default;
     virtual void listAllSettlementMethodFinished(const ModelList<SettlementMethodModel>& methods) { (void)methods; }
     virtual void saveSettlementMethodFinished(const std::shared_ptr<PublicResponseParams>& result) { (void)result; }
     virtual void updateInUseMethodFinished(const std::shared_ptr<PublicResponseParams>& result) { (void)result; }
@@ -38,7 +39,6 @@ public:
     void listAllSettlementMethodFinished(const ModelList<SettlementMethodModel>& methods) override;
     void saveSettlementMethodFinished(const std::shared_ptr<PublicResponseParams>& result) override;
     void updateInUseMethodFinished(const std::shared_ptr<PublicResponseParams>& result) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     SettlementMethodBL() = default;

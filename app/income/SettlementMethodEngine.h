@@ -13,8 +13,9 @@
 #include <memory>
 #include <string>
 
-class SettlementMethodEngineDelegate : public EngineDelegate {
+class SettlementMethodEngineDelegate {
 public:
+    virtual ~SettlementMethodEngineDelegate() = default;
     virtual void listAllSettlementMethodFinished(const ModelList<SettlementMethodModel>& methods) = 0;
     virtual void saveSettlementMethodFinished(const std::shared_ptr<PublicResponseParams>& result) = 0;
     virtual void updateInUseMethodFinished(const std::shared_ptr<PublicResponseParams>& result) = 0;

@@ -140,8 +140,6 @@ void SettlementVC::getSettlementFinished(const std::shared_ptr<SettlementModel>&
     pendingUnit_->setHidden(false);
 }
 
-void SettlementVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
-
 void SettlementVC::settlementMethodDidChange(SettlementMethodVC&, std::int64_t type) {
     labelMethod->setText(income::payoutTypeName(type));
 }

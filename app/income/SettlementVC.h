@@ -18,7 +18,6 @@ public:
     void viewDidLoad() override;
 
     void getSettlementFinished(const std::shared_ptr<SettlementModel>& model) override;
-    void requestFailed(const ReplyFailure& failure) override;
     void settlementMethodDidChange(SettlementMethodVC& screen, std::int64_t type) override;
     void toSettlementMethodVC();
 

@@ -1,13 +1,14 @@
 #pragma once
 // The business logic of the exam records: asks the shared engine for a page
-// and hands the records and the page, or the failure, to its delegate (held weakly).
+// and hands the records and the page, or the failure (so that the paging
+// asks for the same page again), to its delegate (held weakly).
 
 #include "app/core/BaseBL.h"
 #include "app/learning/ExamResultEngine.h"
 
 #include <memory>
 
-class ExamResultBLDelegate : public EngineDelegate {
+class ExamResultBLDelegate : public RequestFailureDelegate {
 public:
     virtual void listExamResultFinished(const ModelList<ExamResultModel>& exams, const Page& page) = 0;
 };

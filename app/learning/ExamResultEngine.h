@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-class ExamResultEngineDelegate : public EngineDelegate {
+class ExamResultEngineDelegate : public RequestFailureDelegate {
 public:
     virtual void listExamResultFinished(const ModelList<ExamResultModel>& exams, const Page& page) = 0;
 };

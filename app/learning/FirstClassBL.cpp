@@ -9,7 +9,3 @@ void FirstClassBL::listFirstClass() {
 void FirstClassBL::listFirstClassFinished(const std::vector<std::string>& firstClasses) {
     if (auto delegate = this->delegate()) delegate->listFirstClassFinished(firstClasses);
 }
-
-void FirstClassBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

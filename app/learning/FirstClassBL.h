@@ -1,6 +1,6 @@
 #pragma once
 // The business logic of the knowledge classes: asks the shared engine and
-// hands the class names, or the failure, to its delegate (held weakly).
+// hands the class names to its delegate (held weakly).
 
 #include "app/core/BaseBL.h"
 #include "app/learning/FirstClassEngine.h"
@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-class FirstClassBLDelegate : public EngineDelegate {
+class FirstClassBLDelegate {
 public:
+    virtual ~FirstClassBLDelegate() = default;
     virtual void listFirstClassFinished(const std::vector<std::string>& firstClasses) = 0;
 };
 
@@ -23,7 +24,6 @@ public:
 
     void listFirstClass();
     void listFirstClassFinished(const std::vector<std::string>& firstClasses) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     FirstClassBL() = default;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-class FirstClassEngineDelegate : public EngineDelegate {
+class FirstClassEngineDelegate {
 public:
+    virtual ~FirstClassEngineDelegate() = default;
     virtual void listFirstClassFinished(const std::vector<std::string>& firstClasses) = 0;
 };
 

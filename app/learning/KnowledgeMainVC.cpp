@@ -10,27 +10,18 @@ void KnowledgeMainVC::viewDidLoad() {
     setNavTitle(TextConstants::tabKnowledge());
     firstClassBL_ = FirstClassBL::make();
     firstClassBL_->setDelegate(selfAs<KnowledgeMainVC>());
-    listFirstClass();
+    firstClassBL_->listFirstClass();
 }
 
 void KnowledgeMainVC::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
     removeBackNavAndShowTabBar();
     if (auto tabs = tabBarController()) tabs->setDelegate(selfAs<KnowledgeMainVC>());
-    if (!pages_ && !asking_) listFirstClass();
-}
-
-void KnowledgeMainVC::listFirstClass() {
-    asking_ = true;
-    firstClassBL_->listFirstClass();
 }
 
 void KnowledgeMainVC::listFirstClassFinished(const std::vector<std::string>& firstClasses) {
-    asking_ = false;
     if (!pages_) initView(firstClasses);
 }
-
-void KnowledgeMainVC::requestFailed(const ReplyFailure&) { asking_ = false; }
 
 void KnowledgeMainVC::initView(const std::vector<std::string>& firstClasses) {
     std::vector<std::shared_ptr<UIViewController>> lessonPages;

@@ -1,9 +1,10 @@
 #pragma once
 // The knowledge tab (third tab of the main screen): one lesson page per
 // knowledge class under a menu row of the class names. The classes are asked
-// for when the view loads, and again whenever the tab is shown while none
-// have arrived (a failed request). While the screen is the tab bar's
-// delegate, the members and community tabs pass the audit gate first.
+// for once, when the view loads: after a failed request (its toast) the tab
+// has no pages until the application starts again. While the screen is the
+// tab bar's delegate, the members and community tabs pass the audit gate
+// first.
 
 #include "app/learning/FirstClassBL.h"
 #include "app/screens/BaseViewController.h"
@@ -25,15 +26,12 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void listFirstClassFinished(const std::vector<std::string>& firstClasses) override;
-    void requestFailed(const ReplyFailure& failure) override;
     bool shouldSelectViewController(platform::UITabBarController& tabBarController,
                                     platform::UIViewController& viewController) override;
 
 private:
-    void listFirstClass();
     void initView(const std::vector<std::string>& firstClasses);
 
     std::shared_ptr<FirstClassBL> firstClassBL_;
     std::shared_ptr<MenuPagingController> pages_;
-    bool asking_ = false;
 };

@@ -17,7 +17,3 @@ void LessonBL::listLessonFinished(const JsonValue& reply) {
     if (auto delegate = this->delegate())
         delegate->listLessonFinished(lessons.lessons, lessons.recommended, lessons.page);
 }
-
-void LessonBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-class LessonBLDelegate : public EngineDelegate {
+class LessonBLDelegate {
 public:
+    virtual ~LessonBLDelegate() = default;
     virtual void listLessonFinished(const ModelList<LessonModel>& lessons, const ModelList<LessonModel>& recommended,
                                     const Page& page) = 0;
 };
@@ -27,7 +28,6 @@ public:
 
     void listLesson(const std::string& firstClass, int64_t currentPage, int64_t size);
     void listLessonFinished(const JsonValue& reply) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     LessonBL() = default;

@@ -13,8 +13,5 @@ void LessonEngine::listLesson(const std::string& firstClass, int64_t currentPage
             pending_ = false;
             if (auto target = delegate()) target->listLessonFinished(reply);
         },
-        [this](const ReplyFailure& failure) {
-            pending_ = false;
-            if (auto target = delegate()) target->requestFailed(failure);
-        });
+        [this](const ReplyFailure&) { pending_ = false; });
 }

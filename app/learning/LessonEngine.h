@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-class LessonEngineDelegate : public EngineDelegate {
+class LessonEngineDelegate {
 public:
+    virtual ~LessonEngineDelegate() = default;
     // The whole accepted reply.
     virtual void listLessonFinished(const JsonValue& reply) = 0;
 };

@@ -12,7 +12,3 @@ void SectionBL::listSectionFinished(const JsonValue& reply) {
     ModelList<SectionModel> sections = ResponseParser::parseSectionList(reply);
     if (auto delegate = this->delegate()) delegate->listSectionFinished(sections);
 }
-
-void SectionBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

@@ -1,6 +1,6 @@
 #pragma once
 // The business logic of a lesson's sections: asks the shared engine and hands
-// the sections of each accepted reply, or the failure, to its delegate (held weakly).
+// the sections of each accepted reply to its delegate (held weakly).
 
 #include "app/core/BaseBL.h"
 #include "app/core/models/LearningModels.h"
@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-class SectionBLDelegate : public EngineDelegate {
+class SectionBLDelegate {
 public:
+    virtual ~SectionBLDelegate() = default;
     virtual void listSectionFinished(const ModelList<SectionModel>& sections) = 0;
 };
 
@@ -23,7 +24,6 @@ public:
 
     void listSection(const std::string& lessonId);
     void listSectionFinished(const JsonValue& reply) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     SectionBL() = default;

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-class SectionEngineDelegate : public EngineDelegate {
+class SectionEngineDelegate {
 public:
+    virtual ~SectionEngineDelegate() = default;
     // The whole accepted reply.
     virtual void listSectionFinished(const JsonValue& reply) = 0;
 };

@@ -11,8 +11,4 @@ void DrugBL::listDrugFinished(const ModelList<DrugModel>& drugs, const std::stri
     if (auto delegate = delegate_.lock()) delegate->listDrugFinished(library);
 }
 
-void DrugBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = delegate_.lock()) delegate->requestFailed(failure);
-}
-
 }  // namespace medication

@@ -9,8 +9,9 @@
 
 namespace medication {
 
-class DrugBLDelegate : public EngineDelegate {
+class DrugBLDelegate {
 public:
+    virtual ~DrugBLDelegate() = default;
     virtual void listDrugFinished(const ModelList<DrugModel>& library) = 0;
 };
 
@@ -23,7 +24,6 @@ public:
     void listDrug();
 
     void listDrugFinished(const ModelList<DrugModel>& drugs, const std::string& version) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     DrugBL() = default;

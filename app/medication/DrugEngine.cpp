@@ -15,20 +15,14 @@ const std::shared_ptr<DrugEngine>& DrugEngine::sharedInstance() {
 }
 
 void DrugEngine::listDrug(std::weak_ptr<DrugEngineDelegate> requester) {
-    const std::string path = "/drugs/libs/drugs";
-    sendTo({.path = path, .parameters = {{"version", drugLibraryVersion()}}, .envelope = EnvelopeCheck::ToastOnly},
-           std::move(requester), [path](DrugEngineDelegate& delegate, const JsonValue& reply) {
-               const bool success = reply["success"].boolValue();
-               const std::int64_t code = reply["error"].integerValue();
-               if (success || code == kUpToDate) {
+    sendTo({.path = "/drugs/libs/drugs",
+            .parameters = {{"version", drugLibraryVersion()}},
+            .envelope = EnvelopeCheck::ToastOnly},
+           std::move(requester), [](DrugEngineDelegate& delegate, const JsonValue& reply) {
+               // Another refusal has had its toast and goes no further.
+               if (reply["success"].boolValue() || reply["error"].integerValue() == kUpToDate)
                    delegate.listDrugFinished(ResponseParser::parseDrugList(reply),
                                              reply["currentVersion"].stringValue());
-               } else {
-                   delegate.requestFailed({.kind = ReplyFailure::Kind::Refused,
-                                           .path = path,
-                                           .code = code,
-                                           .message = reply["msg"].stringValue()});
-               }
            });
 }
 

@@ -6,7 +6,6 @@
 // goes to the business logic that sent the request.
 
 #include "app/core/BaseEngine.h"
-#include "app/core/EngineDelegate.h"
 #include "app/core/models/MedicationModels.h"
 #include "app/core/models/ModelList.h"
 
@@ -15,8 +14,9 @@
 
 namespace medication {
 
-class DrugEngineDelegate : public EngineDelegate {
+class DrugEngineDelegate {
 public:
+    virtual ~DrugEngineDelegate() = default;
     virtual void listDrugFinished(const ModelList<DrugModel>& drugs, const std::string& version) = 0;
 };
 

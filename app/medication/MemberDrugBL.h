@@ -11,7 +11,7 @@
 
 namespace medication {
 
-class MemberDrugBLDelegate : public EngineDelegate {
+class MemberDrugBLDelegate : public RequestFailureDelegate {
 public:
     virtual void listMemberDrugModelFinished(const ModelList<MemberDrugModel>& list) { (void)list; }
     virtual void saveMemberDrugModelFinished(const std::string& patientDrugId) { (void)patientDrugId; }

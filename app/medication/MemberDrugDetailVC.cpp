@@ -267,9 +267,8 @@ void MemberDrugDetailVC::saveFinished() {
     back();
 }
 
-void MemberDrugDetailVC::requestFailed(const ReplyFailure&) {
-    saving_ = false;
-    LoadingView::shareInstance()->hideView();
-}
+// The toast has said why; the loading overlay goes with a refusal or its own
+// time-out, and "完成" saves again.
+void MemberDrugDetailVC::requestFailed(const ReplyFailure&) { saving_ = false; }
 
 }  // namespace medication

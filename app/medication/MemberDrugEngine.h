@@ -7,8 +7,8 @@
 // Each reply goes to the business logic that sent the request.
 
 #include "app/core/BaseEngine.h"
-#include "app/core/EngineDelegate.h"
 #include "app/core/PublicResponseParams.h"
+#include "app/core/RequestFailureDelegate.h"
 #include "app/core/models/MedicationModels.h"
 #include "app/core/models/ModelList.h"
 
@@ -17,7 +17,7 @@
 
 namespace medication {
 
-class MemberDrugEngineDelegate : public EngineDelegate {
+class MemberDrugEngineDelegate : public RequestFailureDelegate {
 public:
     virtual void listMemberDrugModelFinished(const ModelList<MemberDrugModel>& list) = 0;
     virtual void saveMemberDrugModelFinished(const std::string& patientDrugId) = 0;

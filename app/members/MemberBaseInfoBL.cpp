@@ -27,10 +27,6 @@ void MemberBaseInfoBL::listMemberBaseInfoFinished(const ModelList<MemberBaseInfo
     deliver(sorted);
 }
 
-void MemberBaseInfoBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}
-
 void MemberBaseInfoBL::deliver(const std::shared_ptr<const members::SortedMembers>& list) {
     if (auto delegate = this->delegate()) delegate->listMemberBaseInfoFinished(list);
 }

@@ -4,7 +4,7 @@
 // fetched for: later askings for the same store are answered at once, inside
 // the call, with the very same list and no request, until the process ends
 // or the logout empties the data centre. Another store's list is fetched
-// anew. A failed request caches nothing and reaches requestFailed; a session
+// anew. A failed request caches nothing and reaches nobody; a session
 // without a branch store gets an empty list without a request.
 
 #include "app/core/BaseBL.h"
@@ -14,8 +14,9 @@
 #include <memory>
 #include <string>
 
-class MemberBaseInfoBLDelegate : public EngineDelegate {
+class MemberBaseInfoBLDelegate {
 public:
+    virtual ~MemberBaseInfoBLDelegate() = default;
     virtual void listMemberBaseInfoFinished(const std::shared_ptr<const members::SortedMembers>& list) = 0;
 };
 
@@ -40,7 +41,6 @@ public:
 
     void listMemberBaseInfo();
     void listMemberBaseInfoFinished(const ModelList<MemberBaseInfoModel>& list) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     MemberBaseInfoBL() = default;

@@ -7,8 +7,9 @@
 
 #include <memory>
 
-class MemberBaseInfoEngineDelegate : public EngineDelegate {
+class MemberBaseInfoEngineDelegate {
 public:
+    virtual ~MemberBaseInfoEngineDelegate() = default;
     virtual void listMemberBaseInfoFinished(const ModelList<MemberBaseInfoModel>& list) = 0;
 };
 

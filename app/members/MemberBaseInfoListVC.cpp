@@ -66,8 +66,6 @@ void MemberBaseInfoListVC::listMemberBaseInfoFinished(const std::shared_ptr<cons
     LoadingView::shareInstance()->hideView();
 }
 
-void MemberBaseInfoListVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
-
 void MemberBaseInfoListVC::initView() {
     if (tableView) tableView->removeFromSuperview();
     tableView = std::make_shared<UITableView>();

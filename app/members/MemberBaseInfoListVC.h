@@ -40,7 +40,6 @@ public:
     void viewDidAppear(bool animated) override;
 
     void listMemberBaseInfoFinished(const std::shared_ptr<const members::SortedMembers>& list) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     int numberOfSectionsInTableView(platform::UITableView&) override;
     int numberOfRowsInSection(platform::UITableView& tableView, int section) override;

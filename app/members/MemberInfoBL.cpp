@@ -24,7 +24,3 @@ void MemberInfoBL::getMemberInfoFinished(const JsonValue& reply) {
     storeMemberInfo(reply, memberInfo);
     if (auto delegate = this->delegate()) delegate->getMemberInfoFinished(memberInfo);
 }
-
-void MemberInfoBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

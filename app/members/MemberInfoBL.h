@@ -2,8 +2,7 @@
 // The member lookup: asks the engine for the member and, for an accepted
 // reply, rewrites the current member (MemberInfo) from it, making the
 // member's first patient current, then hands the record to its delegate. A
-// failed lookup leaves MemberInfo as it was and reaches the delegate's
-// requestFailed.
+// failed lookup leaves MemberInfo as it was and reaches nobody.
 
 #include "app/core/BaseBL.h"
 #include "app/core/MemberInfo.h"
@@ -12,8 +11,9 @@
 #include <memory>
 #include <string>
 
-class MemberInfoBLDelegate : public EngineDelegate {
+class MemberInfoBLDelegate {
 public:
+    virtual ~MemberInfoBLDelegate() = default;
     virtual void getMemberInfoFinished(MemberInfo& memberInfo) = 0;
 };
 
@@ -26,7 +26,6 @@ public:
 
     void getMemberInfo(const std::string& userName);
     void getMemberInfoFinished(const JsonValue& reply) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     // Writes the nine fields of MemberInfo from a lookup reply, each as the
     // text of its key (empty when the key is missing).

@@ -17,8 +17,5 @@ void MemberInfoEngine::getMemberInfo(const std::string& userName) {
             if (lookup != latestLookup_) return;
             if (auto target = delegate()) target->getMemberInfoFinished(reply);
         },
-        [this, lookup](const ReplyFailure& failure) {
-            if (lookup != latestLookup_) return;
-            if (auto target = delegate()) target->requestFailed(failure);
-        });
+        nullptr);
 }

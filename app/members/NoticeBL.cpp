@@ -9,7 +9,3 @@ void NoticeBL::listNotice(std::int64_t currentPage, std::int64_t size) {
 void NoticeBL::listNoticeFinished(const ModelList<NoticeModel>& list, const Page& page) {
     if (auto delegate = this->delegate()) delegate->listNoticeFinished(list, page);
 }
-
-void NoticeBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

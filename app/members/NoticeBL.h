@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-class NoticeBLDelegate : public EngineDelegate {
+class NoticeBLDelegate {
 public:
+    virtual ~NoticeBLDelegate() = default;
     virtual void listNoticeFinished(const ModelList<NoticeModel>& list, const Page& page) = 0;
 };
 
@@ -22,7 +23,6 @@ public:
 
     void listNotice(std::int64_t currentPage, std::int64_t size);
     void listNoticeFinished(const ModelList<NoticeModel>& list, const Page& page) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     NoticeBL() = default;

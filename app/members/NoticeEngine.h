@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-class NoticeEngineDelegate : public EngineDelegate {
+class NoticeEngineDelegate {
 public:
+    virtual ~NoticeEngineDelegate() = default;
     virtual void listNoticeFinished(const ModelList<NoticeModel>& list, const Page& page) = 0;
 };
 

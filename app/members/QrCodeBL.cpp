@@ -9,7 +9,3 @@ void QrCodeBL::getQrImgUrl(const std::string& userName) {
 void QrCodeBL::getQrImgUrlFinished(const std::string& address) {
     if (auto delegate = this->delegate()) delegate->getQrImgUrlFinished(address);
 }
-
-void QrCodeBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}

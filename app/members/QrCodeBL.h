@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
-class QrCodeBLDelegate : public EngineDelegate {
+class QrCodeBLDelegate {
 public:
+    virtual ~QrCodeBLDelegate() = default;
     virtual void getQrImgUrlFinished(const std::string& address) = 0;
 };
 
@@ -22,7 +23,6 @@ public:
 
     void getQrImgUrl(const std::string& userName);
     void getQrImgUrlFinished(const std::string& address) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     QrCodeBL() = default;

@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-class QrCodeEngineDelegate : public EngineDelegate {
+class QrCodeEngineDelegate {
 public:
+    virtual ~QrCodeEngineDelegate() = default;
     virtual void getQrImgUrlFinished(const std::string& address) = 0;
 };
 

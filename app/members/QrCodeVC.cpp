@@ -58,5 +58,3 @@ void QrCodeVC::getQrImgUrlFinished(const std::string& address) {
     qrImgUrl = address;
     setImageWithURL(qrImg, address, UIImage::imageNamed("QrDefault"), [] { LoadingView::shareInstance()->hideView(); });
 }
-
-void QrCodeVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }

@@ -17,7 +17,6 @@ public:
 
     void viewDidLoad() override;
     void getQrImgUrlFinished(const std::string& address) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     // The store line: main store "·" branch store, or "--" without a main store.
     static std::string storeLine(const UserInfo& userInfo);

@@ -39,8 +39,4 @@ void MemberTagBL::changeMemberTagModelFailed(const std::string& tagName) {
     if (auto delegate = this->delegate()) delegate->changeMemberTagModelFailed(tagName);
 }
 
-void MemberTagBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}
-
 }  // namespace records

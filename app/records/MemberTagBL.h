@@ -11,8 +11,9 @@
 
 namespace records {
 
-class MemberTagBLDelegate : public EngineDelegate {
+class MemberTagBLDelegate {
 public:
+    virtual ~MemberTagBLDelegate() = default;
     virtual void listMemberTagModelFinished(const ModelList<MemberTagModel>& changeable,
                                             const ModelList<MemberTagModel>& fixed) = 0;
     virtual void saveMemberTagModelFinished(const std::string& tagName) = 0;
@@ -37,7 +38,6 @@ public:
     void saveMemberTagModelFinished(const std::string& tagName) override;
     void deleteMemberTagModelFinished(const std::string& tagName) override;
     void changeMemberTagModelFailed(const std::string& tagName) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     MemberTagBL() = default;

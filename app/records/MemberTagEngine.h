@@ -6,8 +6,9 @@
 // One shared engine; the business logic that asked last is its delegate.
 // The tag name travels as one query item or form value, so a name holding
 // "&", "=" or "+" reaches the server whole. A set or clear reports the tag
-// name it was sent for, and so does its failure (through requestFailed,
-// whose path is the tag path).
+// name it was sent for, and so does its failure (changeMemberTagModelFailed),
+// so that the screen can switch the tag back. A failed list request ends
+// with its toast.
 
 #include "app/core/DelegatingEngine.h"
 #include "app/core/models/MemberModels.h"
@@ -17,8 +18,9 @@
 
 namespace records {
 
-class MemberTagEngineDelegate : public EngineDelegate {
+class MemberTagEngineDelegate {
 public:
+    virtual ~MemberTagEngineDelegate() = default;
     virtual void listMemberTagModelFinished(const ModelList<MemberTagModel>& changeable,
                                             const ModelList<MemberTagModel>& fixed) = 0;
     virtual void saveMemberTagModelFinished(const std::string& tagName) = 0;

@@ -187,5 +187,3 @@ void MemberTagVC::changeMemberTagModelFailed(const std::string& tagName) {
     switchTag(position, previous != 0);
     tagArray[position]->selected = previous;
 }
-
-void MemberTagVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }

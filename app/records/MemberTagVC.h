@@ -31,7 +31,6 @@ public:
     void saveMemberTagModelFinished(const std::string& tagName) override;
     void deleteMemberTagModelFinished(const std::string& tagName) override;
     void changeMemberTagModelFailed(const std::string& tagName) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     // A tap on the tag at the position.
     void tagLabelClickAction(int position);

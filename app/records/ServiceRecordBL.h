@@ -11,7 +11,7 @@
 
 namespace records {
 
-class ServiceRecordBLDelegate : public EngineDelegate {
+class ServiceRecordBLDelegate : public RequestFailureDelegate {
 public:
     virtual void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services,
                                           const ServiceWindow& window) = 0;

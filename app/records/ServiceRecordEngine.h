@@ -16,7 +16,7 @@
 
 namespace records {
 
-class ServiceRecordEngineDelegate : public EngineDelegate {
+class ServiceRecordEngineDelegate : public RequestFailureDelegate {
 public:
     virtual void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services,
                                           const ServiceWindow& window) = 0;

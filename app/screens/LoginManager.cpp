@@ -45,10 +45,6 @@ void LoginManager::getLoginInfoFinished(const PublicResponseParams& envelope) {
     if (loginCompletion_) loginCompletion_(code, success);
 }
 
-void LoginManager::requestFailed(const ReplyFailure& failure) {
-    if (failure.path == LoginEngine::kLoginInfoPath && loginCompletion_) loginCompletion_(failure.code, false);
-}
-
 void LoginManager::loginIM() {
     auto device = imDeviceForUser();
     if (!device) return;

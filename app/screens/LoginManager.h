@@ -3,10 +3,12 @@
 // out. A sign-in waits half a second on the main loop, sends the REST login,
 // and after the reply signs an approved staff member (audit status 3 or 4) in
 // to the IM/VoIP service and the community feed service without awaiting
-// either, then tells the caller the reply's code and success flag (code 0 and
-// no success when the login never got a reply). Only a successful reply
-// starts those sign-ins: after a failed one the session still holds the
-// previous staff member, whose sign-ins are not started again.
+// either, then tells the caller the reply's code and success flag. A login
+// that never got a reply tells the caller nothing (the toast "网络错误" says
+// why; the caller's loading overlay ends with its time-out). Only a
+// successful reply starts those sign-ins: after a failed one the session
+// still holds the previous staff member, whose sign-ins are not started
+// again.
 // showMainTabBar builds the five-tab main screen and presents it.
 
 #include "app/core/LoginBL.h"
@@ -49,7 +51,6 @@ public:
 
     void getLoginInfoFinished(const PublicResponseParams& envelope) override;
     void listBigVFinished(const std::vector<std::string>& bigVList) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     LoginManager();

@@ -5,6 +5,7 @@
 #include "app/account/AuditInfoVC.h"
 #include "app/core/UserInfo.h"
 #include "tests/account/AccountTestSupport.h"
+#include "tests/support/app/OverlayTimeOut.h"
 
 #include <gmock/gmock.h>
 
@@ -146,7 +147,7 @@ TEST_F(AuditInfoTest, NothingIsSentWithoutASignedInStaffMember) {
     driver.wait(1);
     EXPECT_TRUE(server().requests().empty());
     EXPECT_EQ(top(), screen);
-    EXPECT_FALSE(driver.isShowing("加载中"));
+    EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver)) << "nothing was sent, nothing answers";
 }
 
 }  // namespace

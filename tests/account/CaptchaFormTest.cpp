@@ -6,6 +6,7 @@
 #include "app/core/UserInfo.h"
 #include "platform/foundation/Digest.h"
 #include "tests/account/AccountTestSupport.h"
+#include "tests/support/app/OverlayTimeOut.h"
 
 #include <gmock/gmock.h>
 
@@ -224,12 +225,13 @@ TEST_F(PasswordResetTest, AWrongCodeStaysAndASuccessGoesBackLeavingTheSession) {
     EXPECT_EQ(UserInfo::sharedInstance().userId(), "10005");
 }
 
-TEST_F(PasswordResetTest, ALostReplyEndsTheOverlayAndKeepsTheForm) {
+TEST_F(PasswordResetTest, ALostReplyLeavesTheOverlayToItsTimeOutAndKeepsTheForm) {
     server().route("PUT", apiPath("/users/userInfo/password"), testsupport::CannedReply(503, "down"));
     fill("13800000003", "111111", "new");
     driver.tap(screen->buttonComplete);
     finishRequests(1);
     EXPECT_TRUE(toastShown("网络错误"));
+    EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
     EXPECT_EQ(top(), screen);
     EXPECT_EQ(screen->textFieldCaptcha->text(), "111111");
 }

@@ -7,6 +7,7 @@
 #include "app/core/UserInfo.h"
 #include "app/members/EnterMemberVC.h"
 #include "tests/account/AccountTestSupport.h"
+#include "tests/support/app/OverlayTimeOut.h"
 
 #include <gmock/gmock.h>
 
@@ -97,11 +98,13 @@ TEST_F(EmployeeSwitchTest, ARefusedOrLostSwitchKeepsTheScreenAndTheSession) {
     struct Case {
         testsupport::CannedReply reply;
         std::string why;
+        // A refused switch ends the overlay at once; after a failed connection it stays until its time-out.
+        bool overlayUntilTimeOut;
     };
     const Case cases[] = {
-        {json(failureReply(4110)), "切换失败"},
-        {json(failureReply(429)), "请求次数过多"},
-        {testsupport::CannedReply(503, "down"), "网络错误"},
+        {json(failureReply(4110)), "切换失败", false},
+        {json(failureReply(429)), "请求次数过多", false},
+        {testsupport::CannedReply(503, "down"), "网络错误", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -111,7 +114,10 @@ TEST_F(EmployeeSwitchTest, ARefusedOrLostSwitchKeepsTheScreenAndTheSession) {
         finishRequests(1);
         driver.settle();
         EXPECT_TRUE(toastShown(c.why));
-        EXPECT_FALSE(driver.isShowing("加载中"));
+        if (c.overlayUntilTimeOut)
+            EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
+        else
+            EXPECT_FALSE(driver.isShowing("加载中"));
         EXPECT_EQ(top(), list);
         EXPECT_EQ(entry->title(), "李已审核");
         EXPECT_EQ(UserInfo::sharedInstance().userId(), "10005");

@@ -11,6 +11,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/app/OverlayTimeOut.h"
 
 #include <gmock/gmock.h>
 
@@ -129,16 +130,15 @@ TEST_F(LoginScreenTest, ASuccessfulLoginSendsTheDigestAndOpensTheMainScreen) {
     EXPECT_TRUE(community->logins().empty());
 }
 
-TEST_F(LoginScreenTest, ANetworkFailureEndsTheOverlayWithTheFailureAndLeavesTheScreen) {
+TEST_F(LoginScreenTest, ANetworkFailureLeavesTheOverlayToItsTimeOutAndTheScreenAsItIs) {
     server().route("POST", apiPath("/users/loginInfo"), testsupport::CannedReply(503, "down"));
     signIn("13800000003", "123");
     EXPECT_TRUE(driver.isShowing("登录中"));
     letRequestsFinish(1);
     EXPECT_TRUE(toastShown("网络错误"));
-    // The failure reaches the screen: the overlay ends at once, not at its own time-out.
-    EXPECT_FALSE(driver.isShowing("登录中"));
-    driver.wait(11);
-    EXPECT_FALSE(toastShown("请求超时"));
+    // Nothing reaches the screen: the overlay goes with its own time-out.
+    EXPECT_TRUE(driver.isShowing("登录中"));
+    EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
     EXPECT_TRUE(std::dynamic_pointer_cast<LoginVC>(navigation()->topViewController()));
     EXPECT_TRUE(tabTitles().empty());
 }

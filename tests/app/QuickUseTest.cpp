@@ -11,6 +11,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/app/OverlayTimeOut.h"
 
 #include <gmock/gmock.h>
 
@@ -113,17 +114,16 @@ TEST_F(QuickUseTest, CancelStaysAndAnUnknownNumberLeavesTheSessionAsItWas) {
     EXPECT_TRUE(std::dynamic_pointer_cast<RegistVC>(navigation()->topViewController()));
 }
 
-TEST_F(QuickUseTest, ALostReplyEndsTheOverlayAtOnceAndLeavesScreenAndSession) {
+TEST_F(QuickUseTest, ALostReplyLeavesTheOverlayToItsTimeOutAndLeavesScreenAndSession) {
     UserInfo::sharedInstance().setUserName("13800000004");
     server().route("POST", apiPath("/users/loginInfo/quick"), testsupport::CannedReply(503, "down"));
     driver.typeText(screen->textFieldAccount, "13800000003");
     driver.tap(screen->buttonLogin);
     EXPECT_TRUE(driver.isShowing("登录中"));
     letRequestsFinish(1);
-    EXPECT_FALSE(driver.isShowing("登录中"));
     EXPECT_TRUE(toastShown("网络错误"));
-    driver.wait(11);
-    EXPECT_FALSE(toastShown("请求超时"));
+    EXPECT_TRUE(driver.isShowing("登录中"));
+    EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
     EXPECT_THROW(driver.findByType<platform::UIAlertView>(), platform::ScreenDriverError);
     EXPECT_EQ(navigation()->topViewController(), screen);
     EXPECT_EQ(UserInfo::sharedInstance().userName(), "13800000004");

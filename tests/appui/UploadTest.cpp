@@ -47,11 +47,15 @@ protected:
         EngineTest::TearDown();
     }
 
-    // Uploads through the manager and waits for the token reply and the upload.
-    void uploadAndSettle(ImageType kind) {
+    // Uploads through the manager and waits for the token reply.
+    void upload(ImageType kind) {
         QiniuManager::sharedInstance()->upload(
             picture, "patient-7", kind, [this](const std::optional<std::string>& url) { results.push_back(url); });
         settleAfterAnswers(1);
+    }
+    // The same, and waits for the upload.
+    void uploadAndSettle(ImageType kind) {
+        upload(kind);
         waitFor([this] { return !results.empty(); });
     }
 
@@ -87,7 +91,9 @@ TEST_F(UploadTest, FailedUploadHandsBackNoUrl) {
     EXPECT_EQ(results, (std::vector<std::optional<std::string>>{std::nullopt}));
 }
 
-TEST_F(UploadTest, RefusedOrLostTokenUploadsNothingAndHandsBackNoUrl) {
+// The caller hears nothing of a token request that failed: its overlay goes
+// with the refusal or with its own time-out.
+TEST_F(UploadTest, RefusedOrLostTokenUploadsNothingAndCallsNothingBack) {
     const std::vector<std::pair<testsupport::CannedReply, std::string>> cases = {
         {json(R"({"success":false,"error":500})"), "服务器内部错误"},
         {testsupport::CannedReply(503, "down"), "网络错误"},
@@ -98,9 +104,9 @@ TEST_F(UploadTest, RefusedOrLostTokenUploadsNothingAndHandsBackNoUrl) {
         answeredBefore = coretest::server().answeredCount();
         results.clear();
         freshWindow();
-        uploadAndSettle(ImageType::HEAD_IMG);
+        upload(ImageType::HEAD_IMG);
         EXPECT_TRUE(storage->calls.empty());
-        EXPECT_EQ(results, (std::vector<std::optional<std::string>>{std::nullopt}));
+        EXPECT_TRUE(results.empty());
         EXPECT_TRUE(toastShown(toast));
     }
 }

@@ -1,12 +1,15 @@
 // The REST client base over real HTTPS to the fixture server: decoration of
-// requests, envelope checks and their toasts, network failures, the cache
-// filter and the cancellation of repeated GETs.
+// requests, envelope checks and their toasts, network failures (reaching
+// only a delegate that listens), the cache filter and the cancellation of
+// repeated GETs.
 
 #include "app/core/BaseEngine.h"
 #include "app/core/BuildSettings.h"
 #include "app/core/CaptchaEngine.h"
+#include "app/core/DelegatingEngine.h"
 #include "app/core/LoginBL.h"
 #include "app/core/UserInfo.h"
+#include "app/core/parsers/ResponseParser.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/core/EngineRecorders.h"
 #include "tests/core/EngineTestSupport.h"
@@ -154,53 +157,83 @@ TEST_F(BaseEngineTest, NetworkFailureShowsNetworkErrorAndNoDelegateCall) {
     EXPECT_TRUE(recorder->bigVLists.empty());
 }
 
-TEST_F(BaseEngineTest, FailuresReachTheDelegateAfterTheirToastAndAnAcceptedReplyDoesNot) {
+// An engine of the test whose delegate wants to know of failed requests, as
+// the few delegates that need it do; the login's delegate does not.
+struct ListeningDelegate : RequestFailureDelegate {
+    void listed(const std::vector<std::string>& list) { lists.push_back(list); }
+    void requestFailed(const ReplyFailure& failure) override { failures.push_back(failure); }
+
+    std::vector<std::vector<std::string>> lists;
+    std::vector<ReplyFailure> failures;
+};
+
+class ListeningEngine : public DelegatingEngine<ListeningDelegate> {
+public:
+    using DelegatingEngine::DelegatingEngine;
+    void listBigV() { send({.path = "/friends/bigV"}, ResponseParser::parseBigVList, &ListeningDelegate::listed); }
+    // The same request for one asker.
+    void listBigVFor(std::weak_ptr<ListeningDelegate> asker) {
+        sendTo({.path = "/friends/bigV"}, std::move(asker), [](ListeningDelegate& target, const JsonValue& reply) {
+            target.listed(ResponseParser::parseBigVList(reply));
+        });
+    }
+};
+
+TEST_F(BaseEngineTest, FailuresReachOnlyADelegateThatListensAfterTheirToast) {
     signIn("u-1", "b-1");
     using Kind = ReplyFailure::Kind;
+    auto engine = std::make_shared<ListeningEngine>(BaseEngine::HOST_NAME());
+    auto listener = std::make_shared<ListeningDelegate>();
+    engine->setDelegate(listener);
+    enum class Asks { Delegate, Asker, Login };
     struct Case {
         std::string name;
-        std::string path;
+        Asks asks;
         CannedReply reply;
         std::optional<ReplyFailure> failure;
         std::string toast;
+        bool loginReplied = false;
     };
     const std::vector<Case> cases = {
-        {"refused", "/friends/bigV", json(R"({"success":false,"error":404,"msg":"无此门店"})"),
+        {"refused", Asks::Delegate, json(R"({"success":false,"error":404,"msg":"无此门店"})"),
          ReplyFailure{Kind::Refused, "/friends/bigV", 404, "无此门店"}, "资源不存在"},
-        {"lost", "/friends/bigV", json(R"({"success":true})", 500), ReplyFailure{Kind::Network, "/friends/bigV", 0, ""},
+        {"lost", Asks::Delegate, json(R"({"success":true})", 500), ReplyFailure{Kind::Network, "/friends/bigV", 0, ""},
          "网络错误"},
-        // The login reads the envelope itself: a refused reply reaches it as a reply.
-        {"refused login", "/users/loginInfo", json(R"({"success":false,"error":500})"), std::nullopt, "服务器内部错误"},
-        {"lost login", "/users/loginInfo", CannedReply(503, "down"),
-         ReplyFailure{Kind::Network, "/users/loginInfo", 0, ""}, "网络错误"},
+        {"lost, for its asker", Asks::Asker, CannedReply(503, "down"),
+         ReplyFailure{Kind::Network, "/friends/bigV", 0, ""}, "网络错误"},
+        // The login's delegate does not listen: the toast alone.
+        {"lost login", Asks::Login, CannedReply(503, "down"), std::nullopt, "网络错误"},
+        // It reads the envelope itself: a refused reply reaches it as a reply.
+        {"refused login", Asks::Login, json(R"({"success":false,"error":500})"), std::nullopt, "服务器内部错误", true},
     };
     std::size_t answers = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        recorder->failures.clear();
+        listener->failures.clear();
         recorder->envelopes.clear();
         freshWindow();
-        server().route(c.path == "/friends/bigV" ? "GET" : "POST", apiPath(c.path), c.reply);
-        if (c.path == "/friends/bigV")
-            bl->listBigV();
+        const bool login = c.asks == Asks::Login;
+        server().route(login ? "POST" : "GET", apiPath(login ? "/users/loginInfo" : "/friends/bigV"), c.reply);
+        if (c.asks == Asks::Delegate)
+            engine->listBigV();
+        else if (c.asks == Asks::Asker)
+            engine->listBigVFor(listener);
         else
             bl->getLoginInfo("13800000000", "PW");
         settleAfterAnswers(++answers);
         EXPECT_THAT(toasts(), ElementsAre(c.toast));
-        EXPECT_TRUE(recorder->bigVLists.empty());
+        EXPECT_TRUE(listener->lists.empty());
         if (c.failure) {
-            ASSERT_EQ(recorder->failures.size(), 1u);
-            EXPECT_EQ(recorder->failures[0].kind, c.failure->kind);
-            EXPECT_EQ(recorder->failures[0].path, c.failure->path);
-            EXPECT_EQ(recorder->failures[0].code, c.failure->code);
+            ASSERT_EQ(listener->failures.size(), 1u);
+            EXPECT_EQ(listener->failures[0].kind, c.failure->kind);
+            EXPECT_EQ(listener->failures[0].path, c.failure->path);
+            EXPECT_EQ(listener->failures[0].code, c.failure->code);
             if (c.failure->kind == Kind::Refused) {
-                EXPECT_EQ(recorder->failures[0].message, c.failure->message);
+                EXPECT_EQ(listener->failures[0].message, c.failure->message);
             }
-            EXPECT_TRUE(recorder->envelopes.empty());
         } else {
-            EXPECT_TRUE(recorder->failures.empty());
-            ASSERT_EQ(recorder->envelopes.size(), 1u);
-            EXPECT_EQ(recorder->envelopes[0].error, 500);
+            EXPECT_TRUE(listener->failures.empty());
+            EXPECT_EQ(recorder->envelopes.size(), c.loginReplied ? 1u : 0u);
         }
     }
 }
@@ -233,7 +266,7 @@ TEST_F(DebugSettingTest, NeverSwitchesTheApplicationToPlainHTTP) {
     CaptchaEngine::sharedInstance()->setDelegate(recorder);
     server().route("GET", apiPath("/system/captchas"), json(R"({"success":true,"captcha":"2468"})"));
     CaptchaEngine::sharedInstance()->getCaptcha("13800000000", 1);
-    ASSERT_TRUE(waitFor([&] { return !recorder->calls.empty() || !recorder->failures.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !recorder->calls.empty() || toastShown("网络错误"); }));
     ASSERT_EQ(recorder->calls.size(), 1u);
     EXPECT_EQ(recorder->calls[0].captcha, "2468");
     auto requests = server().requestsTo(apiPath("/system/captchas"));

@@ -12,11 +12,9 @@ namespace coretest {
 struct LoginRecorder : LoginBLDelegate {
     void getLoginInfoFinished(const PublicResponseParams& envelope) override { envelopes.push_back(envelope); }
     void listBigVFinished(const std::vector<std::string>& list) override { bigVLists.push_back(list); }
-    void requestFailed(const ReplyFailure& failure) override { failures.push_back(failure); }
 
     std::vector<PublicResponseParams> envelopes;
     std::vector<std::vector<std::string>> bigVLists;
-    std::vector<ReplyFailure> failures;
 };
 
 struct CaptchaRecorder : CaptchaEngineDelegate {
@@ -28,10 +26,8 @@ struct CaptchaRecorder : CaptchaEngineDelegate {
     void getCaptchaFinished(const std::string& captcha, std::int64_t type, const PublicResponseParams& prp) override {
         calls.push_back({captcha, type, prp});
     }
-    void requestFailed(const ReplyFailure& failure) override { failures.push_back(failure); }
 
     std::vector<Call> calls;
-    std::vector<ReplyFailure> failures;
 };
 
 }  // namespace coretest

@@ -107,8 +107,12 @@ TEST_F(VerificationScreensTest, AReceiptAndANumberAreAskedForAndTheCouponIsUsedO
     driver.wait(2);
     sandboxRows("UPDATE member_coupons SET user_id = 20001 WHERE coupon_id = '60010000000001'");
 
-    driver.tap("立即核销");
-    screen->buttonVerificationClickAction();  // while the use runs: nothing more is sent
+    screen->buttonVerificationClickAction();
+    // While the use runs the overlay covers the screen: the button is out of a finger's reach.
+    const platform::CGRect button = screen->buttonVerification->frameInWindow();
+    auto reached = driver.viewAt({button.midX(), button.midY()});
+    EXPECT_TRUE(reached && reached != screen->buttonVerification &&
+                !reached->isDescendantOfView(*screen->buttonVerification));
     ASSERT_TRUE(waitForReplies());
     EXPECT_FALSE(screen->buttonVerification->isEnabled());
     EXPECT_EQ(screen->buttonVerification->titleForState(platform::UIControlState::Normal), "已使用");

@@ -10,8 +10,10 @@
 #include "app/devices/DeviceDetailVC.h"
 #include "app/devices/DeviceListVC.h"
 #include "app/screens/NavigationRegistry.h"
+#include "app/ui/LoadingView.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/devices/DevicesAppTest.h"
+#include "tests/support/app/OverlayTimeOut.h"
 
 namespace devicestest {
 
@@ -177,6 +179,20 @@ TEST_F(DeviceScreensTest, ARefusedBindWithAnotherCodeSaysItFailed) {
     EXPECT_TRUE(driver.isShowing(std::string(*BaseEngine::errorText(403)))) << driver.screenText();
     EXPECT_FALSE(bindScreen()->deviceModel);
     EXPECT_FALSE(bindScreen()->isRequesting());
+}
+
+// Without a connection: the toast, the loading overlay until its own
+// time-out, and then the screen takes a tap again.
+TEST_F(DeviceScreensTest, ALostBindLeavesTheOverlayToItsTimeOutAndThenTakesTheNextTap) {
+    openBindForGlucoseMeter();
+    server.reset();
+    bindTyped("4270000001");
+    EXPECT_TRUE(driver.isShowing("网络错误"));
+    EXPECT_FALSE(bindScreen()->isRequesting());
+    EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
+    driver.tap("绑定");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(LoadingView::shareInstance()->isShowing()) << "the next tap sends the bind again";
 }
 
 TEST_F(DeviceScreensTest, UnbindingSendsTheBoundNumberWhateverTheFieldShows) {

@@ -1,4 +1,4 @@
-// The ranking logic with answers in any order, a failed one and late answers
+// The ranking logic with answers in any order, a missing one and late answers
 // of an earlier listing; the short ranking's window; the shaped payout method
 // list; the texts of amounts, point rows and tasks; the digits-only rule.
 
@@ -31,10 +31,8 @@ public:
     void listEmployeeRankFinished(const RankResult& dict, const std::string& dateMethod) override {
         calls.push_back({RankKind::Employee, dict, dateMethod});
     }
-    void requestFailed(const ReplyFailure&) override { ++failures; }
 
     std::vector<Call> calls;
-    int failures = 0;
 };
 
 ModelList<StoreRankModel> stores(int count) {
@@ -108,15 +106,27 @@ TEST_F(RankBLTest, AStaffListingWaitsForItsFourAnswers) {
     EXPECT_EQ(delegate->calls.front().dict.places.at("pointRank"), 2);
 }
 
-TEST_F(RankBLTest, AFailedRequestEndsItsListingWithoutAResult) {
+// One of the listing's requests failed (its toast): it never answers, the
+// listing hands nothing on, and the same selection asked again is gathered
+// anew.
+TEST_F(RankBLTest, AListingWithAFailedRequestHandsNothingOnAndMayBeAskedAgain) {
     bl->listStoreRank("month");
-    auto answers = listing();
-    answers->listStoreNewUserCountRankFinished(stores(2), 1);
-    answers->requestFailed({ReplyFailure::Kind::Network, "/stat/branchStore", 0, "down"});
-    answers->listStoreBpUserCountRankFinished(stores(2), 1);
-    answers->listStoreBsUserCountRankFinished(stores(2), 1);
+    auto failed = listing();
+    failed->listStoreNewUserCountRankFinished(stores(2), 1);
+    failed->listStoreBsUserCountRankFinished(stores(2), 1);
     EXPECT_TRUE(delegate->calls.empty());
-    EXPECT_EQ(delegate->failures, 1);
+    EXPECT_EQ(bl->requestCount(), 2);
+
+    bl->listStoreRank("month");
+    auto again = listing();
+    ASSERT_NE(again, failed);
+    again->listStoreNewUserCountRankFinished(stores(3), 2);
+    again->listStoreBpUserCountRankFinished(stores(3), 2);
+    EXPECT_TRUE(delegate->calls.empty());
+    again->listStoreBsUserCountRankFinished(stores(3), 2);
+    ASSERT_EQ(delegate->calls.size(), 1u);
+    EXPECT_EQ(delegate->calls.front().dateMethod, "month");
+    EXPECT_EQ(delegate->calls.front().dict.places.at("bsUserCountRank"), 2);
 }
 
 TEST_F(RankBLTest, LateAnswersOfAnEarlierListingAreNeverCountedIntoTheNextOne) {

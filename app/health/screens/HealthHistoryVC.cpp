@@ -172,8 +172,6 @@ void HealthHistoryVC::deleteHealthProfileHistoryFinished(const HealthHistoryEntr
     tableView->deleteRowsAtIndexPaths({NSIndexPath{0, row}}, UITableViewRowAnimation::Fade);
 }
 
-void HealthHistoryVC::requestFailed(const ReplyFailure&) { LoadingView::shareInstance()->hideView(); }
-
 void HealthHistoryVC::gestureLongPressAction(UIGestureRecognizer& gesture) {
     if (gesture.state() != UIGestureRecognizerState::Began || !tableView) return;
     const CGPoint point = gesture.locationInView(tableView);

@@ -69,7 +69,6 @@ public:
     void listHealthProfileHistoryModelFinished(const ModelList<HealthProfileHistoryModel>& list) override;
     void saveHealthProfileHistoryFinished(const std::string& id, const HealthHistoryEntry& entry) override;
     void deleteHealthProfileHistoryFinished(const HealthHistoryEntry& entry) override;
-    void requestFailed(const ReplyFailure& failure) override;
     void healthHistoryDidAdd(AddHealthHistoryVC& screen, double value) override;
     void alertViewClickedButtonAtIndex(platform::UIAlertView& alert, int buttonIndex) override;
 

@@ -106,8 +106,6 @@ void HealthProfilePhotos::listCaseImgModelFinished(const ModelList<CaseImgModel>
     hideLoading();
 }
 
-void HealthProfilePhotos::requestFailed(const ReplyFailure&) { hideLoading(); }
-
 void HealthProfilePhotos::reloadForm() const {
     if (auto form = parts_.form.lock()) form->reloadDataForDisplayArray();
 }

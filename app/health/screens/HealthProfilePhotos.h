@@ -4,8 +4,9 @@
 // button) are uploaded at once: a stored head image becomes the member's
 // head image address (the bucket's base address, setting IMAGE_BUCKET_URL,
 // followed by the stored name); a stored case photo makes the list be
-// fetched again. A refused token request or a failed upload ends the
-// overlay at once with a toast and keeps what was shown. It owns the image
+// fetched again. A failed upload ends the overlay at once with a toast and
+// keeps what was shown; a refused token request ends it with the refusal's
+// toast, a failed connection leaves it to its time-out. It owns the image
 // picker, the picked photo and the upload. Main thread.
 
 #include "app/core/models/HealthModels.h"
@@ -45,8 +46,6 @@ public:
     void getTokenFinished(const std::string& token, const std::string& imgName, const std::string& imgUrl,
                           int type) override;
     void uploadFinished(const std::string& key, int type, bool succeeded) override;
-    // The token request failed: the overlay goes.
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     void openPicker(platform::UIImagePickerControllerSourceType source, int tag);

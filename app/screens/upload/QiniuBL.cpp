@@ -14,10 +14,6 @@ void QiniuBL::getTokenFinished(const std::string& token, const std::string& imgN
     if (auto target = delegate()) target->getTokenFinished(token, imgName, imgUrl, type);
 }
 
-void QiniuBL::requestFailed(const ReplyFailure& failure) {
-    if (auto target = delegate()) target->requestFailed(failure);
-}
-
 double QiniuBL::jpegQuality(std::size_t fullQualityBytes) {
     if (fullQualityBytes == 0) return 1;
     constexpr double targetBytes = 3.0 * 1024 * 1024;

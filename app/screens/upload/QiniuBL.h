@@ -1,6 +1,8 @@
 #pragma once
 // Asks for an upload token and uploads a picture, reporting each step to
-// its delegate (held weakly), a failed token request included. The picture
+// its delegate (held weakly): the token, and the upload's end with whether
+// the storage took the picture. A failed token request ends with its toast
+// and reaches nobody. The picture
 // is sent as JPEG, compressed so that a large one comes near 3 MiB.
 
 #include "app/core/BaseBL.h"
@@ -12,8 +14,9 @@
 #include <memory>
 #include <string>
 
-class QiniuBLDelegate : public EngineDelegate {
+class QiniuBLDelegate {
 public:
+    virtual ~QiniuBLDelegate() = default;
     virtual void getTokenFinished(const std::string& token, const std::string& imgName, const std::string& imgUrl,
                                   int type) = 0;
     // The key equals the file name; succeeded tells whether the storage took the picture.
@@ -32,7 +35,6 @@ public:
     void getToken(const std::string& patientId, int type);
     void getTokenFinished(const std::string& token, const std::string& imgName, const std::string& imgUrl,
                           int type) override;
-    void requestFailed(const ReplyFailure& failure) override;
     void upload(const platform::UIImage& image, const std::string& token, const std::string& imgName, int type);
 
     // The JPEG quality for a picture whose full-quality JPEG has that many

@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-class QiniuEngineDelegate : public EngineDelegate {
+class QiniuEngineDelegate {
 public:
+    virtual ~QiniuEngineDelegate() = default;
     virtual void getTokenFinished(const std::string& token, const std::string& imgName, const std::string& imgUrl,
                                   int type) = 0;
 };

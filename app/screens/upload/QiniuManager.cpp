@@ -25,10 +25,6 @@ void QiniuManager::getTokenFinished(const std::string& token, const std::string&
     }
 }
 
-void QiniuManager::requestFailed(const ReplyFailure&) {
-    if (completion) completion(std::nullopt);
-}
-
 void QiniuManager::uploadFinished(const std::string&, int, bool succeeded) {
     if (!completion) return;
     completion(succeeded ? imgUrl : std::nullopt);

@@ -2,8 +2,9 @@
 // Chains the token request and the upload for a caller that only wants the
 // URL of the stored picture. One upload at a time; the fields belong to the
 // latest one. The completion gets the granted URL once the storage has taken
-// the picture, and none when the token request or the upload failed (a
-// failed token request shows its toast first).
+// the picture, and none when the upload failed; after a failed token request
+// (its toast) it is not called, and the caller's loading overlay ends with
+// the envelope's refusal or its own time-out.
 
 #include "app/screens/upload/ImageType.h"
 #include "app/screens/upload/QiniuBL.h"
@@ -25,7 +26,6 @@ public:
     void getTokenFinished(const std::string& token, const std::string& imgName, const std::string& imgUrl,
                           int type) override;
     void uploadFinished(const std::string& key, int type, bool succeeded) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     const std::shared_ptr<QiniuBL> qiniuBL = std::make_shared<QiniuBL>();
     Completion completion;
