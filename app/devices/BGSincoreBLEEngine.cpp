@@ -149,19 +149,19 @@ void BGSincoreBLEEngine::didUpdateNotificationState(const std::shared_ptr<BLEPer
     if (error) platform::Log::debug("Error changing notification state: " + *error);
 }
 
-void BGSincoreBLEEngine::didUpdateValue(const std::shared_ptr<BLEPeripheral>& peripheral, const BLEUUID&,
-                                        const BLEBytes& value, const BLEError& error) {
+void BGSincoreBLEEngine::didUpdateValue(const std::shared_ptr<BLEPeripheral>&, const BLEUUID&, const BLEBytes& value,
+                                        const BLEError& error) {
     if (error) {
         platform::Log::debug("Error discovering characteristics: " + *error);
         return;
     }
     data_.insert(data_.end(), value.begin(), value.end());
-    decode(peripheral, value);
+    decode(value);
 }
 
 // One notification is one packet: mark 0x53 0x4E, command at byte 5, the
 // result at bytes 11 and 12. Every field is read only when the value holds it.
-void BGSincoreBLEEngine::decode(const std::shared_ptr<BLEPeripheral>& peripheral, const BLEBytes& value) {
+void BGSincoreBLEEngine::decode(const BLEBytes& value) {
     std::string hex;
     for (std::uint8_t byte : value) hex += toHexNSString(byte);
     platform::Log::debug("str = " + hex);

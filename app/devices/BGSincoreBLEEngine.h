@@ -79,7 +79,7 @@ public:
 private:
     BGSincoreBLEEngine() = default;
     void report(const std::string& event, const std::string& message);
-    void decode(const std::shared_ptr<BLEPeripheral>& peripheral, const BLEBytes& value);
+    void decode(const BLEBytes& value);
 
     std::shared_ptr<BLECentral> centralManager_;
     BLEBytes data_;

@@ -114,10 +114,11 @@ TEST_F(EmployeeSwitchTest, ARefusedOrLostSwitchKeepsTheScreenAndTheSession) {
         finishRequests(1);
         driver.settle();
         EXPECT_TRUE(toastShown(c.why));
-        if (c.overlayUntilTimeOut)
+        if (c.overlayUntilTimeOut) {
             EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
-        else
+        } else {
             EXPECT_FALSE(driver.isShowing("加载中"));
+        }
         EXPECT_EQ(top(), list);
         EXPECT_EQ(entry->title(), "李已审核");
         EXPECT_EQ(UserInfo::sharedInstance().userId(), "10005");

@@ -6,10 +6,10 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UILabel.h"
 #include "platform/ui/UITabBarController.h"
 #include "tests/support/UntilTheTestsEnd.h"
 #include "tests/support/app/ApplicationReset.h"
+#include "tests/support/app/OverlayTimeOut.h"
 
 #include <chrono>
 #include <fstream>
@@ -92,16 +92,7 @@ std::vector<std::string> AppTest::alertTexts() const {
     return texts;
 }
 
-bool AppTest::toastShown(const std::string& text) const {
-    auto walk = [&](auto& self, const std::shared_ptr<platform::UIView>& view) -> bool {
-        auto label = std::dynamic_pointer_cast<platform::UILabel>(view);
-        if (label && label->text() == text) return true;
-        for (const auto& child : view->subviews())
-            if (self(self, child)) return true;
-        return false;
-    };
-    return walk(walk, window);
-}
+bool AppTest::toastShown(const std::string& text) const { return testsupport::toastShown(window, text); }
 
 std::vector<std::string> AppTest::tabTitles() const {
     auto tabs = std::dynamic_pointer_cast<platform::UITabBarController>(topScreen());

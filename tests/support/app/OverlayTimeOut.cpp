@@ -6,10 +6,7 @@
 
 namespace testsupport {
 
-namespace {
-
-// Toasts fade at once here, so they are looked up on the key window, not read off the screen.
-bool toastOnKeyWindow(const std::string& text) {
+bool toastShown(const std::shared_ptr<platform::UIView>& window, const std::string& text) {
     auto walk = [&](auto& self, const std::shared_ptr<platform::UIView>& view) -> bool {
         auto label = std::dynamic_pointer_cast<platform::UILabel>(view);
         if (label && label->text() == text) return true;
@@ -17,17 +14,15 @@ bool toastOnKeyWindow(const std::string& text) {
             if (self(self, child)) return true;
         return false;
     };
-    auto window = platform::UIApplication::sharedApplication().keyWindow();
     return window && walk(walk, window);
 }
-
-}  // namespace
 
 bool overlayStaysUntilItsTimeOut(platform::ScreenDriver& driver, const std::shared_ptr<LoadingView>& overlay) {
     if (!overlay->isShowing()) return false;
     for (int step = 0; step < 24; ++step) {
         driver.wait(0.5);
-        if (toastOnKeyWindow("请求超时")) return !overlay->isShowing();
+        if (toastShown(platform::UIApplication::sharedApplication().keyWindow(), "请求超时"))
+            return !overlay->isShowing();
     }
     return false;
 }
