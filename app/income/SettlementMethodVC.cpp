@@ -109,7 +109,7 @@ void SettlementMethodVC::listAllSettlementMethodFinished(const ModelList<Settlem
         if (last) last->addLine();
         addMethodView(type, top, kSavedHeight);
         last = getButtonMethod(type);
-        addSavedContent(*last, *method);
+        addIconAndText(*last, *method, getIconName(type));
         top += kSavedHeight;
     }
     top += 15;
@@ -121,7 +121,7 @@ void SettlementMethodVC::listAllSettlementMethodFinished(const ModelList<Settlem
         if (last) last->addLine();
         addMethodView(type, top, kAddHeight);
         last = row;
-        addAddContent(*last, *method);
+        addIconAndText(*last, *method);
         top += kAddHeight;
     }
     // A choice whose method is gone meanwhile is dropped; the mark stays on the method in use.
@@ -131,9 +131,10 @@ void SettlementMethodVC::listAllSettlementMethodFinished(const ModelList<Settlem
         inUseTypeTemp = 0;
 }
 
-void SettlementMethodVC::addSavedContent(HMButton& row, const SettlementMethodModel& method) {
+void SettlementMethodVC::addIconAndText(HMButton& row, const SettlementMethodModel& method,
+                                        const std::string& iconName) {
     const std::int64_t type = method.type.value_or(0);
-    auto image = UIImage::imageNamed(getIconName(type));
+    auto image = UIImage::imageNamed(iconName);
     auto icon = std::make_shared<UIImageView>(image);
     const CGSize size = income::imageSize(image, {30, 30});
     icon->setFrame(CGRectMake(15, (kSavedHeight - size.height) / 2, size.width, size.height));
@@ -153,7 +154,7 @@ void SettlementMethodVC::addSavedContent(HMButton& row, const SettlementMethodMo
     }
 }
 
-void SettlementMethodVC::addAddContent(HMButton& row, const SettlementMethodModel& method) {
+void SettlementMethodVC::addIconAndText(HMButton& row, const SettlementMethodModel& method) {
     auto image = UIImage::imageNamed("IcAdd");
     auto icon = std::make_shared<UIImageView>(image);
     const CGSize size = income::imageSize(image, {20, 20});

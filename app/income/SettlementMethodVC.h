@@ -62,8 +62,10 @@ private:
     void makeButtons();
     void buttonClickAction(std::int64_t type);
     void addMethodView(std::int64_t type, double top, double height);
-    void addSavedContent(HMButton& row, const SettlementMethodModel& method);
-    void addAddContent(HMButton& row, const SettlementMethodModel& method);
+    // A saved method's row: its icon, name and account (and the in-use mark).
+    void addIconAndText(HMButton& row, const SettlementMethodModel& method, const std::string& iconName);
+    // An add row: "IcAdd" and the type's add text.
+    void addIconAndText(HMButton& row, const SettlementMethodModel& method);
     void addIconInUse(HMButton& row);
 
     std::shared_ptr<SettlementMethodBL> settlementMethodBL_;
