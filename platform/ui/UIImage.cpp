@@ -80,12 +80,21 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     lastMissingName.clear();
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return nullptr;
     auto folder = Paths::resourceDirectory() / "images";
+    // A name without its extension is looked for as a PNG, its @2x PNG and a
+    // JPEG; one with its extension ("arrow_down.png") as that file or its
+    // @2x form, as on the phone; one that names its @2x file
+    // ("buddy_header_arrow_down@2x.png") as that file alone.
+    std::string base = name;
     std::vector<std::pair<std::string, double>> candidates{{".png", 1}, {"@2x.png", 2}, {".jpg", 1}};
-    // A name given with its file's extension ("arrow_down.png",
-    // "buddy_header_arrow_down@2x.png") names that file alone.
-    if (name.ends_with(".png") || name.ends_with(".jpg")) candidates = {{"", name.ends_with("@2x.png") ? 2.0 : 1.0}};
+    if (name.ends_with("@2x.png")) {
+        candidates = {{"", 2}};
+    } else if (name.ends_with(".png") || name.ends_with(".jpg")) {
+        const std::string extension = name.substr(name.size() - 4);
+        base = name.substr(0, name.size() - 4);
+        candidates = {{extension, 1}, {"@2x" + extension, 2}};
+    }
     for (auto& [suffix, scale] : candidates) {
-        if (auto bytes = readFile(folder / (name + suffix))) {
+        if (auto bytes = readFile(folder / (base + suffix))) {
             if (auto image = imageWithData(std::move(*bytes), scale)) {
                 image->name_ = name;
                 return image;

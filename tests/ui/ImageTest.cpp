@@ -126,12 +126,18 @@ TEST_F(ImageTest, NamedImagesComeFromTheBundleWithTheirSize) {
     EXPECT_EQ(UIImage::imageNamed("BG")->size(), (CGSize{30, 20}));
     EXPECT_EQ(UIImage::imageNamed("Missing"), nullptr);
     EXPECT_EQ(UIImage::imageNamed("../images/Logo"), nullptr);
-    // A name with its extension names that file alone.
+    // A name with its extension names that file or its @2x form, as on the
+    // phone; one that names its @2x file that file alone.
     EXPECT_EQ(UIImage::imageNamed("Logo.png")->size(), (CGSize{121, 121}));
     EXPECT_EQ(UIImage::imageNamed("IcMeChat@2x.png")->size(), (CGSize{40, 30}));
     EXPECT_EQ(UIImage::imageNamed("BG.jpg")->size(), (CGSize{30, 20}));
-    EXPECT_EQ(UIImage::imageNamed("IcMeChat.png"), nullptr);
-    EXPECT_EQ(UIImage::takeMissingName(), "IcMeChat.png");
+    ASSERT_NE(UIImage::imageNamed("IcMeChat.png"), nullptr);
+    EXPECT_EQ(UIImage::imageNamed("IcMeChat.png")->size(), (CGSize{40, 30}));
+    EXPECT_EQ(UIImage::imageNamed("IcMeChat.png")->name(), "IcMeChat.png");
+    EXPECT_EQ(UIImage::imageNamed("Logo@2x.png"), nullptr);
+    EXPECT_EQ(UIImage::takeMissingName(), "Logo@2x.png");
+    EXPECT_EQ(UIImage::imageNamed("Missing.png"), nullptr);
+    EXPECT_EQ(UIImage::takeMissingName(), "Missing.png");
 
     auto button = std::make_shared<UIButton>();
     button->setImage(UIImage::imageNamed("IcMeChat"));
@@ -140,14 +146,16 @@ TEST_F(ImageTest, NamedImagesComeFromTheBundleWithTheirSize) {
 }
 
 // The screens lay out around the bundle's pictures: each name they use is
-// there, at the size the screen is drawn for, so nothing lays out at 0x0.
+// there, at the size the screen is drawn for, so nothing lays out at 0x0
+// (the tag sections name their arrows with the extension).
 TEST(BundleImagesTest, EveryPictureTheScreensNameIsThereAtItsSize) {
     const std::pair<const char*, CGSize> pictures[] = {
         {"BG", {375, 667}},         {"Logo", {121, 121}},       {"RootVeltrona", {84, 26}}, {"RootVersion", {84, 15.5}},
         {"Guide1", {333.5, 333.5}}, {"Guide5", {333.5, 333.5}}, {"GuideBG", {375, 30}},     {"GuideDotOff", {7, 7}},
         {"GuideDotOn", {7, 7}},     {"ForgetPwd", {22.5, 15}},  {"TabHomePage", {25, 25}},  {"TabPatient", {25, 25}},
         {"TabKnowledge", {25, 25}}, {"TabCommunity", {25, 25}}, {"TabMe", {25, 25}},        {"NavBarBg", {375, 64}},
-        {"None", {1, 1}},           {"NavBack", {12, 21}},
+        {"None", {1, 1}},           {"NavBack", {12, 21}},      {"arrow_down.png", {12, 12}},
+        {"arrow_right.png", {12, 12}},
     };
     for (const auto& [name, size] : pictures) {
         auto image = UIImage::imageNamed(name);
