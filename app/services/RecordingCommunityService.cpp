@@ -1,7 +1,10 @@
 #include "app/services/RecordingCommunityService.h"
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/ui/UIColor.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UINavigationController.h"
 
 namespace {
 
@@ -9,6 +12,9 @@ namespace {
 class CommunityPlaceholderVC : public platform::UIViewController {
 public:
     void viewDidLoad() override {
+        // Light on the tab's dark bar, as every tab's title.
+        if (auto navigation = navigationController())
+            navigation->navigationBar()->titleColor = platform::UIColor::whiteColor();
         setTitle("社区");
         auto label = std::make_shared<platform::UILabel>();
         label->setText(RecordingCommunityService::kUnavailable);

@@ -17,7 +17,9 @@
 #include "messaging/DeviceDelegateHelper.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITabBarController.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -264,6 +266,15 @@ TEST_F(StartUpTest, TheMainScreensTabsAndSignOut) {
     for (const auto& [tab, shown] : tabs) {
         driver.tap(tab);
         EXPECT_TRUE(driver.isShowing(shown)) << tab;
+        // A title on the tab's dark bar is light.
+        auto tabBar = std::dynamic_pointer_cast<platform::UITabBarController>(topScreen());
+        ASSERT_TRUE(tabBar);
+        auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(tabBar->selectedViewController());
+        ASSERT_TRUE(navigation) << tab;
+        if (auto title = navigation->navigationBar()->titleLabel(); title && title->superview()) {
+            const auto& colour = *title->textColor();
+            EXPECT_GT(0.3 * colour.red() + 0.59 * colour.green() + 0.11 * colour.blue(), 0.8) << tab;
+        }
     }
 
     DataCenter::sharedInstance().setData("memberBaseInfoList", std::string("members"));
