@@ -59,10 +59,10 @@ void VideoViewController::selectCurrentCamera() {
 
 void VideoViewController::viewDidLoad() {
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true);
-    const CGRect frame = UIScreen::mainScreen().bounds();
-    view()->setFrame(frame);
+    // The screen is shown over the whole window; what it holds lies in the
+    // application frame, below the status bar.
     view()->setBackgroundColor(calls::rgb(45, 52, 61));
-    bgView_ = std::make_shared<UIView>(CGRectMake(0, 0, frame.size.width, frame.size.height));
+    bgView_ = std::make_shared<UIView>(UIScreen::mainScreen().applicationFrame());
     bgView_->setBackgroundColor(calls::rgb(45, 52, 61));
     view()->addSubview(bgView_);
     const CGFloat h = bgView_->frame().size.height;

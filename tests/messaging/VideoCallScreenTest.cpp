@@ -15,6 +15,8 @@
 #include "platform/camera/AVCaptureDevice.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UIScreen.h"
 #include "servicecore/source/servicecore.h"
 #include "tests/messaging/CallScreenFixture.h"
 
@@ -50,6 +52,12 @@ TEST_F(VideoCallScreenTest, AnIncomingVideoCallIsAnsweredTalksWithItsClockAndClo
     EXPECT_TRUE(driver.isShowing("开始视频通话"));
     EXPECT_TRUE(driver.isShowing("结束"));
     EXPECT_EQ(screen->localVideoView()->frame().origin.y, 330) << "a screen taller than 480 points";
+    // The screen lies in the application frame: its status line below the
+    // status bar, its bottom bar on the screen's bottom edge.
+    const auto& window = *screen->view()->window();
+    const auto inWindow = [&](const platform::UIView& view) { return view.convertRectToView(view.bounds(), window); };
+    EXPECT_GE(inWindow(*screen->statusLabel()).minY(), platform::UINavigationBar::statusBarHeight);
+    EXPECT_EQ(inWindow(*screen->remoteVideoView()).maxY(), platform::UIScreen::mainScreen().bounds().height() - 54);
 
     media->clearCalls();
     driver.tap("开始视频通话");
