@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
+#include "platform/ui/PictureFolderList.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -42,16 +42,7 @@ std::shared_ptr<CaptureDevice> PictureCaptureDevice::make() {
 PictureCaptureDevice::PictureCaptureDevice(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::vector<std::filesystem::path> PictureCaptureDevice::pictures() const {
-    std::vector<std::filesystem::path> found;
-    std::error_code error;
-    if (folder_.empty() || !std::filesystem::is_directory(folder_, error)) return found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
-        const auto extension = entry.path().extension();
-        if (entry.is_regular_file() && (extension == ".png" || extension == ".jpg" || extension == ".jpeg"))
-            found.push_back(entry.path());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    return platform::PictureFolderList::picturesIn(folder_);
 }
 
 bool PictureCaptureDevice::deliverPicture(const std::filesystem::path& picture) {

@@ -1,10 +1,9 @@
 #include "app/devices/ZPScanCodeVC.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/PictureFolderList.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UIScrollView.h"
 
 using namespace platform;
 
@@ -48,38 +47,26 @@ void ZPScanCodeVC::fromCamera() {
     scanRectView->layer().borderColor = UIColor::greenColor();
     scanRectView->layer().borderWidth = 1;
     view()->addSubview(scanRectView);
-    if (auto pictures = std::dynamic_pointer_cast<devices::PictureCaptureDevice>(device)) addPictureButtons(*pictures);
+    if (auto pictures = std::dynamic_pointer_cast<devices::PictureCaptureDevice>(device)) addPictureList(*pictures);
     if (!device->setZoom(1.5)) Log::warning("Error: lockForConfiguration.");
 }
 
-// The stand-in camera's pictures, one button each in a list under the square
-// that scrolls when they do not all fit.
-void ZPScanCodeVC::addPictureButtons(devices::PictureCaptureDevice& pictures) {
-    constexpr double kRowHeight = 24;
+// The stand-in camera's pictures, listed under the square down to the
+// screen's bottom edge; a tap shows one to the camera.
+void ZPScanCodeVC::addPictureList(devices::PictureCaptureDevice& pictures) {
     auto root = view();
-    auto list = std::make_shared<UIScrollView>();
+    std::weak_ptr<devices::PictureCaptureDevice> camera =
+        std::static_pointer_cast<devices::PictureCaptureDevice>(device);
+    auto list =
+        std::make_shared<PictureFolderList>(pictures.pictures(), [camera](const std::filesystem::path& picture) {
+            if (auto device = camera.lock()) device->deliverPicture(picture);
+        });
     root->addSubview(list);
     list->constraints()
         .top(scanRectView->bottomAnchor(), 12)
         .left(root->leftAnchor())
         .right(root->rightAnchor())
         .bottom(root->bottomAnchor());
-    const double width = UIScreen::mainScreen().bounds().width();
-    std::weak_ptr<devices::PictureCaptureDevice> camera =
-        std::static_pointer_cast<devices::PictureCaptureDevice>(device);
-    double y = 0;
-    for (const auto& picture : pictures.pictures()) {
-        auto button = std::make_shared<UIButton>();
-        button->setTitle(picture.filename().string());
-        button->setTitleColor(UIColor::whiteColor());
-        button->addTarget(UIControlEvents::TouchUpInside, [camera, picture] {
-            if (auto device = camera.lock()) device->deliverPicture(picture);
-        });
-        button->setFrame(CGRectMake(0, y, width, kRowHeight));
-        list->addSubview(button);
-        y += kRowHeight;
-    }
-    list->setContentSize({width, y});
 }
 
 void ZPScanCodeVC::captureOutput(const devices::GreyFrame& frame) {

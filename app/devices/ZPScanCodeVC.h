@@ -4,7 +4,8 @@
 // Code 93 code with text read inside the square stops the camera, goes to the
 // delegate and the scanner goes back. The camera also stops when the scanner
 // is left and when it is released. With the stand-in camera, the pictures of
-// its folder are offered as buttons that show one to the camera.
+// its folder are offered in a list under the square; a tap shows one to the
+// camera.
 
 #include "app/devices/CaptureDevice.h"
 #include "app/devices/CodeReader.h"
@@ -41,7 +42,7 @@ public:
     std::weak_ptr<ZPScanCodeVCDelegate> delegate;
 
 private:
-    void addPictureButtons(devices::PictureCaptureDevice& pictures);
+    void addPictureList(devices::PictureCaptureDevice& pictures);
     void stopCapture();
 
     devices::CodeReader reader_;

@@ -1,7 +1,13 @@
 #include "platform/ui/UIImagePickerController.h"
 
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/PictureFolderList.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIFont.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UIScreen.h"
 
 #include <algorithm>
@@ -78,21 +84,59 @@ void UIImagePickerController::cancel() {
         dismissViewControllerAnimated(true);
 }
 
+std::filesystem::path UIImagePickerController::libraryFolder() {
+    const std::string chosen = Settings::shared().string("PHOTO_LIBRARY_FOLDER", "");
+    if (!chosen.empty()) return chosen;
+    const auto folder = Paths::dataDirectory() / "Photos";
+    std::error_code error;
+    if (!std::filesystem::exists(folder, error)) {
+        std::filesystem::create_directories(folder, error);
+        for (const auto& sample : PictureFolderList::picturesIn(Paths::resourceDirectory() / "sample-photos"))
+            std::filesystem::copy_file(sample, folder / sample.filename(), error);
+    }
+    return folder;
+}
+
+// Under the status bar a bar with the title and "取消", the folder's name,
+// and its pictures, a tap on one picks it.
 void UIImagePickerController::loadView() {
     auto view = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
-    view->setBackgroundColor(UIColor::blackColor());
+    view->setBackgroundColor(UIColor::whiteColor());
     setView(view);
-    auto label = std::make_shared<UILabel>(CGRectMake(0, 100, view->frame().width(), 20));
-    label->setText(sourceType == UIImagePickerControllerSourceType::Camera ? "相机" : "照片");
-    view->addSubview(label);
+    const CGFloat width = view->frame().width();
+    const CGFloat barBottom = UINavigationBar::statusBarHeight + UINavigationBar::height;
+    auto bar = std::make_shared<UIView>(CGRectMake(0, 0, width, barBottom));
+    bar->setBackgroundColor(UIColor::colorWithWhite(0.1, 1));  // under the status bar's light text
+    view->addSubview(bar);
+    auto title = std::make_shared<UILabel>(CGRectMake(80, UINavigationBar::statusBarHeight, width - 160, 44));
+    title->setText(sourceType == UIImagePickerControllerSourceType::Camera ? "相机" : "照片");
+    title->setFont(UIFont::boldSystemFontOfSize(17));
+    title->setTextColor(UIColor::whiteColor());
+    title->setTextAlignment(NSTextAlignment::Center);
+    bar->addSubview(title);
     auto cancelButton = std::make_shared<UIButton>();
     cancelButton->setTitle("取消");
-    cancelButton->setFrame(CGRectMake(16, 30, 60, 30));
+    cancelButton->setTitleColor(UIColor::whiteColor());
+    cancelButton->setFrame(CGRectMake(8, UINavigationBar::statusBarHeight + 7, 60, 30));
     std::weak_ptr<UIImagePickerController> weak = selfAs<UIImagePickerController>();
     cancelButton->addTarget(UIControlEvents::TouchUpInside, [weak] {
         if (auto self = weak.lock()) self->cancel();
     });
-    view->addSubview(cancelButton);
+    bar->addSubview(cancelButton);
+
+    const auto folder = libraryFolder();
+    const auto pictures = PictureFolderList::picturesIn(folder);
+    auto place = std::make_shared<UILabel>(CGRectMake(15, barBottom, width - 30, 32));
+    place->setText((pictures.empty() ? "没有照片，请放入：" : "照片文件夹：") + folder.string());
+    place->setFont(UIFont::systemFontOfSize(12));
+    place->setTextColor(UIColor::darkGrayColor());
+    place->setLineBreakMode(NSLineBreakMode::ByTruncatingMiddle);
+    view->addSubview(place);
+    auto list = std::make_shared<PictureFolderList>(pictures, [weak](const std::filesystem::path& picture) {
+        if (auto self = weak.lock()) self->finishPickingFile(picture.string());
+    });
+    list->setFrame(CGRectMake(0, barBottom + 32, width, view->frame().height() - barBottom - 32));
+    view->addSubview(list);
 }
 
 }  // namespace platform

@@ -3,10 +3,13 @@
 // hands its delegate whatever image a test or the terminal user gives it
 // (finishPicking), or a file from a folder as the library or the camera would
 // (finishPickingFile: a picture, a GIF picture or a movie), or reports a cancel.
+// Its screen lists the pictures of the library folder (libraryFolder); a tap
+// on one picks that file.
 
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIViewController.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,11 @@ public:
     // offer or a file it cannot read.
     bool finishPickingFile(const std::string& path);
     void cancel();
+
+    // The folder whose pictures the screen offers: the setting
+    // PHOTO_LIBRARY_FOLDER, else Photos in the data directory, which starts
+    // with the bundle's sample photos.
+    static std::filesystem::path libraryFolder();
 
     void loadView() override;
 

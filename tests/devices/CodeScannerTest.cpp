@@ -1,14 +1,16 @@
 // The code scanner on the sample frames: each of the six symbologies read
 // inside the square, PDF417 and a code outside the square ignored, the
-// square's geometry, and the scanner screen: a read code bound at once, the
-// camera stopped on a read code, when left and when released, and a refused
-// camera.
+// square's geometry, and the scanner screen: its list of the pictures, a
+// read code bound at once, the camera stopped on a read code, when left and
+// when released, and a refused camera.
 
 #include "app/devices/BindDeviceVC.h"
 #include "app/devices/CodeReader.h"
 #include "app/devices/ZPScanCodeVC.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/UIScrollView.h"
+#include "platform/ui/PictureFolderList.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UILabel.h"
 #include "tests/devices/DevicesAppTest.h"
 
 #include <cmath>
@@ -103,9 +105,21 @@ TEST_F(CodeScannerTest, AScannedCodeIsBoundAtOnce) {
     EXPECT_TRUE(camera->isRunning());
     EXPECT_EQ(camera->preset(), devices::CapturePreset::High);
     EXPECT_EQ(camera->zoom(), 1.5);
-    // A frame without a code in the square changes nothing; its button is
-    // the list's last, below the screen's edge until the list is scrolled.
-    driver.scroll(driver.findByType<platform::UIScrollView>(), 0, 200);
+    // The pictures are listed dark on white down to the screen's bottom
+    // edge, where the list scrolls to its last rows.
+    auto list = driver.findByType<platform::PictureFolderList>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->pictures(), camera->pictures());
+    const auto& window = *list->window();
+    EXPECT_LE(list->convertRectToView(list->bounds(), window).maxY(), window.bounds().height());
+    auto firstRow = list->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(firstRow);
+    EXPECT_EQ(firstRow->textLabel()->text(), "code128-08600000000001.png");
+    EXPECT_EQ(*firstRow->textLabel()->textColor(), *platform::UIColor::blackColor());
+    // A frame without a code in the square changes nothing; it is the
+    // list's next to last, below the screen's edge until the list is
+    // scrolled.
+    driver.scroll(list, 0, 1000);
     driver.tap("outside-code128-08600000000002.png");
     EXPECT_EQ(topScreen(), scanner);
     EXPECT_TRUE(camera->isRunning());

@@ -1,3 +1,5 @@
+#include "platform/foundation/Paths.h"
+#include "platform/ui/PictureFolderList.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
@@ -9,6 +11,10 @@
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIWebView.h"
 #include "tests/ui/UiTestSupport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
 
@@ -175,7 +181,9 @@ TEST_F(ControlsTest, OverlaysStayAboveScreensPresentedLater) {
     screen->presentViewController(picker, true);
     driver.settle();
     EXPECT_EQ(window->subviews().back(), toast);
-    EXPECT_EQ(driver.visibleTexts(), (std::vector<std::string>{"取消", "照片", "已复制"}));
+    const auto texts = driver.visibleTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "已复制") << "the toast above the picker";
     toast->removeFromSuperview();
     driver.tap("取消");  // without a delegate the picker closes itself
     EXPECT_EQ(screen->presentedViewController(), nullptr);
@@ -184,11 +192,53 @@ TEST_F(ControlsTest, OverlaysStayAboveScreensPresentedLater) {
 class PickerDelegate : public UIImagePickerControllerDelegate {
 public:
     std::shared_ptr<UIImage> received;
+    std::string reference;
     void didFinishPickingMediaWithInfo(UIImagePickerController& picker, const UIImagePickerInfo& info) override {
         received = info.originalImage;
+        reference = info.referenceURL;
         picker.dismissViewControllerAnimated(true);
     }
 };
+
+// The library's folder starts with the bundle's sample photos; what a user
+// puts there is listed in name order, pictures only, down to the screen's
+// bottom edge, and a tap on one picks that file.
+TEST_F(ControlsTest, ThePickerListsTheLibraryFoldersPicturesAndATapPicksOne) {
+    const auto folder = platform::Paths::dataDirectory() / "Photos";
+    std::filesystem::remove_all(folder);
+    auto first = std::make_shared<UIImagePickerController>();
+    screen->presentViewController(first, true);
+    driver.settle();
+    EXPECT_TRUE(driver.isShowing("照片文件夹：" + folder.string()));
+    EXPECT_TRUE(driver.isShowing("case-record.png"));
+    EXPECT_TRUE(driver.isShowing("head-portrait.png"));
+    driver.tap("取消");
+
+    const auto sample = platform::Paths::resourceDirectory() / "sample-photos" / "case-record.png";
+    for (int i = 1; i <= 12; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "receipt-%02d.png", i);
+        std::filesystem::copy_file(sample, folder / name);
+    }
+    std::ofstream(folder / "notes.txt") << "not a picture";
+    auto picker = std::make_shared<UIImagePickerController>();
+    auto delegate = std::make_shared<PickerDelegate>();
+    picker->setDelegate(delegate);
+    screen->presentViewController(picker, true);
+    driver.settle();
+    auto list = driver.findByType<platform::PictureFolderList>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->pictures().size(), 14u);
+    EXPECT_EQ(list->pictures().front().filename(), "case-record.png");
+    EXPECT_EQ(list->pictures().back().filename(), "receipt-12.png");
+    EXPECT_FALSE(driver.isShowing("notes.txt"));
+    EXPECT_LE(list->convertRectToView(list->bounds(), *window).maxY(), window->bounds().height());
+    driver.scroll(list, 0, 1000);
+    driver.tap("receipt-12.png");
+    ASSERT_TRUE(delegate->received);
+    EXPECT_EQ(delegate->reference, (folder / "receipt-12.png").string());
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
 
 TEST_F(ControlsTest, ImagePickerHandsOverWhatTheDriverGivesIt) {
     auto picker = std::make_shared<UIImagePickerController>();
