@@ -23,6 +23,7 @@ void UITextField::setLeftView(std::shared_ptr<UIView> view) {
     if (leftView_) leftView_->removeFromSuperview();
     leftView_ = std::move(view);
     if (leftView_) addSubview(leftView_);
+    setNeedsLayout();
     updateSideViews();
 }
 
@@ -35,12 +36,29 @@ void UITextField::setRightView(std::shared_ptr<UIView> view) {
     if (rightView_) rightView_->removeFromSuperview();
     rightView_ = std::move(view);
     if (rightView_) addSubview(rightView_);
+    setNeedsLayout();
     updateSideViews();
 }
 
 void UITextField::setRightViewMode(UITextFieldViewMode mode) {
     rightViewMode_ = mode;
     updateSideViews();
+}
+
+// The side views as on the phone: the left one at the left edge, the right
+// one at the right edge, each centred on the field's height.
+void UITextField::layoutSubviews() {
+    UIControl::layoutSubviews();
+    const CGSize size = bounds().size;
+    if (leftView_) {
+        const CGSize side = leftView_->frame().size;
+        leftView_->setFrame(CGRectMake(0, (size.height - side.height) / 2, side.width, side.height));
+    }
+    if (rightView_) {
+        const CGSize side = rightView_->frame().size;
+        rightView_->setFrame(
+            CGRectMake(size.width - side.width, (size.height - side.height) / 2, side.width, side.height));
+    }
 }
 
 void UITextField::updateSideViews() {

@@ -107,6 +107,7 @@ public:
     bool resignFirstResponder() override;
 
     CGSize intrinsicContentSize() const override;
+    void layoutSubviews() override;
     std::string screenKind() const override { return "field"; }
     // The text (dots when secure), or the placeholder in angle brackets.
     std::string screenText() const override;

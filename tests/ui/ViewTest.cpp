@@ -171,13 +171,17 @@ TEST_F(ViewTest, TextFieldSideViewsShowAsTheirModesSay) {
     show(root);
     auto field = std::make_shared<UITextField>(CGRectMake(15, 100, 345, 44));
     auto side = [](const std::string& text) {
-        auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 60, 44));
+        auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 60, 20));
         label->setText(text);
         return label;
     };
     field->setLeftView(side("账号"));
     field->setRightView(side("找回"));
     root->view()->addSubview(field);
+    // At the field's edges, each centred on its height.
+    driver.settle();
+    EXPECT_EQ(field->leftView()->frame(), CGRectMake(0, 12, 60, 20));
+    EXPECT_EQ(field->rightView()->frame(), CGRectMake(285, 12, 60, 20));
     EXPECT_FALSE(driver.isShowing("账号"));  // never, by default
     field->setLeftViewMode(UITextFieldViewMode::Always);
     field->setRightViewMode(UITextFieldViewMode::WhileEditing);
