@@ -88,7 +88,9 @@ CGRect LayoutConstraints::resolve(const UIView& view, const UIView& superview) c
     bool hasVertical = !vertical_.isEmpty();
     auto [x, width] = hasHorizontal ? resolveAxis(horizontal_, content.width, current.origin.x, superview)
                                     : std::pair{current.origin.x, current.size.width};
-    auto [y, height] = hasVertical ? resolveAxis(vertical_, content.height, current.origin.y, superview)
+    // Content that wraps takes the height it needs at the width it got.
+    const CGFloat contentHeight = hasHorizontal && width > 0 ? view.intrinsicHeightForWidth(width) : content.height;
+    auto [y, height] = hasVertical ? resolveAxis(vertical_, contentHeight, current.origin.y, superview)
                                    : std::pair{current.origin.y, current.size.height};
     return CGRectMake(x, y, width, height);
 }

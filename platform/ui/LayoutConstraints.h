@@ -3,8 +3,9 @@
 // pass: edges and centres pinned to an anchor of the parent or of any other
 // view in the same window (a sibling's bottom, say) plus a constant, and a
 // fixed width or height. A size that is neither fixed nor pinned on both
-// sides comes from the view's content (intrinsicContentSize). There is no
-// general solver: each axis is resolved on its own.
+// sides comes from the view's content (intrinsicContentSize; a height from
+// the content at the width the view got, so that a multi-line label wraps).
+// There is no general solver: the width is resolved first, then the height.
 
 #include "platform/ui/Geometry.h"
 

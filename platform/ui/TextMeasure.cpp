@@ -150,8 +150,10 @@ CGSize TextMeasure::boundingRect(std::string_view text, CGSize maxSize, const UI
     auto lines = wrapLines(text, maxSize.width, font, mode);
     std::size_t count = lines.size();
     if (maxLines > 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(maxLines));
-    auto fitting = static_cast<std::size_t>(std::floor(maxSize.height / font.lineHeight() + 1e-9));
-    count = std::max<std::size_t>(1, std::min(count, fitting));
+    // The lines the height holds (an unbounded height holds them all).
+    const double fits = std::floor(maxSize.height / font.lineHeight() + 1e-9);
+    if (fits < static_cast<double>(count)) count = static_cast<std::size_t>(std::max(0.0, fits));
+    count = std::max<std::size_t>(1, count);
     double widest = 0;
     for (std::size_t i = 0; i < count; ++i) {
         auto points = codePoints(lines[i]);

@@ -37,6 +37,11 @@ CGSize UILabel::intrinsicContentSize() const {
     return sizeThatFits({width, std::numeric_limits<double>::max()});
 }
 
+CGFloat UILabel::intrinsicHeightForWidth(CGFloat width) const {
+    if (numberOfLines_ == 1 || preferredMaxLayoutWidth_ > 0) return intrinsicContentSize().height;
+    return sizeThatFits({width, std::numeric_limits<double>::max()}).height;
+}
+
 CGSize UILabel::sizeThatFits(CGSize size) const {
     if (numberOfLines_ == 1 && attributedText_) return attributedText_->size(*font_);
     if (numberOfLines_ == 1) {

@@ -36,6 +36,9 @@ public:
     void setPreferredMaxLayoutWidth(double width);
 
     CGSize intrinsicContentSize() const override;
+    // A multi-line label without a preferred width wraps at the width it is
+    // laid out at.
+    CGFloat intrinsicHeightForWidth(CGFloat width) const override;
     CGSize sizeThatFits(CGSize size) const override;
 
     std::string screenKind() const override { return "label"; }

@@ -109,6 +109,9 @@ public:
     // The default places the subviews that have constraints, in order.
     virtual void layoutSubviews();
     virtual CGSize intrinsicContentSize() const { return {0, 0}; }
+    // The content's height when the view is laid out that wide (content that
+    // wraps grows taller as it narrows).
+    virtual CGFloat intrinsicHeightForWidth(CGFloat) const { return intrinsicContentSize().height; }
     virtual CGSize sizeThatFits(CGSize size) const;
     void sizeToFit();
     // Content whose size changed asks its superview to lay out again.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace platform;
 
 namespace {
@@ -53,7 +55,9 @@ TEST(TextMeasureTest, WrapsAtWordsAndCharactersAndLimitsLines) {
     EXPECT_EQ(TextMeasure::wrapLines("欢迎使用系统", 30, *font), (std::vector<std::string>{"欢迎使", "用系统"}));
     EXPECT_EQ(TextMeasure::boundingRect("欢迎使用系统", {30, 1000}, *font), (CGSize{30, 24}));
     EXPECT_EQ(TextMeasure::boundingRect("欢迎使用系统", {30, 1000}, *font, 1), (CGSize{30, 12}));
-    // The height limit keeps at least one line.
+    // An unbounded height holds every line; the height limit keeps at least one.
+    EXPECT_EQ(TextMeasure::boundingRect("欢迎使用系统", {30, std::numeric_limits<double>::max()}, *font),
+              (CGSize{30, 24}));
     EXPECT_EQ(TextMeasure::boundingRect("欢迎使用系统", {30, 5}, *font), (CGSize{30, 12}));
     EXPECT_EQ(TextMeasure::characterCount("a中\xff"), 3u);
 }
@@ -144,6 +148,28 @@ TEST_F(LayoutTest, ConstraintsResolveToTheExpectedFrames) {
     caption->setText("在线");
     root->layoutIfNeeded();
     EXPECT_EQ(caption->frame(), CGRectMake(375 - 22, 599, 22, 13.2));
+}
+
+// A multi-line label pinned on both sides wraps at the width it got, and
+// what is pinned below it follows; a one-line label keeps its one line.
+TEST_F(LayoutTest, AMultiLineLabelPinnedOnBothSidesTakesTheHeightOfItsWrappedText) {
+    auto root = std::make_shared<UIView>(CGRectMake(0, 0, 375, 667));
+    auto hint = std::make_shared<UILabel>();
+    auto picture = std::make_shared<UIView>();
+    root->addSubview(hint);
+    root->addSubview(picture);
+    hint->setFont(UIFont::systemFontOfSize(10));
+    hint->setText("欢迎使用系统欢迎使用系统");  // 120 points on one line
+    hint->setNumberOfLines(0);
+    hint->constraints().top(root->topAnchor(), 10).left(root->leftAnchor(), 15).right(root->leftAnchor(), 75);
+    picture->constraints().top(hint->bottomAnchor(), 10).left(root->leftAnchor()).width(10).height(10);
+    root->layoutIfNeeded();
+    EXPECT_EQ(hint->frame(), CGRectMake(15, 10, 60, 24));
+    EXPECT_EQ(picture->frame().minY(), 44);
+
+    hint->setNumberOfLines(1);
+    root->layoutIfNeeded();
+    EXPECT_EQ(hint->frame(), CGRectMake(15, 10, 60, 12));
 }
 
 TEST_F(LayoutTest, AnchorsOfViewsInOtherBranchesAreConverted) {
