@@ -101,9 +101,22 @@ double PickerWheels::rowHeight(int wheel) const {
 
 CGRect PickerWheels::wheelFrame(int wheel) const {
     const CGSize size = picker_ ? picker_->bounds().size : datePicker_->bounds().size;
-    const int wheels = std::max(1, count());
-    const double width = size.width / wheels;
-    return CGRectMake(width * wheel, 0, width, size.height);
+    // Shares of the width: the day with its weekday takes two, as it shows
+    // the most; every other wheel one.
+    std::vector<int> shares(static_cast<std::size_t>(std::max(1, count())), 1);
+    if (datePicker_) {
+        const auto parts = partsOf(datePicker_->datePickerMode);
+        for (std::size_t i = 0; i < parts.size(); ++i) shares[i] = parts[i] == Part::DayOfYear ? 2 : 1;
+    }
+    int before = 0, total = 0;
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        if (static_cast<int>(i) < wheel) before += shares[i];
+        total += shares[i];
+    }
+    const double unit = size.width / total;
+    const int share =
+        wheel >= 0 && wheel < static_cast<int>(shares.size()) ? shares[static_cast<std::size_t>(wheel)] : 1;
+    return CGRectMake(unit * before, 0, unit * share, size.height);
 }
 
 int PickerWheels::wheelAt(double x) const {

@@ -1,6 +1,7 @@
 #pragma once
-// The wheels of a picker as they are shown and turned: side by side, each
-// as wide as the picker's width shared equally, the selected row in the
+// The wheels of a picker as they are shown and turned: side by side,
+// sharing the picker's width equally (a date-and-time picker's day, which
+// shows its weekday too, takes two shares), the selected row in the
 // middle and the others above and below it. A wheel picker's wheels are its
 // components; a date picker's are the parts of its date by mode (year,
 // month and day; hour and minute; the day with hour and minute). The

@@ -2,9 +2,12 @@
 // pan what scrolls their way (and take the touch from what was pressed),
 // pickers turn under a drag or a click, and the wheel scrolls.
 
+#include "platform/ui/PickerWheels.h"
 #include "platform/ui/PointerGestures.h"
+#include "platform/ui/TextMeasure.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIDatePicker.h"
+#include "platform/ui/UIFont.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UITableView.h"
@@ -57,6 +60,22 @@ protected:
         table->reloadData();
         driver.settle();
         return table;
+    }
+    // A date picker along the bottom (its middle row at y 508) at the hour
+    // of the day.
+    std::shared_ptr<UIDatePicker> addDatePicker(UIDatePickerMode mode, int year, int month, int dayOfMonth, int hour) {
+        auto picker = std::make_shared<UIDatePicker>();
+        picker->datePickerMode = mode;
+        std::tm day{};
+        day.tm_year = year - 1900;
+        day.tm_mon = month - 1;
+        day.tm_mday = dayOfMonth;
+        day.tm_hour = hour;
+        day.tm_isdst = -1;
+        picker->setDate(std::chrono::system_clock::from_time_t(std::mktime(&day)));
+        picker->setFrame(CGRectMake(0, 400, 375, 216));
+        window->addSubview(picker);
+        return picker;
     }
     void drag(CGPoint from, CGPoint to) {
         mouse.down(from);
@@ -169,19 +188,9 @@ TEST_F(PointerGesturesTest, APickerTurnsUnderADragAndAClick) {
 }
 
 TEST_F(PointerGesturesTest, ADatePickerWheelTurnsItsPartOfTheDate) {
-    auto picker = std::make_shared<UIDatePicker>();
-    picker->datePickerMode = UIDatePickerMode::Date;
-    std::tm day{};
-    day.tm_year = 2024 - 1900;
-    day.tm_mon = 0;
-    day.tm_mday = 30;
-    day.tm_hour = 12;
-    day.tm_isdst = -1;
-    picker->setDate(std::chrono::system_clock::from_time_t(std::mktime(&day)));
+    auto picker = addDatePicker(UIDatePickerMode::Date, 2024, 1, 30, 12);
     int changes = 0;
     picker->addTarget(UIControlEvents::ValueChanged, [&] { ++changes; });
-    picker->setFrame(CGRectMake(0, 400, 375, 216));
-    window->addSubview(picker);
     // The day wheel (the third) goes round within the month: 30, 31, 1.
     drag({320, 508}, {320, 508 - 2 * 36});
     EXPECT_EQ(picker->screenText(), "2024-01-01");
@@ -189,6 +198,20 @@ TEST_F(PointerGesturesTest, ADatePickerWheelTurnsItsPartOfTheDate) {
     // The month wheel keeps the day.
     drag({190, 508}, {190, 508 - 36});
     EXPECT_EQ(picker->screenText(), "2024-02-01");
+}
+
+// The day of a date-and-time picker shows its weekday too: its wheel has the
+// room, and the hour's wheel beside it turns the hour.
+TEST_F(PointerGesturesTest, ADateAndTimePickerGivesItsDayWheelTheRoomOfItsWeekday) {
+    auto picker = addDatePicker(UIDatePickerMode::DateAndTime, 2026, 12, 19, 10);
+    const PickerWheels wheels(*picker);
+    EXPECT_EQ(wheels.title(0, 0), "12月19日 周六");
+    EXPECT_GE(wheels.wheelFrame(0).width() - 8,
+              TextMeasure::sizeWithAttributes(wheels.title(0, 0), *UIFont::systemFontOfSize(21)).width);
+    EXPECT_EQ(wheels.wheelFrame(1).minX(), wheels.wheelFrame(0).maxX());
+    EXPECT_EQ(wheels.wheelFrame(2).maxX(), 375);
+    drag({wheels.wheelFrame(1).midX(), 508}, {wheels.wheelFrame(1).midX(), 508 - 36});
+    EXPECT_EQ(picker->screenText(), "2026-12-19 11:00");
 }
 
 TEST_F(PointerGesturesTest, TheWheelScrollsWhatIsUnderThePointerUpToItsEnd) {
