@@ -173,13 +173,17 @@ void UITableView::tile() {
         CGRect headerRect = rectForHeaderInSection(s);
         if (section.headerHeight > 0 && headerRect.intersects(visibleRect) && !headers_.count(s)) {
             auto header = delegate ? delegate->viewForHeaderInSection(*this, s) : nullptr;
-            if (!header) {
+            if (header) {
+                header->setFrame(headerRect);
+            } else {
+                // The title, 15 points in as the rows' texts.
                 auto label = std::make_shared<UILabel>();
                 label->setText(section.title);
                 label->setFont(UIFont::boldSystemFontOfSize(15));
+                label->setFrame(CGRectMake(headerRect.minX() + 15, headerRect.minY(),
+                                           std::max(0.0, headerRect.width() - 30), headerRect.height()));
                 header = label;
             }
-            header->setFrame(headerRect);
             addSubview(header);
             headers_[s] = header;
         }

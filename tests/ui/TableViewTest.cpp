@@ -1,4 +1,5 @@
 #include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UITableView.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -101,6 +102,14 @@ TEST_F(TableViewTest, ReloadAndDeleteFollowTheDataSource) {
     table->reloadData();
     EXPECT_EQ(table->numberOfSections(), 2);
     EXPECT_EQ(table->headerTitleForSection(1), "D");
+    // A section's title stands in its header 15 points in, as the rows' texts.
+    std::shared_ptr<UILabel> title;
+    for (auto& view : table->subviews()) {
+        if (auto label = std::dynamic_pointer_cast<UILabel>(view); label && label->text() == "A") title = label;
+    }
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->frame().minX(), 15);
+    EXPECT_EQ(title->frame().minY(), table->rectForHeaderInSection(0).minY());
     EXPECT_EQ(table->sectionIndexTitles(), (std::vector<std::string>{"A", "D"}));
     EXPECT_EQ(visibleRowTexts(), (std::vector<std::string>{"a", "b", "c", "d"}));
 
