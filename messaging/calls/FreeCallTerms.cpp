@@ -36,6 +36,8 @@ std::shared_ptr<UIButton> addTermsAndButton(UIView& view, const std::string& but
     for (const auto& line : lines) {
         auto label = std::make_shared<UILabel>(line.frame);
         label->setText(line.text);
+        // The product's name may be longer than the line was drawn for.
+        label->setAdjustsFontSizeToFitWidth(true);
         view.addSubview(label);
     }
     auto button =

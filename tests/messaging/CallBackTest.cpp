@@ -19,8 +19,10 @@
 #include "messaging/home/TabRouting.h"
 #include "messaging/members/SecondViewController.h"
 #include "platform/foundation/Settings.h"
+#include "platform/ui/TextMeasure.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UILabel.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/messaging/TabTestSupport.h"
 #include "tests/support/RunCommand.h"
@@ -91,6 +93,16 @@ TEST_F(CallBackTest, TheFreeCallScreenShowsBothPartiesAndTheTerms) {
             EXPECT_TRUE(driver.isShowing(text)) << text;
         }
         EXPECT_TRUE(driver.isShowing(c.portrait));
+    }
+    // Each line of the terms shows whole: it fits its frame or shrinks to it.
+    for (const char* line : {"免费电话将由Veltrona转接", "通过4006018118拨打给您", "通话全免  号码隐藏"}) {
+        auto views = driver.findAllByText(line);
+        ASSERT_EQ(views.size(), 1u) << line;
+        auto label = std::dynamic_pointer_cast<UILabel>(views.front());
+        ASSERT_TRUE(label) << line;
+        EXPECT_TRUE(TextMeasure::sizeWithAttributes(line, *label->font()).width <= label->bounds().width() ||
+                    label->adjustsFontSizeToFitWidth())
+            << line;
     }
 }
 
