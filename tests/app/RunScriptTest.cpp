@@ -4,11 +4,12 @@
 // cannot reach the server says so on the screen; the login button signs in.
 // The sandbox stops with the application, and the log goes to its file, not
 // into the screen; the sandbox of a data directory starts again on its ports. The data directory follows the environment as the
-// application's does, and a damaged settings file there is kept. Then
-// scripts/bootstrap without root or sudo.
+// application's does, and a damaged settings file there is kept. The walks
+// of scripts/walks run with their picture checks (tests/support/WalkRun.h).
+// Then scripts/bootstrap without root or sudo.
 
 #include "tests/foundation/TemporaryDirectory.h"
-#include "tests/support/RunCommand.h"
+#include "tests/support/WalkRun.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,7 @@ TEST(RunScriptTest, SignsInWithTheDemonstrationAccountAndSwitchesTabs) {
 // The members' walk (scripts/walks/members.txt) on a new data directory.
 TEST(RunScriptTest, TheMembersWalkGoesFromTheNoticesToTheLogout) {
     foundation_test::TemporaryDirectory home;
-    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
-                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/members.txt'");
+    auto walk = testsupport::runWalk("members.txt", home.path() / "data");
     EXPECT_EQ(walk.status, 0) << walk.output;
     EXPECT_NE(walk.output.find("image picture"), std::string::npos) << "the QR image was shown";
 }
@@ -92,8 +92,7 @@ TEST(RunScriptTest, TheMembersWalkGoesFromTheNoticesToTheLogout) {
 // The devices' walk (scripts/walks/devices.txt) on a new data directory.
 TEST(RunScriptTest, TheDevicesWalkMeasuresAndBindsAMeterByScanning) {
     foundation_test::TemporaryDirectory home;
-    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
-                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/devices.txt'");
+    auto walk = testsupport::runWalk("devices.txt", home.path() / "data");
     EXPECT_EQ(walk.status, 0) << walk.output;
     EXPECT_NE(walk.output.find("label 10.0"), std::string::npos) << "the reading was shown";
 }
@@ -101,8 +100,7 @@ TEST(RunScriptTest, TheDevicesWalkMeasuresAndBindsAMeterByScanning) {
 // The service records' walk (scripts/walks/records.txt) on a new data directory.
 TEST(RunScriptTest, TheRecordsWalkAddsAndChangesARecordAndSwitchesATag) {
     foundation_test::TemporaryDirectory home;
-    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
-                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/records.txt'");
+    auto walk = testsupport::runWalk("records.txt", home.path() / "data");
     EXPECT_EQ(walk.status, 0) << walk.output;
     EXPECT_NE(walk.output.find("label 复查血压，建议低盐饮食，一周后再测"), std::string::npos) << "the changed record";
 }
@@ -110,8 +108,7 @@ TEST(RunScriptTest, TheRecordsWalkAddsAndChangesARecordAndSwitchesATag) {
 // The measurement history's walk (scripts/walks/health-history.txt) on a new data directory.
 TEST(RunScriptTest, TheHealthHistoryWalkAddsAndDeletesAValue) {
     foundation_test::TemporaryDirectory home;
-    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
-                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/health-history.txt'");
+    auto walk = testsupport::runWalk("health-history.txt", home.path() / "data");
     EXPECT_EQ(walk.status, 0) << walk.output;
     EXPECT_NE(walk.output.find("6.5mmol/L"), std::string::npos) << "the added value was shown";
 }
@@ -119,8 +116,7 @@ TEST(RunScriptTest, TheHealthHistoryWalkAddsAndDeletesAValue) {
 // The income walk (scripts/walks/income.txt) on a new data directory.
 TEST(RunScriptTest, TheIncomeWalkChoosesAPhoneAsTheMethodInUseAndOpensTheRankings) {
     foundation_test::TemporaryDirectory home;
-    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
-                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/income.txt'");
+    auto walk = testsupport::runWalk("income.txt", home.path() / "data");
     EXPECT_EQ(walk.status, 0) << walk.output;
     EXPECT_NE(walk.output.find("label 35000.5"), std::string::npos) << "the income was shown";
 }
@@ -128,10 +124,7 @@ TEST(RunScriptTest, TheIncomeWalkChoosesAPhoneAsTheMethodInUseAndOpensTheRanking
 // The coupons' walk (scripts/walks/coupons.txt) on a new data directory, from the repository root.
 TEST(RunScriptTest, TheCouponsWalkHandsOverACouponVerifiesItAndFindsItInTheHistory) {
     foundation_test::TemporaryDirectory home;
-    auto walk =
-        runCommand("cd '" VELTRONA_SOURCE_DIR "' && VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
-                   "' scripts/run --data-dir '" +
-                   (home.path() / "data").string() + "' --script scripts/walks/coupons.txt 2>&1");
+    auto walk = testsupport::runWalk("coupons.txt", home.path() / "data");
     EXPECT_EQ(walk.status, 0) << walk.output;
     EXPECT_NE(walk.output.find("[已使用] (disabled)"), std::string::npos) << "the coupon was used";
 }
@@ -140,8 +133,7 @@ TEST(RunScriptTest, TheCouponsWalkHandsOverACouponVerifiesItAndFindsItInTheHisto
 // as far as the member home until the health profile opens the list.
 TEST(RunScriptTest, TheMedicationWalkAddsADrugFromTheLibrary) {
     foundation_test::TemporaryDirectory home;
-    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
-                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/medication.txt'");
+    auto walk = testsupport::runWalk("medication.txt", home.path() / "data");
     EXPECT_EQ(walk.status, 0) << walk.output;
     EXPECT_NE(walk.output.find("用药信息已保存"), std::string::npos) << "the save was confirmed";
 }
@@ -153,8 +145,7 @@ TEST(RunScriptTest, TheMedicationWalkAddsADrugFromTheLibrary) {
 TEST(RunScriptTest, TheTourOfEveryTabMeetsNoErrorOnAHealthySandbox) {
     foundation_test::TemporaryDirectory home;
     const auto dataDir = home.path() / "data";
-    auto walk = runWith("", "--data-dir '" + dataDir.string() + "' --script '" VELTRONA_SOURCE_DIR
-                            "/scripts/walks/tour.txt'");
+    auto walk = testsupport::runWalk("tour.txt", dataDir);
     EXPECT_EQ(walk.status, 0) << walk.output;
     for (const char* error : {"网络错误", "网络连接错误", "无网络连接"}) {
         EXPECT_EQ(walk.output.find(error), std::string::npos) << error << "\n" << walk.output;
@@ -270,10 +261,7 @@ TEST(RunScriptTest, TheSelfServiceWalkRegistersResetsAuditsEditsAndSwitches) {
     const auto dataDir = home.path() / "data";
     std::filesystem::create_directories(dataDir);
     std::ofstream(dataDir / "settings.json") << R"({"SANDBOX_VERIFICATION_CODE": "246810"})";
-    auto walk =
-        runCommand("cd '" VELTRONA_SOURCE_DIR "' && VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
-                   "' scripts/run --data-dir '" +
-                   dataDir.string() + "' --script scripts/walks/self-service.txt 2>&1");
+    auto walk = testsupport::runWalk("self-service.txt", dataDir);
     EXPECT_EQ(walk.status, 0) << walk.output;
     EXPECT_NE(walk.output.find("1988年05月20日"), std::string::npos);
     EXPECT_NE(contents(dataDir / "sandbox.log").find("sandbox storage: stored 4-"), std::string::npos);

@@ -3,7 +3,7 @@
 // adds a case photo, saves by going back, finds the values again and exits 0.
 
 #include "tests/foundation/TemporaryDirectory.h"
-#include "tests/support/RunCommand.h"
+#include "tests/support/WalkRun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,7 @@ namespace {
 
 TEST(HealthProfileWalkTest, TheHealthProfileWalkSavesItsEditsAndFindsThemAgain) {
     foundation_test::TemporaryDirectory home;
-    const std::string command = "cd '" VELTRONA_SOURCE_DIR
-                                "' && env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
-                                "' scripts/run --data-dir '" +
-                                (home.path() / "data").string() + "' --script scripts/walks/health-profile.txt 2>&1";
-    const auto [status, output] = testsupport::runCommand(command);
+    const auto [status, output] = testsupport::runWalk("health-profile.txt", home.path() / "data");
     EXPECT_EQ(status, 0) << output;
     // The member's two stored case photos and the one the walk added.
     const std::size_t upload = output.find("> pickimage"), back = output.find("> back", upload);

@@ -2,7 +2,7 @@
 // the build made: it signs in, walks the knowledge tab and exits 0.
 
 #include "tests/foundation/TemporaryDirectory.h"
-#include "tests/support/RunCommand.h"
+#include "tests/support/WalkRun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,7 @@ namespace {
 
 TEST(KnowledgeWalkTest, TheKnowledgeWalkRunsToItsEnd) {
     foundation_test::TemporaryDirectory home;
-    const std::string command = "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
-                                "' '" VELTRONA_SOURCE_DIR "/scripts/run' --data-dir '" +
-                                (home.path() / "data").string() +
-                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/knowledge.txt' 2>&1";
-    const auto [status, output] = testsupport::runCommand(command);
+    const auto [status, output] = testsupport::runWalk("knowledge.txt", home.path() / "data");
     EXPECT_EQ(status, 0) << output;
 }
 

@@ -25,7 +25,7 @@
 #include "platform/ui/UILabel.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/messaging/TabTestSupport.h"
-#include "tests/support/RunCommand.h"
+#include "tests/support/WalkRun.h"
 #include "tests/tools/SharedSandbox.h"
 #include "tools/sandbox/SignedInStaff.h"
 
@@ -319,10 +319,7 @@ namespace {
 TEST(CallBackWalkTest, TheCallBackWalkRunsToItsEndOverTheAddressBookItWrote) {
     foundation_test::TemporaryDirectory home;
     const auto data = home.path() / "data";
-    const std::string command = "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
-                                "' '" VELTRONA_SOURCE_DIR "/scripts/run' --data-dir '" +
-                                data.string() + "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/callback.txt' 2>&1";
-    const auto [status, output] = testsupport::runCommand(command);
+    const auto [status, output] = testsupport::runWalk("callback.txt", data);
     EXPECT_EQ(status, 0) << output;
     const auto entries = readAddressBookFile(data / "contacts.vcf");
     std::map<std::string, std::string> numbers;

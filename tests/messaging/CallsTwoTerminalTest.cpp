@@ -4,7 +4,8 @@
 // scripts/walks/calls-join.txt) signs in as 13800000004 and takes a
 // demonstration member's voice call and then video call, which the
 // sandbox's admin command places; a last call ends the first terminal. Both
-// exit 0 and the relay carried media both ways.
+// exit 0 (each walk with its picture checks) and the relay carried media both
+// ways.
 
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/messaging/TwoTerminalSupport.h"
@@ -32,9 +33,9 @@ TEST(CallsTwoTerminalTest, TheSecondTerminalTakesAVoiceAndAVideoCallWhileTheFirs
     foundation_test::TemporaryDirectory home;
     const std::filesystem::path first = home.path() / "first";
     const std::filesystem::path second = home.path() / "second";
-    auto firstRun = runWalk(firstTerminal(first), "calls.txt");
+    auto firstRun = runWalk(firstTerminal(first), "calls.txt", home.path());
     ASSERT_TRUE(adminUntil(first, "status", holds("accounts signed in"), 120)) << "the first terminal's sandbox";
-    auto secondRun = runWalk(joining(first, second), "calls-join.txt");
+    auto secondRun = runWalk(joining(first, second), "calls-join.txt", home.path());
 
     // The member calls once the second terminal is signed in, and again by
     // video once that call has ended (the relay's links are closed).

@@ -4,7 +4,7 @@
 // switched off, the account logged out but offered again).
 
 #include "tests/foundation/TemporaryDirectory.h"
-#include "tests/support/RunCommand.h"
+#include "tests/support/WalkRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,11 +17,7 @@ namespace {
 TEST(ConsoleWalkTest, TheConsoleWalkRunsToItsEndAndLeavesWhatItStored) {
     foundation_test::TemporaryDirectory home;
     const auto data = home.path() / "data";
-    const std::string command = "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
-                                "' '" VELTRONA_SOURCE_DIR "/scripts/run' --data-dir '" +
-                                data.string() +
-                                "' --im-console --script '" VELTRONA_SOURCE_DIR "/scripts/walks/console.txt' 2>&1";
-    const auto [status, output] = testsupport::runCommand(command);
+    const auto [status, output] = testsupport::runWalk("console.txt", data, "--im-console");
     ASSERT_EQ(status, 0) << output;
     // The emoji keyboard's "发送" left the text in the input, so the second
     // "发送" sent it again: both shows of the conversation list it twice.

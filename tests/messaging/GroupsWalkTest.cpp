@@ -4,7 +4,7 @@
 // details from its chat, and exits 0.
 
 #include "tests/foundation/TemporaryDirectory.h"
-#include "tests/support/RunCommand.h"
+#include "tests/support/WalkRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,7 @@ namespace {
 
 TEST(GroupsWalkTest, TheGroupsWalkRunsToItsEnd) {
     foundation_test::TemporaryDirectory home;
-    const std::string command = "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
-                                "' '" VELTRONA_SOURCE_DIR "/scripts/run' --data-dir '" +
-                                (home.path() / "data").string() +
-                                "' --im-console --script '" VELTRONA_SOURCE_DIR "/scripts/walks/groups.txt' 2>&1";
-    const auto [status, output] = testsupport::runCommand(command);
+    const auto [status, output] = testsupport::runWalk("groups.txt", home.path() / "data", "--im-console");
     EXPECT_EQ(status, 0) << output;
 }
 

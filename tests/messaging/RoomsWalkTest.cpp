@@ -3,7 +3,7 @@
 // dissolves voice meeting rooms, is refused a wrong password, and exits 0.
 
 #include "tests/foundation/TemporaryDirectory.h"
-#include "tests/support/RunCommand.h"
+#include "tests/support/WalkRun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,7 @@ namespace {
 
 TEST(RoomsWalkTest, TheRoomsWalkRunsToItsEnd) {
     foundation_test::TemporaryDirectory home;
-    const std::string command = "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
-                                "' '" VELTRONA_SOURCE_DIR "/scripts/run' --data-dir '" +
-                                (home.path() / "data").string() +
-                                "' --im-console --script '" VELTRONA_SOURCE_DIR "/scripts/walks/rooms.txt' 2>&1";
-    const auto [status, output] = testsupport::runCommand(command);
+    const auto [status, output] = testsupport::runWalk("rooms.txt", home.path() / "data", "--im-console");
     EXPECT_EQ(status, 0) << output;
 }
 

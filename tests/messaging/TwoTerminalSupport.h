@@ -1,10 +1,12 @@
 #pragma once
 // Two applications through scripts/run on one sandbox, with what the build
 // made: walks run in the background, the first terminal starting the
-// sandbox and the second joining it, and the first run's sandbox asked
-// through its admin port until its answer passes a check.
+// sandbox and the second joining it, each walk with its picture checks, and
+// the first run's sandbox asked through its admin port until its answer
+// passes a check.
 
 #include "tests/support/RunCommand.h"
+#include "tests/support/WalkRun.h"
 
 #include <chrono>
 #include <filesystem>
@@ -17,12 +19,15 @@ namespace twoterminals {
 inline const std::string kRun =
     "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR "' '" VELTRONA_SOURCE_DIR "/scripts/run'";
 
-// scripts/run with the options and the walk of scripts/walks/ in the
-// background: its exit status and output once it ends.
-inline std::future<testsupport::CommandRun> runWalk(const std::string& options, const std::string& walk) {
-    return std::async(std::launch::async,
-                      [command = kRun + " " + options + " --script '" VELTRONA_SOURCE_DIR "/scripts/walks/" + walk +
-                                 "' 2>&1"] { return testsupport::runCommand(command); });
+// scripts/run with the options and the walk of scripts/walks/, with its
+// picture checks (the checked copy goes beside the data directories, into
+// the folder), in the background: its exit status and output once it ends.
+inline std::future<testsupport::CommandRun> runWalk(const std::string& options, const std::string& walk,
+                                                    const std::filesystem::path& folder) {
+    const auto checked = testsupport::checkedWalk(walk, folder);
+    return std::async(std::launch::async, [command = kRun + " " + options + " --script '" + checked.string() + "' 2>&1"] {
+        return testsupport::runCommand(command);
+    });
 }
 
 // The options of the first terminal, which starts the sandbox of its data

@@ -3,7 +3,7 @@
 // contacts, holds the microphone and leaves the room, and exits 0.
 
 #include "tests/foundation/TemporaryDirectory.h"
-#include "tests/support/RunCommand.h"
+#include "tests/support/WalkRun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,7 @@ namespace {
 
 TEST(IntercomWalkTest, TheIntercomWalkRunsToItsEnd) {
     foundation_test::TemporaryDirectory home;
-    const std::string command = "env VELTRONA_SKIP_BUILD=1 VELTRONA_BUILD_DIR='" VELTRONA_BINARY_DIR
-                                "' '" VELTRONA_SOURCE_DIR "/scripts/run' --im-console --data-dir '" +
-                                (home.path() / "data").string() +
-                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/intercom.txt' 2>&1";
-    const auto [status, output] = testsupport::runCommand(command);
+    const auto [status, output] = testsupport::runWalk("intercom.txt", home.path() / "data", "--im-console");
     EXPECT_EQ(status, 0) << output;
 }
 
