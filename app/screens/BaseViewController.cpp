@@ -10,7 +10,6 @@
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITabBarController.h"
 
 namespace {
 
@@ -45,13 +44,11 @@ void BaseViewController::setNavBackgroundColor(const std::shared_ptr<platform::U
     navigation->navigationBar()->setBackgroundColor(platform::UIColor::blackColor());
 }
 
-void BaseViewController::hideTabBar() {
-    if (auto tabs = tabBarController()) tabs->setTabBarHidden(true);
-}
+void BaseViewController::hideTabBar() { setHidesTabBar(true); }
 
 void BaseViewController::removeBackNavAndShowTabBar() {
     navigationItem().setLeftBarButtonItem(nullptr);
-    if (auto tabs = tabBarController()) tabs->setTabBarHidden(false);
+    setHidesTabBar(false);
 }
 
 void BaseViewController::addRightBarButtonItem(const std::string& title, std::function<void()> action) {

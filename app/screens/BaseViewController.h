@@ -38,11 +38,13 @@ public:
     void setNavTitle(const std::string& title);
     // A one-colour background image of the navigation bar.
     void setNavBackgroundColor(const std::shared_ptr<platform::UIColor>& color);
-    // Hides the tab bar of the tab bar controller holding the screen, if any:
-    // it stays hidden through the pushes and pops that follow until a screen
-    // shows it again (removeBackNavAndShowTabBar), and the screens reach the
-    // bottom edge meanwhile.
+    // The screen hides the tab bar of the tab bar controller holding it: the
+    // bar stays hidden while the screen is on its tab's navigation stack (the
+    // screens above it reach the bottom edge too) and shows again once the
+    // stack is back to screens that hide nothing.
     void hideTabBar();
+    // Removes the back button; the screen hides the tab bar no more, so it
+    // shows while no screen on the stack hides it.
     void removeBackNavAndShowTabBar();
     // The right items become [fixed space, item], replacing any before.
     void addRightBarButtonItem(const std::string& title, std::function<void()> action);

@@ -8,8 +8,6 @@
 #include "messaging/home/TitleBar.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UITabBar.h"
-#include "platform/ui/UITabBarController.h"
 
 using namespace platform;
 
@@ -26,7 +24,7 @@ std::shared_ptr<HuanjiaoCenterVC> HuanjiaoCenterVC::initWithData(const PlistValu
 }
 
 void HuanjiaoCenterVC::viewDidLoad() {
-    if (auto tabs = tabBarController()) tabs->setTabBarHidden(true);
+    setHidesTabBar(true);
     // The class bar lies at the top of the view, below the navigation bar.
     setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(UIColor::whiteColor());

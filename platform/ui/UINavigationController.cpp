@@ -107,8 +107,12 @@ void UINavigationController::refreshBar() {
 
 bool UINavigationController::hidesBottomBar() {
     auto stack = viewControllers();
-    return std::any_of(stack.begin() + (stack.empty() ? 0 : 1), stack.end(),
-                       [](auto& controller) { return controller->hidesBottomBarWhenPushed(); });
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+        const UIViewController& screen = *stack[i];
+        const bool pushedHiding = i > 0 && (screen.pushedHidingBottomBar_ || screen.hidesBottomBarWhenPushed());
+        if (pushedHiding || screen.hidesTabBar()) return true;
+    }
+    return false;
 }
 
 void UINavigationController::setNavigationBarHidden(bool hidden, bool) {
@@ -149,6 +153,7 @@ void UINavigationController::pushViewController(const std::shared_ptr<UIViewCont
     auto self = selfAs<UIViewController>();
     // The screen is on the stack at once, as on the phone: when its view
     // loads and appears, it has its navigation controller and bar to set up.
+    controller->pushedHidingBottomBar_ = controller->hidesBottomBarWhenPushed();
     addChildViewController(controller);
     transition(from, controller, animated, [&] { controller->didMoveToParentViewController(self); });
 }
@@ -200,6 +205,7 @@ void UINavigationController::setViewControllers(std::vector<std::shared_ptr<UIVi
         }
         for (auto& controller : controllers) {
             controller->removeFromParentViewController();
+            controller->pushedHidingBottomBar_ = controller->hidesBottomBarWhenPushed();
             addChildViewController(controller);
             controller->didMoveToParentViewController(self);
         }

@@ -39,7 +39,10 @@ public:
     std::shared_ptr<UINavigationControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UINavigationControllerDelegate>& delegate) { delegate_ = delegate; }
 
-    // The top screen asks for the tab bar to be hidden.
+    // A screen on the stack keeps the tab bar hidden: one pushed with
+    // hidesBottomBarWhenPushed (or holding it now), or any screen that hides
+    // the tab bar itself (hidesTabBar). Back at screens that hide nothing,
+    // the tab bar shows.
     bool hidesBottomBar();
     // Shows the top screen's navigation item again after it changed.
     void refreshBar();

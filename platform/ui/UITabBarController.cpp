@@ -93,14 +93,10 @@ void UITabBarController::showSelected(std::size_t index) {
     });
 }
 
-void UITabBarController::setTabBarHidden(bool hidden) {
-    hiddenByApplication_ = hidden;
-    updateTabBarVisibility();
-}
-
 void UITabBarController::updateTabBarVisibility() {
-    auto nav = std::dynamic_pointer_cast<UINavigationController>(selectedViewController());
-    tabBar()->setHidden(hiddenByApplication_ || (nav && nav->hidesBottomBar()));
+    auto selected = selectedViewController();
+    auto nav = std::dynamic_pointer_cast<UINavigationController>(selected);
+    tabBar()->setHidden(nav ? nav->hidesBottomBar() : selected && selected->hidesTabBar());
     layoutSelected();
 }
 

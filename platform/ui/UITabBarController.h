@@ -30,10 +30,9 @@ public:
     std::shared_ptr<UITabBar> tabBar();
     std::shared_ptr<UITabBarControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UITabBarControllerDelegate>& delegate) { delegate_ = delegate; }
-    // Hides the bar while the selected navigation stack asks for it.
+    // Hides the bar while a screen of the selected tab asks for it (see
+    // UINavigationController::hidesBottomBar), and shows it once none does.
     void updateTabBarVisibility();
-    // Hidden by the application regardless of the screens.
-    void setTabBarHidden(bool hidden);
 
     void loadView() override;
 
@@ -46,7 +45,6 @@ private:
 
     std::shared_ptr<UITabBar> tabBar_;
     std::size_t selectedIndex_ = 0;
-    bool hiddenByApplication_ = false;
     std::weak_ptr<UITabBarControllerDelegate> delegate_;
 };
 

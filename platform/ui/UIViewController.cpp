@@ -50,6 +50,11 @@ std::shared_ptr<UITabBarItem> UIViewController::tabBarItem() {
     return tabBarItem_;
 }
 
+void UIViewController::setHidesTabBar(bool hides) {
+    hidesTabBar_ = hides;
+    if (auto tabs = tabBarController()) tabs->updateTabBarVisibility();
+}
+
 void UIViewController::setTabBarItem(std::shared_ptr<UITabBarItem> item) { tabBarItem_ = std::move(item); }
 
 void UIViewController::addChildViewController(const std::shared_ptr<UIViewController>& child) {

@@ -54,6 +54,11 @@ public:
     void setTabBarItem(std::shared_ptr<UITabBarItem> item);
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
+    // The screen keeps the tab bar hidden while it is on its tab's navigation
+    // stack (or is the tab's own screen); the tab bar shows again once no
+    // screen there hides it.
+    bool hidesTabBar() const { return hidesTabBar_; }
+    void setHidesTabBar(bool hides);
     UIRectEdge edgesForExtendedLayout() const { return edgesForExtendedLayout_; }
     void setEdgesForExtendedLayout(UIRectEdge edges) { edgesForExtendedLayout_ = edges; }
     UIModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
@@ -102,6 +107,7 @@ protected:
     void setParentViewController(const std::shared_ptr<UIViewController>& parent) { parent_ = parent; }
 
 private:
+    friend class UINavigationController;
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     std::shared_ptr<UIViewController> outermostController();
 
@@ -110,6 +116,10 @@ private:
     UINavigationItem navigationItem_;
     std::shared_ptr<UITabBarItem> tabBarItem_;
     bool hidesBottomBarWhenPushed_ = false;
+    // Set when a navigation controller took the screen onto its stack with
+    // the flag above: the flag may be cleared right after the push.
+    bool pushedHidingBottomBar_ = false;
+    bool hidesTabBar_ = false;
     UIRectEdge edgesForExtendedLayout_ = UIRectEdge::All;
     UIModalPresentationStyle modalPresentationStyle_ = UIModalPresentationStyle::FullScreen;
     std::weak_ptr<UIViewController> parent_;

@@ -164,8 +164,81 @@ TEST_F(ControllerLifecycleTest, TabTapsAskTheDelegate) {
     EXPECT_EQ(tabs->selectedIndex(), 1u);
     EXPECT_EQ(delegate->asked, (std::vector<std::string>{"会员", "我的"}));
     EXPECT_EQ(delegate->selected, (std::vector<std::string>{"会员"}));
-    tabs->setTabBarHidden(true);
+    tabs->selectedViewController()->setHidesTabBar(true);  // a tab's own screen hides the tab bar
     EXPECT_FALSE(driver.isShowing("首页"));
+    tabs->selectedViewController()->setHidesTabBar(false);
+    EXPECT_TRUE(driver.isShowing("首页"));
+}
+
+// A screen that hides the tab bar itself as its view loads.
+class HidingTheTabBar : public UIViewController {
+public:
+    void viewDidLoad() override { setHidesTabBar(true); }
+};
+
+// The tab bar follows the screens on the selected tab's stack: a screen
+// pushed hiding the bottom bar (its flag cleared right after the push, as
+// the messaging tab does) or one that hides the tab bar itself keeps it
+// hidden while it is on the stack, also under the screens pushed over it;
+// popped back to screens that hide nothing, the bar shows without any of
+// them asking for it, and a tab whose stack hides nothing shows it.
+TEST_F(ControllerLifecycleTest, TheTabBarShowsWhileNoScreenOnTheSelectedStackHidesIt) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<UIViewController>(UINavigationController&)> push;  // the screen pushed first
+        bool hides;
+    };
+    auto pushedHidingBottomBar = [this](UINavigationController& nav) {
+        auto detail = screen("pushed");
+        detail->setHidesBottomBarWhenPushed(true);
+        nav.pushViewController(detail, true);
+        detail->setHidesBottomBarWhenPushed(false);
+        return detail;
+    };
+    auto hidingItself = [](UINavigationController& nav) {
+        auto detail = std::make_shared<HidingTheTabBar>();
+        nav.pushViewController(detail, true);
+        return detail;
+    };
+    auto plain = [this](UINavigationController& nav) {
+        auto detail = screen("plain");
+        nav.pushViewController(detail, true);
+        return detail;
+    };
+    const Case cases[] = {
+        {"pushed hiding the bottom bar", pushedHidingBottomBar, true},
+        {"hiding the tab bar itself", hidingItself, true},
+        {"hiding nothing", plain, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = screen("首页");
+        auto nav = std::make_shared<UINavigationController>(root);
+        auto other = std::make_shared<UINavigationController>(screen("会员"));
+        other->setTitle("会员");
+        auto tabs = std::make_shared<UITabBarController>();
+        tabs->setViewControllers({nav, other});
+        show(tabs);
+        c.push(*nav);
+        driver.settle();
+        EXPECT_EQ(tabs->tabBar()->isHidden(), c.hides);
+        // A screen over it keeps the bar as it was.
+        nav->pushViewController(screen("over"), true);
+        EXPECT_EQ(tabs->tabBar()->isHidden(), c.hides);
+        // The other tab's stack hides nothing; back on this tab its stack decides again.
+        tabs->setSelectedIndex(1);
+        EXPECT_FALSE(tabs->tabBar()->isHidden());
+        tabs->setSelectedIndex(0);
+        EXPECT_EQ(tabs->tabBar()->isHidden(), c.hides);
+        nav->popViewControllerAnimated(true);
+        EXPECT_EQ(tabs->tabBar()->isHidden(), c.hides);
+        nav->popViewControllerAnimated(true);
+        driver.settle();
+        EXPECT_FALSE(tabs->tabBar()->isHidden());
+        EXPECT_EQ(nav->view()->frame().height(), UIScreen::mainScreen().bounds().height() - UITabBar::height);
+        driver.tap("会员");
+        EXPECT_EQ(tabs->selectedIndex(), 1u);
+    }
 }
 
 TEST_F(ControllerLifecycleTest, ANewTitleShowsInTheNavigationAndTabBars) {
