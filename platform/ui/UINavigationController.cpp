@@ -60,6 +60,14 @@ void UINavigationController::loadView() {
 
 void UINavigationController::viewWillLayoutSubviews() { layoutContent(); }
 
+void UINavigationController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    // The bar took the item when the view loaded; the screen's will-appear,
+    // which came after, may have changed it (a tab's first screen removing
+    // its back item).
+    refreshBar();
+}
+
 namespace {
 
 // A bar is opaque when made so, or when its background picture has no

@@ -49,6 +49,8 @@ public:
 
     void loadView() override;
     void viewWillLayoutSubviews() override;
+    // The bar shows the top screen's item as its will-appear left it.
+    void viewDidAppear(bool animated) override;
 
 protected:
     std::vector<std::shared_ptr<UIViewController>> childrenForAppearance() const override;

@@ -2,7 +2,7 @@
 // first screens, over HTTPS to the sandbox: each screen a tab's first
 // screen opens is opened with the taps a staff member makes, left with the
 // way back the screen shows, and the tab bar is there again with every
-// other tab to be chosen.
+// other tab to be chosen. A tab's first screen shows no way back.
 
 #include "app/core/UserInfo.h"
 #include "app/screens/LoginManager.h"
@@ -107,5 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
                     Opening{"MeIncome", kMe, {{"收入"}}},
                     Opening{"MeVerifications", kMe, {{"核销记录"}}}),
     [](const testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
+
+// The first time each tab shows, and again after the others, its first
+// screen offers no way back.
+TEST_F(MainTabBarTest, ATabsFirstScreenShowsNoBackButton) {
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t tab = 0; tab < kTabCount; ++tab) {
+            SCOPED_TRACE(tab);
+            if (tab != tabs->selectedIndex()) selectTab(tab);
+            EXPECT_FALSE(driver.isShowing("image NavBack")) << driver.screenText();
+        }
+    }
+}
 
 }  // namespace

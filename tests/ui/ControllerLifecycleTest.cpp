@@ -241,6 +241,34 @@ TEST_F(ControllerLifecycleTest, TheTabBarShowsWhileNoScreenOnTheSelectedStackHid
     }
 }
 
+// A tab's first screen, as the application's tab roots are: a back item
+// when its view loads, taken away again each time it is about to appear.
+class RemovingItsBackItem : public UIViewController {
+public:
+    void viewDidLoad() override {
+        navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle("后退", UIBarButtonItemStyle::Plain, [] {}));
+    }
+    void viewWillAppear(bool) override { navigationItem().setLeftBarButtonItem(nullptr); }
+};
+
+// The bar shows the item as the screen's will-appear left it, also the first
+// time a tab shows its navigation controller, whose view (and bar) loaded
+// before the screen was about to appear.
+TEST_F(ControllerLifecycleTest, TheBarShowsTheItemAsTheScreenLeftItOnAppearing) {
+    auto first = std::make_shared<UINavigationController>(std::make_shared<RemovingItsBackItem>());
+    auto second = std::make_shared<UINavigationController>(std::make_shared<RemovingItsBackItem>());
+    first->setTitle("首页");
+    second->setTitle("知识");
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({first, second});
+    show(tabs);
+    EXPECT_FALSE(driver.isShowing("后退"));
+    driver.tap("知识");
+    EXPECT_FALSE(driver.isShowing("后退"));
+    driver.tap("首页");
+    EXPECT_FALSE(driver.isShowing("后退"));
+}
+
 TEST_F(ControllerLifecycleTest, ANewTitleShowsInTheNavigationAndTabBars) {
     auto home = screen("首页");
     auto nav = std::make_shared<UINavigationController>(home);
