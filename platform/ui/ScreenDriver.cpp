@@ -13,6 +13,7 @@
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
+#include "platform/ui/UnseenRows.h"
 
 #include <algorithm>
 #include <sstream>
@@ -77,6 +78,12 @@ void ScreenDriver::fail(const std::string& message) const {
     throw ScreenDriverError(message + "\nOn screen:\n" + screen);
 }
 
+void ScreenDriver::failShowingNothing(const std::string& text, const std::string& message) const {
+    auto win = window();
+    const std::string unseen = win ? unseenRowShowing(*win, text) : "";
+    fail(unseen.empty() ? message : unseen);
+}
+
 std::vector<ScreenItem> ScreenDriver::items() const {
     auto win = window();
     if (!win) return {};
@@ -108,7 +115,7 @@ std::vector<std::shared_ptr<UIView>> ScreenDriver::findAllByText(const std::stri
 
 std::shared_ptr<UIView> ScreenDriver::find(const std::string& text) const {
     auto found = findAllByText(text);
-    if (found.empty()) fail("nothing on screen shows \"" + text + "\"");
+    if (found.empty()) failShowingNothing(text, "nothing on screen shows \"" + text + "\"");
     return found.front();
 }
 
@@ -295,7 +302,7 @@ bool ScreenDriver::takesTaps(const std::shared_ptr<UIView>& view) const {
 
 std::shared_ptr<UIView> ScreenDriver::findTappable(const std::string& text) const {
     auto found = findAllByText(text);
-    if (found.empty()) fail("nothing on screen shows \"" + text + "\"");
+    if (found.empty()) failShowingNothing(text, "nothing on screen shows \"" + text + "\"");
     auto it = std::find_if(found.begin(), found.end(), [this](const auto& view) { return takesTaps(view); });
     return it != found.end() ? *it : found.front();
 }
@@ -319,7 +326,7 @@ void ScreenDriver::tap(const std::string& text) { tapShowing(findTappable(text),
 
 void ScreenDriver::tap(const std::string& text, int nth) {
     auto found = findAllTappable(text);
-    if (found.empty()) fail("nothing that takes taps shows \"" + text + "\"");
+    if (found.empty()) failShowingNothing(text, "nothing that takes taps shows \"" + text + "\"");
     if (nth < 1 || nth > static_cast<int>(found.size())) {
         fail(std::to_string(found.size()) + " items that take taps show \"" + text + "\", not " +
              std::to_string(nth));
@@ -628,24 +635,16 @@ void ScreenDriver::back() {
     auto win = window();
     auto nav = win ? topNavigationController(win->topViewController()) : nullptr;
     if (!nav || nav->isNavigationBarHidden()) fail("there is no navigation bar to go back with");
-    auto top = nav->topViewController();
-    if (auto left = top ? top->navigationItem().leftBarButtonItem() : nullptr) {
-        // A custom left item that is no button itself holds the back button
-        // (with the screen's title beside it): its first button is the way back.
-        auto custom = left->customView;
-        if (custom && !std::dynamic_pointer_cast<UIControl>(custom)) {
-            auto button = firstControlIn(custom);
-            if (!button) fail("the screen offers no way back");
-            tap(button);
-        } else {
-            left->perform();
-        }
-    } else if (auto button = nav->navigationBar()->backButton()) {
-        tap(button);
-    } else {
-        fail("the screen offers no way back");
+    // What the bar shows on its left: the screen's left item, else the back
+    // button. A left item that is no button itself holds the back button (with
+    // the screen's title beside it): its first button is the way back.
+    auto bar = nav->navigationBar();
+    std::shared_ptr<UIView> way = bar->backButton();
+    if (auto left = bar->leftItemView()) {
+        way = std::dynamic_pointer_cast<UIControl>(left) ? left : firstControlIn(left);
     }
-    settle();
+    if (!way) fail("the screen offers no way back");
+    tap(way);
 }
 
 std::vector<std::string> ScreenDriver::visibleTexts() const {

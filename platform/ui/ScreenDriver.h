@@ -129,6 +129,9 @@ private:
     // off the screen, outside what holds it, or covered by another view.
     CGPoint touchPoint(const std::shared_ptr<UIView>& view, std::optional<CGRect> part = std::nullopt) const;
     [[noreturn]] void fail(const std::string& message) const;
+    // Fails for a text no item on screen shows: with where it lies when a
+    // list holds it in a row out of view, else with the message.
+    [[noreturn]] void failShowingNothing(const std::string& text, const std::string& message) const;
     // The finger a press on the view at the window location would put down:
     // on what the view (or the view under the point) acts through.
     std::shared_ptr<Finger> fingerOn(const std::shared_ptr<UIView>& view, CGPoint location) const;

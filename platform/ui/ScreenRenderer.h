@@ -35,8 +35,8 @@ public:
     // frame appended when asked; a button in brackets, and "(disabled)",
     // "(selected)" or "(editing)" (the field being typed into) after it. An
     // item a finger cannot reach ends with a mark that says why (TouchReach):
-    // "[off screen]", "[scrolled out of view]", "[outside ...]" or
-    // "[covered by ...]".
+    // "[no size]" (it paints nothing), "[off screen]", "[scrolled out of
+    // view]", "[outside ...]" or "[covered by ...]".
     static std::string render(const UIWindow& window, bool numbered = false, bool withFrames = false);
     static std::string line(const ScreenItem& item, bool withFrame);
     // "(x,y widthxheight)".

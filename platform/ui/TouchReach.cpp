@@ -85,6 +85,7 @@ TouchReach TouchReach::of(const UIView& view, const UIWindow& window, std::optio
     if (isEmpty(visible)) {
         reach.obstacle_ = Obstacle::NoSize;
         reach.reason_ = "has no size on screen";
+        reach.mark_ = "no size";
         return reach;
     }
     const CGRect screen = window.bounds();

@@ -41,8 +41,9 @@ public:
     // (667)" or "is covered by UIView "emoji keyboard" (0,633 375x216)".
     const std::string& reason() const { return reason_; }
     // The mark the screen's text puts after an item a finger cannot reach:
-    // "[off screen]", "[scrolled out of view]", "[outside UIView (0,0 375x0)]"
-    // or "[covered by UINavigationBar]"; empty when reachable or without size.
+    // "[no size]" (it paints nothing), "[off screen]", "[scrolled out of
+    // view]", "[outside UIView (0,0 375x0)]" or "[covered by
+    // UINavigationBar]"; empty when reachable.
     std::string mark() const;
 
 private:

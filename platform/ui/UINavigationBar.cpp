@@ -15,6 +15,7 @@ void UINavigationBar::clear() {
     if (titleLabel_) titleLabel_->removeFromSuperview();
     titleLabel_.reset();
     backButton_.reset();
+    leftItemView_.reset();
 }
 
 void UINavigationBar::showItem(UINavigationItem& item, std::function<void()> back) {
@@ -38,6 +39,7 @@ void UINavigationBar::showItem(UINavigationItem& item, std::function<void()> bac
             continue;
         }
         auto view = UIBarButtonItem::viewForItem(barItem);
+        if (!leftItemView_) leftItemView_ = view;
         CGSize size = view->frame().size == CGSize{} ? view->intrinsicContentSize() : view->frame().size;
         view->setFrame(CGRectMake(x, (height - size.height) / 2, size.width, size.height));
         x += size.width + 8;

@@ -34,6 +34,8 @@ public:
     // Shows the item; back is what the back button does, or empty for none.
     void showItem(UINavigationItem& item, std::function<void()> back);
     std::shared_ptr<UIButton> backButton() const { return backButton_; }
+    // The view shown for the item's first left bar item, if any.
+    std::shared_ptr<UIView> leftItemView() const { return leftItemView_; }
     std::shared_ptr<UILabel> titleLabel() const { return titleLabel_; }
 
     std::string typeName() const override { return "UINavigationBar"; }
@@ -44,6 +46,7 @@ private:
     std::map<UIBarMetrics, std::shared_ptr<UIImage>> backgrounds_;
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UIButton> backButton_;
+    std::shared_ptr<UIView> leftItemView_;
     std::vector<std::shared_ptr<UIView>> itemViews_;
 };
 

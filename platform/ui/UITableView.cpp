@@ -77,6 +77,25 @@ std::optional<NSIndexPath> UITableView::indexPathForCell(const UITableViewCell& 
     return std::nullopt;
 }
 
+std::optional<NSIndexPath> UITableView::rowOutOfView(const std::function<bool(const UITableViewCell&)>& accepts) {
+    auto source = dataSource();
+    if (!source || tiling_) return std::nullopt;
+    for (int s = 0; s < numberOfSections(); ++s) {
+        for (int r = 0; r < numberOfRowsInSection(s); ++r) {
+            NSIndexPath path{s, r};
+            if (visible_.count(path)) continue;
+            auto cell = source->cellForRowAtIndexPath(*this, path);
+            if (!cell || cell->superview()) continue;  // none, or one the table shows for another row
+            cell->setFrame(rectForRowAtIndexPath(path));
+            cell->layoutIfNeeded();
+            const bool accepted = accepts(*cell);
+            recycle(cell);
+            if (accepted) return path;
+        }
+    }
+    return std::nullopt;
+}
+
 int UITableView::numberOfRowsInSection(int section) const {
     if (section < 0 || section >= numberOfSections()) return 0;
     return static_cast<int>(sections_[static_cast<std::size_t>(section)].rowY.size());

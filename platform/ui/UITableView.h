@@ -98,6 +98,12 @@ public:
     std::vector<std::shared_ptr<UITableViewCell>> visibleCells() const;
     std::vector<NSIndexPath> indexPathsForVisibleRows() const;
     std::optional<NSIndexPath> indexPathForCell(const UITableViewCell& cell) const;
+    // The first row outside the rows in view whose cell, as it would show
+    // there, the test accepts: each such row's cell is asked of the data
+    // source, laid out at the row's place, tested and put back in the pool
+    // (the delegate is not told it displays). For a user looking for
+    // something further down the list.
+    std::optional<NSIndexPath> rowOutOfView(const std::function<bool(const UITableViewCell&)>& accepts);
 
     // Data.
     void reloadData();

@@ -125,6 +125,7 @@ TEST_F(MeTabTest, TheRowsScreensHideTheTabBarUntilTheTabIsBack) {
         ASSERT_NE(opened, me);
         EXPECT_TRUE(tabs->tabBar()->isHidden());
         EXPECT_EQ(opened->view()->frameInWindow().maxY(), bottom);
+        ASSERT_TRUE(waitForOverlayToEnd());
         driver.back();
         driver.wait(1);
         ASSERT_EQ(meTop(), me);

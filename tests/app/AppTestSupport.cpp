@@ -1,6 +1,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/app/SettleUntil.h"
 
+#include "app/ui/LoadingView.h"
 #include "launch/ApplicationScreens.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HTTPClient.h"
@@ -71,6 +72,12 @@ void AppTest::launch() {
 
 bool AppTest::waitForServer(const std::function<bool()>& condition) {
     return testsupport::settleUntil(driver, condition);
+}
+
+bool AppTest::waitForOverlayToEnd() {
+    auto shown = [] { return LoadingView::shareInstance()->isShowing(); };
+    for (int step = 0; shown() && step < 22; ++step) driver.wait(0.5);  // its time-out is 10 s
+    return !shown();
 }
 
 void AppTest::letRequestsFinish(std::size_t answers) {

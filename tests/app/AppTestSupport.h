@@ -47,6 +47,10 @@ protected:
     // Runs the main loop until the condition holds or five seconds of real
     // time have passed; the virtual clock does not move.
     bool waitForServer(const std::function<bool()>& condition);
+    // Lets time pass on the virtual clock until the loading overlay is gone,
+    // as a user waits for it before the next touch (its shield takes every
+    // touch): its replies end it, or its own time-out at the latest.
+    bool waitForOverlayToEnd();
     // Moves the clock past the login's half second, then waits for the
     // server to have answered that many requests of this test and for the
     // replies to be handled (no request in flight but those the server holds).

@@ -178,6 +178,7 @@ TEST_F(HomeTabTest, EveryNoticeOpensAPageWhateverItsLink) {
         EXPECT_EQ(web->url, c.address);
         EXPECT_EQ(web->barTitle, "最新通知");
         EXPECT_EQ(web->web()->requests(), c.loads ? std::vector<std::string>{c.address} : std::vector<std::string>{});
+        ASSERT_TRUE(waitForOverlayToEnd());
         driver.back();
         driver.wait(1);
         EXPECT_EQ(top(), home);

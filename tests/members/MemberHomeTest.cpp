@@ -127,6 +127,7 @@ TEST_F(MemberHomeTest, TwoPatientsSwitchBothWaysAndCancelKeepsThePatient) {
     EXPECT_EQ(web->url,
               "http://127.0.0.1:" + std::to_string(server().port()) + "/hcms/wechat/nutrition.do?patientId=30002");
     EXPECT_EQ(web->barTitle, "健康档案");
+    ASSERT_TRUE(waitForOverlayToEnd());
     driver.back();
     driver.wait(1);
 

@@ -17,6 +17,17 @@ using namespace platform;
 
 namespace {
 
+// The message of the driver's refusal, without the screen after it.
+std::string refusal(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ScreenDriverError& error) {
+        std::string message = error.what();
+        return message.substr(0, message.find('\n'));
+    }
+    return "(not refused)";
+}
+
 class FormTest : public uitest::UiTest {
 protected:
     void SetUp() override {
@@ -106,6 +117,57 @@ TEST_F(FormTest, BackTapsTheBackButtonOfACustomLeftItemAndClearEmptiesATextView)
     EXPECT_TRUE(text->isFirstResponder());
     driver.back();
     EXPECT_EQ(form->navigationController()->topViewController(), form);
+}
+
+// Going back is a finger on what the bar shows on its left, whatever it is:
+// while something covers it (a message box over the bar), back is refused
+// with what covers it and the screen stays.
+TEST_F(FormTest, BackIsRefusedWhileSomethingCoversTheWayBack) {
+    struct Case {
+        const char* name;
+        std::function<void(UINavigationItem&, std::function<void()>)> leftItem;  // given what goes back
+    };
+    const Case cases[] = {
+        {"the bar's back button", [](UINavigationItem&, std::function<void()>) {}},
+        {"a left item with a picture",
+         [](UINavigationItem& item, std::function<void()> goBack) {
+             item.setLeftBarButtonItem(UIBarButtonItem::withImage(UIImage::imageWithColor(*UIColor::whiteColor()),
+                                                                  UIBarButtonItemStyle::Plain, std::move(goBack)));
+         }},
+        {"a custom left view holding the back button",
+         [](UINavigationItem& item, std::function<void()> goBack) {
+             auto holder = std::make_shared<UIView>(CGRectMake(0, 0, 100, 40));
+             auto button = std::make_shared<UIButton>();
+             button->setFrame(CGRectMake(0, 10, 20, 20));
+             button->setAccessibilityLabel("返回");
+             button->addTarget(UIControlEvents::TouchUpInside, std::move(goBack));
+             holder->addSubview(button);
+             item.setLeftBarButtonItem(UIBarButtonItem::withCustomView(holder));
+         }},
+    };
+    auto navigation = form->navigationController();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto next = std::make_shared<UIViewController>();
+        next->setTitle("详情");
+        std::weak_ptr<UINavigationController> weak = navigation;
+        c.leftItem(next->navigationItem(), [weak] {
+            if (auto nav = weak.lock()) nav->popViewControllerAnimated(true);
+        });
+        navigation->pushViewController(next, true);
+        auto message = std::make_shared<UIView>(CGRectMake(0, 0, 375, 120));
+        message->setAccessibilityIdentifier("message");
+        window->addSubview(message);
+        driver.settle();
+        const std::string refused = refusal([&] { driver.back(); });
+        EXPECT_NE(refused.find(" is covered by UIView \"message\" (0,0 375x120): a finger cannot reach it"),
+                  std::string::npos)
+            << refused;
+        EXPECT_EQ(navigation->topViewController(), next);
+        message->removeFromSuperview();
+        driver.back();
+        EXPECT_EQ(navigation->topViewController(), form);
+    }
 }
 
 // A sign-in screen with the traps of a real one: the navigation bar's title
@@ -341,16 +403,6 @@ protected:
         form = std::make_shared<LongFormScreen>();
         show(std::make_shared<UINavigationController>(form));
     }
-    // The message of the driver's refusal, without the screen after it.
-    static std::string refusal(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const ScreenDriverError& error) {
-            std::string message = error.what();
-            return message.substr(0, message.find('\n'));
-        }
-        return "(not refused)";
-    }
     std::shared_ptr<LongFormScreen> form;
 };
 
@@ -425,19 +477,24 @@ TEST_F(ReachTest, TheScreenMarksWhatAFingerCannotReach) {
     auto under = std::make_shared<UILabel>(CGRectMake(120, 300, 100, 20));
     under->setText("加载中的内容");
     form->view()->addSubview(under);
+    // A label its screen never gave a size: it paints nothing.
+    auto unsized = std::make_shared<UILabel>(CGRectMake(15, 400, 0, 0));
+    unsized->setText("未排版");
+    form->view()->addSubview(unsized);
     driver.settle();
 
     EXPECT_EQ(driver.screenText(),
               "button [提交] [covered by UINavigationBar]\n"
               "label 长表单\n"
               "button [分享] [outside UIView \"tools\" (0,200 375x0)]\n"
-              "label 加载中的内容 [covered by UIView \"loading\"]\n");
+              "label 加载中的内容 [covered by UIView \"loading\"]\n"
+              "label 未排版 [no size]\n");
     EXPECT_EQ(refusal([&] { driver.tap("分享"); }),
               "button \"分享\" at (15,200 100x30) lies outside UIView \"tools\" (0,200 375x0), where touches do not "
               "reach: a finger cannot reach it");
     loading->removeFromSuperview();
     driver.scroll(form->scroll, 0, -80);
-    EXPECT_EQ(driver.screenText(), "label 长表单\nbutton [提交]\nbutton [分享] [outside UIView \"tools\" (0,200 375x0)]\nlabel 加载中的内容\n");
+    EXPECT_EQ(driver.screenText(), "label 长表单\nbutton [提交]\nbutton [分享] [outside UIView \"tools\" (0,200 375x0)]\nlabel 加载中的内容\nlabel 未排版 [no size]\n");
 }
 
 TEST_F(RendererTest, PickersShowTheirChoiceAndTellTheDelegate) {

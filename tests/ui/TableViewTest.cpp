@@ -96,6 +96,42 @@ TEST_F(TableViewTest, OnlyVisibleRowsHaveCellsAndScrolledOutCellsAreReused) {
     EXPECT_EQ(reuses, 2);
 }
 
+// A tap on a row the list has not laid out, below its visible rows or
+// scrolled past above them, says where the row lies and that a scroll
+// reaches it; looking for it leaves the list as it was and tells the
+// delegate nothing. A text no row shows is still shown by nothing.
+TEST_F(TableViewTest, ATapOnARowOutOfViewSaysToScrollToIt) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 30; ++i) many.push_back("第" + std::to_string(i) + "行");
+    rows->sections = {many};
+    table->reloadData();
+    driver.settle();
+    auto refusal = [&](const std::string& text) {
+        try {
+            driver.tap(text);
+        } catch (const ScreenDriverError& error) {
+            const std::string message = error.what();
+            return message.substr(0, message.find('\n'));
+        }
+        return std::string("(not refused)");
+    };
+    const auto firstRows = visibleRowTexts();
+    EXPECT_EQ(refusal("第20行"),
+              "\"第20行\" lies below the visible rows of UITableView (0,0 375x300); scroll to reach it");
+    EXPECT_EQ(refusal("第30行"), "nothing on screen shows \"第30行\"");
+    EXPECT_EQ(visibleRowTexts(), firstRows);
+    EXPECT_TRUE(rows->log.take().empty());
+
+    driver.scroll(table, 0, 700);
+    driver.tap("第20行");
+    EXPECT_EQ(rows->log.take(), (std::vector<std::string>{"select 0.20"}));
+    EXPECT_EQ(refusal("第1行"),
+              "\"第1行\" lies above the visible rows of UITableView (0,0 375x300); scroll to reach it");
+    for (const auto& path : table->indexPathsForVisibleRows()) {
+        EXPECT_EQ(table->cellForRowAtIndexPath(path)->textLabel()->text(), "第" + std::to_string(path.row) + "行");
+    }
+}
+
 TEST_F(TableViewTest, ReloadAndDeleteFollowTheDataSource) {
     rows->sections = {{"a", "b", "c"}, {"d"}};
     rows->titles = {"A", "D"};

@@ -4,7 +4,9 @@
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPickerView.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UITableView.h"
 #include "tests/support/RunCommand.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -319,6 +321,60 @@ TEST_F(TerminalReachTest, ATapOnACoveredItemFailsAndSaysWhatCoversIt) {
               std::string::npos)
         << output.str();
     EXPECT_TRUE(covered->calls.take().empty());
+}
+
+// A member list longer than the screen, pushed over a first screen, with a
+// message box that came up over the navigation bar once it appeared.
+class LongListScreen : public platform::UIViewController, public platform::UITableViewDataSource {
+public:
+    void viewDidLoad() override {
+        using namespace platform;
+        table = std::make_shared<UITableView>(CGRectMake(0, 0, 375, 603));
+        table->setDataSource(std::static_pointer_cast<LongListScreen>(shared_from_this()));
+        view()->addSubview(table);
+    }
+    void viewDidAppear(bool) override {
+        auto message = std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, 375, 100));
+        message->setAccessibilityIdentifier("message");
+        view()->window()->addSubview(message);
+    }
+    int numberOfRowsInSection(platform::UITableView&, int) override { return 40; }
+    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView&,
+                                                                     platform::NSIndexPath path) override {
+        auto cell = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Default, "");
+        cell->textLabel()->setText("会员" + std::to_string(path.row));
+        return cell;
+    }
+    std::shared_ptr<platform::UITableView> table;
+};
+
+// On the terminal, a tap on a row further down the list and a back under
+// the message box fail with what keeps the finger away.
+TEST_F(TerminalReachTest, TapsOnRowsFurtherDownAndBackSayWhatKeepsTheFingerAway) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"tap \"会员35\"",
+         "\"会员35\" lies below the visible rows of UITableView (0,0 375x603); scroll to reach it"},
+        {"back", "button \"返回\" at (8,20 30x44) is covered by UIView \"message\" (0,0 375x100): a finger cannot "
+                 "reach it"},
+    };
+    for (const auto& [command, refusal] : cases) {
+        auto path = std::filesystem::temp_directory_path() / ("list-" + std::to_string(::getpid()) + ".txt");
+        std::ofstream(path) << command << "\n";
+        std::istringstream input;
+        std::ostringstream output;
+        platform::TerminalScreen terminal(input, output);
+        auto first = std::make_shared<platform::UIViewController>();
+        auto list = std::make_shared<LongListScreen>();
+        auto navigation = std::make_shared<platform::UINavigationController>(first);
+        const int status = terminal.run({"--script", path.string()}, [&](const std::shared_ptr<platform::UIWindow>& window) {
+            window->setRootViewController(navigation);
+            navigation->pushViewController(list, false);
+        });
+        std::filesystem::remove(path);
+        EXPECT_EQ(status, 1) << output.str();
+        EXPECT_NE(output.str().find("failed: " + command + "\n" + refusal + "\n"), std::string::npos) << output.str();
+        EXPECT_EQ(navigation->topViewController(), list);
+    }
 }
 
 // Keeps what had been written at each flush.
