@@ -137,7 +137,7 @@ const char* const commandList =
     "  pickfile PATH                      hand a picture, GIF or movie file to the photo picker on top\n"
     "  scroll N POINTS                    drag what scrolls around item N (positive: further down,\n"
     "                                     or further right for what scrolls only sideways)\n"
-    "  back                               the navigation bar's back button\n"
+    "  back                               a finger on the navigation bar's back button (or left item)\n"
     "  wait SECONDS                       let time pass\n"
     "  await \"text\" SECONDS               let time pass until the text shows; fail after SECONDS\n"
     "  expect \"text\"                      fail when the text is not on screen\n"

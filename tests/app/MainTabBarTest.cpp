@@ -5,7 +5,6 @@
 // other tab to be chosen. A tab's first screen shows no way back.
 
 #include "app/core/UserInfo.h"
-#include "app/screens/LoginManager.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarController.h"
 #include "tests/support/app/SandboxAppTest.h"
@@ -39,9 +38,7 @@ protected:
         SandboxAppTest::SetUp();
         if (HasFatalFailure()) return;
         UserInfo::sharedInstance().setAuditStatus(4);
-        LoginManager::sharedInstance()->showMainTabBar(navigation);
-        driver.settle();
-        tabs = std::dynamic_pointer_cast<platform::UITabBarController>(window->topViewController());
+        tabs = presentMainTabBar();
         ASSERT_TRUE(tabs);
         ASSERT_TRUE(waitForReplies());
     }

@@ -161,6 +161,21 @@ TEST(RunScriptTest, TheTourOfEveryTabMeetsNoErrorOnAHealthySandbox) {
     }
 }
 
+// The tabs' walk (scripts/walks/tabs.txt) on a new data directory: back from
+// every screen a tab opens, the tab bar is there to choose the next tab, and
+// the "知识" and "我" tabs first show without a back button.
+TEST(RunScriptTest, TheTabsWalkComesBackToTheTabBarFromEveryScreenATabOpens) {
+    foundation_test::TemporaryDirectory home;
+    auto walk = runWith("", "--data-dir '" + (home.path() / "data").string() +
+                                "' --script '" VELTRONA_SOURCE_DIR "/scripts/walks/tabs.txt'");
+    EXPECT_EQ(walk.status, 0) << walk.output;
+    for (const char* tab : {"知识", "我"}) {
+        EXPECT_EQ(walk.output.find(std::string("1. button [image NavBack]\n2. label ") + tab + "\n"), std::string::npos)
+            << walk.output;
+        EXPECT_NE(walk.output.find(std::string("----\n1. label ") + tab + "\n"), std::string::npos) << walk.output;
+    }
+}
+
 TEST(RunScriptTest, TheSandboxOfADataDirectoryStartsAgainOnItsPorts) {
     foundation_test::TemporaryDirectory home;
     const auto dataDir = home.path() / "data";

@@ -13,7 +13,6 @@
 #include "app/income/RankView.h"
 #include "app/income/SettlementMethodVC.h"
 #include "app/income/SettlementVC.h"
-#include "app/screens/LoginManager.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
@@ -241,9 +240,7 @@ protected:
         IncomeAppTest::SetUp();
         if (HasFatalFailure()) return;
         UserInfo::sharedInstance().setAuditStatus(4);
-        LoginManager::sharedInstance()->showMainTabBar(navigation);
-        driver.settle();
-        tabs = std::dynamic_pointer_cast<platform::UITabBarController>(window->topViewController());
+        tabs = presentMainTabBar();
         ASSERT_TRUE(tabs);
         driver.tap("我");
     }

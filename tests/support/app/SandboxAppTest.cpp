@@ -66,6 +66,12 @@ void SandboxAppTest::open(const std::shared_ptr<platform::UIViewController>& scr
     driver.settle();
 }
 
+std::shared_ptr<platform::UITabBarController> SandboxAppTest::presentMainTabBar() {
+    LoginManager::sharedInstance()->showMainTabBar(navigation);
+    driver.settle();
+    return std::dynamic_pointer_cast<platform::UITabBarController>(window->topViewController());
+}
+
 bool SandboxAppTest::waitFor(const std::function<bool()>& condition) { return settleUntil(driver, condition); }
 
 bool SandboxAppTest::waitForReplies() {

@@ -11,6 +11,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITabBarController.h"
 #include "platform/ui/UIWindow.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tools/sandbox/SandboxServer.h"
@@ -31,6 +32,9 @@ protected:
 
     // Pushes the screen on the member home, as the member home opens it.
     void open(const std::shared_ptr<platform::UIViewController>& screen);
+    // The main tab bar with its five tabs, presented over the stage's screen
+    // as a sign-in presents it.
+    std::shared_ptr<platform::UITabBarController> presentMainTabBar();
     // Runs the main loop until the condition holds or five seconds of real
     // time have passed; the virtual clock does not move.
     bool waitFor(const std::function<bool()>& condition);
