@@ -204,6 +204,7 @@ TEST_F(HomeTabTest, BackFromAPageScrollsAFoldedHeaderTo200) {
         driver.selectRow(home->tableNotice, {0, 0});
         driver.wait(1);
         ASSERT_TRUE(topAs<WebVC>());
+        ASSERT_TRUE(waitForOverlayToEnd());  // the page's host does not answer
         driver.back();
         driver.wait(1);
         EXPECT_EQ(top(), home);

@@ -236,6 +236,7 @@ TEST_F(MemberEntryTest, QuickUseModeTitlesSwitchesAndReturnsHere) {
     driver.wait(1);
     EXPECT_FALSE(topAs<EnterMemberVC>());
     UserInfo::sharedInstance().setRealName("周已执业");  // the employee list signed in a colleague
+    ASSERT_TRUE(waitForOverlayToEnd());  // the list's request found no server
     driver.back();
     driver.wait(1);
     EXPECT_EQ(top(), quick);
