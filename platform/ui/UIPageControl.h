@@ -36,8 +36,13 @@ enum class UIActivityIndicatorViewStyle { WhiteLarge, White, Gray };
 
 class UIActivityIndicatorView : public UIView {
 public:
+    // Made at the size of its style (37 points square for the large one,
+    // 20 for the others), as on the phone; a frame set later wins.
     explicit UIActivityIndicatorView(UIActivityIndicatorViewStyle style = UIActivityIndicatorViewStyle::White)
-        : style_(style) {}
+        : style_(style) {
+        const CGFloat side = style == UIActivityIndicatorViewStyle::WhiteLarge ? 37 : 20;
+        setFrame(CGRectMake(0, 0, side, side));
+    }
 
     UIActivityIndicatorViewStyle style() const { return style_; }
     void startAnimating();

@@ -65,6 +65,13 @@ TEST_F(ControlsTest, SwitchesSegmentsAndPageDotsRespondToTaps) {
     EXPECT_EQ(driver.findAllByText("...").front(), spinner);
     spinner->stopAnimating();
     EXPECT_TRUE(spinner->isHidden());
+    // A spinner has the size of its style before anyone sets its frame, so
+    // that one placed by its centre alone paints where a finger sees it.
+    for (const auto& [style, side] : {std::pair{UIActivityIndicatorViewStyle::WhiteLarge, 37.0},
+                                      std::pair{UIActivityIndicatorViewStyle::White, 20.0},
+                                      std::pair{UIActivityIndicatorViewStyle::Gray, 20.0}}) {
+        EXPECT_EQ(UIActivityIndicatorView(style).frame().size, (CGSize{side, side}));
+    }
 }
 
 TEST_F(ControlsTest, BarItemsShowAndActAndFixedSpacesMoveThem) {
