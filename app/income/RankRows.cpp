@@ -29,14 +29,3 @@ std::vector<RankRow> rankRows(const RankList& list, const UserInfo& user) {
         list);
     return rows;
 }
-
-std::vector<RankRow> selectShowRankList(const std::vector<RankRow>& rows, std::int64_t place) {
-    const auto n = static_cast<std::int64_t>(rows.size());
-    if (n <= 4) return rows;
-    std::int64_t first = 1;  // 1-based
-    if (place >= n - 1 && place <= n)
-        first = n - 3;
-    else if (place > 1 && place < n - 1)
-        first = place - 1;
-    return {rows.begin() + (first - 1), rows.begin() + (first + 3)};
-}

@@ -1,6 +1,5 @@
 #pragma once
-// The rows of a ranking as the ranking screens show them, and the short
-// ranking's window of at most four rows around the own place.
+// The rows of a ranking as the ranking screens show them.
 
 #include "app/core/UserInfo.h"
 #include "app/income/RankBL.h"
@@ -19,9 +18,3 @@ struct RankRow {
 
 // The rows of a store or staff list, in list order.
 std::vector<RankRow> rankRows(const RankList& list, const UserInfo& user);
-
-// The short ranking: a list of four rows or fewer whole; else four
-// consecutive rows: the first four for place 1, the last four for the last
-// two places, one row above the own row and two below otherwise. A place of
-// 0, below 0 or beyond the list gives the first four.
-std::vector<RankRow> selectShowRankList(const std::vector<RankRow>& rows, std::int64_t place);

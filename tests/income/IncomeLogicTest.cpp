@@ -6,6 +6,7 @@
 #include "app/income/IncomeTexts.h"
 #include "app/income/RankBL.h"
 #include "app/income/RankRows.h"
+#include "app/income/RankVC.h"
 #include "app/income/SettlementMethodBL.h"
 #include "tests/income/IncomeAppTest.h"
 
@@ -169,7 +170,7 @@ TEST(ShortRankingTest, ShowsAtMostFourRowsAroundTheOwnPlaceAndNeverRowsOutsideTh
         {10, 5, 4, 7}, {10, 9, 7, 10}, {10, 10, 7, 10}, {10, 0, 1, 4}, {10, -2, 1, 4}, {10, 11, 1, 4},
     };
     for (const Case& c : cases) {
-        auto shown = selectShowRankList(numberedRows(c.rows), c.place);
+        auto shown = RankVC::selectShowRankList(numberedRows(c.rows), c.place);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.front().rank, c.first) << c.rows << " rows, place " << c.place;
         EXPECT_EQ(shown.back().rank, c.last) << c.rows << " rows, place " << c.place;

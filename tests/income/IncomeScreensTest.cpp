@@ -308,7 +308,133 @@ protected:
         EXPECT_TRUE(waitForReplies());
         return screen;
     }
+    static std::string arrow(const RankVC& screen) {
+        auto image = screen.rightBarImageView->image();
+        return image ? image->name() : "";
+    }
+    static platform::CGPoint middleInWindow(const platform::UIView& view) {
+        const platform::CGRect frame = view.frameInWindow();
+        return {frame.midX(), frame.midY()};
+    }
 };
+
+TEST_F(RankScreenTest, TheRightItemIsTheKindWithAnArrow) {
+    auto screen = openRanks();
+    const auto& items = screen->navigationItem().rightBarButtonItems;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(items[0]->isSpace());
+    EXPECT_EQ(items[0]->width, 0);
+    EXPECT_EQ(items[1]->customView, screen->rightBarButton);
+    EXPECT_EQ(screen->rightBarButton->frame().size, (platform::CGSize{44, 30}));
+    EXPECT_EQ(screen->rightBarButton->currentTitle(), "门店");
+    EXPECT_EQ(screen->rightBarButton->titleLabel()->font()->pointSize(), 14);
+    EXPECT_EQ(screen->rightBarButton->titleLabel()->textAlignment(), platform::NSTextAlignment::Left);
+    EXPECT_EQ(screen->rightBarImageView->superview(), screen->rightBarButton);
+    EXPECT_EQ(screen->rightBarImageView->frame(), platform::CGRectMake(40, 14, 9, 4));
+    EXPECT_EQ(arrow(*screen), "RightItemArrowDown");
+    EXPECT_TRUE(driver.isShowing("RightItemArrowDown")) << driver.screenText();
+}
+
+// The choice lies on the key window over the navigation bar, the arrow up,
+// until a row or the dimmed area closes it; opened again, it marks the kind
+// now shown.
+TEST_F(RankScreenTest, TheChoiceCoversTheNavigationBarWithTheArrowUpUntilItCloses) {
+    enum class Close { Outside, Store, Employee };
+    struct Case {
+        const char* name;
+        Close close;
+        std::int64_t selectedType;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"a touch on the dimmed area", Close::Outside, 1, "门店"},
+        {"the store row", Close::Store, 1, "门店"},
+        {"the staff row", Close::Employee, 2, "店员"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = openRanks();
+        driver.tap(screen->rightBarButton);
+        ASSERT_TRUE(screen->controlSelection);
+        EXPECT_EQ(screen->controlSelection->superview(), window);
+        EXPECT_FALSE(screen->controlSelection->isHidden());
+        EXPECT_EQ(screen->controlSelection->frame(), window->bounds());
+        EXPECT_EQ(screen->controlSelection->backgroundColor()->description(), "#000000@0.5");
+        EXPECT_EQ(screen->buttonStore->frame().minY(), 64);
+        EXPECT_EQ(screen->buttonEmployee->frame().minY(), 109);
+        EXPECT_EQ(screen->imgSelected->superview(), screen->buttonStore);
+        EXPECT_EQ(arrow(*screen), "RightItemArrowUp");
+        auto back = screen->navigationItem().leftBarButtonItem()->customView;
+        EXPECT_EQ(driver.viewAt(middleInWindow(*back)), screen->controlSelection) << "the back button is covered";
+        EXPECT_EQ(driver.viewAt(middleInWindow(*screen->rightBarButton)), screen->controlSelection);
+
+        switch (c.close) {
+        case Close::Outside: driver.touch({{window->bounds().midX(), window->bounds().height() - 100}}); break;
+        case Close::Store: driver.tap(screen->buttonStore); break;
+        case Close::Employee: driver.tap(screen->buttonEmployee); break;
+        }
+        ASSERT_TRUE(waitFor([&] { return screen->dictTotal.contains(std::to_string(c.selectedType) + "month"); }));
+        EXPECT_TRUE(screen->controlSelection->isHidden());
+        EXPECT_EQ(screen->imgSelected->superview(), nullptr);
+        EXPECT_EQ(arrow(*screen), "RightItemArrowDown");
+        EXPECT_EQ(screen->selectedType, c.selectedType);
+        EXPECT_EQ(screen->rightBarButton->currentTitle(), c.title);
+        EXPECT_EQ(driver.viewAt(middleInWindow(*back)), back);
+
+        driver.tap(screen->rightBarButton);
+        EXPECT_EQ(screen->imgSelected->superview(),
+                  (c.selectedType == 1 ? screen->buttonStore : screen->buttonEmployee));
+        EXPECT_EQ(screen->rightBarButton->currentTitle(), c.title);
+        EXPECT_EQ(arrow(*screen), "RightItemArrowUp");
+        driver.touch({{window->bounds().midX(), window->bounds().height() - 100}});
+        ASSERT_TRUE(waitForReplies());
+        navigation->popToRootViewControllerAnimated(false);
+        driver.settle();
+    }
+}
+
+// However the screen is left (the terminal's back performs the bar item
+// without a finger), nothing of its choice stays on the key window.
+TEST_F(RankScreenTest, TheChoiceLeavesTheKeyWindowWithTheScreen) {
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "left while the choice shows" : "left after the choice closed");
+        auto screen = openRanks();
+        driver.tap(screen->rightBarButton);
+        if (!shown) screen->hideSelections();
+        auto choice = screen->controlSelection;
+        navigation->popViewControllerAnimated(false);
+        driver.settle();
+        EXPECT_EQ(choice->superview(), nullptr);
+        const auto& onWindow = window->subviews();
+        EXPECT_EQ(std::find(onWindow.begin(), onWindow.end(), choice), onWindow.end());
+        EXPECT_EQ(navigation->topViewController(), memberHome);
+    }
+}
+
+// The triangle ends under the chosen period, its centre at a sixth of the
+// width times (2 x tag - 1) and 43 down.
+TEST_F(RankScreenTest, ThePeriodButtonsMoveTheTriangleUnderThem) {
+    auto screen = openRanks();
+    const double width = Constants::SCREEN_WIDTH();
+    EXPECT_EQ(screen->imgTriangle->frame().maxY(), 60 - 14);
+    EXPECT_EQ(screen->imgTriangle->center().x, width / 6);
+    struct Case {
+        const char* title;
+        int tag;
+    };
+    const Case cases[] = {{"本周", 2}, {"今日", 3}, {"本月", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        driver.tap(c.title);
+        driver.wait(0.5);
+        EXPECT_EQ(screen->imgTriangle->center(), (platform::CGPoint{width / 6 * (2 * c.tag - 1), 43}));
+        int tag = 1;
+        for (const auto& button : {screen->buttonMonth, screen->buttonWeek, screen->buttonDay}) {
+            EXPECT_EQ(button->currentTitleColor()->description(), tag++ == c.tag ? "#101010" : "#9b9b9b");
+        }
+        ASSERT_TRUE(waitForReplies());
+    }
+}
 
 TEST_F(RankScreenTest, StoresAndStaffByPeriodWithTheOwnPlaceAndTheShortRanking) {
     auto screen = openRanks();
@@ -317,6 +443,24 @@ TEST_F(RankScreenTest, StoresAndStaffByPeriodWithTheOwnPlaceAndTheShortRanking) 
     EXPECT_TRUE(driver.isShowing("全部排名"));
     EXPECT_EQ(screen->showRankList.size(), 4u);
     const auto monthStores = screen->showRankList;
+    EXPECT_EQ(screen->pageControl->dotImage->name(), "GuideDotOff");
+    EXPECT_EQ(screen->pageControl->currentDotImage->name(), "GuideDotOn");
+
+    // "第" and "名" stand 16 from the own place's digits, centred in the page.
+    std::shared_ptr<platform::UILabel> place;
+    for (const auto& view : screen->scrollViewMiddle->subviews()) {
+        auto label = std::dynamic_pointer_cast<platform::UILabel>(view);
+        if (label && label->font()->pointSize() == 69) {
+            place = label;
+            break;
+        }
+    }
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->text(), screen->rankTypeRank[0]);
+    EXPECT_EQ(place->frame().width(), place->intrinsicContentSize().width);
+    EXPECT_EQ(place->center().x, Constants::SCREEN_WIDTH() / 2);
+    EXPECT_EQ(driver.find("第")->frame().maxX() + 16, place->frame().minX());
+    EXPECT_EQ(place->frame().maxX() + 16, driver.find("名")->frame().minX());
 
     // Swiping to the next statistic changes the short ranking.
     screen->scrollViewMiddle->setContentOffset({Constants::SCREEN_WIDTH(), 0});
