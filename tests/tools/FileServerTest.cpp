@@ -1,8 +1,8 @@
 // The sandbox's plain servers against clients that misbehave: the file
 // server's uploads (signatures, sizes, who may read an attachment), its store
 // (bounds, abandoned and unfinished uploads, who may read it) and its
-// connections (idle ones, a full server, no descriptors left), and the probe
-// server's echo connections.
+// connections (idle ones, slow bodies, a full server, no descriptors left),
+// and the probe server's echo connections.
 
 #include "tests/support/MainLoopWait.h"
 #include "tests/tools/DescriptorLimit.h"
@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,16 @@ struct Part {
     std::size_t total;
 };
 
+// The head of an attachment's upload with the header lines that say how long its body is.
+std::string attachmentHead(const std::string& token, const std::string& sender, const std::string& name,
+                           const std::string& signature, const std::string& lengthLines) {
+    return "POST /v1/Corp/tessaline/Upload/Attach?sig=" + signature + "&token=" + token +
+           "&type=1 HTTP/1.1\r\nHost: x\r\n" + lengthLines + "rv_params: " + description(sender, "810002", name) +
+           "\r\n\r\n";
+}
+
+std::string contentLength(std::size_t size) { return "Content-Length: " + std::to_string(size) + "\r\n"; }
+
 // An upload of the attachment's bytes, a part of it ("Range: bytes=OFFSET-END/TOTAL")
 // or the whole in one request.
 std::string attachmentUpload(int port, const std::string& token, const std::string& sender, const std::string& name,
@@ -64,11 +75,7 @@ std::string attachmentUpload(int port, const std::string& token, const std::stri
         range = "Range: bytes=" + std::to_string(part->offset) + "-" + std::to_string(part->offset + body.size() - 1) +
                 "/" + std::to_string(part->total) + "\r\n";
     }
-    return exchange(port,
-                    "POST /v1/Corp/tessaline/Upload/Attach?sig=" + signature + "&token=" + token +
-                        "&type=1 HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
-                        "\r\nrv_params: " + description(sender, "810002", name) + "\r\n" + range + "\r\n",
-                    body);
+    return exchange(port, attachmentHead(token, sender, name, signature, contentLength(body.size()) + range), body);
 }
 
 std::string logUpload(int port, const std::string& user, const std::string& name, const std::string& body) {
@@ -420,6 +427,50 @@ TEST_F(FileServerTest, AFullServerTakesANewcomerInPlaceOfTheOldestIdleConnection
     EXPECT_EQ(jsonField(reply, "statusCode"), "000000") << reply;
     EXPECT_TRUE(idle[0]->closedByPeer(10)) << "the oldest made room";
     EXPECT_LE(server->http().connectionCount(), 3u);
+}
+
+TEST_F(FileServerTest, SlowUploadBodiesHoldNoWorkerAndGiveWayToWellBehavedRequests) {
+    options.limits.workers = 2;
+    options.limits.maxConnections = 4;
+    options.limits.idleLimit = std::chrono::minutes(5);
+    options.limits.bodyDeadline = std::chrono::minutes(5);
+    start();
+    {
+        std::ofstream(options.dataDirectory / "ServerAddr.xml") << "<servers/>";
+    }
+    // More uploads than workers, holding every place, each sending the first byte of its body and then nothing.
+    const std::string body = "slow body";
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port()));
+        ASSERT_TRUE(slow.back()->send(attachmentHead("slow" + std::to_string(i), "810001", "a.jpg", signature(),
+                                                     contentLength(body.size())) +
+                                      body.substr(0, 1)));
+    }
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return server->requestCount() == 4; }, 10))
+        << "every slow upload's head was taken in";
+
+    // A well-behaved request takes the place of the slow upload that waited longest.
+    const std::string addresses = exchange(port(), "POST /v1/Corp/tessaline/Download/Attach?sig=" + signature() +
+                                                       " HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}");
+    EXPECT_EQ(bodyOf(addresses), "<servers/>") << addresses;
+    std::vector<bool> cut(slow.size());
+    const auto cutCount = [&] {
+        for (std::size_t i = 0; i < slow.size(); ++i) cut[i] = cut[i] || slow[i]->closedByPeer(0.01);
+        return std::count(cut.begin(), cut.end(), true);
+    };
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return cutCount() > 0; }, 10));
+    EXPECT_EQ(cutCount(), 1);
+
+    // The others go on from where they were and are stored whole.
+    for (std::size_t i = 0; i < slow.size(); ++i) {
+        if (cut[i]) continue;
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(slow[i]->send(body.substr(1)));
+        const std::string reply = slow[i]->receive(10);
+        ASSERT_EQ(jsonField(reply, "statusCode"), "000000") << reply;
+        EXPECT_EQ(contentsOf(server->attachmentFile("810001", "slow" + std::to_string(i), "a.jpg")), body);
+    }
 }
 
 TEST_F(FileServerTest, OutOfDescriptorsTheServerPausesAcceptingAndServesOnceSomeAreFree) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace sandbox {
@@ -55,11 +56,13 @@ int boundPort(int socket) {
     return ntohs(address.sin_port);
 }
 
-ConnectionPoller::ConnectionPoller(int listener, PollLimits limits, OnData onData, OnHandOver onHandOver)
+ConnectionPoller::ConnectionPoller(int listener, PollLimits limits, OnData onData, OnHandOver onHandOver,
+                                   OnDropped onDropped)
     : listener_(listener),
       limits_(limits),
       onData_(std::move(onData)),
-      onHandOver_(std::move(onHandOver)) {
+      onHandOver_(std::move(onHandOver)),
+      onDropped_(std::move(onDropped)) {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (epoll_ < 0 || wake_ < 0) {
@@ -80,7 +83,9 @@ ConnectionPoller::~ConnectionPoller() {
     stopping_ = true;
     wake();
     thread_.join();
-    for (auto& [socket, connection] : polled_) ::close(socket);
+    for (auto& [socket, connection] : polled_) {
+        if (!connection.watched) ::close(socket);
+    }
     ::close(listener_);
     ::close(wake_);
     ::close(epoll_);
@@ -90,6 +95,14 @@ void ConnectionPoller::release() {
     {
         platform::MutexLock lock(lock_);
         if (handedOver_ > 0) --handedOver_;
+    }
+    wake();
+}
+
+void ConnectionPoller::watch(int socket, Clock::time_point deadline) {
+    {
+        platform::MutexLock lock(lock_);
+        toWatch_.push_back(ToWatch{socket, deadline});
     }
     wake();
 }
@@ -122,6 +135,7 @@ void ConnectionPoller::run() {
     epoll_event events[64];
     while (!stopping_) {
         const auto now = Clock::now();
+        takeWatched(now);
         if (!listening_ && now >= pausedUntil_) watchListener(true);
         const int count = ::epoll_wait(epoll_, events, 64, waitMs(now));
         const auto after = Clock::now();
@@ -140,6 +154,24 @@ void ConnectionPoller::run() {
         }
         closeExpired(Clock::now());
     }
+}
+
+void ConnectionPoller::takeWatched(Clock::time_point now) {
+    std::vector<ToWatch> taken;
+    {
+        platform::MutexLock lock(lock_);
+        taken.swap(toWatch_);
+        handedOver_ -= std::min(handedOver_, taken.size());
+    }
+    for (const ToWatch& watched : taken) {
+        polled_[watched.socket] = Polled{{}, now, watched.deadline, true};
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.fd = watched.socket;
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, watched.socket, &event);
+    }
+    platform::MutexLock lock(lock_);
+    polledCount_ = polled_.size();
 }
 
 void ConnectionPoller::acceptAll(Clock::time_point now) {
@@ -172,7 +204,7 @@ void ConnectionPoller::acceptAll(Clock::time_point now) {
         // Only a newcomer takes the place of the oldest idle connection, and
         // never its own: it joins once the oldest has gone.
         if (full) evictOldest();
-        polled_[socket] = Polled{{}, now, now + limits_.deadline};
+        polled_[socket] = Polled{{}, now, now + limits_.deadline, false};
         {
             platform::MutexLock lock(lock_);
             polledCount_ = polled_.size();
@@ -191,17 +223,23 @@ void ConnectionPoller::read(int socket, Clock::time_point now) {
     char buffer[kReadChunk];
     const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (n <= 0) return closePolled(socket);
+    if (n <= 0) return endPolled(socket);
     connection.received.append(buffer, static_cast<std::size_t>(n));
+    // A watched connection goes back with whatever it sent.
+    if (connection.watched) return handOver(found);
     switch (onData_(socket, connection.received)) {
     case Verdict::Wait: return;
     case Verdict::Renew: connection.deadline = now + limits_.deadline; return;
-    case Verdict::Close: return closePolled(socket);
-    case Verdict::HandOver: break;
+    case Verdict::Close: return endPolled(socket);
+    case Verdict::HandOver: return handOver(found);
     }
-    std::string received = std::move(connection.received);
+}
+
+void ConnectionPoller::handOver(std::map<int, Polled>::iterator polled) {
+    const int socket = polled->first;
+    std::string received = std::move(polled->second.received);
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
-    polled_.erase(found);
+    polled_.erase(polled);
     {
         platform::MutexLock lock(lock_);
         polledCount_ = polled_.size();
@@ -210,21 +248,26 @@ void ConnectionPoller::read(int socket, Clock::time_point now) {
     onHandOver_(socket, std::move(received));
 }
 
-void ConnectionPoller::closePolled(int socket) {
+void ConnectionPoller::endPolled(int socket) {
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
-    ::close(socket);
+    const bool watched = polled_.at(socket).watched;
     polled_.erase(socket);
+    {
+        platform::MutexLock lock(lock_);
+        polledCount_ = polled_.size();
+        if (watched) ++handedOver_;  // the server's until it releases it
+    }
+    if (watched) return onDropped_(socket);
+    ::close(socket);
     // A place and a descriptor are free: accepting may go on.
     pausedUntil_ = Clock::time_point{};
-    platform::MutexLock lock(lock_);
-    polledCount_ = polled_.size();
 }
 
 void ConnectionPoller::evictOldest() {
-    auto oldest = std::min_element(polled_.begin(), polled_.end(), [](const auto& a, const auto& b) {
-        return a.second.acceptedAt < b.second.acceptedAt;
+    auto first = std::min_element(polled_.begin(), polled_.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.second.watched, a.second.since) < std::tie(b.second.watched, b.second.since);
     });
-    closePolled(oldest->first);
+    endPolled(first->first);
 }
 
 void ConnectionPoller::closeExpired(Clock::time_point now) {
@@ -232,7 +275,7 @@ void ConnectionPoller::closeExpired(Clock::time_point now) {
     for (const auto& [socket, connection] : polled_) {
         if (connection.deadline <= now) expired.push_back(socket);
     }
-    for (int socket : expired) closePolled(socket);
+    for (int socket : expired) endPolled(socket);
 }
 
 int ConnectionPoller::waitMs(Clock::time_point now) const {

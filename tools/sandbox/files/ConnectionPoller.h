@@ -13,6 +13,13 @@
 // wait in the kernel's backlog. When the process is out of descriptors the
 // poller stops accepting for a back-off (doubling from 50 ms to 2 s, cut
 // short when a connection ends) instead of trying again at once.
+//
+// A server may give a handed-over connection back to be watched while it
+// waits for the client's next bytes (a request's body): it is handed over
+// again as soon as any arrive, and dropped back to the server when its client
+// closes it, at its deadline, or to make room for a newcomer. Room is made
+// first of the connections still sending their head, the oldest first, and
+// only then of the watched ones, the one that has waited longest first.
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +29,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/ThreadAnnotations.h"
 
@@ -45,16 +53,23 @@ public:
     using OnData = std::function<Verdict(int socket, std::string& received)>;
     // Called on the poller's thread for a handed-over connection, with what it sent.
     using OnHandOver = std::function<void(int socket, std::string received)>;
+    // Called on the poller's thread for a watched connection that ends here:
+    // the server ends and closes it, and then releases its place.
+    using OnDropped = std::function<void(int socket)>;
 
     // Takes the listening socket (closed by the destructor) and starts the thread.
-    ConnectionPoller(int listener, PollLimits limits, OnData onData, OnHandOver onHandOver);
-    // Stops, closing every connection still polled.
+    ConnectionPoller(int listener, PollLimits limits, OnData onData, OnHandOver onHandOver, OnDropped onDropped = {});
+    // Stops, closing every connection still polled but the watched ones,
+    // which stay the server's.
     ~ConnectionPoller();
     ConnectionPoller(const ConnectionPoller&) = delete;
     ConnectionPoller& operator=(const ConnectionPoller&) = delete;
 
     // A handed-over connection has ended: its place is free (any thread).
     void release();
+    // Watches a handed-over connection for its next bytes until the deadline
+    // (any thread).
+    void watch(int socket, std::chrono::steady_clock::time_point deadline);
     // Connections held: polled and handed over.
     std::size_t held() const;
     // How many times accepting paused for want of descriptors (tests, benches).
@@ -63,14 +78,23 @@ public:
 private:
     struct Polled {
         std::string received;
-        std::chrono::steady_clock::time_point acceptedAt;
+        // When it was accepted, or, watched, when it was given back.
+        std::chrono::steady_clock::time_point since;
+        std::chrono::steady_clock::time_point deadline;
+        bool watched = false;
+    };
+    struct ToWatch {
+        int socket;
         std::chrono::steady_clock::time_point deadline;
     };
 
     void run();
+    void takeWatched(std::chrono::steady_clock::time_point now);
     void acceptAll(std::chrono::steady_clock::time_point now);
     void read(int socket, std::chrono::steady_clock::time_point now);
-    void closePolled(int socket);
+    void handOver(std::map<int, Polled>::iterator polled);
+    // Closes a connection still sending its head; drops a watched one back to the server.
+    void endPolled(int socket);
     void evictOldest();
     void closeExpired(std::chrono::steady_clock::time_point now);
     int waitMs(std::chrono::steady_clock::time_point now) const;
@@ -81,6 +105,7 @@ private:
     const PollLimits limits_;
     const OnData onData_;
     const OnHandOver onHandOver_;
+    const OnDropped onDropped_;
     int epoll_ = -1;
     int wake_ = -1;
     std::atomic<bool> stopping_{false};
@@ -93,6 +118,7 @@ private:
     std::size_t polledCount_ GUARDED_BY(lock_) = 0;
     std::size_t handedOver_ GUARDED_BY(lock_) = 0;
     std::size_t pauses_ GUARDED_BY(lock_) = 0;
+    std::vector<ToWatch> toWatch_ GUARDED_BY(lock_);
     std::thread thread_;
 };
 

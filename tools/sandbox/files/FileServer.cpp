@@ -41,6 +41,8 @@ constexpr const char* kSpeedFolder = "speed";
 constexpr const char* kIncomingFolder = "incoming";
 constexpr mode_t kFileMode = S_IRUSR | S_IWUSR;
 constexpr fs::perms kOthers = fs::perms::group_all | fs::perms::others_all;
+// The server address file's request says in a few bytes which file it wants.
+constexpr std::uint64_t kServerAddrBodyBytes = 4096;
 
 std::string statusJson(const std::string& code, const std::string& extra = {}) {
     return "{\"statusCode\":\"" + code + "\"" + extra + "}";
@@ -134,19 +136,56 @@ bool moveTo(const fs::path& file, const fs::path& place) {
     return !error;
 }
 
-// Writes the request's body to the file from where it stands: the bytes that
-// arrived (fewer than announced when the client went away), or nothing when
-// the file could not be written.
-std::optional<std::uint64_t> copyBody(int fd, PlainHttpConnection& connection) {
-    char buffer[65536];
-    std::uint64_t received = 0;
-    std::size_t n;
-    while ((n = connection.readBody(buffer, sizeof buffer)) > 0) {
-        if (!writeAll(fd, buffer, n)) return std::nullopt;
-        received += n;
+// Writes a request's body to an open file from where it stands, holding the
+// file's claim until the body has ended; then closes the file and tells what
+// arrived: the bytes written (fewer than announced when the client went
+// away), whether they were the whole body, and whether writing failed.
+class BodyToFile final : public BodyReceiver {
+public:
+    using Ended = std::function<void(PlainHttpConnection&, std::uint64_t written, bool whole, bool failed)>;
+    BodyToFile(int fd, WriteClaims::Claim claim, Ended ended)
+        : fd_(fd), claim_(std::move(claim)), ended_(std::move(ended)) {}
+    ~BodyToFile() override {
+        if (fd_ >= 0) ::close(fd_);
     }
-    return received;
-}
+
+    bool take(const char* bytes, std::size_t count) override {
+        failed_ = !writeAll(fd_, bytes, count);
+        if (!failed_) written_ += count;
+        return !failed_;
+    }
+    void end(PlainHttpConnection& connection, bool whole) override {
+        ::close(fd_);
+        fd_ = -1;
+        ended_(connection, written_, whole, failed_);
+    }
+
+private:
+    int fd_;
+    WriteClaims::Claim claim_;
+    Ended ended_;
+    std::uint64_t written_ = 0;
+    bool failed_ = false;
+};
+
+// Reads a short body, at most so many bytes, and leaves it; then answers, so
+// that the answer does not meet bytes the client is still sending.
+class SkippedBody final : public BodyReceiver {
+public:
+    SkippedBody(std::uint64_t limit, std::function<void(PlainHttpConnection&)> answer)
+        : limit_(limit), answer_(std::move(answer)) {}
+
+    bool take(const char*, std::size_t count) override {
+        skipped_ += count;
+        return skipped_ < limit_;
+    }
+    void end(PlainHttpConnection& connection, bool) override { answer_(connection); }
+
+private:
+    const std::uint64_t limit_;
+    const std::function<void(PlainHttpConnection&)> answer_;
+    std::uint64_t skipped_ = 0;
+};
 
 // "bytes=offset-end/total" of a resumed upload.
 struct UploadRange {
@@ -316,29 +355,38 @@ void FileServer::uploadAttachment(const PlainHttpRequest& request, PlainHttpConn
         return;
     }
     const fs::path partial = partialAttachmentFile(sender, token, name);
-    const std::optional<WriteClaims::Claim> claim = claims_.claim(partial);
+    std::optional<WriteClaims::Claim> claim = claims_.claim(partial);
     if (!claim) {
         connection.reply(200, "application/json", statusJson(kBusy));
         return;
     }
     // Only the holder of the claim stores the attachment: it is looked for under the claim.
-    const fs::path whole = attachmentFile(sender, token, name);
-    if (fs::exists(whole)) {
+    if (fs::exists(attachmentFile(sender, token, name))) {
         connection.reply(200, "application/json", statusJson(kAlreadyStored));
         return;
     }
-    const std::optional<std::uint64_t> size = receiveInto(partial, sender, range.offset, request, connection);
-    if (!size) return;
-    if (*size == total && !moveTo(partial, whole)) {
+    const AttachmentUpload upload{sender, token, name, described, total};
+    receiveInto(partial, std::move(*claim), sender, range.offset, request, connection,
+                [this, upload](PlainHttpConnection& connection, std::uint64_t size) {
+                    attachmentReceived(upload, size, connection);
+                });
+}
+
+void FileServer::attachmentReceived(const AttachmentUpload& upload, std::uint64_t size,
+                                    PlainHttpConnection& connection) {
+    const bool whole = size == upload.total;
+    if (whole && !moveTo(partialAttachmentFile(upload.sender, upload.token, upload.name),
+                         attachmentFile(upload.sender, upload.token, upload.name))) {
         connection.reply(500, "application/json", statusJson("500"));
         return;
     }
-    const std::string url = attachmentURL(sender, token, name);
+    const std::string url = attachmentURL(upload.sender, upload.token, upload.name);
     connection.reply(200, "application/json",
-                     statusJson("000000", ",\"offset\":\"" + std::to_string(*size) + "\",\"fileUrl\":\"" + url + "\""));
-    if (*size == total && options_.onStored) {
-        const std::string kind = field(described, "msgType");
-        StoredAttachment stored{sender, field(described, "msgReceiver"), 0, field(described, "msgDomain"), name, url};
+                     statusJson("000000", ",\"offset\":\"" + std::to_string(size) + "\",\"fileUrl\":\"" + url + "\""));
+    if (whole && options_.onStored) {
+        const std::string kind = field(upload.described, "msgType");
+        StoredAttachment stored{upload.sender, field(upload.described, "msgReceiver"), 0,
+                                field(upload.described, "msgDomain"), upload.name, url};
         if (!kind.empty() && kind.size() <= 9 && kind.find_first_not_of("0123456789") == std::string::npos) {
             stored.kind = static_cast<std::uint32_t>(std::stoul(kind));
         }
@@ -362,10 +410,12 @@ void FileServer::uploadLog(const PlainHttpRequest& request, PlainHttpConnection&
         return;
     }
     const fs::path logs = folder(kLogFolder) / user;
-    const std::optional<std::uint64_t> received = receiveWhole(logs / name, user, request, connection);
-    if (!received) return;
-    keepNewest(logs, options_.keepLogsPerUser, user);
-    connection.reply(200, "application/json", statusJson("000000", ",\"offset\":\"" + std::to_string(*received) + "\""));
+    receiveWhole(logs / name, user, request, connection,
+                 [this, logs, user](PlainHttpConnection& connection, std::uint64_t received) {
+                     keepNewest(logs, options_.keepLogsPerUser, user);
+                     connection.reply(200, "application/json",
+                                      statusJson("000000", ",\"offset\":\"" + std::to_string(received) + "\""));
+                 });
 }
 
 void FileServer::uploadSpeedResult(const PlainHttpRequest& request, PlainHttpConnection& connection) {
@@ -375,79 +425,99 @@ void FileServer::uploadSpeedResult(const PlainHttpRequest& request, PlainHttpCon
     }
     const fs::path results = folder(kSpeedFolder);
     const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
-    const std::optional<std::uint64_t> received =
-        receiveWhole(results / ("speedResult-" + std::to_string(stamp) + ".gz"), "", request, connection);
-    if (!received) return;
-    keepNewest(results, options_.keepSpeedResults, "");
-    connection.reply(200, "application/json", statusJson("000000", ",\"offset\":\"" + std::to_string(*received) + "\""));
+    receiveWhole(results / ("speedResult-" + std::to_string(stamp) + ".gz"), "", request, connection,
+                 [this, results](PlainHttpConnection& connection, std::uint64_t received) {
+                     keepNewest(results, options_.keepSpeedResults, "");
+                     connection.reply(200, "application/json",
+                                      statusJson("000000", ",\"offset\":\"" + std::to_string(received) + "\""));
+                 });
 }
 
-std::optional<std::uint64_t> FileServer::receiveInto(const fs::path& file, const std::string& account,
-                                                     std::uint64_t offset, const PlainHttpRequest& request,
-                                                     PlainHttpConnection& connection) {
+void FileServer::receiveInto(const fs::path& file, WriteClaims::Claim claim, const std::string& account,
+                             std::uint64_t offset, const PlainHttpRequest& request, PlainHttpConnection& connection,
+                             Received received) {
     std::error_code error;
     const bool existed = fs::exists(file, error);
     const std::uint64_t present = existed ? fs::file_size(file, error) : 0;
     if (offset > present) {
         connection.reply(200, "application/json", statusJson("416"));
-        return std::nullopt;
+        return;
     }
     const std::uint64_t had = existed ? footprint(present) : 0;
     const std::uint64_t wanted = footprint(offset + request.contentLength);
     if (!quota_.change(account, had, wanted)) {
         connection.reply(200, "application/json", statusJson(kStoreFull));
-        return std::nullopt;
+        return;
     }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
-    const bool ready = fd >= 0 && ::fchmod(fd, kFileMode) == 0 && ::ftruncate(fd, static_cast<off_t>(offset)) == 0 &&
-                       ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
-    const std::optional<std::uint64_t> received = ready ? copyBody(fd, connection) : std::nullopt;
-    if (fd >= 0) ::close(fd);
-    // The share follows what the file holds now, whatever arrived.
-    const bool kept = fs::exists(file, error);
-    const std::uint64_t size = kept ? fs::file_size(file, error) : 0;
-    quota_.change(account, wanted, kept ? footprint(size) : 0);
-    if (!received) {
+    // The share follows what the file holds once the body ends, whatever arrived.
+    const auto settleShare = [this, file, account, wanted] {
+        std::error_code error;
+        const bool kept = fs::exists(file, error);
+        const std::uint64_t size = kept ? fs::file_size(file, error) : 0;
+        quota_.change(account, wanted, kept ? footprint(size) : 0);
+        return size;
+    };
+    const int fd = platform::createPrivateDirectories(file.parent_path())
+                       ? ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode)
+                       : -1;
+    if (fd < 0 || ::fchmod(fd, kFileMode) != 0 || ::ftruncate(fd, static_cast<off_t>(offset)) != 0 ||
+        ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        if (fd >= 0) ::close(fd);
+        settleShare();
         connection.reply(500, "application/json", statusJson("500"));
-        return std::nullopt;
+        return;
     }
-    if (*received != request.contentLength) return std::nullopt;  // the client went away; a resume goes on from here
-    return size;
+    connection.receiveBody(std::make_unique<BodyToFile>(
+        fd, std::move(claim),
+        [settleShare, received = std::move(received)](PlainHttpConnection& connection, std::uint64_t, bool whole,
+                                                      bool failed) {
+            const std::uint64_t size = settleShare();
+            if (failed) {
+                connection.reply(500, "application/json", statusJson("500"));
+            } else if (whole) {
+                received(connection, size);
+            }
+            // Otherwise the client went away: a resume goes on from here.
+        }));
 }
 
-std::optional<std::uint64_t> FileServer::receiveWhole(const fs::path& target, const std::string& account,
-                                                      const PlainHttpRequest& request, PlainHttpConnection& connection) {
-    const std::optional<WriteClaims::Claim> claim = claims_.claim(target);
+void FileServer::receiveWhole(const fs::path& target, const std::string& account, const PlainHttpRequest& request,
+                              PlainHttpConnection& connection, Received received) {
+    std::optional<WriteClaims::Claim> claim = claims_.claim(target);
     if (!claim) {
         connection.reply(200, "application/json", statusJson(kBusy));
-        return std::nullopt;
+        return;
     }
     const std::uint64_t wanted = footprint(request.contentLength);
     if (!quota_.change(account, 0, wanted)) {
         connection.reply(200, "application/json", statusJson(kStoreFull));
-        return std::nullopt;
+        return;
     }
     const fs::path incoming = folder(kIncomingFolder);
     std::string temporary = (incoming / "upload-XXXXXX").string();
     const int fd = platform::createPrivateDirectories(incoming) ? ::mkostemp(temporary.data(), O_CLOEXEC) : -1;
-    std::optional<std::uint64_t> received;
-    if (fd >= 0) {
-        received = copyBody(fd, connection);
-        ::close(fd);
-    }
-    const bool whole = received && *received == request.contentLength;
-    std::error_code error;
-    const std::uint64_t replaced = whole && fs::exists(target, error) ? footprint(fs::file_size(target, error)) : 0;
-    const bool kept = whole && moveTo(temporary, target);
-    if (!kept) {
-        if (fd >= 0) fs::remove(temporary, error);
+    if (fd < 0) {
         quota_.change(account, wanted, 0);
-        // A client that went away has nobody to answer.
-        if (!received || whole) connection.reply(500, "application/json", statusJson("500"));
-        return std::nullopt;
+        connection.reply(500, "application/json", statusJson("500"));
+        return;
     }
-    quota_.change(account, replaced, 0);
-    return received;
+    connection.receiveBody(std::make_unique<BodyToFile>(
+        fd, std::move(*claim),
+        [this, target, temporary, account, wanted, received = std::move(received)](
+            PlainHttpConnection& connection, std::uint64_t written, bool whole, bool failed) {
+            std::error_code error;
+            const std::uint64_t replaced =
+                whole && fs::exists(target, error) ? footprint(fs::file_size(target, error)) : 0;
+            if (!whole || !moveTo(temporary, target)) {
+                fs::remove(temporary, error);
+                quota_.change(account, wanted, 0);
+                // A client that went away has nobody to answer.
+                if (failed || whole) connection.reply(500, "application/json", statusJson("500"));
+                return;
+            }
+            quota_.change(account, replaced, 0);
+            received(connection, written);
+        }));
 }
 
 void FileServer::keepNewest(const fs::path& folder, std::size_t keep, const std::string& account) {
@@ -517,18 +587,21 @@ void FileServer::download(const PlainHttpRequest& request, PlainHttpConnection& 
 
 void FileServer::serverAddrFile(const PlainHttpRequest& request, PlainHttpConnection& connection,
                                 const std::string& company) {
-    connection.readWholeBody(4096);
-    if (request.queryValue("sig") != platform::md5HexUppercase(company + options_.companyPassword)) {
-        connection.reply(200, "application/json", statusJson(kBadSignature));
-        return;
-    }
-    std::ifstream in(options_.serverAddrFile, std::ios::binary);
-    if (!in) {
-        connection.reply(200, "application/json", statusJson("404"));
-        return;
-    }
-    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    connection.reply(200, "application/octet-stream", body);
+    const bool signedRequest = request.queryValue("sig") == platform::md5HexUppercase(company + options_.companyPassword);
+    connection.receiveBody(std::make_unique<SkippedBody>(
+        kServerAddrBodyBytes, [this, signedRequest](PlainHttpConnection& connection) {
+            if (!signedRequest) {
+                connection.reply(200, "application/json", statusJson(kBadSignature));
+                return;
+            }
+            std::ifstream in(options_.serverAddrFile, std::ios::binary);
+            if (!in) {
+                connection.reply(200, "application/json", statusJson("404"));
+                return;
+            }
+            const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            connection.reply(200, "application/octet-stream", body);
+        }));
 }
 
 }  // namespace sandbox

@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -134,17 +135,31 @@ private:
     void uploadLog(const PlainHttpRequest& request, PlainHttpConnection& connection);
     void uploadSpeedResult(const PlainHttpRequest& request, PlainHttpConnection& connection);
     void download(const PlainHttpRequest& request, PlainHttpConnection& connection);
-    // Writes the body into the claimed file from the offset, within the
-    // account's quota; the file's size after a whole body, or nothing (a
-    // refusal answered, or the client gone: what arrived stays).
-    std::optional<std::uint64_t> receiveInto(const std::filesystem::path& file, const std::string& account,
-                                             std::uint64_t offset, const PlainHttpRequest& request,
-                                             PlainHttpConnection& connection);
-    // Writes the body into a new file that takes the target's place once
-    // whole; the bytes received, or nothing (a refusal answered, or the
-    // client gone: the old file stays as it was).
-    std::optional<std::uint64_t> receiveWhole(const std::filesystem::path& target, const std::string& account,
-                                              const PlainHttpRequest& request, PlainHttpConnection& connection);
+    // What an attachment's upload described, and its whole size.
+    struct AttachmentUpload {
+        std::string sender;
+        std::string token;
+        std::string name;
+        std::map<std::string, std::string> described;
+        std::uint64_t total = 0;
+    };
+    // Stores the attachment once its partial file holds all of it, and answers.
+    void attachmentReceived(const AttachmentUpload& upload, std::uint64_t size, PlainHttpConnection& connection);
+    // Told, on a worker, when a whole body has been written: the file's size
+    // or the bytes received; the answer is its own.
+    using Received = std::function<void(PlainHttpConnection& connection, std::uint64_t size)>;
+    // Has the body written into the claimed file from the offset, within the
+    // account's quota, folders made only once nothing refuses it; `received`
+    // follows a whole body. A refusal is answered here; a client gone
+    // midway leaves what arrived for its resume.
+    void receiveInto(const std::filesystem::path& file, WriteClaims::Claim claim, const std::string& account,
+                     std::uint64_t offset, const PlainHttpRequest& request, PlainHttpConnection& connection,
+                     Received received);
+    // Has the body written into a new file that takes the target's place
+    // once whole, then `received`; a refusal is answered here, and a client
+    // gone midway leaves the old file as it was.
+    void receiveWhole(const std::filesystem::path& target, const std::string& account,
+                      const PlainHttpRequest& request, PlainHttpConnection& connection, Received received);
     // Removes the oldest files of the folder beyond the newest `keep`.
     void keepNewest(const std::filesystem::path& folder, std::size_t keep, const std::string& account);
     void serverAddrFile(const PlainHttpRequest& request, PlainHttpConnection& connection, const std::string& company);

@@ -32,7 +32,8 @@ PlainHttpConnection::PlainHttpConnection(int socket, std::string pending, std::u
       pending_(std::move(pending)),
       bodyLeft_(bodyLength),
       bodyDeadline_(bodyDeadline),
-      idleLimit_(idleLimit) {}
+      idleLimit_(idleLimit),
+      lastHeard_(Clock::now()) {}
 
 bool PlainHttpConnection::waitFor(short events, Clock::time_point until) {
     for (;;) {
@@ -45,37 +46,42 @@ bool PlainHttpConnection::waitFor(short events, Clock::time_point until) {
     }
 }
 
-std::size_t PlainHttpConnection::readBody(char* buffer, std::size_t size) {
-    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, bodyLeft_));
-    if (size == 0) return 0;
-    if (!pending_.empty()) {
-        const std::size_t n = std::min(size, pending_.size());
-        pending_.copy(buffer, n);
-        pending_.erase(0, n);
+bool PlainHttpConnection::takeArrivedBody() {
+    bool taking = true;
+    if (!pending_.empty() && bodyLeft_ > 0) {
+        // What follows the body is no part of it.
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(pending_.size(), bodyLeft_));
         bodyLeft_ -= n;
-        return n;
+        lastHeard_ = Clock::now();
+        taking = receiver_->take(pending_.data(), n);
     }
-    for (;;) {
-        if (!waitFor(POLLIN, std::min(bodyDeadline_, Clock::now() + idleLimit_))) break;
-        const ssize_t n = ::recv(socket_, buffer, size, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (n <= 0) break;
-        bodyLeft_ -= static_cast<std::uint64_t>(n);
-        return static_cast<std::size_t>(n);
+    pending_.clear();
+    char buffer[65536];
+    while (taking && bodyLeft_ > 0 && Clock::now() < bodyDeadline_) {
+        const ssize_t n =
+            ::recv(socket_, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, bodyLeft_)), 0);
+        if (n > 0) {
+            bodyLeft_ -= static_cast<std::uint64_t>(n);
+            lastHeard_ = Clock::now();
+            taking = receiver_->take(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Clock::now() < bodyWaitEnd()) return true;
+        break;
     }
+    const bool whole = taking && bodyLeft_ == 0;
     bodyLeft_ = 0;
-    return 0;
+    const std::unique_ptr<BodyReceiver> receiver = std::move(receiver_);
+    receiver->end(*this, whole);
+    return false;
 }
 
-std::string PlainHttpConnection::readWholeBody(std::size_t limit) {
-    std::string body;
-    char buffer[16384];
-    while (body.size() < limit) {
-        const std::size_t n = readBody(buffer, std::min(sizeof buffer, limit - body.size()));
-        if (n == 0) break;
-        body.append(buffer, n);
-    }
-    return body;
+void PlainHttpConnection::cutBody() {
+    if (!receiver_) return;
+    bodyLeft_ = 0;
+    const std::unique_ptr<BodyReceiver> receiver = std::move(receiver_);
+    receiver->end(*this, false);
 }
 
 bool PlainHttpConnection::send(const char* bytes, std::size_t count) {
@@ -129,7 +135,8 @@ PlainHttpServer::PlainHttpServer(Handler handler, int port, PlainHttpLimits limi
             return received.size() > kMaxHeadBytes ? ConnectionPoller::Verdict::Close
                                                    : ConnectionPoller::Verdict::Wait;
         },
-        [this](int socket, std::string received) { handOver(socket, std::move(received)); });
+        [this](int socket, std::string received) { handOver(socket, std::move(received)); },
+        [this](int socket) { drop(socket); });
     platform::MutexLock lock(lock_);
     poller_ = std::move(poller);
 }
@@ -162,24 +169,51 @@ void PlainHttpServer::stop() {
     }
     // Joins the poller's thread: nothing is handed over after this.
     poller.reset();
+    std::deque<Ready> left;
     {
         platform::MutexLock lock(lock_);
         for (int socket : served_) ::shutdown(socket, SHUT_RDWR);
-        for (const Ready& waiting : ready_) ::close(waiting.socket);
-        ready_.clear();
+        left.swap(ready_);
+        for (auto& [socket, connection] : watched_) left.push_back(Ready{socket, {}, std::move(connection), true});
+        watched_.clear();
         workers.swap(workers_);
     }
     readyChanged_.notify_all();
     for (std::thread& worker : workers) worker.join();
+    // What waited for a worker or for the rest of its body ends with the server.
+    for (Ready& ready : left) {
+        ::shutdown(ready.socket, SHUT_RDWR);
+        if (ready.watched) ready.watched->cutBody();
+        ::close(ready.socket);
+    }
 }
 
 void PlainHttpServer::handOver(int socket, std::string received) {
     platform::MutexLock lock(lock_);
+    auto watched = watched_.find(socket);
     if (stopping_) {
-        ::close(socket);
+        if (watched == watched_.end()) ::close(socket);  // a watched one is stop()'s to end
         return;
     }
-    ready_.push_back(Ready{socket, std::move(received)});
+    Ready ready{socket, std::move(received), nullptr};
+    if (watched != watched_.end()) {
+        ready.watched = std::move(watched->second);
+        watched_.erase(watched);
+    }
+    queue(std::move(ready));
+}
+
+void PlainHttpServer::drop(int socket) {
+    platform::MutexLock lock(lock_);
+    auto watched = watched_.find(socket);
+    if (stopping_ || watched == watched_.end()) return;
+    Ready ready{socket, {}, std::move(watched->second), true};
+    watched_.erase(watched);
+    queue(std::move(ready));
+}
+
+void PlainHttpServer::queue(Ready ready) {
+    ready_.push_back(std::move(ready));
     if (idleWorkers_ >= ready_.size() || workers_.size() >= limits_.workers) {
         readyChanged_.notify_one();
         return;
@@ -199,26 +233,55 @@ void PlainHttpServer::work() {
         const int socket = ready.socket;
         served_.insert(socket);
         lock.native().unlock();
-        serve(std::move(ready));
+        const bool ended = serve(std::move(ready));
         lock.native().lock();
+        ++idleWorkers_;
+        // One that waits in the poller left the served ones when it went there.
+        if (!ended) continue;
         served_.erase(socket);
         ::close(socket);
-        ++idleWorkers_;
         if (poller_) poller_->release();
     }
 }
 
-void PlainHttpServer::serve(Ready ready) {
+bool PlainHttpServer::serve(Ready ready) {
+    if (ready.watched) {
+        if (ready.dropped) {
+            ready.watched->cutBody();
+            return true;
+        }
+        ready.watched->pending_ = std::move(ready.received);
+        return takeBody(std::move(ready.watched));
+    }
     const std::size_t end = ready.received.find("\r\n\r\n") + 4;
     const std::optional<PlainHttpRequest> request = parseRequestHead(std::string_view(ready.received).substr(0, end));
-    PlainHttpConnection connection(ready.socket, ready.received.substr(end), request ? request->contentLength : 0,
-                                   std::chrono::steady_clock::now() + limits_.bodyDeadline, limits_.idleLimit);
+    auto connection = std::make_unique<PlainHttpConnection>(
+        ready.socket, ready.received.substr(end), request ? request->contentLength : 0,
+        std::chrono::steady_clock::now() + limits_.bodyDeadline, limits_.idleLimit);
     if (!request) {
-        connection.reply(400, "text/plain", "bad request\n");
-        return;
+        connection->reply(400, "text/plain", "bad request\n");
+        return true;
     }
     ++requests_;
-    handler_(*request, connection);
+    handler_(*request, *connection);
+    return takeBody(std::move(connection));
+}
+
+bool PlainHttpServer::takeBody(std::unique_ptr<PlainHttpConnection> connection) {
+    if (!connection->receiver_ || !connection->takeArrivedBody()) return true;
+    {
+        platform::MutexLock lock(lock_);
+        if (!stopping_) {
+            const int socket = connection->socket();
+            const auto until = connection->bodyWaitEnd();
+            served_.erase(socket);
+            watched_[socket] = std::move(connection);
+            poller_->watch(socket, until);
+            return false;
+        }
+    }
+    connection->cutBody();
+    return true;
 }
 
 }  // namespace sandbox

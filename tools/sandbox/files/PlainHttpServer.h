@@ -1,17 +1,21 @@
 #pragma once
 // A small plain HTTP/1.1 server on 127.0.0.1: one request per connection.
-// The handler reads the body itself (so uploads stream to disk) and writes
-// the whole reply, status line and headers included, so that a handler can
-// also answer in ways a careful server never would (for the tests of a
-// client).
+// The handler writes the whole reply, status line and headers included, so
+// that a handler can also answer in ways a careful server never would (for
+// the tests of a client); one that wants the body gives the connection a
+// receiver, which takes the body as it arrives (so uploads stream to disk)
+// and answers at its end.
 //
 // Heads are read by one poller thread (ConnectionPoller.h): a connection
 // must send its whole head within the head deadline of connecting, and one
 // that sends nothing costs no thread. A request whose head is complete goes
-// to one of a fixed number of workers; its body must keep coming (no read
-// waits longer than the idle limit) and arrive whole within the body
-// deadline, and the client must take each part of the reply within the idle
-// limit. stop() (and the destructor) closes the listener and every
+// to one of a fixed number of workers. Its body must keep coming (no wait
+// for its next bytes longer than the idle limit) and arrive whole within the
+// body deadline; a worker takes what has arrived and, when the rest is still
+// to come, gives the connection back to the poller to wait, so that slow
+// bodies hold no worker, and a newcomer can take the place of the one that
+// has waited longest. The client must take each part of the reply within
+// the idle limit. stop() (and the destructor) closes the listener and every
 // connection and joins every thread.
 
 #include <atomic>
@@ -21,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,18 +46,28 @@ struct PlainHttpLimits {
     std::chrono::milliseconds idleLimit{10000};
 };
 
+class PlainHttpConnection;
+
+// What takes a request's body for its handler, on the server's workers.
+class BodyReceiver {
+public:
+    virtual ~BodyReceiver() = default;
+    // The next bytes of the body; false when it takes no more (the rest is
+    // not read).
+    virtual bool take(const char* bytes, std::size_t count) = 0;
+    // The body has ended, `whole` when every byte the request announced was
+    // taken; otherwise the client went away, its body stalled past the idle
+    // limit or the deadline, or take() refused more. Answers on the connection.
+    virtual void end(PlainHttpConnection& connection, bool whole) = 0;
+};
+
 class PlainHttpConnection {
 public:
     using Clock = std::chrono::steady_clock;
     PlainHttpConnection(int socket, std::string pending, std::uint64_t bodyLength, Clock::time_point bodyDeadline,
                         std::chrono::milliseconds idleLimit);
-    // Up to size body bytes (no more than the request declared): 0 at the
-    // end, and when the body stalls past the idle limit or the deadline.
-    std::size_t readBody(char* buffer, std::size_t size);
-    // The whole body, at most limit bytes.
-    std::string readWholeBody(std::size_t limit);
-    // Body bytes announced and not read.
-    std::uint64_t bodyLeft() const { return bodyLeft_; }
+    // Once the handler returns, the body goes to the receiver as it arrives.
+    void receiveBody(std::unique_ptr<BodyReceiver> receiver) { receiver_ = std::move(receiver); }
     bool send(const std::string& bytes);
     bool send(const char* bytes, std::size_t count);
     // A reply with Content-Length and the body.
@@ -63,13 +78,23 @@ public:
     int socket() const { return socket_; }
 
 private:
+    friend class PlainHttpServer;
     bool waitFor(short events, Clock::time_point until);
+    // Hands the receiver what has arrived of the body, without waiting:
+    // whether the rest is still to come (until bodyWaitEnd()); otherwise the
+    // receiver has been told of the end.
+    bool takeArrivedBody();
+    // Ends the body short (the client is gone, or the server stops).
+    void cutBody();
+    Clock::time_point bodyWaitEnd() const { return std::min(bodyDeadline_, lastHeard_ + idleLimit_); }
 
     int socket_;
-    std::string pending_;  // body bytes read with the head
+    std::string pending_;  // body bytes read with the head, or by the poller
     std::uint64_t bodyLeft_;
     Clock::time_point bodyDeadline_;
     std::chrono::milliseconds idleLimit_;
+    Clock::time_point lastHeard_;
+    std::unique_ptr<BodyReceiver> receiver_;
 };
 
 class PlainHttpServer {
@@ -94,13 +119,22 @@ public:
     void stop();
 
 private:
+    // A connection for a worker: a new one with its head, or one whose body
+    // the poller watched, with what it read of it (or nothing, dropped).
     struct Ready {
         int socket;
         std::string received;
+        std::unique_ptr<PlainHttpConnection> watched;
+        bool dropped = false;
     };
     void handOver(int socket, std::string received);
+    void drop(int socket);
+    void queue(Ready ready) REQUIRES(lock_);
     void work();
-    void serve(Ready ready);
+    // The connection's exchange, as far as it goes now; whether it has ended
+    // (the socket is then to be closed) or waits in the poller.
+    bool serve(Ready ready);
+    bool takeBody(std::unique_ptr<PlainHttpConnection> connection);
 
     Handler handler_;
     PlainHttpLimits limits_;
@@ -112,6 +146,8 @@ private:
     std::unique_ptr<ConnectionPoller> poller_ GUARDED_BY(lock_);
     std::deque<Ready> ready_ GUARDED_BY(lock_);
     std::set<int> served_ GUARDED_BY(lock_);  // sockets with a worker, shut down by stop()
+    // Connections the poller watches for the rest of their body.
+    std::map<int, std::unique_ptr<PlainHttpConnection>> watched_ GUARDED_BY(lock_);
     std::vector<std::thread> workers_ GUARDED_BY(lock_);
     std::size_t idleWorkers_ GUARDED_BY(lock_) = 0;
     bool stopping_ GUARDED_BY(lock_) = false;
