@@ -1,8 +1,8 @@
 // The sandbox's plain servers against clients that misbehave: the file
-// server's uploads (signatures, sizes, who may read an attachment), its store
-// (bounds, abandoned and unfinished uploads, who may read it) and its
-// connections (idle ones, slow bodies, a full server, no descriptors left),
-// and the probe server's echo connections.
+// server's uploads (signatures, sizes, who may read an attachment), its store (bounds, refused, abandoned and unfinished
+// uploads, its sweep, who may read it) and its connections (idle ones, slow
+// bodies, a full server, no descriptors left), and the probe server's echo
+// connections.
 
 #include "tests/support/MainLoopWait.h"
 #include "tests/tools/DescriptorLimit.h"
@@ -365,6 +365,58 @@ TEST_F(FileServerTest, ALogIsKeptOnlyOnceItHasArrivedWhole) {
     // A whole log takes the old one's place.
     ASSERT_EQ(jsonField(logUpload(port(), "810001", "trace.gz", "the second log"), "statusCode"), "000000");
     EXPECT_EQ(contentsOf(logs / "trace.gz"), "the second log");
+}
+
+TEST_F(FileServerTest, ARefusedUploadLeavesNoFolderBehind) {
+    // Two blocks an account.
+    options.maxBytesPerAccount = 8 << 10;
+    start();
+    ASSERT_EQ(jsonField(attachmentUpload(port(), "s1", "810001", "a.jpg", "stored", signature()), "statusCode"),
+              "000000");
+    ASSERT_EQ(jsonField(logUpload(port(), "810001", "trace.gz", "log"), "statusCode"), "000000");
+    // The sweep takes away the folder the stored attachment left in partial/.
+    server->removeAbandonedUploads();
+    const fs::path partial = options.dataDirectory / "partial";
+    ASSERT_TRUE(fs::is_empty(partial));
+    struct Case {
+        const char* name;
+        std::string reply;
+        const char* status;
+    };
+    // One after the other, none of them is kept.
+    const Case cases[] = {
+        {"an attachment already stored", attachmentUpload(port(), "s1", "810001", "a.jpg", "other", signature()),
+         sandbox::kAlreadyStored},
+        {"an attachment over the account's bound", attachmentUpload(port(), "s2", "810001", "b.jpg", "b", signature()),
+         sandbox::kStoreFull},
+        {"the first part of one over the account's bound",
+         attachmentUpload(port(), "s3", "810001", "c.jpg", "c", signature(), Part{0, 2}), sandbox::kStoreFull},
+        {"a resume from beyond what arrived",
+         attachmentUpload(port(), "s4", "810002", "d.jpg", "d", signature(), Part{3, 4}), "416"},
+        {"a log over the account's bound", logUpload(port(), "810001", "other.gz", "o"), sandbox::kStoreFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(jsonField(c.reply, "statusCode"), c.status) << c.reply;
+    }
+    EXPECT_TRUE(fs::is_empty(partial)) << "no folder was made for a refused upload";
+    EXPECT_EQ(filesIn(options.dataDirectory / "logs" / "810001"), 1u);
+    EXPECT_FALSE(fs::exists(options.dataDirectory / "attach" / "810002"));
+}
+
+TEST_F(FileServerTest, UploadsAreServedWhileTheSweepPassesThroughManyEmptyFolders) {
+    // A store an earlier sandbox left with many empty folders, and one deeper
+    // than the rest, which the sweep takes away first.
+    const fs::path partial = directory.path() / "files" / "partial";
+    const fs::path deepest = partial / "810009" / "deep" / "er" / "est";
+    fs::create_directories(deepest);
+    for (int i = 0; i < 10000; ++i) fs::create_directory(partial / "810009" / ("t" + std::to_string(i)));
+    start();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !fs::exists(deepest); }, 60)) << "the sweep has begun";
+    const std::string reply = attachmentUpload(port(), "w1", "810001", "a.jpg", "abc", signature());
+    EXPECT_EQ(jsonField(reply, "statusCode"), "000000") << reply;
+    EXPECT_TRUE(fs::exists(partial / "810009")) << "the upload was served before the sweep's pass had ended";
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return !fs::exists(partial / "810009"); }, 60));
 }
 
 TEST_F(FileServerTest, TheStoreIsItsOwnersAloneWhateverTheUmask) {

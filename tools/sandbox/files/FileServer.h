@@ -28,9 +28,10 @@
 // The store is bounded (StoreQuota.h): each account's attachments, finished
 // or not, and logs by maxBytesPerAccount, every file together by
 // maxStoredBytes; an upload that would pass either is refused before its
-// body is read (kStoreFull). An unfinished attachment stays for its resume
-// until it has not been written to for abandonedAfter: a sweep every
-// sweepInterval removes it. A log or speed result is written to a file of
+// body is read (kStoreFull). An upload is refused, whatever the reason,
+// before anything of it is made on disk. An unfinished attachment stays for
+// its resume until it has not been written to for abandonedAfter: a sweep
+// every sweepInterval removes it. A log or speed result is written to a file of
 // its own in incoming/ and takes the place of the old one of its name only
 // once it has arrived whole. A file is written by one request at a time
 // (WriteClaims.h; another is refused with kBusy). The store's folders are

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/foundation/AtomicFile.h"
-
 namespace sandbox {
 
 namespace {
@@ -30,8 +28,7 @@ WriteClaims::Claim::~Claim() {
 
 std::optional<WriteClaims::Claim> WriteClaims::claim(const fs::path& file) {
     platform::MutexLock lock(lock_);
-    if (claimed_.contains(file) || !platform::createPrivateDirectories(file.parent_path())) return std::nullopt;
-    claimed_.insert(file);
+    if (!claimed_.insert(file).second) return std::nullopt;
     return Claim(*this, file);
 }
 
@@ -48,16 +45,14 @@ void WriteClaims::removeEmptyFolders(const fs::path& root) {
         std::error_code typeError;
         if (it->is_directory(typeError) && !it->is_symlink(typeError)) folders.push_back(it->path());
     }
-    // The deepest first, so that a folder whose folders go empties with them.
-    std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
-        return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
-    });
-    platform::MutexLock lock(lock_);
-    for (const fs::path& folder : folders) {
+    // A folder comes before what it holds: taken the other way round, a
+    // folder whose folders go empties with them.
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        platform::MutexLock lock(lock_);
         const bool inUse =
-            std::any_of(claimed_.begin(), claimed_.end(), [&](const fs::path& file) { return within(file, folder); });
+            std::any_of(claimed_.begin(), claimed_.end(), [&](const fs::path& file) { return within(file, *folder); });
         std::error_code removeError;
-        if (!inUse) fs::remove(folder, removeError);  // refused while it holds anything
+        if (!inUse) fs::remove(*folder, removeError);  // refused while it holds anything
     }
 }
 

@@ -3,9 +3,12 @@
 // abandoned uploads) is writing or removing: one at a time per file, so that
 // two uploads of one file cannot mix their bytes, nor the sweep remove a file
 // a resumed upload is writing, and the store's quota follows each file's size
-// exactly. Taking a claim makes the file's folder (private), and the sweep's
-// removal of empty folders passes by every folder of a claimed file, so the
-// folder stays until its file is written. Any thread.
+// exactly. Taking a claim makes nothing on disk (a refused request leaves
+// no trace); the sweep's removal of empty folders passes by every folder of
+// a claimed file, so a folder made for a claimed file stays until its file is
+// written. The sweep takes the claims' lock for one folder at a time, so that
+// a claim waits for one folder's removal at most, never for a whole pass.
+// Any thread.
 
 #include <filesystem>
 #include <optional>
@@ -31,8 +34,7 @@ public:
         std::filesystem::path file_;
     };
 
-    // The file's claim with its folder made, or nothing while another holds
-    // it or when the folder cannot be made.
+    // The file's claim, or nothing while another holds it.
     std::optional<Claim> claim(const std::filesystem::path& file);
     // Removes the empty folders below the root (not the root) that no claimed
     // file is in.
