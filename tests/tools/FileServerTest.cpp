@@ -1,5 +1,6 @@
 // The sandbox's plain servers against clients that misbehave: the file
-// server's uploads (signatures, sizes, who may read an attachment), its store (bounds, refused, abandoned and unfinished
+// server's uploads (signatures, sizes, bodies it cannot read as sent, who may
+// read an attachment), its store (bounds, refused, abandoned and unfinished
 // uploads, its sweep, who may read it) and its connections (idle ones, slow
 // bodies, a full server, no descriptors left), and the probe server's echo
 // connections.
@@ -417,6 +418,45 @@ TEST_F(FileServerTest, UploadsAreServedWhileTheSweepPassesThroughManyEmptyFolder
     EXPECT_EQ(jsonField(reply, "statusCode"), "000000") << reply;
     EXPECT_TRUE(fs::exists(partial / "810009")) << "the upload was served before the sweep's pass had ended";
     EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return !fs::exists(partial / "810009"); }, 60));
+}
+
+TEST_F(FileServerTest, ABodyTheServerDoesNotReadAsSentIsRefusedAndWhatWasStoredStays) {
+    start();
+    const fs::path log = options.dataDirectory / "logs" / "810001" / "trace.gz";
+    ASSERT_EQ(jsonField(logUpload(port(), "810001", "trace.gz", "the first log"), "statusCode"), "000000");
+    const std::string chunked = "5\r\nfirst\r\n0\r\n\r\n";
+    const std::string logTarget = "POST /v1/Corp/tessaline/Upload/Log?appId=a&userName=810001&fileName=trace.gz";
+    struct Case {
+        const char* name;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"a chunked attachment without a length",
+         attachmentHead("c1", "810001", "a.jpg", signature(), "Transfer-Encoding: chunked\r\n") + chunked},
+        {"a chunked attachment with a length",
+         attachmentHead("c1", "810001", "a.jpg", signature(),
+                        "Transfer-Encoding: chunked\r\n" + contentLength(chunked.size())) +
+             chunked},
+        {"an attachment of another coding", attachmentHead("c1", "810001", "a.jpg", signature(),
+                                                           "Transfer-Encoding: gzip\r\n" + contentLength(5)) +
+                                                "first"},
+        {"an attachment without any length", attachmentHead("c1", "810001", "a.jpg", signature(), "") + "first"},
+        {"a chunked log", logTarget + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked},
+        {"a log without any length", logTarget + " HTTP/1.1\r\n\r\nfirst"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(port());
+        ASSERT_TRUE(connection.send(c.request));
+        const std::string reply = connection.receive(10);
+        EXPECT_TRUE(reply.starts_with("HTTP/1.1 411")) << reply;
+        EXPECT_FALSE(fs::exists(server->attachmentFile("810001", "c1", "a.jpg")));
+        EXPECT_EQ(contentsOf(log), "the first log");
+    }
+    // The attachment sent as the client sends it is stored, and is what it sent.
+    const std::string reply = attachmentUpload(port(), "c1", "810001", "a.jpg", "first", signature());
+    ASSERT_EQ(jsonField(reply, "statusCode"), "000000") << reply;
+    EXPECT_EQ(bodyOf(exchange(port(), "GET " + jsonField(reply, "fileUrl") + " HTTP/1.1\r\n\r\n")), "first");
 }
 
 TEST_F(FileServerTest, TheStoreIsItsOwnersAloneWhateverTheUmask) {

@@ -312,6 +312,14 @@ bool FileServer::signedIn(const std::string& account) const {
 
 void FileServer::handle(const PlainHttpRequest& request, PlainHttpConnection& connection) {
     static const std::regex corpPath("^/v1/Corp/([^/]+)/(Upload/Attach|Upload/Log|Download/Attach|Upload/IpSpeed)$");
+    // A body is read as long as its Content-Length says, and only so: one in
+    // another framing, or without a length, is refused as the REST servers
+    // refuse it, before anything is stored.
+    if (request.headers.contains("transfer-encoding") ||
+        (request.method == "POST" && !request.headers.contains("content-length"))) {
+        connection.reply(411, "application/json", statusJson("411"));
+        return;
+    }
     std::smatch match;
     if (request.method == "GET" && request.path.rfind("/files/attach/", 0) == 0) return download(request, connection);
     if (request.method != "POST" || !std::regex_match(request.path, match, corpPath)) {

@@ -22,8 +22,10 @@
 // address (the sender in the upload's reply, the receivers in the message
 // that carries it) can read it. Uploads from an account that is not signed
 // in on the IM service are refused, and every upload has a size limit
-// checked against its announced length before its body is read; each user
-// keeps its newest logs and the server its newest speed results.
+// checked against its announced length before its body is read; a body sent
+// in another framing (Transfer-Encoding) or without a Content-Length is
+// refused with 411, as the REST servers refuse it. Each user keeps its newest
+// logs and the server its newest speed results.
 //
 // The store is bounded (StoreQuota.h): each account's attachments, finished
 // or not, and logs by maxBytesPerAccount, every file together by

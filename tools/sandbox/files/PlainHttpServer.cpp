@@ -106,6 +106,7 @@ bool PlainHttpConnection::reply(int status, const std::string& contentType, cons
     const char* reason = status == 200   ? "OK"
                          : status == 206 ? "Partial Content"
                          : status == 404 ? "Not Found"
+                         : status == 411 ? "Length Required"
                          : status == 413 ? "Payload Too Large"
                                          : "Error";
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + contentType +
