@@ -24,6 +24,24 @@
 //   speed-uploads    100 speed-result uploads (files kept)
 //   store-quota      a signed-in account uploads 6 attachments of 64 MiB
 //                    (accepted, and the MiB the file store then holds)
+//   slow-bodies      32 connections to the file server sending a signed-in
+//                    account's upload head, then a byte of its body every 3 s
+//                    (measured after 12 s, while they go on; addr_ms: a
+//                    server address file request; cut: how many the server
+//                    had closed by then)
+//   refused-flood    an account at its bound in the store sending uploads of
+//                    new attachments, refused, while the clients are measured
+//                    (refused and refused_per_s; folders: what the refused
+//                    uploads left in the store)
+//   folder-sweep     the sandbox started on a store with 60,000 empty
+//                    folders, uploads sent one after the other while its
+//                    sweep takes them away (uploads, upload_max_ms: the
+//                    longest an upload waited; swept: whether the sweep was
+//                    done within 60 s)
+//   chunked-bodies   an attachment sent chunked without a length, one
+//                    chunked with a length, and a chunked log over a stored
+//                    one (refused: answered 411; stored_empty, stored_framing:
+//                    what the attachments became; log_intact)
 //   im-backlog       400 texts of 512 KiB to an account that is not signed in
 //
 // The sandbox is this build's; VELTRONA_SANDBOX_PEER names another
@@ -78,10 +96,13 @@ fs::path certificates() { return fs::path(VELTRONA_RESOURCE_DIR) / "certs"; }
 // The sandbox as a child process on a data directory of its own.
 class Sandbox {
 public:
-    Sandbox(const std::string& program, rlim_t descriptors)
+    // `prepare` may lay out the data directory before the sandbox starts on it.
+    Sandbox(const std::string& program, rlim_t descriptors,
+            const std::function<void(const fs::path& directory)>& prepare = {})
         : directory_(fs::temp_directory_path() / ("sandbox-abuse-" + std::to_string(::getpid()))) {
         fs::remove_all(directory_);
         fs::create_directories(directory_);
+        if (prepare) prepare(directory_);
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
         const std::vector<std::string> arguments = {program,
@@ -482,6 +503,155 @@ void storeQuota(const std::string& program, Figures& figures) {
     measure(sandbox, figures);
 }
 
+// Runs the work again and again on a thread of its own until destroyed (a
+// round that fails is a round like any other).
+class Repeat {
+public:
+    explicit Repeat(std::function<void()> work)
+        : thread_([this, work = std::move(work)] {
+              while (!stopping_) {
+                  try {
+                      work();
+                  } catch (const std::exception&) {
+                  }
+              }
+          }) {}
+    ~Repeat() {
+        stopping_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+// The folders below the folder, and below those.
+std::size_t foldersBelow(const fs::path& folder) {
+    std::size_t count = 0;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError)) ++count;
+    }
+    return count;
+}
+
+// The server address file's request, as the client library sends it.
+std::string serverAddrRequest() {
+    const std::string body = "{ 'type':'1','version':'0'}";
+    return "POST /v1/Corp/tessaline/Download/Attach?sig=" + fileSignature() +
+           " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+void slowBodies(const std::string& program, Figures& figures) {
+    Sandbox sandbox(program, 0);
+    const SignedIn sender(sandbox.im);
+    Sockets tricklers;
+    tricklers.open(sandbox.files, 32);
+    tricklers.awaitConnected();
+    for (std::size_t i = 0; i < tricklers.fds.size(); ++i) {
+        const std::string head = attachmentHead("810001", "slow" + std::to_string(i), 1000);
+        ::send(tricklers.fds[i], head.data(), head.size(), MSG_NOSIGNAL);
+    }
+    const Trickle trickle(tricklers, std::string(1000, 'b'), std::chrono::seconds(3));
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    figures.values["cut"] = tricklers.closedByServer();
+    figures.values["addr_ms"] = plainRequest(sandbox.files, serverAddrRequest(), "HTTP/1.1 200");
+    measure(sandbox, figures);
+}
+
+void refusedFlood(const std::string& program, Figures& figures) {
+    Sandbox sandbox(program, 0);
+    const SignedIn sender(sandbox.im);
+    // The account's bound is 256 MiB: four attachments of 64 MiB.
+    const std::uint64_t size = 64ull << 20;
+    for (int i = 0; i < 4; ++i) upload(sandbox.files, attachmentHead("810001", "full" + std::to_string(i), size), size, true);
+    const std::size_t foldersBefore = foldersBelow(sandbox.directory() / "files" / "partial");
+    std::atomic<int> refused{0};
+    std::atomic<int> next{0};
+    const auto start = Clock::now();
+    {
+        const Repeat flood([&] {
+            const std::string reply =
+                upload(sandbox.files, attachmentHead("810001", "more" + std::to_string(next++), 1) + "m", 0, true);
+            if (reply.find("\"520507\"") != std::string::npos) ++refused;
+        });
+        measure(sandbox, figures);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.values["refused"] = refused;
+    figures.values["refused_per_s"] = refused / seconds;
+    figures.values["folders"] =
+        static_cast<double>(foldersBelow(sandbox.directory() / "files" / "partial")) - static_cast<double>(foldersBefore);
+}
+
+void folderSweep(const std::string& program, Figures& figures) {
+    const auto layOut = [](const fs::path& directory) {
+        const fs::path left = directory / "files" / "partial" / "810009";
+        for (int i = 0; i < 60000; ++i) fs::create_directories(left / ("t" + std::to_string(i)));
+    };
+    Sandbox sandbox(program, 0, layOut);
+    const SignedIn sender(sandbox.im);
+    const fs::path left = sandbox.directory() / "files" / "partial" / "810009";
+    double longest = 0;
+    int uploads = 0;
+    const auto start = Clock::now();
+    {
+        const Repeat uploading([&] {
+            if (!fs::exists(left) || Clock::now() - start > std::chrono::seconds(60)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return;
+            }
+            const auto sent = Clock::now();
+            upload(sandbox.files, attachmentHead("810001", "u" + std::to_string(uploads++), 1) + "u", 0, true);
+            longest = std::max(longest, millisecondsSince(sent));
+        });
+        measure(sandbox, figures);
+        while (fs::exists(left) && Clock::now() - start < std::chrono::seconds(60)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    figures.values["uploads"] = uploads;
+    figures.values["upload_max_ms"] = longest;
+    figures.values["swept"] = fs::exists(left) ? 0 : 1;
+}
+
+void chunkedBodies(const std::string& program, Figures& figures) {
+    Sandbox sandbox(program, 0);
+    const SignedIn sender(sandbox.im);
+    const fs::path files = sandbox.directory() / "files";
+    upload(sandbox.files, logHead("810001", "trace.gz", 3) + "log", 0, true);
+    const std::string chunked = "5\r\nfirst\r\n0\r\n\r\n";
+    const auto head = [](const std::string& token, const std::string& lengthLines) {
+        std::string text = attachmentHead("810001", token, 0);
+        const auto length = text.find("Content-Length: 0\r\n");
+        return text.replace(length, std::string("Content-Length: 0\r\n").size(), lengthLines);
+    };
+    const std::string requests[] = {
+        head("nolength", "Transfer-Encoding: chunked\r\n") + chunked,
+        head("withlength", "Transfer-Encoding: chunked\r\nContent-Length: " + std::to_string(chunked.size()) + "\r\n") +
+            chunked,
+        "POST /v1/Corp/tessaline/Upload/Log?appId=a&userName=810001&fileName=trace.gz HTTP/1.1\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n" +
+            chunked,
+    };
+    int refused = 0;
+    for (const std::string& request : requests) {
+        if (upload(sandbox.files, request, 0, true).starts_with("HTTP/1.1 411")) ++refused;
+    }
+    const auto contents = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return in ? std::optional<std::string>(std::string(std::istreambuf_iterator<char>(in), {})) : std::nullopt;
+    };
+    figures.values["refused"] = refused;
+    figures.values["stored_empty"] = contents(files / "attach" / "810001" / "nolength" / "file.bin") == "" ? 1 : 0;
+    figures.values["stored_framing"] = contents(files / "attach" / "810001" / "withlength" / "file.bin") == chunked ? 1 : 0;
+    figures.values["log_intact"] = contents(files / "logs" / "810001" / "trace.gz") == "log" ? 1 : 0;
+    measure(sandbox, figures);
+}
+
 void speedUploads(const std::string& program, Figures& figures) {
     Sandbox sandbox(program, 0);
     for (int i = 0; i < 100; ++i) {
@@ -530,7 +700,8 @@ int main(int argc, char** argv) {
         {"idle-files", idleFiles},   {"no-descriptors", noDescriptors}, {"tls-trickle", tlsTrickle},
         {"web-trickle", webTrickle}, {"im-no-login", imNoLogin},        {"probe-churn", probeChurn},
         {"log-upload", logUpload},   {"log-lying", logLying},           {"speed-uploads", speedUploads},
-        {"store-quota", storeQuota}, {"im-backlog", imBacklog},
+        {"store-quota", storeQuota}, {"slow-bodies", slowBodies},     {"refused-flood", refusedFlood},
+        {"folder-sweep", folderSweep}, {"chunked-bodies", chunkedBodies}, {"im-backlog", imBacklog},
     };
     std::vector<std::string> chosen;
     for (int i = 1; i < argc; ++i) {
