@@ -22,8 +22,8 @@
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SteadyClock.h"
-#include "wire/MsgLiteBuffer.h"
 #include "tools/sandbox/Credentials.h"
+#include "tools/sandbox/im/ClientFrames.h"
 #include "tools/sandbox/im/Dispatch.h"
 #include "tools/sandbox/im/Handlers.h"
 #include "tools/sandbox/im/Hub.h"
@@ -95,13 +95,14 @@ std::optional<std::string> takeLine(std::string& text) {
 
 }  // namespace
 
-struct ImService::Loop : FrameSplitter::Sink {
+struct ImService::Loop {
     Loop(SandboxDatabase& database, ImOptions options) {
         listenFd = listenOn(options.port, port);
         adminFd = listenOn(options.adminPort, adminPort);
         options.servers.insert(options.servers.begin(), ServerAddress{"127.0.0.1", port, 1});
         hub = std::make_unique<Hub>(database, std::move(options));
         addEveryHandler(dispatch);
+        frames = std::make_unique<ClientFrames>(*hub, dispatch);
         adminToken = randomHex(16);
         database.query("PRAGMA journal_mode = WAL");
         database.execute("PRAGMA synchronous = NORMAL");
@@ -114,7 +115,7 @@ struct ImService::Loop : FrameSplitter::Sink {
         thread = std::thread([this] { loop(); });
     }
 
-    ~Loop() override {
+    ~Loop() {
         running = false;
         wake();
         thread.join();
@@ -270,39 +271,9 @@ struct ImService::Loop : FrameSplitter::Sink {
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
             if (n <= 0) return hub->close(connection, n == 0 ? "closed by the client" : "receive failed");
-            current = &connection;
-            const bool framed = connection.splitter.feed(readBuffer, static_cast<std::size_t>(n), *this);
-            current = nullptr;
-            if (!framed) return hub->close(connection, "bad frame length");
+            frames->read(connection, readBuffer, static_cast<std::size_t>(n));
             if (static_cast<std::size_t>(n) < sizeof readBuffer) return;
         }
-    }
-
-    // Counts a frame or beat against the connection's limit: false once it is past it.
-    bool counted(Connection& connection) {
-        const std::int64_t now = platform::steadyMs();
-        connection.heardMs = now;
-        if (now - connection.windowStartMs >= 1000) {
-            connection.windowStartMs = now;
-            connection.framesInWindow = 0;
-        }
-        if (++connection.framesInWindow <= hub->options.limits.framesPerSecond) return true;
-        hub->close(connection, "more frames in a second than allowed");
-        return false;
-    }
-
-    void onBeat() override {
-        if (current->closing || !counted(*current)) return;
-        current->out.push_back('\0');
-    }
-
-    void onFrame(const std::uint8_t* frame, std::size_t length) override {
-        Connection& connection = *current;
-        if (connection.closing || !counted(connection)) return;
-        MsgLiteInner envelope;
-        if (MsgLiteBuffer::Parse(&envelope, frame, length) != 0) return hub->close(connection, "frame does not decode");
-        if (!envelope.has_protoclientno()) return hub->close(connection, "frame without a request number");
-        dispatch.handle(*hub, connection, envelope);
     }
 
     void housekeeping() {
@@ -426,6 +397,7 @@ struct ImService::Loop : FrameSplitter::Sink {
 
     std::unique_ptr<Hub> hub;
     Dispatch dispatch;
+    std::unique_ptr<ClientFrames> frames;
     int listenFd = -1;
     int adminFd = -1;
     int epollFd = -1;
@@ -442,7 +414,6 @@ struct ImService::Loop : FrameSplitter::Sink {
     std::int64_t acceptResumeMs = 0;
     int acceptBackoffMs = 0;
     std::size_t acceptPauses = 0;
-    Connection* current = nullptr;  // whose frames the splitter hands out
     std::uint8_t readBuffer[kReadBuffer];
 };
 
