@@ -12,21 +12,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include <google/protobuf/stubs/logging.h>
 
 #include "MsgLite.pb.h"
-#include "tests/foundation/TemporaryDirectory.h"
-#include "tests/fuzz/FuzzSupport.h"
-#include "tools/sandbox/SandboxDatabase.h"
-#include "tools/sandbox/SandboxSeeds.h"
+#include "tests/fuzz/ImServiceFuzzSupport.h"
 #include "tools/sandbox/im/ClientFrames.h"
-#include "tools/sandbox/im/Dispatch.h"
-#include "tools/sandbox/im/Handlers.h"
-#include "tools/sandbox/im/Hub.h"
 #include "wire/FrameSplitter.h"
 #include "wire/MsgLiteBuffer.h"
 
@@ -34,23 +24,8 @@ namespace {
 
 using namespace sandbox::im;
 
-struct Service {
-    Service() : database(directory.path() / "sandbox.sqlite") {
-        fuzz::silenceLog();
-        google::protobuf::SetLogHandler([](google::protobuf::LogLevel, const char*, int, const std::string&) {});
-        sandbox::applySeeds(database, sandbox::registeredSeeds(), sandbox::DemoAccount{});
-        ImOptions options;
-        options.limits.replyDelayMs = 0;
-        options.limits.callAnswerDelayMs = 0;
-        hub = std::make_unique<Hub>(database, options);
-        addEveryHandler(dispatch);
-        frames = std::make_unique<ClientFrames>(*hub, dispatch);
-    }
-    foundation_test::TemporaryDirectory directory;
-    sandbox::SandboxDatabase database;
-    std::unique_ptr<Hub> hub;
-    Dispatch dispatch;
-    std::unique_ptr<ClientFrames> frames;
+struct Service : fuzz::ImService {
+    ClientFrames frames{*hub, dispatch};
 };
 
 // The requests (frames with a request number) or the replies among frames.
@@ -88,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.data());
     for (std::size_t at = 0; at < stream.size() && !connection.closing; at += piece) {
         service.database.transaction([&] {
-            service.frames->read(connection, bytes + at, std::min(piece, stream.size() - at));
+            service.frames.read(connection, bytes + at, std::min(piece, stream.size() - at));
             hub.runTimers();
             hub.messages.saveVersions();
         });
@@ -100,9 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(requestsIn(connection.out.substr(connection.sent)) >= requestsIn(stream));
         require(connection.queued() <= hub.options.limits.queueBytes);
     }
-    // Every connection the round made or touched goes, as the service sweeps them.
-    std::vector<std::uint64_t> ids;
-    for (const auto& [id, held] : hub.connections()) ids.push_back(id);
-    for (std::uint64_t id : ids) hub.remove(id);
+    fuzz::removeEveryConnection(hub);
     return 0;
 }
