@@ -245,19 +245,20 @@ struct Sockets {
     }
 };
 
-// Sends the bytes one at a time to every socket, a round each period, on a
-// thread of its own until destroyed (or the bytes run out).
-class Trickle {
+// Runs the work again and again on a thread of its own until destroyed (a
+// round that fails is a round like any other).
+class Repeat {
 public:
-    Trickle(const Sockets& sockets, std::string bytes, std::chrono::seconds period)
-        : thread_([this, &sockets, bytes = std::move(bytes), period] {
-              for (std::size_t at = 0; at < bytes.size() && !stopping_; ++at) {
-                  for (int fd : sockets.fds) ::send(fd, bytes.data() + at, 1, MSG_NOSIGNAL);
-                  const auto next = Clock::now() + period;
-                  while (!stopping_ && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    explicit Repeat(std::function<void()> work)
+        : thread_([this, work = std::move(work)] {
+              while (!stopping_) {
+                  try {
+                      work();
+                  } catch (const std::exception&) {
+                  }
               }
           }) {}
-    ~Trickle() {
+    ~Repeat() {
         stopping_ = true;
         thread_.join();
     }
@@ -265,6 +266,31 @@ public:
 private:
     std::atomic<bool> stopping_{false};
     std::thread thread_;
+};
+
+// Sends the bytes one at a time to every socket, a round each period, on a
+// thread of its own until destroyed (or the bytes run out).
+class Trickle {
+public:
+    Trickle(const Sockets& sockets, std::string bytes, std::chrono::seconds period)
+        : bytes_(std::move(bytes)), period_(period), sending_([this, &sockets] { sendWhenDue(sockets); }) {}
+
+private:
+    void sendWhenDue(const Sockets& sockets) {
+        if (at_ >= bytes_.size() || Clock::now() < next_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return;
+        }
+        for (int fd : sockets.fds) ::send(fd, bytes_.data() + at_, 1, MSG_NOSIGNAL);
+        ++at_;
+        next_ = Clock::now() + period_;
+    }
+
+    const std::string bytes_;
+    const std::chrono::seconds period_;
+    std::size_t at_ = 0;
+    Clock::time_point next_{};
+    const Repeat sending_;  // last: it runs on the members before it
 };
 
 double millisecondsSince(Clock::time_point start) {
@@ -502,29 +528,6 @@ void storeQuota(const std::string& program, Figures& figures) {
     figures.values["stored_mib"] = mibBelow(sandbox.directory() / "files");
     measure(sandbox, figures);
 }
-
-// Runs the work again and again on a thread of its own until destroyed (a
-// round that fails is a round like any other).
-class Repeat {
-public:
-    explicit Repeat(std::function<void()> work)
-        : thread_([this, work = std::move(work)] {
-              while (!stopping_) {
-                  try {
-                      work();
-                  } catch (const std::exception&) {
-                  }
-              }
-          }) {}
-    ~Repeat() {
-        stopping_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
-};
 
 // The folders below the folder, and below those.
 std::size_t foldersBelow(const fs::path& folder) {
