@@ -484,6 +484,9 @@ def pictures():
     yield "buddy_header_arrow_down", partial(triangle, 12, 12, "down")
     yield "RightItemArrowDown", partial(triangle, 12, 7, "down", WHITE)
     yield "RightItemArrowUp", partial(triangle, 12, 7, "up", WHITE)
+    # The rankings' period pointer: a notch of the grey strip under the period
+    # switch, rising into the white row under the chosen period.
+    yield "IcTriangle", partial(triangle, 14, 7, "up", (245, 245, 245, 255))
     yield "Dot", partial(plain, 7, 7, (200, 200, 206, 255), (200, 200, 206, 255), 3.5)
     yield "DotPre", partial(plain, 7, 7, GREEN, GREEN, 3.5)
     for name in ("ic_huanjiao", "ic_celiang", "ic_yongyao", "ic_qunfa"):
