@@ -386,10 +386,9 @@ TEST_F(VoiceCallScreenTest, ARejectedCallClosesAtOnceAndASecondCallWhileTalkingI
     driver.tap(screen->rejectButton());
     EXPECT_TRUE(screen->isClosed());
     EXPECT_EQ(root->presentedViewController(), nullptr);
-    ASSERT_TRUE(waitForNote(*peer, "released(" + callId + ",486)") || waitUntil([&] {
-                    return std::any_of(peer->callNotes().begin(), peer->callNotes().end(),
-                                       [&](const std::string& n) { return n.rfind("released(" + callId, 0) == 0; });
-                }));
+    // The refusal goes out as declined (603), which the caller's call layer
+    // reports as 175603.
+    ASSERT_TRUE(waitForNote(*peer, "released(" + callId + ",175603)"));
 
     // Talking with the peer; a third account calls meanwhile.
     std::string talking;
