@@ -170,7 +170,9 @@ TEST_F(CallPairTest, CallsNobodyAnswersEndOnTheirTimers) {
     const std::string ringing = ring();
     EXPECT_TRUE(aTimerEnds(alice, 70000, "released(" + ringing + ",171504)"));
     EXPECT_TRUE(bob.waitForNote("released(" + ringing + ",0)"));
-    EXPECT_EQ(machineOf(alice).sessionCount(), 0u);
+    // The call thread deletes a session after the actions that make its
+    // notes: a quick test thread can read the count in between.
+    EXPECT_TRUE(eventually([&] { return machineOf(alice).sessionCount() == 0; }));
 }
 
 TEST_F(CallPairTest, ASignedOutOrUnknownCalleeIsRefusedAtOnce) {
@@ -182,7 +184,7 @@ TEST_F(CallPairTest, ASignedOutOrUnknownCalleeIsRefusedAtOnce) {
     ASSERT_TRUE(router.settle());
     EXPECT_TRUE(router.deliveredTo(bob, offline).empty());
     EXPECT_EQ(bob.countOf("connect(200)"), 1u);
-    EXPECT_EQ(machineOf(alice).sessionCount(), 0u);
+    EXPECT_TRUE(eventually([&] { return machineOf(alice).sessionCount() == 0; }));
 }
 
 TEST_F(CallPairTest, ADroppedConnectionEndsTheCallAtBothEnds) {
