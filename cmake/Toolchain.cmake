@@ -25,9 +25,16 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 # The test programs' own code: most of the build's cost (each test expands
-# into much code) and little of the tests' running time. Where the build
-# optimises for the sanitizers' sake, it is compiled without optimisation.
-set(VELTRONA_TEST_COMPILE_OPTIONS "")
+# into much code) and little of the tests' running time. It is compiled
+# without optimisation wherever the build optimises (for the sanitizers'
+# sake, or in the optimised configuration of the tests); the libraries and
+# programs it tests keep the build's optimisation.
+set(VELTRONA_TEST_COMPILE_OPTIONS -O0)
+
+# The optimised configuration of the tests (RelWithDebInfo): line tables, as
+# in the sanitized builds below, are all its backtraces need.
+string(APPEND CMAKE_CXX_FLAGS_RELWITHDEBINFO " -g1")
+string(APPEND CMAKE_C_FLAGS_RELWITHDEBINFO " -g1")
 
 if(VELTRONA_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -38,7 +45,6 @@ if(VELTRONA_SANITIZE)
   # build's size on disk and its link time.
   string(APPEND CMAKE_CXX_FLAGS_DEBUG " -O1 -g1")
   string(APPEND CMAKE_C_FLAGS_DEBUG " -O1 -g1")
-  set(VELTRONA_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 endif()
 
 if(VELTRONA_TSAN)
@@ -50,5 +56,4 @@ if(VELTRONA_TSAN)
   # Line tables, as above: enough for the checker's reports.
   string(APPEND CMAKE_CXX_FLAGS_DEBUG " -O1 -g1")
   string(APPEND CMAKE_C_FLAGS_DEBUG " -O1 -g1")
-  set(VELTRONA_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 endif()

@@ -32,6 +32,27 @@ run_tsan_tests() {
   (cd "$tsan_dir/$1" && LP_NUM_THREADS=0 ctest --output-on-failure -j "$jobs" --timeout 300)
 }
 
+# The optimised configuration: the libraries and programs optimised as in
+# the build a user runs (-O2, assertions off, no sanitizers), for what only
+# optimised code shows (a race that faster code opens, undefined behaviour a
+# sanitizer build's memory layout hides). It builds the tests of the
+# threaded layers and of the messaging screens with the calls, whose walks
+# and two-terminal runs drive the optimised application; opt_test_dirs are
+# where they run.
+opt_dir="${VELTRONA_OPT_BUILD_DIR:-$root/build-opt}"
+opt_test_dirs=("${tsan_test_dirs[@]}" tests/messaging)
+opt_targets=("${tsan_targets[@]}" messaging_tests meeting_tests)
+
+configure_and_build_opt() {
+  cmake -S "$root" -B "$opt_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRONA_SANITIZE=OFF >/dev/null
+  cmake --build "$opt_dir" -j "$jobs" --target "${opt_targets[@]}"
+}
+
+# The optimised stage's tests in one folder of opt_test_dirs.
+run_opt_tests() {
+  (cd "$opt_dir/$1" && ctest --output-on-failure -j "$jobs" --timeout 300)
+}
+
 configure_and_build() {
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRONA_SANITIZE=ON "$@" >/dev/null
   cmake --build "$build_dir" -j "$jobs"
