@@ -3,6 +3,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/PictureFolderList.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
@@ -98,25 +99,30 @@ std::filesystem::path UIImagePickerController::libraryFolder() {
 }
 
 // Under the status bar a bar with the title and "取消", the folder's name,
-// and its pictures, a tap on one picks it.
+// and its pictures, a tap on one picks it. The bar is dark under the status
+// bar's light text and light under its dark text, so that both can be read
+// whatever style the presenting screen chose.
 void UIImagePickerController::loadView() {
     auto view = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
     view->setBackgroundColor(UIColor::whiteColor());
     setView(view);
     const CGFloat width = view->frame().width();
     const CGFloat barBottom = UINavigationBar::statusBarHeight + UINavigationBar::height;
+    const bool lightStatusText =
+        UIApplication::sharedApplication().statusBarStyle() == UIStatusBarStyle::LightContent;
+    auto ink = lightStatusText ? UIColor::whiteColor() : UIColor::blackColor();
     auto bar = std::make_shared<UIView>(CGRectMake(0, 0, width, barBottom));
-    bar->setBackgroundColor(UIColor::colorWithWhite(0.1, 1));  // under the status bar's light text
+    bar->setBackgroundColor(UIColor::colorWithWhite(lightStatusText ? 0.1 : 0.97, 1));
     view->addSubview(bar);
     auto title = std::make_shared<UILabel>(CGRectMake(80, UINavigationBar::statusBarHeight, width - 160, 44));
     title->setText(sourceType == UIImagePickerControllerSourceType::Camera ? "相机" : "照片");
     title->setFont(UIFont::boldSystemFontOfSize(17));
-    title->setTextColor(UIColor::whiteColor());
+    title->setTextColor(ink);
     title->setTextAlignment(NSTextAlignment::Center);
     bar->addSubview(title);
     auto cancelButton = std::make_shared<UIButton>();
     cancelButton->setTitle("取消");
-    cancelButton->setTitleColor(UIColor::whiteColor());
+    cancelButton->setTitleColor(ink);
     cancelButton->setFrame(CGRectMake(8, UINavigationBar::statusBarHeight + 7, 60, 30));
     std::weak_ptr<UIImagePickerController> weak = selfAs<UIImagePickerController>();
     cancelButton->addTarget(UIControlEvents::TouchUpInside, [weak] {

@@ -1,5 +1,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/PictureFolderList.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/UIWebView.h"
 #include "tests/ui/UiTestSupport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +247,30 @@ TEST_F(ControlsTest, ThePickerListsTheLibraryFoldersPicturesAndATapPicksOne) {
     ASSERT_TRUE(delegate->received);
     EXPECT_EQ(delegate->reference, (folder / "receipt-12.png").string());
     EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+// The picker's bar is dark under the status bar's light text and light under
+// its dark text (the conversation asks for dark text before it opens the
+// picker), and its title and "取消" stand out from the bar.
+TEST_F(ControlsTest, ThePickersBarCanBeReadUnderEitherStatusBarStyle) {
+    auto& application = platform::UIApplication::sharedApplication();
+    const auto before = application.statusBarStyle();
+    for (const auto style : {platform::UIStatusBarStyle::LightContent, platform::UIStatusBarStyle::Default}) {
+        SCOPED_TRACE(style == platform::UIStatusBarStyle::LightContent ? "light text" : "dark text");
+        application.setStatusBarStyle(style);
+        auto picker = std::make_shared<UIImagePickerController>();
+        screen->presentViewController(picker, true);
+        driver.settle();
+        auto title = std::dynamic_pointer_cast<UILabel>(driver.findAllByText("照片").at(0));
+        ASSERT_TRUE(title);
+        const double bar = title->superview()->backgroundColor()->red();
+        const double ink = title->textColor()->red();
+        EXPECT_EQ(bar < 0.5, style == platform::UIStatusBarStyle::LightContent);
+        EXPECT_GT(std::abs(bar - ink), 0.7);
+        driver.tap("取消");
+        driver.settle();
+    }
+    application.setStatusBarStyle(before);
 }
 
 TEST_F(ControlsTest, ImagePickerHandsOverWhatTheDriverGivesIt) {
