@@ -333,6 +333,20 @@ TEST_F(FileServerTest, AnUnfinishedAttachmentIsKeptForItsResumeAndRemovedOnceAba
     EXPECT_EQ(jsonField(late, "statusCode"), "416") << "nothing is left to resume: " << late;
 }
 
+TEST_F(FileServerTest, AResumeIsNeverRefusedForTheSweepsLookAtItsFile) {
+    options.abandonedAfter = std::chrono::hours(1);
+    options.sweepInterval = std::chrono::milliseconds(0);  // the sweep passes again and again
+    start();
+    const std::string content(200, 'x');
+    for (std::size_t offset = 0; offset < content.size(); ++offset) {
+        const std::string reply = attachmentUpload(port(), "s1", "810001", "steady.jpg", content.substr(offset, 1),
+                                                   signature(), Part{offset, content.size()});
+        ASSERT_EQ(jsonField(reply, "statusCode"), "000000") << "part " << offset << ": " << reply;
+        if (offset + 1 == content.size())
+            EXPECT_EQ(bodyOf(exchange(port(), "GET " + jsonField(reply, "fileUrl") + " HTTP/1.1\r\n\r\n")), content);
+    }
+}
+
 TEST_F(FileServerTest, ALogIsKeptOnlyOnceItHasArrivedWhole) {
     start();
     const fs::path logs = options.dataDirectory / "logs" / "810001";

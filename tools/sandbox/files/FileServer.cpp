@@ -269,14 +269,14 @@ void FileServer::removeAbandonedUploads() {
     const fs::path root = folder(kPartialFolder);
     const fs::file_time_type now = options_.clock();
     for (const fs::path& file : filesBelow(root)) {
-        // Claimed, the file is not being resumed while it is judged and removed.
-        const std::optional<WriteClaims::Claim> claim = claims_.claim(file);
-        if (!claim) continue;
-        std::error_code error;
-        const fs::file_time_type written = fs::last_write_time(file, error);
-        const std::uint64_t size = error ? 0 : fs::file_size(file, error);
-        if (error || now - written < options_.abandonedAfter) continue;
-        if (fs::remove(file, error)) quota_.change(accountOf(root, file), footprint(size), 0);
+        // Not being resumed while it is judged and removed.
+        claims_.whileUnclaimed(file, [&] {
+            std::error_code error;
+            const fs::file_time_type written = fs::last_write_time(file, error);
+            const std::uint64_t size = error ? 0 : fs::file_size(file, error);
+            if (error || now - written < options_.abandonedAfter) return;
+            if (fs::remove(file, error)) quota_.change(accountOf(root, file), footprint(size), 0);
+        });
     }
     claims_.removeEmptyFolders(root);
 }

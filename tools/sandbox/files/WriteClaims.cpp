@@ -32,6 +32,11 @@ std::optional<WriteClaims::Claim> WriteClaims::claim(const fs::path& file) {
     return Claim(*this, file);
 }
 
+void WriteClaims::whileUnclaimed(const fs::path& file, const std::function<void()>& work) {
+    platform::MutexLock lock(lock_);
+    if (!claimed_.contains(file)) work();
+}
+
 void WriteClaims::release(const fs::path& file) {
     platform::MutexLock lock(lock_);
     claimed_.erase(file);
