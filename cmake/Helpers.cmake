@@ -19,15 +19,18 @@ endfunction()
 # that folder alone, so a library sees its own headers and those of the
 # libraries it links (DEPS are public: whoever links it sees them too), and an
 # include of a layer it does not link fails to compile. cmake/check_layers.py
-# checks the same rule header by header.
+# checks the same rule header by header. With VELTRONA_UNITY_BATCHES its
+# sources are compiled in batches (_veltrona_unity_sources).
 function(veltrona_library name)
   cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  if(ARG_SHARED)
-    add_library(${name} SHARED ${ARG_SOURCES})
-  else()
-    add_library(${name} STATIC ${ARG_SOURCES})
-  endif()
   veltrona_include_root(${name} "${CMAKE_CURRENT_SOURCE_DIR}")
+  _veltrona_unity_sources(${name} _compiled "${VELTRONA_INCLUDE_ROOT}" ${ARG_SOURCES})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${_compiled})
+  else()
+    add_library(${name} STATIC ${_compiled})
+  endif()
+  set_property(TARGET ${name} PROPERTY VELTRONA_BATCHED_SOURCES ${_batched})
   target_include_directories(${name} PUBLIC "${VELTRONA_INCLUDE_ROOT}")
   target_compile_options(${name} PRIVATE ${VELTRONA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -36,11 +39,11 @@ endfunction()
 # veltrona_test(NAME SOURCES ... DEPS ...)
 # A GoogleTest executable; each test case becomes a CTest test so that CTest
 # runs them in parallel (one process per test). Its own sources are compiled
-# with VELTRONA_TEST_COMPILE_OPTIONS and, with VELTRONA_UNITY_TESTS, in
+# with VELTRONA_TEST_COMPILE_OPTIONS and, with VELTRONA_UNITY_BATCHES, in
 # batches (_veltrona_unity_sources).
 function(veltrona_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  _veltrona_unity_sources(${name} _compiled ${ARG_SOURCES})
+  _veltrona_unity_sources(${name} _compiled "${PROJECT_BINARY_DIR}/include/tests" ${ARG_SOURCES})
   add_executable(${name} ${_compiled})
   set_property(TARGET ${name} PROPERTY VELTRONA_BATCHED_SOURCES ${_batched})
   if(_batched)
@@ -58,37 +61,43 @@ function(veltrona_test name)
     PROPERTIES ENVIRONMENT "VELTRONA_RESOURCES=${VELTRONA_RESOURCE_DIR}")
 endfunction()
 
-# _veltrona_unity_sources(NAME OUT SOURCE...): what the program compiles.
-# With VELTRONA_UNITY_TESTS its C++ sources go into batch files that
+# _veltrona_unity_sources(NAME OUT INCLUDE_ROOT SOURCE...): what the target
+# compiles. With VELTRONA_UNITY_BATCHES its C++ sources go into batch files that
 # cmake/unity_batches.py writes at build time (keeping apart the sources
 # whose file-local names would clash), about eight to a batch, and the
 # batches are compiled instead: the headers, templates and inline functions
 # the sources share are compiled once a batch. Each source is still checked
 # by the layer check (the target's VELTRONA_BATCHED_SOURCES, set from
-# _batched in the caller). Sources are included through the tests' include
+# _batched in the caller). Sources are included through the target's include
 # root, so that the batches read the same in every clone.
-function(_veltrona_unity_sources name out)
+function(_veltrona_unity_sources name out include_root)
   set(_cpp "")
   set(_other "")
   foreach(_source IN LISTS ARGN)
     get_filename_component(_path "${_source}" ABSOLUTE)
-    if(_path MATCHES "\\.(cpp|cc)$")
+    # A source with compile settings of its own is compiled alone, as is one
+    # marked SKIP_UNITY_BUILD_INCLUSION (its headers leave macros defined
+    # that would break the sources after it).
+    get_source_file_property(_definitions "${_path}" COMPILE_DEFINITIONS)
+    get_source_file_property(_options "${_path}" COMPILE_OPTIONS)
+    get_source_file_property(_alone "${_path}" SKIP_UNITY_BUILD_INCLUSION)
+    if(_path MATCHES "\\.(cpp|cc)$" AND NOT _definitions AND NOT _options AND NOT _alone)
       list(APPEND _cpp "${_path}")
     else()
       list(APPEND _other "${_source}")
     endif()
   endforeach()
+  list(REMOVE_DUPLICATES _cpp)
   list(LENGTH _cpp _count)
-  if(NOT VELTRONA_UNITY_TESTS OR _count LESS 2)
+  if(NOT VELTRONA_UNITY_BATCHES OR _count LESS 2)
     set(${out} ${ARGN} PARENT_SCOPE)
     set(_batched "" PARENT_SCOPE)
     return()
   endif()
-  # Room for sources that clash: a few batches more than eight a batch needs.
-  math(EXPR _batches "(${_count} + 7) / 8 + 4")
-  if(_batches GREATER _count)
-    set(_batches ${_count})
-  endif()
+  # As many batches as sources, so that sources that all clash (a
+  # registration of the same name in each) still find one each; most stay
+  # empty.
+  set(_batches ${_count})
   set(_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}.batches")
   set(_files "")
   math(EXPR _last "${_batches} - 1")
@@ -98,8 +107,9 @@ function(_veltrona_unity_sources name out)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_custom_command(OUTPUT ${_files}
     COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/cmake/unity_batches.py"
-            "${_dir}" ${_batches} "${PROJECT_BINARY_DIR}/include/tests" ${_cpp}
+            "${_dir}" ${_batches} "${include_root}" "${PROJECT_SOURCE_DIR}" ${_cpp}
     DEPENDS "${PROJECT_SOURCE_DIR}/cmake/unity_batches.py" ${_cpp}
+    DEPFILE "${_dir}/batches.d"
     COMMENT "Batching the sources of ${name}"
     VERBATIM)
   set(${out} ${_files} ${_other} PARENT_SCOPE)

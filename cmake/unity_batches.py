@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the batch files of a test program's unity build.
+"""Writes the batch files of a library's or a test program's unity build.
 
-    unity_batches.py OUT_DIR BATCHES INCLUDE_ROOT SOURCE...
+    unity_batches.py OUT_DIR BATCHES INCLUDE_ROOT PROJECT_ROOT SOURCE...
 
 Each of the BATCHES files OUT_DIR/batch<N>.cpp includes some of the sources,
 so that a batch compiles the headers they share, and the templates and inline
@@ -9,7 +9,9 @@ functions they use, once. Two sources that name the same thing with internal
 linkage (in an unnamed namespace, static, const at namespace scope), define
 the same class or macro, or of which one brings names in with a
 using-directive that the other lacks, would clash in one translation unit:
-they go to different batches. The reading of a source is deliberately rough and errs towards
+they go to different batches, as do two of which one declares a name of its
+own that the project's headers the other includes (from PROJECT_ROOT)
+declare too. The reading of a source is deliberately rough and errs towards
 seeing a clash. A batch left empty is written empty. Files are rewritten only
 when their text changes, so that an unchanged batch is not compiled again.
 A source under INCLUDE_ROOT is included by its path from there (the same
@@ -32,6 +34,7 @@ TOKEN = re.compile(
     re.DOTALL | re.MULTILINE,
 )
 DEFINE = re.compile(r"#\s*define\s+([A-Za-z_]\w*)")
+INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')
 UNDEF = re.compile(r"#\s*undef\s+([A-Za-z_]\w*)")
 KEYWORDS = {
     "alignas", "alignof", "auto", "bool", "char", "char8_t", "char16_t", "char32_t", "class", "concept", "const",
@@ -54,14 +57,38 @@ class Reading:
         self.macros = set()  # macros still defined at its end
         self.identifiers = set()  # every identifier it uses
         self.directives = set()  # namespaces of its using-directives at namespace scope
+        self.includes = []  # the project's headers it includes, by their path from the project's root
+        self.visible = set()  # what those headers declare, theirs included (see see_headers)
+        self.seen_headers = set()
         self.read(text)
+
+    def see_headers(self, project_root, headers):
+        """Reads the project's headers the source includes, and those they include."""
+        pending, seen = list(self.includes), self.seen_headers
+        while pending:
+            name = pending.pop()
+            if name in seen:
+                continue
+            seen.add(name)
+            if name not in headers:
+                path = Path(project_root) / name
+                headers[name] = Reading(path.read_text(errors="replace")) if path.is_file() else None
+            if headers[name] is not None:
+                self.visible |= headers[name].local
+                pending.extend(headers[name].includes)
+
+    def own_names(self):
+        """The names it declares that its headers do not: its file-local ones."""
+        return self.local - self.visible
 
     def read(self, text):
         tokens = []
         for match in TOKEN.finditer(text):
             token = match.group(0)
             if token.startswith("#"):
-                if (define := DEFINE.match(token.lstrip())):
+                if (include := INCLUDE.match(token.lstrip())):
+                    self.includes.append(include.group(1))
+                elif (define := DEFINE.match(token.lstrip())):
                     self.macros.add(define.group(1))
                 elif (undef := UNDEF.match(token.lstrip())):
                     self.macros.discard(undef.group(1))
@@ -75,22 +102,28 @@ class Reading:
     def scan(self, tokens):
         # Braces that open a namespace keep the scan at namespace scope;
         # any other (a class, a function, an initialiser) is skipped whole.
-        depth_stack = []  # one entry per open brace: True for a namespace
+        # Braces inside a declaration's parentheses (an initialiser's list)
+        # are skipped without ending the declaration.
+        depth_stack = []  # one entry per open brace: "namespace", "body" or "inner"
         paren = 0
         statement = []  # tokens of the current declaration at namespace scope
         for i, token in enumerate(tokens):
-            inside_other = any(not ns for ns in depth_stack)
+            inside_other = any(kind != "namespace" for kind in depth_stack)
             if token == "{":
-                opens_namespace = not inside_other and paren == 0 and self.opens_namespace(statement)
-                if not inside_other and paren == 0 and not opens_namespace:
+                if not inside_other and paren > 0:
+                    depth_stack.append("inner")
+                    continue
+                opens_namespace = not inside_other and self.opens_namespace(statement)
+                if not inside_other and not opens_namespace:
                     self.declaration(statement, opens_body=True)
-                depth_stack.append(opens_namespace)
-                statement = []
+                depth_stack.append("namespace" if opens_namespace else "body")
+                if not inside_other:
+                    statement = []
                 continue
             if token == "}":
-                if depth_stack:
-                    depth_stack.pop()
-                statement = []
+                closed = depth_stack.pop() if depth_stack else "body"
+                if closed != "inner" and not any(kind != "namespace" for kind in depth_stack):
+                    statement = []
                 continue
             if inside_other:
                 continue
@@ -153,6 +186,10 @@ class Reading:
     def clashes_with(self, other):
         if self.local & other.local or self.local & other.using.keys() or other.local & self.using.keys():
             return True
+        # A file-local name of one beside the same name that the other's
+        # headers declare: ambiguous, or another meaning, once both are seen.
+        if self.own_names() & other.visible or other.own_names() & self.visible:
+            return True
         if any(other.using.get(name, text) != text for name, text in self.using.items()):
             return True
         if self.macros & other.identifiers or other.macros & self.identifiers:
@@ -180,12 +217,16 @@ def batches_of(readings, count):
 
 def include_line(source, include_root):
     path = Path(source).resolve()
-    root = Path(include_root).resolve() if include_root else None
-    if root is not None:
-        for link in root.iterdir():
-            target = link.resolve()
-            if path.is_relative_to(target):
-                return f'#include "{link.name}/{path.relative_to(target).as_posix()}"\n'
+    if include_root:
+        root = Path(include_root)
+        # The root holds links to source folders, at their paths from the
+        # project's root (include/tests/tests, include/app_members/app/members).
+        for folder, directories, _ in os.walk(root):
+            for name in directories:
+                link = Path(folder) / name
+                if link.is_symlink() and path.is_relative_to(link.resolve()):
+                    inside = link.relative_to(root) / path.relative_to(link.resolve())
+                    return f'#include "{inside.as_posix()}"\n'
     return f'#include "{path.as_posix()}"\n'
 
 
@@ -198,8 +239,12 @@ def write_if_changed(path, text):
 def main(argv):
     if argv[1:] == ["--self-test"]:
         return self_test()
-    out_dir, count, include_root, sources = Path(argv[1]), int(argv[2]), argv[3], argv[4:]
+    out_dir, count, include_root, project_root = Path(argv[1]), int(argv[2]), argv[3], argv[4]
+    sources = argv[5:]
     readings = [Reading(Path(source).read_text(errors="replace")) for source in sources]
+    headers = {}
+    for reading in readings:
+        reading.see_headers(project_root, headers)
     batches = batches_of(readings, count)
     if batches is None:
         sys.stderr.write("unity_batches.py: the sources clash too often to fill %d batches: %s\n"
@@ -210,6 +255,11 @@ def main(argv):
         text = "// Written by cmake/unity_batches.py.\n" + "".join(
             include_line(sources[j], include_root) for j in batch)
         write_if_changed(out_dir / f"batch{number}.cpp", text)
+    # The headers read: a change to one may part sources, so the batches are
+    # written again after it.
+    read = sorted({(Path(project_root) / name).as_posix() for name, reading in headers.items() if reading})
+    (out_dir / "batches.d").write_text(
+        (out_dir / "batch0.cpp").as_posix() + ": " + " ".join(path.replace(" ", "\\ ") for path in read) + "\n")
     return 0
 
 
@@ -235,6 +285,10 @@ def self_test():
         ('namespace {\nconst char* kText = R"(a { b )";\n}', "namespace {\nconst char* kOther = nullptr;\n}", False),
         ("void Fixture::SetUp() { helper(); }", "void Other::SetUp() { helper(); }", False),
         ("MATCHER_P(HasRow, row, \"\") { return true; }", "MATCHER_P(HasRow, row, \"\") { return false; }", True),
+        ("namespace {\nconst Registration registration({\"a\", {1, 2}}, add);\n}",
+         "namespace {\nconst Other registration(\"b\");\n}", True),
+        ("namespace {\nconst Registration one({\"a\"});\nint helper() { return 1; }\n}",
+         "namespace {\nint helper() { return 2; }\n}", True),
     ]
     failed = 0
     for first, second, expected in cases:
@@ -251,11 +305,22 @@ def self_test():
         (Path(temp) / "a.cpp").write_text("namespace {\nint f() { return 1; }\n}\n")
         (Path(temp) / "b.cpp").write_text("namespace {\nint f() { return 2; }\n}\n")
         out = Path(temp) / "out"
-        main(["", str(out), "2", "", str(Path(temp) / "a.cpp"), str(Path(temp) / "b.cpp")])
+        main(["", str(out), "2", "", temp, str(Path(temp) / "a.cpp"), str(Path(temp) / "b.cpp")])
         texts = [(out / f"batch{n}.cpp").read_text() for n in range(2)]
         if not ("a.cpp" in texts[0] and "b.cpp" in texts[1]):
             failed += 1
             print("FAIL: clashing sources share a batch:", texts)
+    with tempfile.TemporaryDirectory() as temp:
+        (Path(temp) / "voice").mkdir()
+        (Path(temp) / "voice" / "Codecs.h").write_text("namespace voice {\nconstexpr int kSamples = 160;\n}\n")
+        codecs = Reading('#include "voice/Codecs.h"\nnamespace voice {\nint frame() { return kSamples; }\n}\n')
+        tones = Reading("namespace voice {\nnamespace {\nconstexpr int kSamples = 80;\n}\n}\n")
+        user = Reading('#include "voice/Codecs.h"\nnamespace voice {\nconstexpr int kSamples2 = kSamples;\n}\n')
+        for reading in (codecs, tones, user):
+            reading.see_headers(temp, {})
+        if not codecs.clashes_with(tones) or codecs.clashes_with(user):
+            failed += 1
+            print("FAIL: a file-local name beside a header's of the same name")
     print("self-test:", "failed" if failed else "passed")
     return 1 if failed else 0
 
