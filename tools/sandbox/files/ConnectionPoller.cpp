@@ -163,6 +163,10 @@ void ConnectionPoller::takeWatched(Clock::time_point now) {
         taken.swap(toWatch_);
         handedOver_ -= std::min(handedOver_, taken.size());
     }
+    // A connection back to be watched is a place a newcomer can take: accepting
+    // stopped while every place was with the workers goes on. (Its wake may
+    // have been read before the listener's event that stopped it, in one batch.)
+    if (!taken.empty() && pausedUntil_ == Clock::time_point::max()) pausedUntil_ = now;
     for (const ToWatch& watched : taken) {
         polled_[watched.socket] = Polled{{}, now, watched.deadline, true};
         epoll_event event{};
