@@ -39,7 +39,10 @@ void UIImagePickerControllerDelegate::imagePickerControllerDidCancel(UIImagePick
 bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType) { return true; }
 
 void UIImagePickerController::finishPicking(const std::shared_ptr<UIImage>& image) {
-    deliver(UIImagePickerInfo{image, allowsEditing ? image : nullptr});
+    UIImagePickerInfo info;
+    info.originalImage = image;
+    info.editedImage = allowsEditing ? image : nullptr;
+    deliver(info);
 }
 
 bool UIImagePickerController::finishPickingFile(const std::string& path) {

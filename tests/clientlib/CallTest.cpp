@@ -213,7 +213,9 @@ TEST_F(CallTest, ThePeersRefusalPlaysTheBusyToneOnceAndReleasesTheCall14SecondsL
                                 played.end(), [](std::int16_t sample) { return sample == 0; }))
             << "played once";
         EXPECT_EQ(delegate->statusesOf(callId), std::vector<std::string>{"2:175603"});
-        if (hangUpMeanwhile) EXPECT_EQ(calls->releaseCall(callId), 0);
+        if (hangUpMeanwhile) {
+            EXPECT_EQ(calls->releaseCall(callId), 0);
+        }
         advance(0.2);
         const std::vector<std::string> expected =
             hangUpMeanwhile ? std::vector<std::string>{"2:175603"} : std::vector<std::string>{"2:175603", "11"};

@@ -378,8 +378,9 @@ TEST_F(ChatListTest, TheBarButtonsOpenTheMemberTheColleaguesTheCallsAndTheMeetin
         ASSERT_EQ(opened.size(), 2u);
         EXPECT_EQ(opened[0].key, "GroupUserVC");
         EXPECT_EQ(opened[1].key, "MeetingVC");
-        if (session == HomeViewController::staffGroupId())
+        if (session == HomeViewController::staffGroupId()) {
             EXPECT_FALSE(driver.isShowing("图片")) << "a group's more panel is empty";
+        }
         navigation->popToRootViewControllerAnimated(false);
     }
 }
