@@ -233,10 +233,13 @@ int ServerAddressBook::dravik_core_download_serverfile(std::uint32_t version, co
     const std::string target = state.fileName + ".tmp";
     std::uint32_t clientNo = 0;
     const CompanyCredentials company = credentials_.current();
+    // The download can end on its own thread before it has started here: its
+    // end reads the download's number under the lock it is set under, so it
+    // waits for it instead of taking the download for another one.
+    platform::MutexLock lock(lock_);
     const int result = files_.AsynDownloadServerFile(
         clientNo, url ? url : defaultUrl.c_str(), company.companyPassword.c_str(), company.companyId.c_str(),
         target.c_str(), 0, version, 1, static_cast<std::uint32_t>(relogin));
-    platform::MutexLock lock(lock_);
     serverFile_.tmpName = target;
     serverFile_.downloadClientNo = result == 0 ? clientNo : 0;
     return result;
