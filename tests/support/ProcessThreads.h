@@ -16,22 +16,34 @@
 
 namespace testsupport {
 
-inline std::size_t threadsOfThisProcess() {
-#ifdef VELTRONA_THREAD_CHECKER
-    // ThreadSanitizer starts a thread of its own with the program's first
-    // thread; one thread started and ended first puts it in every count.
-    static const bool checkerStarted = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)checkerStarted;
-#endif
+// The threads /proc lists for this process.
+inline std::size_t tasksListed() {
     std::size_t count = 0;
     DIR* tasks = opendir("/proc/self/task");
     if (!tasks) return 0;
     while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
     closedir(tasks);
     return count;
+}
+
+inline std::size_t threadsOfThisProcess() {
+#ifdef VELTRONA_THREAD_CHECKER
+    // ThreadSanitizer starts a thread of its own with the program's first
+    // thread; one thread started and ended first puts it in every count. The
+    // ended one can still be listed for a moment after its join (longer on a
+    // busy machine), which would put it in the first count only.
+    static const bool checkerStarted = [] {
+        const std::size_t alone = tasksListed();
+        std::thread([] {}).join();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (tasksListed() > alone + 1 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }();
+    (void)checkerStarted;
+#endif
+    return tasksListed();
 }
 
 // The threads this process runs once it is down to the count expected, or
