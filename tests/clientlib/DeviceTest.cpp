@@ -14,15 +14,7 @@
 
 namespace {
 
-class DeviceTest : public FacadeTest {
-protected:
-    // Keeps the service's answers to the kind until releaseHeld().
-    void holdRepliesTo(std::uint32_t kind) {
-        fakeim::Reply held;
-        held.kind = fakeim::Reply::Kind::Hold;
-        fake.script(kind, {held});
-    }
-};
+class DeviceTest : public FacadeTest {};
 
 TEST_F(DeviceTest, SignsInWithEachAuthType) {
     for (std::uint32_t authType : {1u, 3u, 4u}) {
@@ -88,7 +80,7 @@ TEST_F(DeviceTest, ASignInTheServiceRefusesCompletesWithItsCode) {
 TEST_F(DeviceTest, SignsOutAndRefusesWhatNeedsTheAccountAfterwards) {
     signIn();
     Outcome<std::string> consultationBefore;
-    holdRepliesTo(126);
+    fake.holdReplies(126);
     device->messageManager()->startConsultationWithAgent("desk01", consultationBefore.completion());
     ASSERT_TRUE(waitUntil([this] { return !requestsOf(126).empty(); }));
 
@@ -128,7 +120,7 @@ TEST_F(DeviceTest, APushedAuthStateEndsTheSessionOnlyWhenTheServiceEndedIt) {
         SCOPED_TRACE(c.name);
         signIn();
         const std::size_t loginsBefore = logins.logins().size();
-        holdRepliesTo(126);
+        fake.holdReplies(126);
         const std::size_t asked = requestsOf(126).size();
         Outcome<std::string> waiting;
         device->messageManager()->startConsultationWithAgent("desk01", waiting.completion());
@@ -270,7 +262,7 @@ TEST_F(DeviceTest, KeepsItsIdentifierInTheSecureStoreAndReportsTheToken) {
 
 TEST_F(DeviceTest, TearingDownWithRequestsWaitingCallsNothingBack) {
     signIn();
-    holdRepliesTo(126);
+    fake.holdReplies(126);
     int calls = 0;
     device->messageManager()->startConsultationWithAgent("desk01",
                                                          [&calls](const RVError&, const std::string&) { ++calls; });

@@ -188,9 +188,7 @@ TEST_F(MessagingTest, ASendGoingOutKeepsItsStateWhenItsStoreIsOpenedAgainInTheRu
          }},
     };
     signIn();
-    fakeim::Reply held;
-    held.kind = fakeim::Reply::Kind::Hold;
-    fake.script(29, {held});
+    fake.holdReplies(29);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.between);
         NotificationLog log({KNOTIFICATION_SendMessageCompletion});

@@ -70,9 +70,7 @@ TEST(KWBClientLifeTest, CodesBeforeAndAroundInitialisation) {
     EXPECT_EQ(clientNo, 0u) << "a refused request takes no number";
 
     // One user-started login at a time.
-    fakeim::Reply held;
-    held.kind = fakeim::Reply::Kind::Hold;
-    fake.script(20, {held});
+    fake.holdReplies(20);
     ASSERT_EQ(KWBClient::login(&clientNo, kUser, kPassword, kAppId, 1, kDevice, 1, 1, 3, nullptr), 0);
     ASSERT_TRUE(fake.waitForRequests(1, 5000));
     std::uint32_t second = 0;

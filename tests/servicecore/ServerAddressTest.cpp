@@ -335,9 +335,7 @@ TEST_F(ServerOrderClientTest, ANewerListMovesTheConnectionOnceTheRequestInFlight
     ASSERT_EQ(KWBClient::setServerAddrFile(list.c_str(), "3.0.4r"), 0);
     loginAndWait();
     const std::size_t loginsBefore = logins.logins().size();
-    fakeim::Reply held;
-    held.kind = fakeim::Reply::Kind::Hold;
-    fake.script(29, {held});
+    fake.holdReplies(29);
     std::uint32_t sent = 0;
     ASSERT_EQ(KWBClient::sendTextMessage(&sent, 1, "clerk02", "in flight", nullptr, nullptr), 0);
     ASSERT_TRUE(waitForRequestsOf(29, 1));

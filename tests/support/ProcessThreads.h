@@ -26,19 +26,30 @@ inline std::size_t tasksListed() {
     return count;
 }
 
+// What /proc lists once it is down to the count expected, or after the time
+// given: a joined thread can still be listed for a moment after its join
+// returned, while the kernel finishes its exit, and a busy machine can make
+// that moment long.
+inline std::size_t tasksListedOnceDownTo(std::size_t expected, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t count = tasksListed();
+    while (count > expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = tasksListed();
+    }
+    return count;
+}
+
 inline std::size_t threadsOfThisProcess() {
 #ifdef VELTRONA_THREAD_CHECKER
     // ThreadSanitizer starts a thread of its own with the program's first
-    // thread; one thread started and ended first puts it in every count. The
-    // ended one can still be listed for a moment after its join (longer on a
-    // busy machine), which would put it in the first count only.
+    // thread; one thread started and ended first puts it in every count,
+    // once the ended one has left the list (else it would be in the first
+    // count only).
     static const bool checkerStarted = [] {
         const std::size_t alone = tasksListed();
         std::thread([] {}).join();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (tasksListed() > alone + 1 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        tasksListedOnceDownTo(alone + 1, 10000);
         return true;
     }();
     (void)checkerStarted;
@@ -47,17 +58,10 @@ inline std::size_t threadsOfThisProcess() {
 }
 
 // The threads this process runs once it is down to the count expected, or
-// after the time given: a joined thread can still be listed for a moment
-// after its join returned, while the kernel finishes its exit, and a busy
-// machine can make that moment long.
+// after the time given (tasksListedOnceDownTo).
 inline std::size_t threadsOfThisProcessOnceDownTo(std::size_t expected, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::size_t count = threadsOfThisProcess();
-    while (count > expected && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        count = threadsOfThisProcess();
-    }
-    return count;
+    threadsOfThisProcess();
+    return tasksListedOnceDownTo(expected, timeoutMs);
 }
 
 }  // namespace testsupport

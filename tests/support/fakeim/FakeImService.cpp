@@ -212,6 +212,12 @@ void FakeImService::script(std::uint32_t type, std::vector<Reply> replies) {
     script_[type] = std::move(replies);
 }
 
+void FakeImService::holdReplies(std::uint32_t type) {
+    Reply held;
+    held.kind = Reply::Kind::Hold;
+    script(type, {held});
+}
+
 void FakeImService::respond(std::uint32_t type, Responder responder) {
     std::lock_guard guard(lock_);
     responders_[type] = std::move(responder);

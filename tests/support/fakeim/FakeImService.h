@@ -64,6 +64,9 @@ public:
     void setAnswerBeats(bool answer);
     // While silent nothing is answered, neither requests nor beats.
     void setSilent(bool silent);
+    // Every request of the type gets one reply with code 200 and no payload,
+    // kept until releaseHeld().
+    void holdReplies(std::uint32_t type);
     void releaseHeld();
 
     // Sent to every connected client.

@@ -4,11 +4,12 @@
 // mix their bytes, nor the sweep of abandoned uploads remove a file a resumed
 // upload is writing, and the store's quota follows each file's size exactly.
 // The sweep judges a file under the claims' lock instead of claiming it, so
-// that a request is never refused for the sweep's look at its file. Taking a claim makes nothing on disk (a refused request leaves
-// no trace); the sweep's removal of empty folders passes by every folder of
-// a claimed file, so a folder made for a claimed file stays until its file is
-// written. The sweep takes the claims' lock for one folder at a time, so that
-// a claim waits for one folder's removal at most, never for a whole pass.
+// that a request is never refused for the sweep's look at its file. Taking a
+// claim makes nothing on disk (a refused request leaves no trace); the
+// sweep's removal of empty folders passes by every folder of a claimed file,
+// so a folder made for a claimed file stays until its file is written. The
+// sweep takes the claims' lock for one folder at a time, so that a claim
+// waits for one folder's removal at most, never for a whole pass.
 // Any thread.
 
 #include <filesystem>
