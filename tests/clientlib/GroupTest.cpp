@@ -136,7 +136,7 @@ TEST_F(GroupTest, AnswersEachCallFromTheServicesReply) {
 }
 
 TEST_F(GroupTest, GathersTheOwnGroupsOverThreePagesOfTwenty) {
-    auto page = [this](int from, int count) {
+    auto page = [](int from, int count) {
         GetOwnerGroupsRespInner reply;
         for (int i = from; i < from + count; ++i) {
             GroupSimpleInfo* group = reply.add_groups();

@@ -128,7 +128,7 @@ class FileServerTest : public ::testing::Test {
 protected:
     void start() {
         options.dataDirectory = directory.path() / "files";
-        options.isSignedIn = [this](const std::string& account) { return account != "stranger"; };
+        options.isSignedIn = [](const std::string& account) { return account != "stranger"; };
         options.onStored = [this](const sandbox::StoredAttachment& attachment) {
             std::lock_guard lock(storedLock);
             stored.push_back(attachment);

@@ -96,7 +96,6 @@ TEST(MediaRelayTest, ADemonstrationMemberPlaysAToneAndHearsTheOtherSide) {
     Endpoint caller = endpoint();
     relay.announce("RV2@a", 0, MediaRelay::kCaller, "127.0.0.1", caller.rtp->port());
     relay.playTone("RV2@a", 0, MediaRelay::kCalled);
-    std::optional<RtpPacket> first;
     std::uint16_t firstSequence = 0;
     for (int i = 0; i < 3; ++i) {
         auto received = caller.rtp->receive();
