@@ -185,7 +185,7 @@ TEST_F(FileClientTest, FailuresAreReportedOnceWithTheirCodes) {
     for (std::uint32_t clientNo : {badSignature, missing, cancelled, refused}) {
         EXPECT_EQ(owner.reportsOf(clientNo), 1u) << clientNo;
     }
-    EXPECT_EQ(client->TransferCount(), 0u);
+    EXPECT_EQ(transfersOnceEnded(), 0u);
 }
 
 // Replies a careful server never gives: cut short, without a length, stalled.

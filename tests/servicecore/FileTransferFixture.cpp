@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 void RecordingFileOwner::add(FileReport report) {
     std::lock_guard lock(lock_);
@@ -100,6 +101,14 @@ std::filesystem::path FileTransferTest::writeFile(const std::string& name, const
     const auto path = directory / "client" / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+}
+
+std::size_t FileTransferTest::transfersOnceEnded() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client->TransferCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return client->TransferCount();
 }
 
 std::string FileTransferTest::readFile(const std::filesystem::path& path) {

@@ -70,6 +70,9 @@ protected:
     std::filesystem::path writeFile(const std::string& name, const std::string& bytes);
     static std::string readFile(const std::filesystem::path& path);
     static std::string pattern(std::size_t size);
+    // The client's transfers once none is left, or after ten seconds: a
+    // transfer's record goes after its report, on the transfer's thread.
+    std::size_t transfersOnceEnded() const;
 
     std::filesystem::path directory;
     RecordingFileOwner owner;
