@@ -78,9 +78,7 @@ void LoginVC::buttonLoginClickAction() {
 
 void LoginVC::loginFinished(std::int64_t code, bool success) {
     LoadingView::shareInstance()->hideView();
-    if (LoginBL::signedIn(code, success)) {
-        LoginManager::sharedInstance()->showMainTabBar(selfAs<LoginVC>());
-    } else if (code == ErrorCode::accountNotRegistered) {
+    if (code == ErrorCode::accountNotRegistered) {
         std::weak_ptr<LoginVC> weakSelf = selfAs<LoginVC>();
         AlertView::sharedInstance()->showAlert(HMText::accountNotRegistered(), [weakSelf] {
             if (auto self = weakSelf.lock()) self->pushTo(std::make_shared<RegistVC>());
@@ -88,6 +86,8 @@ void LoginVC::loginFinished(std::int64_t code, bool success) {
     } else if (code == ErrorCode::wrongPassword) {
         AlertView::showAlert(HMText::passwordWrongRetry());
         textFieldPwd->becomeFirstResponder();
+    } else if (success) {
+        LoginManager::sharedInstance()->showMainTabBar(selfAs<LoginVC>());
     }
 }
 

@@ -130,7 +130,7 @@ void RootVC::buttonExperienceClickAction() {
                                           });
 }
 
-void RootVC::signInFinished(std::int64_t code, bool success) {
-    if (LoginBL::signedIn(code, success)) LoginManager::sharedInstance()->showMainTabBar(selfAs<RootVC>());
+void RootVC::signInFinished(std::int64_t, bool success) {
+    if (success) LoginManager::sharedInstance()->showMainTabBar(selfAs<RootVC>());
     LoadingView::shareInstance()->hideView();
 }

@@ -38,7 +38,7 @@ void LoginBL::storeSession(const JsonValue& reply, const std::string& userName) 
 
 void LoginBL::getLoginInfoFinished(const JsonValue& reply, const std::string& userName) {
     auto envelope = ResponseParser::parsePublicResponseParams(reply);
-    if (signedIn(envelope->error.value_or(0), envelope->success.value_or(false))) storeSession(reply, userName);
+    if (envelope->success.value_or(false)) storeSession(reply, userName);
     if (auto delegate = this->delegate()) delegate->getLoginInfoFinished(*envelope);
 }
 

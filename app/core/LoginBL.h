@@ -1,7 +1,7 @@
 #pragma once
-// The business logic of the sign-in. A successful login reply ("success" true
-// and no error code) clears the session and fills it from the reply; any
-// other leaves the session as it was. Either way the envelope goes on to the
+// The business logic of the sign-in. A successful login reply ("success"
+// true) clears the session and fills it from the reply; any other leaves the
+// session as it was. Either way the envelope goes on to the
 // delegate (held weakly); a failed connection ends with its toast and
 // reaches nobody.
 
@@ -36,9 +36,6 @@ public:
 
     void getLoginInfoFinished(const JsonValue& reply, const std::string& userName) override;
 
-    // Whether a login reply's code ("error", 0 when it has none) and
-    // "success" mean the staff member is signed in.
-    static bool signedIn(std::int64_t code, bool success) { return success && code == 0; }
     // Clears the session and fills it from a login reply; the password kept
     // is the one the server returned.
     static void storeSession(const JsonValue& reply, const std::string& userName);

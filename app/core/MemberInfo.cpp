@@ -30,12 +30,6 @@ void MemberInfo::clearMemberInfo() {
     for (const char* key : kMemberInfoKeys) userDefault_.removeObjectForKey(key);
 }
 
-void MemberInfo::removeAll() {
-    clearMemberInfo();
-    userDefault_.removeObjectForKey("memberCurrentPatientId");
-    userDefault_.removeObjectForKey("memberCurrentPatientName");
-}
-
 bool MemberInfo::currentIsPatient1() const { return memberCurrentPatientId() == memberInfoPatientId1(); }
 
 void MemberInfo::switchCurrentPatient() {

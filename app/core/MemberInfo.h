@@ -7,9 +7,8 @@
 // value of another type reads as none, and setting none removes the key.
 //
 // The member lookup rewrites all nine fields; the member home switches the
-// current patient. The record goes with the session: the logout removes all
-// nine, so the next staff member never acts on the previous one's member.
-// Main thread only.
+// current patient. Nothing else clears them: they stay from one member to the
+// next, across launches, logouts and logins. Main thread only.
 
 #include "platform/foundation/NSUserDefaults.h"
 
@@ -41,8 +40,6 @@ public:
 
     // Removes the seven "memberInfo..." keys; the current patient stays.
     void clearMemberInfo();
-    // Removes all nine keys (the logout).
-    void removeAll();
 
     // The current patient is patient 1 when its id equals patient 1's (both
     // absent counting as equal).

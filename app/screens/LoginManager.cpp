@@ -1,7 +1,6 @@
 #include "app/screens/LoginManager.h"
 
 #include "app/core/BuildSettings.h"
-#include "app/core/MemberInfo.h"
 #include "app/core/UserInfo.h"
 #include "app/screens/IMDeviceForUser.h"
 #include "app/screens/NavigationRegistry.h"
@@ -11,7 +10,6 @@
 #include "app/ui/util/StringUtils.h"
 #include "app/ui/util/TextConstants.h"
 #include "clientlib/RVDevice.h"
-#include "clientlib/RVVoIPManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBar.h"
@@ -38,7 +36,9 @@ void LoginManager::login(const std::string& userName, const std::string& passwor
 void LoginManager::getLoginInfoFinished(const PublicResponseParams& envelope) {
     const std::int64_t code = envelope.error.value_or(0);
     const bool success = envelope.success.value_or(false);
-    if (LoginBL::signedIn(code, success) && UserInfo::sharedInstance().audited()) {
+    // A refused login leaves the previous staff member's session in place:
+    // that account is not signed in to the outside services again.
+    if (success && UserInfo::sharedInstance().audited()) {
         loginIM();
         loginCommunity();
     }
@@ -55,11 +55,6 @@ void LoginManager::loginIM() {
     info.appKey = IM_APP_KEY();
     info.authType = 1;
     info.mode = 1;
-    // The caller data of this account's calls: its name and telephone number.
-    if (auto calls = device->VoIPManager()) {
-        calls->setUserName(UserInfo::sharedInstance().realName().value_or(""));
-        calls->setPhoneNumber(UserInfo::sharedInstance().userName().value_or(""));
-    }
     device->login(info, [](const RVError&) {});
 }
 
@@ -92,7 +87,6 @@ void LoginManager::listBigVFinished(const std::vector<std::string>& bigVList) {
 
 void LoginManager::logout() {
     UserInfo::sharedInstance().removeAll();
-    MemberInfo::sharedMemberInfo().removeAll();
     logoutIM();
     logoutCommunity();
 }
@@ -136,6 +130,7 @@ void LoginManager::showMainTabBar(const std::shared_ptr<platform::UIViewControll
         controllers.push_back(navigation);
     }
     auto tabBar = std::make_shared<platform::UITabBarController>();
+    tabBar->setEdgesForExtendedLayout(platform::UIRectEdge::None);
     tabBar->setViewControllers(controllers);
     presenting->presentViewController(tabBar, true);
 }

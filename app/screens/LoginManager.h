@@ -6,9 +6,9 @@
 // either, then tells the caller the reply's code and success flag. A login
 // that never got a reply tells the caller nothing (the toast "网络错误" says
 // why; the caller's loading overlay ends with its time-out). Only a
-// successful reply starts those sign-ins: after a failed one the session
-// still holds the previous staff member, whose sign-ins are not started
-// again.
+// successful reply starts those sign-ins: after a refused one the session
+// still holds the previous staff member, whom the server has just refused,
+// and that account is not signed in to the IM/VoIP and community services.
 // showMainTabBar builds the five-tab main screen and presents it.
 
 #include "app/core/LoginBL.h"
@@ -34,8 +34,7 @@ public:
     // The password as the server expects it: the upper-case MD5 hex of the
     // typed one, or the one stored in the session.
     void login(const std::string& userName, const std::string& password, Completion completion);
-    // Clears the session and the current member, and signs out of the IM and
-    // community services.
+    // Clears the session and signs out of the IM and community services.
     void logout();
     void loginIM();
     void logoutIM();

@@ -1,6 +1,6 @@
 // The login screen over HTTPS: empty fields, the two account codes, other
-// failures and success; only a successful reply opens the main screen or
-// starts the outside sign-ins.
+// failures and success; only a successful reply ("success" true) opens the
+// main screen or starts the outside sign-ins.
 
 #include "app/account/LoginVC.h"
 #include "app/account/RegistVC.h"
@@ -91,8 +91,6 @@ TEST_F(LoginScreenTest, AFailedLoginAfterAnEarlierSessionOpensNothingAndSignsNob
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {failureReply(500), {"服务器内部错误"}},
         {R"({"success":false})", {}},  // no code: still not a sign-in
-        // A code beside success, even with an approved session: not a sign-in either.
-        {R"({"success":true,"error":4150,"userId":"10009","auditStatus":4,"voipAccount":"810009"})", {}},
     };
     for (const auto& [reply, toasts] : cases) {
         SCOPED_TRACE(reply);
@@ -107,6 +105,20 @@ TEST_F(LoginScreenTest, AFailedLoginAfterAnEarlierSessionOpensNothingAndSignsNob
         for (const auto& toast : toasts) EXPECT_TRUE(toastShown(toast)) << toast;
         driver.wait(3);  // the toasts fade
     }
+}
+
+// "success" makes the sign-in, whatever code stands beside it.
+TEST_F(LoginScreenTest, ASuccessfulReplyWithACodeBesideItSignsInAllTheSame) {
+    server().route("POST", apiPath("/users/loginInfo"),
+                   json(R"({"success":true,"error":4150,"userId":"10009","auditStatus":4,"voipAccount":"810009"})"));
+    server().route("GET", apiPath("/friends/bigV"), json(R"({"success":true,"bigVList":[]})"));
+    signIn("13800000009", "123");
+    letRequestsFinish(2);
+    EXPECT_THAT(tabTitles(), ElementsAre("首页 (selected)", "会员", "知识", "社区", "我"));
+    EXPECT_EQ(UserInfo::sharedInstance().userId(), "10009");
+    ASSERT_EQ(device->logins().size(), 1u);
+    EXPECT_EQ(device->logins()[0].username, "810009");
+    EXPECT_EQ(community->logins().size(), 1u);
 }
 
 TEST_F(LoginScreenTest, ASuccessfulLoginSendsTheDigestAndOpensTheMainScreen) {

@@ -85,6 +85,17 @@ TEST_F(LoginTest, SuccessfulLoginClearsAndFillsTheSession) {
     EXPECT_FALSE(defaults.objectForKey("password"));
     EXPECT_FALSE(defaults.objectForKey("voipPwd"));
     EXPECT_TRUE(toasts().empty());
+
+    // "success" alone makes the sign-in: a code beside it is handed on with
+    // the envelope, the session is the reply's all the same.
+    recorder->envelopes.clear();
+    login(R"({"success":true,"error":4150,"userId":"u-2","auditStatus":4})");
+    ASSERT_TRUE(waitFor([&] { return recorder->envelopes.size() == 1; }));
+    EXPECT_EQ(recorder->envelopes[0].success, true);
+    EXPECT_EQ(recorder->envelopes[0].error, 4150);
+    EXPECT_EQ(UserInfo::sharedInstance().userId(), "u-2");
+    EXPECT_EQ(UserInfo::sharedInstance().auditStatus(), 4);
+    EXPECT_EQ(UserInfo::sharedInstance().password(), "");
 }
 
 TEST_F(LoginTest, FailedLoginLeavesTheEarlierSessionInPlace) {
@@ -96,14 +107,11 @@ TEST_F(LoginTest, FailedLoginLeavesTheEarlierSessionInPlace) {
         std::string body;
         std::int64_t error;
         std::vector<std::string> toasts;
-        bool success = false;
     };
     const std::vector<Case> cases = {
         {R"({"success":false,"error":4120,"userId":"other","msg":"密码错误"})", 4120, {}},
         {R"({"success":false,"error":500,"userId":"other"})", 500, {"服务器内部错误"}},
         {R"({"userId":"other"})", 0, {}},
-        // An error code beside "success" true is no sign-in either.
-        {R"({"success":true,"error":4150,"userId":"other","auditStatus":4})", 4150, {}, true},
         {"<html>", 0, {}},
     };
     for (const Case& c : cases) {
@@ -112,7 +120,7 @@ TEST_F(LoginTest, FailedLoginLeavesTheEarlierSessionInPlace) {
         recorder->envelopes.clear();
         login(c.body);
         ASSERT_TRUE(waitFor([&] { return recorder->envelopes.size() == 1; }));
-        EXPECT_EQ(recorder->envelopes[0].success, c.success);
+        EXPECT_EQ(recorder->envelopes[0].success, false);
         EXPECT_EQ(recorder->envelopes[0].error, c.error);
         EXPECT_EQ(toasts(), c.toasts);
         EXPECT_EQ(sessionSnapshot(), before);

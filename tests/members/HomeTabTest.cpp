@@ -228,7 +228,7 @@ TEST_F(HomeTabTest, OnlineServiceOpensTheStandInWithTheServiceNumber) {
     EXPECT_EQ(top(), home);
 }
 
-TEST_F(HomeTabTest, LogoutClearsSessionDataCentreAndCurrentMember) {
+TEST_F(HomeTabTest, LogoutClearsSessionAndDataCentreButKeepsTheCurrentMember) {
     signIn();
     MemberInfo& member = MemberInfo::sharedMemberInfo();
     member.setMemberCurrentPatientId("30001");
@@ -240,10 +240,11 @@ TEST_F(HomeTabTest, LogoutClearsSessionDataCentreAndCurrentMember) {
     driver.wait(1);
     EXPECT_FALSE(UserInfo::sharedInstance().userId());
     EXPECT_FALSE(DataCenter::sharedInstance().getData("memberBaseInfoList"));
-    EXPECT_FALSE(member.memberCurrentPatientId());
-    EXPECT_FALSE(member.memberCurrentPatientName());
-    EXPECT_FALSE(member.memberInfoUserId());
-    EXPECT_FALSE(member.memberInfoPatientId1());
+    // The current member stays until the next member is looked up.
+    EXPECT_EQ(member.memberCurrentPatientId(), "30001");
+    EXPECT_EQ(member.memberCurrentPatientName(), "陈一");
+    EXPECT_EQ(member.memberInfoUserId(), "20001");
+    EXPECT_EQ(member.memberInfoPatientId1(), "30001");
     EXPECT_TRUE(driver.isShowing("快速使用"));
 }
 

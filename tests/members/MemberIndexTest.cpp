@@ -75,8 +75,6 @@ TEST_F(MemberInfoTest, ClearKeepsTheCurrentPatientAndSwitchingGoesBothWays) {
     EXPECT_FALSE(info.memberInfoUserId());
     platform::NSUserDefaults::standardUserDefaults().setInteger(7, "memberInfoTelephone");
     EXPECT_FALSE(info.memberInfoTelephone());
-    info.removeAll();
-    EXPECT_FALSE(info.memberCurrentPatientId());
 }
 
 }  // namespace
