@@ -8,9 +8,13 @@ const std::string& DB_NAME() {
     return name;
 }
 
-// Follows the data directory, which tests and --data-dir may choose.
-std::filesystem::path DB_PATH() { return platform::Paths::documentsDirectory() / DB_NAME(); }
-
-BaseDao::BaseDao() : db_(std::make_shared<SQLiteDatabase>(DB_PATH())) {
-    platform::Log::debug("path : " + db_->path().string());
+const std::filesystem::path& DB_PATH() {
+    static const std::filesystem::path path = [] {
+        std::filesystem::path made = platform::Paths::documentsDirectory() / DB_NAME();
+        platform::Log::info("path : " + made.string());
+        return made;
+    }();
+    return path;
 }
+
+BaseDao::BaseDao() : db_(std::make_shared<SQLiteDatabase>(DB_PATH())) {}

@@ -11,8 +11,9 @@
 
 // "hollowmere_enterprise.sqlite3"
 const std::string& DB_NAME();
-// The Documents folder joined with DB_NAME.
-std::filesystem::path DB_PATH();
+// The Documents folder joined with DB_NAME, made (and written to the log)
+// once, at its first use: the data directory is chosen before it.
+const std::filesystem::path& DB_PATH();
 
 class BaseDao {
 public:

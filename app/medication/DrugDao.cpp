@@ -35,8 +35,7 @@ void setInsertArguments(const DrugModel& drug, std::vector<SQLValue>& arguments)
 }  // namespace
 
 const std::shared_ptr<DrugDao>& DrugDao::sharedInstance() {
-    static std::shared_ptr<DrugDao> instance;
-    if (!instance || instance->db()->path() != DB_PATH()) instance = std::make_shared<DrugDao>();
+    static const std::shared_ptr<DrugDao> instance = std::make_shared<DrugDao>();
     return instance;
 }
 

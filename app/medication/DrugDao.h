@@ -16,8 +16,8 @@ namespace medication {
 
 class DrugDao : public BaseDao {
 public:
-    // The one object over the current data directory's database (made anew
-    // when the data directory changes). Main thread only.
+    // The one object over the application's database, made at its first use.
+    // Main thread only.
     static const std::shared_ptr<DrugDao>& sharedInstance();
 
     // Opens the database and makes the table when it is missing.

@@ -63,12 +63,19 @@ private:
     std::filesystem::path path_;
 };
 
+// The application's database path is made once per process: every case
+// works in the one data directory.
+const DataDirectory& processDirectory() {
+    static const DataDirectory directory;
+    return directory;
+}
+
 // Each character's pinyin is looked up once per process; the library's
 // names are run through once before timing.
 void warmUp(ModelList<DrugModel> drugs) { medication::sortByPinyin(drugs); }
 
 void BM_MergeIntoEmptyTable(benchmark::State& state) {
-    DataDirectory directory;
+    processDirectory();
     const auto reply = library(kDrugs);
     auto& dao = *medication::DrugDao::sharedInstance();
     warmUp(reply);
@@ -82,7 +89,7 @@ void BM_MergeIntoEmptyTable(benchmark::State& state) {
 BENCHMARK(BM_MergeIntoEmptyTable)->Unit(benchmark::kMillisecond);
 
 void BM_MergeIntoFullTable(benchmark::State& state) {
-    DataDirectory directory;
+    processDirectory();
     const auto reply = library(kDrugs);
     auto& dao = *medication::DrugDao::sharedInstance();
     warmUp(reply);
@@ -96,7 +103,7 @@ BENCHMARK(BM_MergeIntoFullTable)->Unit(benchmark::kMillisecond);
 // The peer: the same rows inserted with one prepared statement in one
 // transaction, nothing sorted or read back.
 void BM_PlainSqliteInsertsInOneTransaction(benchmark::State& state) {
-    DataDirectory directory;
+    const DataDirectory& directory = processDirectory();
     const auto reply = library(kDrugs);
     sqlite3* db = nullptr;
     sqlite3_open((directory.path() / "plain.sqlite3").c_str(), &db);

@@ -5,11 +5,12 @@
 #include "app/core/BuildSettings.h"
 #include "app/core/UserInfo.h"
 #include "platform/foundation/KeychainStore.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Paths.h"
 #include "tests/foundation/TemporaryDirectory.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <fstream>
 #include <iterator>
@@ -109,8 +110,13 @@ TEST(BuildSettingsTest, VersionCodeDropsTheDots) {
 
 TEST(BaseDaoTest, FileIsMadeAtTheFirstOpenAndValuesAreBoundNotSpliced) {
     foundation_test::DataDirectory dir;
+    std::vector<std::string> logLines;
+    platform::Log::setSink([&logLines](platform::LogLevel, std::string_view line) { logLines.emplace_back(line); });
     BaseDao first;
     BaseDao second;
+    platform::Log::setSink({});
+    // The path is made once, and written to the log once.
+    EXPECT_THAT(logLines, testing::ElementsAre("path : " + DB_PATH().string()));
     EXPECT_NE(first.db(), second.db());
     EXPECT_EQ(first.db()->path(), second.db()->path());
     EXPECT_EQ(first.db()->path(), platform::Paths::documentsDirectory() / "hollowmere_enterprise.sqlite3");
