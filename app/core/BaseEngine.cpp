@@ -64,6 +64,13 @@ bool carriesQuery(platform::HTTPMethod method) {
     return method == platform::HTTPMethod::GET || method == platform::HTTPMethod::DELETE;
 }
 
+// A failed connection and a status from 400 to 599 are failures; a reply
+// with any other status that is not 2xx reaches nobody.
+bool reportsFailure(const platform::HTTPError& error) {
+    if (error.kind != platform::HTTPError::Kind::HTTPStatus) return true;
+    return error.statusCode >= 400 && error.statusCode <= 599;
+}
+
 }  // namespace
 
 const std::string& BaseEngine::HOST_NAME() {
@@ -86,8 +93,15 @@ void BaseEngine::sendRequest(const EngineRequest& request, Accepted accepted, Fa
     platform::HTTPRequest http = getOperation(request.path, inQuery ? request.parameters : platform::QueryItems{},
                                               inQuery ? platform::QueryItems{} : request.parameters, request.method);
     if (request.method == platform::HTTPMethod::GET) {
-        platform::HTTPClient::shared().cancelOperations([&http](const platform::HTTPOperation& operation) {
-            return operation.request().method == platform::HTTPMethod::GET && operation.request().url == http.url;
+        // The engines' unfinished GETs whose address holds the path as asked
+        // (its own query, without the common parameters): a reload, or a
+        // longer path that begins with it. Writes are never cancelled.
+        const std::string asked = platform::URLQuery::appendToURL(encodePath(request.path), request.parameters);
+        const std::string base = baseURL() + "/";
+        platform::HTTPClient::shared().cancelOperations([&asked, &base](const platform::HTTPOperation& operation) {
+            const std::string& url = operation.request().url;
+            return operation.request().method == platform::HTTPMethod::GET && url.starts_with(base) &&
+                   url.find(asked) != std::string::npos;
         });
     }
     std::weak_ptr<const BaseEngine> weakSelf = weak_from_this();
@@ -104,7 +118,7 @@ void BaseEngine::sendRequest(const EngineRequest& request, Accepted accepted, Fa
     };
     auto lost = [weakSelf, path = request.path, failed](const platform::HTTPError& error) {
         auto self = weakSelf.lock();
-        if (!self) return;
+        if (!self || !reportsFailure(error)) return;
         self->onRequestFailed(error);
         if (failed) failed({ReplyFailure::Kind::Network, path, 0, error.description});
     };

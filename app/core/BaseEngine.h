@@ -11,8 +11,11 @@
 // the failure to the engine's delegate. Paths are plain paths
 // ("/users/loginInfo"); parameters travel as items and are percent-encoded one
 // by one, so a value holding "&", "=" or "+" stays one value. Engines are used
-// on the main thread (checked); every handler runs there. A GET cancels only
-// the unfinished GETs for the same URL; writes are never cancelled.
+// on the main thread (checked); every handler runs there. A GET cancels the
+// engines' unfinished GETs whose address holds its path and query (the same
+// request, or one for a longer path that begins with it); writes are never
+// cancelled. A reply whose status is neither 2xx nor 400 to 599 reaches
+// nobody.
 
 #include "app/core/EngineFeedback.h"
 #include "app/core/ReplyFailure.h"
@@ -74,8 +77,9 @@ public:
     BaseEngine& operator=(const BaseEngine&) = delete;
 
     // The one way a request is sent. A reply that passes the cache filter and
-    // the envelope check goes to `accepted`; a failed connection or a refused
-    // reply goes to `failed` (when given) after its toast. A cached reply dropped by the
+    // the envelope check goes to `accepted`; a failed connection (or a status
+    // from 400 to 599) or a refused reply goes to `failed` (when given) after
+    // its toast. A cached reply dropped by the
     // filter goes nowhere (the network's reply follows). Neither handler runs
     // once the engine is gone, and the engine is alive while one runs.
     void sendRequest(const EngineRequest& request, Accepted accepted, Failed failed);

@@ -157,6 +157,16 @@ TEST_F(BaseEngineTest, NetworkFailureShowsNetworkErrorAndNoDelegateCall) {
     EXPECT_TRUE(recorder->bigVLists.empty());
 }
 
+// Neither a success nor a failure: a status outside 2xx and 400 to 599.
+TEST_F(BaseEngineTest, AReplyOfAnotherStatusReachesNobody) {
+    signIn("u-1", "b-1");
+    server().route("GET", apiPath("/friends/bigV"), json(R"({"success":true,"bigVList":["x"]})", 302));
+    bl->listBigV();
+    settleAfterAnswers(1);
+    EXPECT_TRUE(toasts().empty());
+    EXPECT_TRUE(recorder->bigVLists.empty());
+}
+
 // An engine of the test whose delegate wants to know of failed requests, as
 // the few delegates that need it do; the login's delegate does not.
 struct ListeningDelegate : RequestFailureDelegate {
@@ -299,7 +309,7 @@ TEST_F(BaseEngineTest, CachedReplyPassesTheFilterOnlyWhileUnreachable) {
     ASSERT_TRUE(waitFor([&] { return recorder->bigVLists.size() == 4; }));
 }
 
-TEST_F(BaseEngineTest, RepeatedGetCancelsTheEarlierOneButNeverAPendingDelete) {
+TEST_F(BaseEngineTest, AGetCancelsTheGetsItsPathAndQueryStandInButNeverAPendingDelete) {
     auto engine = std::make_shared<BaseEngine>(BaseEngine::HOST_NAME());
     engine->setUsesResponseCache(false);
     server().route("DELETE", apiPath("/members/tags"), json(R"({"success":true})").heldUntilReleased());
@@ -313,15 +323,20 @@ TEST_F(BaseEngineTest, RepeatedGetCancelsTheEarlierOneButNeverAPendingDelete) {
     send(platform::HTTPMethod::DELETE, "7", "delete");
     send(platform::HTTPMethod::GET, "7", "get tag 7, first");
     send(platform::HTTPMethod::GET, "8", "get tag 8");
-    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 3; }));
-    send(platform::HTTPMethod::GET, "7", "get tag 7, again");
+    send(platform::HTTPMethod::GET, "70", "get tag 70");
     ASSERT_TRUE(waitFor([&] { return server().heldCount() == 4; }));
+    // Its address holds "tagId=7" of the first and of tag 70, not tag 8's.
+    send(platform::HTTPMethod::GET, "7", "get tag 7, again");
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 5; }));
+    // A longer one leaves the shorter one alone.
+    send(platform::HTTPMethod::GET, "71", "get tag 71");
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 6; }));
 
     server().releaseHeld();
-    ASSERT_TRUE(waitFor([&] { return delivered.size() == 3; }));
-    settleAfterAnswers(4);
-    EXPECT_THAT(delivered, testing::UnorderedElementsAre("delete", "get tag 8", "get tag 7, again"));
-    EXPECT_EQ(server().requestsTo(apiPath("/members/tags")).size(), 4u);
+    ASSERT_TRUE(waitFor([&] { return delivered.size() == 4; }));
+    settleAfterAnswers(6);
+    EXPECT_THAT(delivered, testing::UnorderedElementsAre("delete", "get tag 8", "get tag 7, again", "get tag 71"));
+    EXPECT_EQ(server().requestsTo(apiPath("/members/tags")).size(), 6u);
 }
 
 TEST_F(BaseEngineTest, ReplyForADelegateThatIsGoneIsDropped) {
