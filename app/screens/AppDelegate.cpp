@@ -8,11 +8,20 @@
 #include "clientlib/RVDevice.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 
 bool AppDelegate::didFinishLaunchingWithOptions(platform::UIApplication& application,
                                                 const std::optional<platform::PlistValue::Dictionary>& launchOptions) {
     ScreenFeedback::install();
+    // Every navigation bar made from now on: no line under it, the clear
+    // background "None" (screens and tabs set their own). The IM console is
+    // the messaging side's own demonstration, with its own coloured bars.
+    if (!startsIMConsole_) {
+        auto& bars = platform::UINavigationBar::appearance();
+        bars.shadowImage = std::make_shared<platform::UIImage>();
+        bars.setBackgroundImage(platform::UIImage::imageNamed("None"), platform::UIBarMetrics::Default);
+    }
     application.setStatusBarStyle(platform::UIStatusBarStyle::LightContent);
     CustomerServiceChat::sharedInstance()->initWithAppKey(CUSTOMER_SERVICE_APP_KEY());
     auto community = CommunityService::sharedInstance();
@@ -33,6 +42,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::UIApplication& applica
         window_->setRootViewController(screens.make(screenkey::kGuide));
     }
 
+    application.registerUserNotificationSettings(PushRegistration::kUserNotificationTypes);
     std::weak_ptr<AppDelegate> weakSelf = selfAs<AppDelegate>();
     PushRegistration::registerForRemoteNotifications([weakSelf](const PushRegistration::DeviceToken& token) {
         if (auto self = weakSelf.lock())

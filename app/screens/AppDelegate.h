@@ -1,6 +1,7 @@
 #pragma once
 // The application delegate. When launching finishes it gives the REST engines
-// their feedback on screen (ScreenFeedback), makes the status bar light,
+// their feedback on screen (ScreenFeedback), sets the look of every
+// navigation bar made afterwards, makes the status bar light,
 // starts the outside services (customer-service chat, community feed service
 // and its message manager), chooses the first screen (the guide on the very
 // first launch, the start screen inside a navigation controller afterwards;

@@ -30,6 +30,11 @@ public:
     // Whether the device is kept from sleeping (during calls); off at start.
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
+    // The user-notification types registered for (badge 1, sound 2, alert
+    // 4; 0 before any registration). There is no notification centre to ask:
+    // the registration is kept.
+    void registerUserNotificationSettings(unsigned types) { userNotificationTypes_ = types; }
+    unsigned currentUserNotificationTypes() const { return userNotificationTypes_; }
     // URLs handed to the system (a phone call, a web page) are recorded.
     void openURL(const std::string& url) { openedURLs_.push_back(url); }
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
@@ -42,6 +47,7 @@ private:
     bool statusBarHidden_ = false;
     bool networkActivity_ = false;
     bool idleTimerDisabled_ = false;
+    unsigned userNotificationTypes_ = 0;
     UIApplicationState state_ = UIApplicationState::Active;
     std::vector<std::string> openedURLs_;
 };

@@ -4,6 +4,13 @@
 
 namespace platform {
 
+UINavigationBar::Appearance& UINavigationBar::appearance() {
+    static Appearance proxy;
+    return proxy;
+}
+
+UINavigationBar::UINavigationBar() : shadowImage(appearance().shadowImage), backgrounds_(appearance().backgrounds) {}
+
 std::shared_ptr<UIImage> UINavigationBar::backgroundImageForBarMetrics(UIBarMetrics metrics) const {
     auto it = backgrounds_.find(metrics);
     return it == backgrounds_.end() ? nullptr : it->second;

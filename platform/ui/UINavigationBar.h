@@ -19,6 +19,21 @@ public:
     static constexpr CGFloat height = 44;
     static constexpr CGFloat statusBarHeight = 20;
 
+    // The appearance proxy: the shadow and background images that every bar
+    // made afterwards starts with (main thread).
+    struct Appearance {
+        std::shared_ptr<UIImage> shadowImage;
+        std::map<UIBarMetrics, std::shared_ptr<UIImage>> backgrounds;
+        void setBackgroundImage(std::shared_ptr<UIImage> image, UIBarMetrics metrics) {
+            backgrounds[metrics] = std::move(image);
+        }
+    };
+    static Appearance& appearance();
+    // Back to no appearance (tests).
+    static void resetAppearance() { appearance() = Appearance(); }
+
+    UINavigationBar();
+
     // Appearance.
     std::shared_ptr<UIColor> barTintColor;
     std::shared_ptr<UIColor> tintColor;

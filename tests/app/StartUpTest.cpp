@@ -96,6 +96,14 @@ TEST_F(StartUpTest, LaterLaunchesStartWithTheStartScreenAndStartTheServicesAndPu
     EXPECT_EQ(community->messageManagerAppKey(), COMMUNITY_APP_KEY());
     ASSERT_EQ(community->messageManagerStarts().size(), 1u);
     EXPECT_FALSE(community->messageManagerStarts()[0]);  // launched without options
+    // Every navigation bar made after the launch: the clear background "None", no line under it.
+    auto bar = std::make_shared<platform::UINavigationBar>();
+    ASSERT_TRUE(bar->backgroundImageForBarMetrics(platform::UIBarMetrics::Default));
+    EXPECT_EQ(bar->backgroundImageForBarMetrics(platform::UIBarMetrics::Default)->name(), "None");
+    ASSERT_TRUE(bar->shadowImage);
+    EXPECT_EQ(bar->shadowImage->size(), (platform::CGSize{0, 0}));
+    // Badge, sound and alert.
+    EXPECT_EQ(platform::UIApplication::sharedApplication().currentUserNotificationTypes(), 7u);
 
     // The device token reaches the IM facade, which keeps its hex text, before the console line.
     const auto token = platform::NSUserDefaults::standardUserDefaults().stringForKey(RVDevice::kDeviceTokenKey);
@@ -269,6 +277,7 @@ TEST_F(StartUpTest, TheMainScreensTabsAndSignOut) {
         // A title on the tab's dark bar is light.
         auto tabBar = std::dynamic_pointer_cast<platform::UITabBarController>(topScreen());
         ASSERT_TRUE(tabBar);
+        EXPECT_EQ(tabBar->edgesForExtendedLayout(), platform::UIRectEdge::None);
         auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(tabBar->selectedViewController());
         ASSERT_TRUE(navigation) << tab;
         if (auto title = navigation->navigationBar()->titleLabel(); title && title->superview()) {

@@ -24,8 +24,11 @@ void paintNavigationBar(UINavigationBar& bar, PaintContext& context) {
         canvas.fillRect(area, 0, barColor(bar.barTintColor));
     }
     if (bar.shadowImage) {
-        paintPicture(context, bar.shadowImage, CGRectMake(0, size.height, size.width, 0.5),
-                     UIViewContentMode::ScaleToFill);
+        // An empty image (no size) is no line at all.
+        const CGSize shadow = bar.shadowImage->size();
+        if (shadow.width > 0 && shadow.height > 0)
+            paintPicture(context, bar.shadowImage, CGRectMake(0, size.height, size.width, 0.5),
+                         UIViewContentMode::ScaleToFill);
     } else {
         canvas.fillRect(CGRectMake(0, size.height - 0.5, size.width, 0.5), 0, Color{0, 0, 0, 0.3});
     }

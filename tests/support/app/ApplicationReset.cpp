@@ -14,6 +14,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UIScreen.h"
 
 #include <memory>
@@ -36,6 +37,7 @@ void resetApplication(Clock clock) {
     DataCenter::sharedInstance().dataDict().clear();
 
     platform::UIApplication::sharedApplication().reset();
+    platform::UINavigationBar::resetAppearance();
     platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, 375, 667));
     LoadingView::resetShareInstance();
     NavigationRegistry::shared().clear();

@@ -4,8 +4,8 @@
 // settings.json there) before: no HTTP operation left and the network
 // reachable, the main loop emptied on the clock asked for, the settings, user
 // defaults and secure store read again from the data directory, the data
-// centre and the navigation registry empty, no key window, the default screen
-// size, a fresh loading overlay, the engines' feedback on screen, fresh
+// centre and the navigation registry empty, no key window and no navigation
+// bar appearance, the default screen size, a fresh loading overlay, the engines' feedback on screen, fresh
 // recording stand-ins of the outside services, and no log sink. Fixtures call
 // it in SetUp and in TearDown.
 
