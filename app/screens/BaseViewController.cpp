@@ -3,6 +3,7 @@
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
+#include "app/ui/FontConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/controls/HMBarButtonItem.h"
 #include "app/ui/util/TextConstants.h"
@@ -54,6 +55,7 @@ void BaseViewController::removeBackNavAndShowTabBar() {
 void BaseViewController::addRightBarButtonItem(const std::string& title, std::function<void()> action) {
     auto space = platform::UIBarButtonItem::fixedSpace(5);
     auto item = platform::UIBarButtonItem::withTitle(title, platform::UIBarButtonItemStyle::Plain, std::move(action));
+    item->titleFont = FontConstants::font14();
     item->tintColor = ColorConstants::color2();
     navigationItem().rightBarButtonItems = {space, item};
 }
@@ -62,6 +64,7 @@ void BaseViewController::addRightBarButtonItemWithImage(const std::shared_ptr<pl
                                                         std::function<void()> action) {
     auto space = platform::UIBarButtonItem::fixedSpace(0);
     auto item = platform::UIBarButtonItem::withImage(image, platform::UIBarButtonItemStyle::Plain, std::move(action));
+    item->titleFont = FontConstants::font14();
     item->tintColor = ColorConstants::color2();
     navigationItem().rightBarButtonItems = {space, item};
 }

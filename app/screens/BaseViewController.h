@@ -30,6 +30,7 @@ public:
     bool isUpdate() const { return isUpdate_; }
     void setIsUpdate(bool isUpdate) { isUpdate_ = isUpdate; }
     UserInfo& userInfo() const { return *userInfo_; }
+    void setUserInfo(UserInfo& userInfo) { userInfo_ = &userInfo; }
 
     // Background, back button, loading overlay hidden.
     void viewDidLoad() override;
@@ -46,7 +47,8 @@ public:
     // Removes the back button; the screen hides the tab bar no more, so it
     // shows while no screen on the stack hides it.
     void removeBackNavAndShowTabBar();
-    // The right items become [fixed space, item], replacing any before.
+    // The right items become [fixed space, item] (title in the 14-point
+    // font, white tint), replacing any before.
     void addRightBarButtonItem(const std::string& title, std::function<void()> action);
     virtual void addRightBarButtonItemWithImage(const std::shared_ptr<platform::UIImage>& image,
                                                 std::function<void()> action);

@@ -67,6 +67,7 @@ std::shared_ptr<UIView> UIBarButtonItem::viewForItem(const std::shared_ptr<UIBar
     auto button = std::make_shared<UIButton>(UIButtonType::System);
     button->setTitle(item->title);
     if (item->tintColor) button->setTitleColor(item->tintColor);
+    if (item->titleFont) button->titleLabel()->setFont(item->titleFont);
     if (item->image) button->setImage(item->image);
     button->setEnabled(item->enabled);
     std::weak_ptr<UIBarButtonItem> weak = item;

@@ -2,6 +2,7 @@
 // Items of navigation bars and toolbars, and a controller's navigation item.
 
 #include "platform/ui/UIColor.h"
+#include "platform/ui/UIFont.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIView.h"
 
@@ -32,6 +33,9 @@ public:
     UIBarButtonItemStyle style = UIBarButtonItemStyle::Plain;
     std::shared_ptr<UIView> customView;
     std::shared_ptr<UIColor> tintColor;
+    // The title's font (its text attributes for the normal state); the
+    // system button's own when none.
+    std::shared_ptr<UIFont> titleFont;
     CGFloat width = 0;
     bool enabled = true;
     Action action;

@@ -5,6 +5,7 @@
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/LoadingView.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/support/app/ApplicationReset.h"
@@ -157,6 +158,11 @@ TEST_F(BaseViewControllerTest, RightItemIsReplacedNotAdded) {
     EXPECT_TRUE(items[0]->isSpace());
     EXPECT_EQ(items[0]->width, 5);
     EXPECT_EQ(items[1]->title, "完成");
+    // The bar shows the title in white, in the 14-point font.
+    auto shown = std::dynamic_pointer_cast<platform::UIButton>(platform::UIBarButtonItem::viewForItem(items[1]));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->titleLabel()->font()->pointSize(), 14);
+    EXPECT_EQ(*shown->titleColorForState(platform::UIControlState::Normal), *platform::UIColor::whiteColor());
 }
 
 }  // namespace
