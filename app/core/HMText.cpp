@@ -99,6 +99,7 @@ HM_TEXT(staff, "店员")
 SHARED_TEXT(bloodGlucoseMeasure, bloodGlucoseMeasure)
 HM_TEXT(confirmQuitMember, "确定退出该会员的服务？")
 
-std::string HMText::alreadyRegistered() {
-    return "您已注册，可尝试使用您所设定的密码或默认密码" + DEFAULT_PASSWORD() + "直接登录。";
+const std::string& HMText::alreadyRegistered() {
+    static const std::string value = "您已注册，可尝试使用您所设定的密码或默认密码" + DEFAULT_PASSWORD() + "直接登录。";
+    return value;
 }

@@ -63,7 +63,7 @@ public:
     static const std::string& sendCaptcha();
     // "您已注册，可尝试使用您所设定的密码或默认密码", the default password that the
     // service gives new accounts (DEFAULT_PASSWORD), then "直接登录。".
-    static std::string alreadyRegistered();
+    static const std::string& alreadyRegistered();
     static const std::string& notRegistered();
     static const std::string& enterPhone();
     static const std::string& registerSuccess();

@@ -65,7 +65,11 @@ TEST_F(ParseFirstClassList, MalformedListGivesAnEmptyList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        logged.clear();
         EXPECT_TRUE(ResponseParser::parseFirstClassList(JsonValue::parse(c.reply)).empty());
+        // The value is logged first, whatever it holds.
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged[0].rfind("firstClassList: ", 0), 0u);
     }
 }
 

@@ -19,6 +19,7 @@ PagedList<ExamResultModel> ResponseParser::parseExamResultList(const JsonValue& 
 
 std::vector<std::string> ResponseParser::parseFirstClassList(const JsonValue& reply) {
     JsonValue list = reply["firstClassList"];
+    platform::Log::info("firstClassList: " + list.dump());
     if (list.kind() != JsonValue::Kind::Array) {
         platform::Log::warning("firstClassList is not a list of class names");
         return {};
@@ -31,7 +32,6 @@ std::vector<std::string> ResponseParser::parseFirstClassList(const JsonValue& re
         }
         names.push_back(element.stringValue());
     }
-    platform::Log::info("firstClassList: " + list.dump());
     return names;
 }
 
