@@ -18,14 +18,8 @@ const std::shared_ptr<AuditInfoEngine>& AuditInfoEngine::sharedInstance() {
     return instance;
 }
 
-std::optional<std::string> AuditInfoEngine::signedInUserId() {
-    auto userId = UserInfo::sharedInstance().userId();
-    if (userId && !userId->empty()) return userId;
-    return std::nullopt;
-}
-
 void AuditInfoEngine::getAuditInfo() {
-    auto userId = signedInUserId();
+    auto userId = UserInfo::sharedInstance().userId();
     if (!userId) return;
     send({.path = kPath, .parameters = {{"userId", *userId}}}, auditInfo,
          &AuditInfoEngineDelegate::getAuditInfoFinished);
@@ -33,7 +27,7 @@ void AuditInfoEngine::getAuditInfo() {
 
 void AuditInfoEngine::saveAuditInfo(const std::string& realName, const std::string& mainStoreName,
                                     const std::string& branchStoreName, const std::string& certificateImgUrl) {
-    auto userId = signedInUserId();
+    auto userId = UserInfo::sharedInstance().userId();
     if (!userId) return;
     send({.method = platform::HTTPMethod::POST,
           .path = kPath,
@@ -47,7 +41,7 @@ void AuditInfoEngine::saveAuditInfo(const std::string& realName, const std::stri
 }
 
 void AuditInfoEngine::updateAuditInfo(const std::string& certificateImgUrl) {
-    auto userId = signedInUserId();
+    auto userId = UserInfo::sharedInstance().userId();
     if (!userId) return;
     send({.method = platform::HTTPMethod::PUT,
           .path = kPath,

@@ -1,8 +1,8 @@
 #pragma once
 // The REST engine of the signed-in staff member's qualification audit record:
 // read (GET), first submission (POST) and certificate correction (PUT) of
-// /employees/auditInfo. Every request names UserInfo.userId; without one
-// nothing is sent. Refused or failed requests show their toast and reach
+// /employees/auditInfo. Every request names UserInfo.userId (an empty one
+// too); without one nothing is sent. Refused or failed requests show their toast and reach
 // nobody.
 
 #include "app/core/DelegatingEngine.h"
@@ -29,8 +29,4 @@ public:
     void saveAuditInfo(const std::string& realName, const std::string& mainStoreName,
                        const std::string& branchStoreName, const std::string& certificateImgUrl);
     void updateAuditInfo(const std::string& certificateImgUrl);
-
-private:
-    // The signed-in staff member's id; none without one.
-    static std::optional<std::string> signedInUserId();
 };

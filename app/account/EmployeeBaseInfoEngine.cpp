@@ -15,7 +15,7 @@ const std::shared_ptr<EmployeeBaseInfoEngine>& EmployeeBaseInfoEngine::sharedIns
 
 void EmployeeBaseInfoEngine::listEmployeeBaseInfo() {
     auto branchStoreId = UserInfo::sharedInstance().branchStoreId();
-    if (!branchStoreId || branchStoreId->empty()) return;
+    if (!branchStoreId) return;
     send({.path = kPath, .parameters = {{"branchStoreId", *branchStoreId}, {"mostUsedSize", "5"}}},
          ResponseParser::parseEmployeeBaseInfoList, [](EmployeeBaseInfoEngineDelegate& delegate, const auto& lists) {
              delegate.listEmployeeBaseInfoFinished(lists.first, lists.second);

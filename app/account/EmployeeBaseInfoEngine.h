@@ -1,7 +1,7 @@
 #pragma once
 // The staff of the signed-in staff member's branch store: GET
 // /employees/infos/base with UserInfo.branchStoreId and the five most used.
-// Without a branch store nothing is sent. A refused or failed request shows
+// An empty branch store id is sent as it is; without one nothing is sent. A refused or failed request shows
 // its toast and reaches nobody.
 
 #include "app/core/BaseBL.h"

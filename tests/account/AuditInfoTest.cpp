@@ -2,7 +2,9 @@
 // certificate upload that succeeds or fails, the submission with and without
 // a photo, and the audit status after it.
 
+#include "app/account/AuditInfoEngine.h"
 #include "app/account/AuditInfoVC.h"
+#include "app/account/EmployeeBaseInfoEngine.h"
 #include "app/core/UserInfo.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/support/app/OverlayTimeOut.h"
@@ -131,6 +133,24 @@ TEST_F(AuditInfoTest, ARefusedSubmissionKeepsTheFormForAnotherTry) {
     EXPECT_EQ(screen->textFieldRealName->text(), "赵新名");
     EXPECT_EQ(UserInfo::sharedInstance().auditStatus(), 0);
     EXPECT_FALSE(driver.isShowing("加载中"));
+}
+
+// An empty stored id is a value: the audit record and the staff list are
+// asked for with it.
+TEST_F(AuditInfoTest, AnEmptyStoredIdIsStillSent) {
+    UserInfo::sharedInstance().setUserId("");
+    UserInfo::sharedInstance().setBranchStoreId("");
+    server().route("GET", apiPath("/employees/auditInfo"), json(R"({"success":true})"));
+    server().route("GET", apiPath("/employees/infos/base"), json(R"({"success":true})"));
+    AuditInfoEngine::sharedInstance()->getAuditInfo();
+    EmployeeBaseInfoEngine::sharedInstance()->listEmployeeBaseInfo();
+    finishRequests(2);
+    auto audits = server().requestsTo(apiPath("/employees/auditInfo"));
+    ASSERT_EQ(audits.size(), 1u);
+    EXPECT_THAT(audits[0].query, testing::Contains(testing::Pair("userId", "")));
+    auto staff = server().requestsTo(apiPath("/employees/infos/base"));
+    ASSERT_EQ(staff.size(), 1u);
+    EXPECT_THAT(staff[0].query, testing::Contains(testing::Pair("branchStoreId", "")));
 }
 
 TEST_F(AuditInfoTest, NothingIsSentWithoutASignedInStaffMember) {
