@@ -86,9 +86,9 @@ void BaseViewController::back() {
 }
 
 void BaseViewController::checkRequestDidLoad(int pending) {
-    platform::Log::debug("requests pending: " + std::to_string(pending));
+    platform::Log::info("requests pending: " + std::to_string(pending));
     if (pending != 0) return;
-    platform::Log::debug("all requests of the screen are done");
+    platform::Log::info("all requests of the screen are done");
     hideLoadingView();
 }
 

@@ -5,6 +5,7 @@
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/LoadingView.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/foundation/TemporaryDirectory.h"
@@ -93,11 +94,17 @@ TEST_F(BaseViewControllerTest, OverlayStaysUntilNoRequestIsPending) {
     auto root = std::make_shared<RootScreen>();
     stack({root});
     showOverlay(root);
+    std::vector<std::string> console;
+    platform::Log::setSink([&console](platform::LogLevel, std::string_view line) { console.emplace_back(line); });
     root->checkRequestDidLoad(2);
     root->checkRequestDidLoad(1);
     EXPECT_TRUE(overlayShown());
     root->checkRequestDidLoad(0);
     EXPECT_FALSE(overlayShown());
+    platform::Log::setSink({});
+    // Each count is written to the console, and a last line once none is pending.
+    EXPECT_THAT(console, testing::ElementsAre("requests pending: 2", "requests pending: 1", "requests pending: 0",
+                                              "all requests of the screen are done"));
 }
 
 TEST_F(BaseViewControllerTest, AuditGateOpensOnlyForAnApprovedQualification) {
