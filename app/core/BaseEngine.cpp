@@ -9,8 +9,10 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/net/URLQuery.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,25 @@ std::string encodePath(const std::string& path) {
         start = slash + 1;
     }
     return encoded;
+}
+
+// The unfinished requests the engines sent (main thread): a GET cancels
+// only among them, not the requests of the client's other users.
+std::vector<std::weak_ptr<platform::HTTPOperation>>& engineOperations() {
+    static std::vector<std::weak_ptr<platform::HTTPOperation>> operations;
+    return operations;
+}
+
+void keepEngineOperation(const std::shared_ptr<platform::HTTPOperation>& operation) {
+    auto& operations = engineOperations();
+    std::erase_if(operations, [](const std::weak_ptr<platform::HTTPOperation>& kept) { return kept.expired(); });
+    operations.push_back(operation);
+}
+
+bool isEngineOperation(const platform::HTTPOperation& operation) {
+    return std::ranges::any_of(engineOperations(), [&operation](const std::weak_ptr<platform::HTTPOperation>& kept) {
+        return kept.lock().get() == &operation;
+    });
 }
 
 std::shared_ptr<EngineFeedback>& installedFeedback() {
@@ -97,11 +118,9 @@ void BaseEngine::sendRequest(const EngineRequest& request, Accepted accepted, Fa
         // (its own query, without the common parameters): a reload, or a
         // longer path that begins with it. Writes are never cancelled.
         const std::string asked = platform::URLQuery::appendToURL(encodePath(request.path), request.parameters);
-        const std::string base = baseURL() + "/";
-        platform::HTTPClient::shared().cancelOperations([&asked, &base](const platform::HTTPOperation& operation) {
-            const std::string& url = operation.request().url;
-            return operation.request().method == platform::HTTPMethod::GET && url.starts_with(base) &&
-                   url.find(asked) != std::string::npos;
+        platform::HTTPClient::shared().cancelOperations([&asked](const platform::HTTPOperation& operation) {
+            return operation.request().method == platform::HTTPMethod::GET &&
+                   operation.request().url.find(asked) != std::string::npos && isEngineOperation(operation);
         });
     }
     std::weak_ptr<const BaseEngine> weakSelf = weak_from_this();
@@ -122,8 +141,9 @@ void BaseEngine::sendRequest(const EngineRequest& request, Accepted accepted, Fa
         self->onRequestFailed(error);
         if (failed) failed({ReplyFailure::Kind::Network, path, 0, error.description});
     };
-    platform::HTTPClient::shared().enqueue(
-        platform::HTTPOperation::make(std::move(http), std::move(replied), std::move(lost)));
+    auto operation = platform::HTTPOperation::make(std::move(http), std::move(replied), std::move(lost));
+    keepEngineOperation(operation);
+    platform::HTTPClient::shared().enqueue(operation);
 }
 
 bool BaseEngine::passesEnvelope(const JsonValue& reply, EnvelopeCheck check) const {

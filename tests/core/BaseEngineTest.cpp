@@ -309,7 +309,7 @@ TEST_F(BaseEngineTest, CachedReplyPassesTheFilterOnlyWhileUnreachable) {
     ASSERT_TRUE(waitFor([&] { return recorder->bigVLists.size() == 4; }));
 }
 
-TEST_F(BaseEngineTest, AGetCancelsTheGetsItsPathAndQueryStandInButNeverAPendingDelete) {
+TEST_F(BaseEngineTest, AGetCancelsTheEnginesGetsItsPathAndQueryStandInButNeverAPendingDelete) {
     auto engine = std::make_shared<BaseEngine>(BaseEngine::HOST_NAME());
     engine->setUsesResponseCache(false);
     server().route("DELETE", apiPath("/members/tags"), json(R"({"success":true})").heldUntilReleased());
@@ -337,6 +337,19 @@ TEST_F(BaseEngineTest, AGetCancelsTheGetsItsPathAndQueryStandInButNeverAPendingD
     settleAfterAnswers(6);
     EXPECT_THAT(delivered, testing::UnorderedElementsAre("delete", "get tag 8", "get tag 7, again", "get tag 71"));
     EXPECT_EQ(server().requestsTo(apiPath("/members/tags")).size(), 6u);
+
+    // Another user of the HTTP client (the messaging side's own client) asks
+    // for the same address: an engine's GET leaves its request alone.
+    delivered.clear();
+    platform::HTTPClient::shared().enqueue(platform::HTTPOperation::make(
+        engine->getOperation("/members/tags", {{"tagId", "7"}}, {}, platform::HTTPMethod::GET),
+        [&delivered](const platform::HTTPResponse&) { delivered.push_back("other client's tag 7"); }));
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 1; }));
+    send(platform::HTTPMethod::GET, "7", "get tag 7");
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 2; }));
+    server().releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return delivered.size() == 2; }));
+    EXPECT_THAT(delivered, testing::UnorderedElementsAre("other client's tag 7", "get tag 7"));
 }
 
 TEST_F(BaseEngineTest, ReplyForADelegateThatIsGoneIsDropped) {
