@@ -39,10 +39,12 @@ CallEventDataInner withDescription(std::uint32_t callevent, const std::string& c
     return made;
 }
 
+// An invite as the IM service delivers it: its called field names the
+// calling party too.
 CallEventDataInner invite(const std::string& callId, const calltest::PeerMedia& peer = {}) {
     CallEventDataInner made = withDescription(kInvite, callId, peer);
     made.set_caller("bob");
-    made.set_called("alice");
+    made.set_called("bob");
     made.set_userdata("bed 12");
     return made;
 }
@@ -175,8 +177,10 @@ TEST_F(CallMachineTest, AnOutgoingVoiceCallRingsIsAnsweredAndHungUpByThePeer) {
 }
 
 TEST_F(CallMachineTest, AnIncomingCallRingsIsAnsweredAndHungUpHere) {
-    h.receive(invite("in-1"));
-    ASSERT_TRUE(h.waitForNote("incoming(0,in-1,bob)")) << "the notification names the invite's caller";
+    CallEventDataInner incoming = invite("in-1");
+    incoming.set_caller("bob-desk");
+    h.receive(incoming);
+    ASSERT_TRUE(h.waitForNote("incoming(0,in-1,bob)")) << "the notification names the invite's called party";
     char userData[16];
     EXPECT_EQ(h.machine->getUserData(2, userData, sizeof userData), 0);
     EXPECT_STREQ(userData, "bed 12");
@@ -326,8 +330,9 @@ TEST_F(CallMachineTest, RefusalsAndFailuresEndOutgoingCallsWithTheirReasons) {
     EXPECT_EQ(h.media->calls().back(), "delete_channel(5,false)");
 }
 
-TEST_F(CallMachineTest, AnIncomingCallEndsOnceWhateverEndsIt) {
-    // The caller cancels while it rings: 200 OK, then the refusal, one release.
+TEST_F(CallMachineTest, AnIncomingCallEndsOnTheCallersCancelOrTheUsersRefusal) {
+    // The caller cancels while it rings: 200 OK and released, then the
+    // refusal and released once more.
     h.receive(invite("in-1"));
     h.machine->alertingCall("in-1");
     h.receive(event(kCancel, "in-1"));
@@ -335,7 +340,8 @@ TEST_F(CallMachineTest, AnIncomingCallEndsOnceWhateverEndsIt) {
     ASSERT_TRUE(h.waitForNote("released(in-1,0)"));
     h.settle();
     EXPECT_EQ(h.sentFor("in-1"), (Events{kTrying, kRing, kOk, kRefuse}));
-    // The user refuses before it rings.
+    EXPECT_EQ(h.link.notes(), (Strings{"incoming(0,in-1,bob)", "released(in-1,0)", "released(in-1,0)"}));
+    // The user refuses before it rings: one release.
     h.receive(invite("in-2"));
     h.machine->refuseCall("in-2");
     ASSERT_TRUE(h.waitForNote("released(in-2,0)"));
@@ -345,11 +351,13 @@ TEST_F(CallMachineTest, AnIncomingCallEndsOnceWhateverEndsIt) {
     EXPECT_EQ(h.sentFor("in-2"), (Events{kTrying, kRefuse}));
     std::size_t releases = 0;
     for (const std::string& note : h.link.notes()) releases += note.rfind("released(", 0) == 0;
-    EXPECT_EQ(releases, 2u);
+    EXPECT_EQ(releases, 3u);
     EXPECT_EQ(h.machine->sessionCount(), 0u);
 }
 
-TEST_F(CallMachineTest, InvitesThatCannotBeAnsweredAreRefusedWithoutRinging) {
+// An invite without a description, or whose audio no codec allowed here can
+// answer, ends at once: nothing is sent, nothing rings, no channel opens.
+TEST_F(CallMachineTest, InvitesThatCannotBeAnsweredEndWithoutRinging) {
     CallEventDataInner bare = event(kInvite, "no-sdp");
     bare.set_caller("bob");
     h.receive(bare);
@@ -358,12 +366,24 @@ TEST_F(CallMachineTest, InvitesThatCannotBeAnsweredAreRefusedWithoutRinging) {
     unknown.audioMaps = {"98 iLBC/8000"};
     h.receive(invite("no-codec", unknown));
     h.settle();
-    EXPECT_EQ(h.sentFor("no-sdp"), Events{kRefuse});
-    EXPECT_EQ(h.sentFor("no-codec"), Events{kRefuse});
-    EXPECT_EQ(h.link.frames().back().cause(), "488");
+    EXPECT_TRUE(h.link.frames().empty());
     EXPECT_TRUE(h.link.notes().empty()) << "the application never hears of them";
     EXPECT_EQ(h.machine->sessionCount(), 0u);
     EXPECT_TRUE(h.media->calls().empty());
+}
+
+// The answer's audio channel cannot be made: no 200 OK leaves, and the call
+// ends through the internal error, released with reason 0.
+TEST_F(CallMachineTest, AnAnswerWithoutAChannelEndsTheCallUnanswered) {
+    h.receive(invite("in-1"));
+    h.machine->alertingCall("in-1");
+    ASSERT_TRUE(h.settle());
+    h.media->setResult("audio_create_channel", -99);
+    h.machine->acceptCall("in-1");
+    ASSERT_TRUE(h.waitForNote("released(in-1,0)"));
+    h.settle();
+    EXPECT_EQ(h.sentFor("in-1"), (Events{kTrying, kRing}));
+    EXPECT_EQ(h.machine->sessionCount(), 0u);
 }
 
 TEST_F(CallMachineTest, EarlyAudioRunsWhileTheCallRings) {

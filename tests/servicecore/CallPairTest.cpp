@@ -150,8 +150,10 @@ TEST_F(CallPairTest, RefusalsAndCancelsEndBothEnds) {
     EXPECT_TRUE(bob.waitForNote("released(" + cancelled + ",0)"));
     ASSERT_TRUE(router.settle());
     EXPECT_EQ(router.deliveredTo(bob, cancelled), (Events{kInvite, kCancel}));
-    EXPECT_EQ(alice.countOf("released(" + cancelled + ",0)"), 1u) << "one release per call";
-    EXPECT_EQ(bob.countOf("released(" + cancelled + ",0)"), 1u);
+    EXPECT_EQ(alice.countOf("released(" + cancelled + ",0)"), 1u) << "one release for the caller";
+    // The callee is told at the cancel and again at its refusal.
+    EXPECT_TRUE(bob.waitForNote("released(" + cancelled + ",0)"));
+    EXPECT_TRUE(eventually([&] { return bob.countOf("released(" + cancelled + ",0)") == 2u; }));
 }
 
 TEST_F(CallPairTest, CallsNobodyAnswersEndOnTheirTimers) {

@@ -1,6 +1,7 @@
 // Call frames through the sandbox's IM service between bare clients: each
 // frame acknowledged with its request number, an invite delivered to the
-// called account with the caller from the login, later frames to the other
+// called account naming the caller from the login in its caller and called
+// fields, later frames to the other
 // party only, refusals for unknown and signed-out accounts, the limit on
 // calls, and the peers told when a party drops; descriptions pointed at the
 // media relay, demonstration members answering with a tone, the admin call;
@@ -97,6 +98,7 @@ TEST_F(ImCallRoutingTest, CarriesACallBetweenItsPartiesOnly) {
     const CallEventDataInner invite = decoded(invites[0]);
     EXPECT_EQ(invite.callevent(), kInvite);
     EXPECT_EQ(invite.caller(), kStaffA);  // from the login, not the frame
+    EXPECT_EQ(invite.called(), kStaffA) << "the called side reads its caller here";
     // A duplicate invite and a stranger's frame go nowhere.
     sendFrame(*a, frame(kInvite, "RV1@a", kStaffB));
     sendFrame(*c, frame(kBye, "RV1@a"));
@@ -256,6 +258,7 @@ TEST_F(ImCallRoutingTest, TheAdminCommandHasAMemberCallAnAccount) {
     const CallEventDataInner invite = decoded(invites[0]);
     EXPECT_EQ(invite.callevent(), kInvite);
     EXPECT_EQ(invite.caller(), kMember);
+    EXPECT_EQ(invite.called(), kMember);
     Endpoint atA = endpoint();
     CallEventDataInner answer = frame(kOk, invite.callid());
     *answer.mutable_sdp() = described(atA.rtp->port());
@@ -457,6 +460,7 @@ TEST_F(ImRoomCallsTest, AnInvitedAccountIsRungFromTheRoom) {
         const CallEventDataInner ring = rung[0];
         EXPECT_EQ(ring.callevent(), kInvite);
         EXPECT_EQ(ring.caller(), room);
+        EXPECT_EQ(ring.called(), room);
         EXPECT_EQ(ring.userdata(), "tel=;nickname=晨会;");
         CallEventDataInner answer = frame(c.answer, ring.callid());
         if (c.answer == kOk) *answer.mutable_sdp() = described(40002);

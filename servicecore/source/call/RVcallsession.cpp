@@ -18,7 +18,6 @@ constexpr std::int64_t kAnswerAckMs = 35000;
 constexpr std::int64_t kRefusalAckMs = 35000;
 constexpr int kPacketTimeoutSeconds = 20;
 constexpr std::uint64_t kCauseDeclined = 603;
-constexpr std::uint64_t kCauseLocalFailure = 500;
 }  // namespace
 
 RVcallsession::RVcallsession(CallSessionHost* machine, std::uint64_t objectId, const fsm::CScriptTable<CallMsg>* table,
@@ -150,18 +149,6 @@ void RVcallsession::DeleteMediaChannels() {
     }
 }
 
-void RVcallsession::NotifyReleased() {
-    if (m_ReleaseNotified) return;
-    m_ReleaseNotified = true;
-    machine().FireCallReleased(m_Callid);
-}
-
-void RVcallsession::NotifyReleasedWithReason(std::int64_t reason) {
-    if (m_ReleaseNotified) return;
-    m_ReleaseNotified = true;
-    machine().FireCallReleasedWithReason(m_Callid, reason);
-}
-
 void RVcallsession::EndQuietly() {
     if (GetState() == stVoipTalking) {
         StopTalkingMedia();
@@ -172,12 +159,12 @@ void RVcallsession::EndQuietly() {
     DeleteMediaChannels();
 }
 
-// The peer's invite. An invite that cannot be answered (no description, or
-// no audio codec in common) is refused with 488 and never rings.
+// The peer's invite. An invite without a description, or whose audio no
+// codec allowed here can answer, ends at once and never rings: answered, it
+// could carry no sound.
 void RVcallsession::HandleEnterSend100TryWaitUserAlerting(CallMsg& message) {
     if (!message.m_pData) {
         RV_TRACE("<%-64s>HandleEnterSend100TryWaitUserAlerting,msg.m_pData == NULL", m_Callid.c_str());
-        SendToPeer(CallMsg_User_Refuse, kCauseNotAcceptable);
         SendToMyself(0);
         return;
     }
@@ -185,18 +172,17 @@ void RVcallsession::HandleEnterSend100TryWaitUserAlerting(CallMsg& message) {
     message.m_pData.reset();
     if (!HasAnswerableAudio(*this)) {
         RV_TRACE("<%-64s>HandleEnterSend100TryWaitUserAlerting,no audio codec in common", m_Callid.c_str());
-        SendToPeer(CallMsg_User_Refuse, kCauseNotAcceptable);
         SendToMyself(0);
         return;
     }
     SendToPeer(CallMsg_User_100Try);
-    machine().FireIncomingCall(HaveVideo() ? kCallTypeVideo : kCallTypeVoice, m_Callid, m_Caller);
+    machine().FireIncomingCall(HaveVideo() ? kCallTypeVideo : kCallTypeVoice, m_Callid, m_Called);
 }
 
 void RVcallsession::HandleExitSend100TryWaitUserAlerting(CallMsg& message) {
     if (message.GetID() != CallMsg_ProtoBuf_Cancel) return;
     SendToPeer(CallMsg_User_200OK);
-    NotifyReleased();
+    machine().FireCallReleased(m_Callid);
 }
 
 void RVcallsession::HandleEnterSend180WaitUserAnswer(CallMsg&) {
@@ -207,31 +193,22 @@ void RVcallsession::HandleEnterSend180WaitUserAnswer(CallMsg&) {
 void RVcallsession::HandleExitSend180WaitUserAnswer(CallMsg& message) {
     if (message.GetID() == CallMsg_ProtoBuf_Cancel) {
         SendToPeer(CallMsg_User_200OK);
-        NotifyReleased();
+        machine().FireCallReleased(m_Callid);
     } else if (message.GetID() == CallSessionTimer_Expired) {
         SendToPeer(CallMsg_User_Refuse, kCauseDeclined);
-        NotifyReleasedWithReason(0);
+        machine().FireCallReleasedWithReason(m_Callid, 0);
     }
 }
 
-// The user answers: channels, then the answer with the 200 OK. A failure
-// tells the peer with a refusal and ends the call.
+// The user answers: channels, then the answer with the 200 OK.
 void RVcallsession::HandleEnterSend200WaitACK(CallMsg&) {
     CallMsg answer = messageToPeer(CallMsg_User_200OK);
-    if (!OpenMediaChannels("HandleEnterSend200WaitACK")) {
-        SendToPeer(CallMsg_User_Refuse, kCauseLocalFailure);
-        return;
-    }
+    if (!OpenMediaChannels("HandleEnterSend200WaitACK")) return;
     auto description = std::make_shared<SdpSession>();
     BuilderSdpResponse(machine().localSide(), *description,
                        HaveVideo() ? kSdpMediaAudio | kSdpMediaVideo : kSdpMediaAudio, *this);
     answer.m_pData = description;
-    if (!SendCallMsg(answer)) {
-        RV_TRACE("<%-64s>HandleEnterSend200WaitACK,answer not sent", m_Callid.c_str());
-        SendToPeer(CallMsg_User_Refuse, kCauseNotAcceptable);
-        SendToMyself(0);
-        return;
-    }
+    SendCallMsg(answer);
     StartSessionTimer(kAnswerAckMs);
 }
 
@@ -240,12 +217,12 @@ void RVcallsession::HandleExitSend200WaitACK(CallMsg& message) {
     case CallSessionTimer_Expired:
         SendToPeer(CallMsg_User_Refuse, kCauseDeclined);
         DeleteMediaChannels();
-        NotifyReleasedWithReason(0);
+        machine().FireCallReleasedWithReason(m_Callid, 0);
         break;
     case CallMsg_Connector_Err:
     case CallSessionEvt_InterError:
         DeleteMediaChannels();
-        NotifyReleasedWithReason(0);
+        machine().FireCallReleasedWithReason(m_Callid, 0);
         break;
     default: break;
     }
@@ -253,6 +230,6 @@ void RVcallsession::HandleExitSend200WaitACK(CallMsg& message) {
 
 void RVcallsession::HandleEnterSendRefuseWaitACK(CallMsg&) {
     SendToPeer(CallMsg_User_Refuse, kCauseDeclined);
-    NotifyReleased();
+    machine().FireCallReleased(m_Callid);
     StartSessionTimer(kRefusalAckMs);
 }

@@ -48,8 +48,6 @@ public:
     // The user data of an outgoing invite, taken when the call was placed.
     std::string m_UserDataForInvite;
     int m_TimerID = 0;
-    // Set once the application heard that the call was released.
-    bool m_ReleaseNotified = false;
 
 private:
     CallSessionHost& machine() const { return *m_pCallStateMachine; }
@@ -76,10 +74,6 @@ private:
     bool StartVideo();
     void StopTalkingMedia();
 
-    // Each notification of the end of the call reaches the application once.
-    void NotifyReleased();
-    void NotifyReleasedWithReason(std::int64_t reason);
-
     void HandleEnterSend100TryWaitUserAlerting(CallMsg& message);
     void HandleExitSend100TryWaitUserAlerting(CallMsg& message);
     void HandleEnterSend180WaitUserAnswer(CallMsg& message);
@@ -96,7 +90,4 @@ private:
     void HandleEnterSendCancelWait200(CallMsg& message);
     void HandleEnterContinueWaitBye200(CallMsg& message);
     void HandleEnterEnd(CallMsg& message);
-
-    // A refusal sent for an invite that cannot be answered.
-    static constexpr std::uint64_t kCauseNotAcceptable = 488;
 };

@@ -83,20 +83,20 @@ void RVcallsession::HandleExitOutSendInviteWaitCTAlerting(CallMsg& message) {
     case CallSessionTimer_Expired:
         SendToPeer(CallMsg_User_Cancel);
         DeleteMediaChannels();
-        NotifyReleasedWithReason(CallSessionHost::kReasonNoAnswer);
+        machine().FireCallReleasedWithReason(m_Callid, CallSessionHost::kReasonNoAnswer);
         break;
     case CallMsg_ProtoBuf_Refuse:
         SendToPeer(CallMsg_User_ACK);
         DeleteMediaChannels();
-        NotifyReleasedWithReason(static_cast<std::int64_t>(message.GetStatus()));
+        machine().FireCallReleasedWithReason(m_Callid, static_cast<std::int64_t>(message.GetStatus()));
         break;
     case CallMsg_Connector_Err:
         DeleteMediaChannels();
-        NotifyReleasedWithReason(CallSessionHost::kReasonNotSent);
+        machine().FireCallReleasedWithReason(m_Callid, CallSessionHost::kReasonNotSent);
         break;
     case CallSessionEvt_InterError:
         DeleteMediaChannels();
-        NotifyReleasedWithReason(CallSessionHost::kReasonInternalError);
+        machine().FireCallReleasedWithReason(m_Callid, CallSessionHost::kReasonInternalError);
         break;
     default: break;
     }
@@ -143,12 +143,12 @@ void RVcallsession::HandleExitOutRecv180WaitCTAnswer(CallMsg& message) {
     case CallSessionTimer_Expired:
         SendToPeer(CallMsg_User_Cancel);
         DeleteMediaChannels();
-        NotifyReleasedWithReason(CallSessionHost::kReasonNoAnswer);
+        machine().FireCallReleasedWithReason(m_Callid, CallSessionHost::kReasonNoAnswer);
         break;
     case CallMsg_ProtoBuf_Refuse:
         SendToPeer(CallMsg_User_ACK);
         DeleteMediaChannels();
-        NotifyReleasedWithReason(static_cast<std::int64_t>(message.GetStatus()));
+        machine().FireCallReleasedWithReason(m_Callid, static_cast<std::int64_t>(message.GetStatus()));
         break;
     default: break;
     }
@@ -255,16 +255,16 @@ void RVcallsession::HandleExitVoipTalking(CallMsg& message) {
     case CallMsg_ProtoBuf_BYE:
         SendToPeer(CallMsg_User_200OK);
         DeleteMediaChannels();
-        NotifyReleased();
+        machine().FireCallReleased(m_Callid);
         break;
     case CallMsg_User_BYE:
         DeleteMediaChannels();
-        NotifyReleased();
+        machine().FireCallReleased(m_Callid);
         break;
     case CallSessionEvt_InterError:
         SendToPeer(CallMsg_User_BYE);
         DeleteMediaChannels();
-        NotifyReleasedWithReason(0);
+        machine().FireCallReleasedWithReason(m_Callid, 0);
         break;
     default: break;
     }
@@ -273,7 +273,7 @@ void RVcallsession::HandleExitVoipTalking(CallMsg& message) {
 void RVcallsession::HandleEnterSendCancelWait200(CallMsg& message) {
     SendToPeer(CallMsg_User_Cancel);
     DeleteMediaChannels();
-    NotifyReleasedWithReason(static_cast<std::int64_t>(message.GetStatus()));
+    machine().FireCallReleasedWithReason(m_Callid, static_cast<std::int64_t>(message.GetStatus()));
     StartSessionTimer(kConfirmationMs);
 }
 

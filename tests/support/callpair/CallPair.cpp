@@ -218,7 +218,9 @@ void CallRouter::route(const Frame& frame) {
                 event = refusal;
             } else {
                 calls_[event.callid()] = Call{frame.from, called};
+                // Both fields name the caller, the called one for the called side.
                 event.set_caller(parties_[frame.from]->account);
+                event.set_called(parties_[frame.from]->account);
                 to = called;
             }
         } else {

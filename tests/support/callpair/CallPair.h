@@ -3,8 +3,9 @@
 // its own with a recording media layer and a test clock, and a router
 // between the two services that carries call frames the way the IM service
 // does: it acknowledges each frame (the fake's default reply, 200), passes
-// an invite to the party whose account it names (refused at once with 480
-// when that party is signed out), later events by call id to the other
+// an invite to the party whose account it names, naming the caller in both
+// its caller and its called field (refused at once with 480 when that party
+// is signed out), later events by call id to the other
 // party, and drops frames of calls it does not know or from non-parties.
 // A party that drops off leaves its peer a BYE, a cancel or a refusal.
 

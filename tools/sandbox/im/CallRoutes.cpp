@@ -160,7 +160,10 @@ void CallRoutes::routeInvite(Hub& hub, const std::string& from, CallEventDataInn
         refuse(hub, from, callId, "503");
         return;
     }
+    // The called side reads the party calling it from the invite's called
+    // field, as the real service delivers it; the caller field names it too.
     event.set_caller(from);
+    event.set_called(from);
     auto call = calls_.emplace(callId, Call{from, called, false, std::nullopt, false, {}}).first;
     if (member) call->second.member = MediaRelay::kCalled;
     if (event.has_sdp() && !relayDescription(hub, callId, MediaRelay::kCaller, *event.mutable_sdp(), true)) {
@@ -259,7 +262,7 @@ bool CallRoutes::ringFromRoom(Hub& hub, const Room& room, const std::string& inv
     CallEventDataInner invite = callFrame(kInvite, callId);
     invite.set_calltype(0);
     invite.set_caller(room.id);
-    invite.set_called(invitee);
+    invite.set_called(room.id);
     invite.set_userdata("tel=;nickname=" + shown + ";");
     *invite.mutable_sdp() = pcmuDescription(hub.relay.address(), ports->forCaller);
     tell(hub, invitee, invite);
@@ -328,7 +331,7 @@ std::optional<std::string> CallRoutes::callFromMember(Hub& hub, const std::strin
     CallEventDataInner invite = callFrame(kInvite, callId);
     invite.set_calltype(video ? 1 : 0);
     invite.set_caller(member);
-    invite.set_called(to);
+    invite.set_called(member);
     *invite.mutable_sdp() = pcmuDescription(hub.relay.address(), ports->forCalled);
     if (video) {
         std::optional<RelayPorts> videoPorts = hub.relay.open(callId, 1);

@@ -1,7 +1,9 @@
 #pragma once
 // The calls the IM service carries between two signed-in accounts: an invite
-// goes to the account it calls, with the caller taken from the sender's login;
-// every later frame of the call goes to the other party. A call to an unknown
+// goes to the account it calls, naming the caller (taken from the sender's
+// login) in both its caller and its called field, the called side reading the
+// party that calls it from the latter; every later frame of the call goes to
+// the other party. A call to an unknown
 // or signed-out account is refused at once; a party that signs out or drops
 // ends its calls, its peers being told (BYE, cancel or refusal). After a BYE
 // the call stays until the other party confirms it (its 200), or 32 s.
