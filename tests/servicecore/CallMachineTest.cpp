@@ -532,7 +532,10 @@ TEST_F(CallMachineTest, CameraSelectionSetsTheNextCallOrTurnsTheRunningOne) {
     EXPECT_EQ(cameras[0].capabilities.size(), 2u);
 }
 
-TEST_F(CallMachineTest, AnEstablishedCallThatFailsSaysByeToThePeer) {
+// An established call that fails here (no codec record for the answer's
+// codec, no description in the answer) ends at this end only: the peer is
+// sent nothing more.
+TEST_F(CallMachineTest, AnEstablishedCallThatFailsEndsWithoutAWordToThePeer) {
     calltest::PeerMedia silk;
     silk.audioFormats = {"96"};
     silk.audioMaps = {"96 SILK/8000"};
@@ -541,7 +544,7 @@ TEST_F(CallMachineTest, AnEstablishedCallThatFailsSaysByeToThePeer) {
     h.receive(withDescription(kOk, "c1", silk));
     ASSERT_TRUE(h.waitForNote("released(c1,0)")) << "the engine has no SILK";
     h.settle();
-    EXPECT_EQ(h.sentFor("c1"), (Events{kInvite, kAck, kBye}));
+    EXPECT_EQ(h.sentFor("c1"), (Events{kInvite, kAck}));
     EXPECT_EQ(h.link.notes(), (Strings{"proceeding(c1)", "alerting(c1)", "released(c1,0)"}));
 
     place("c2");
@@ -549,7 +552,7 @@ TEST_F(CallMachineTest, AnEstablishedCallThatFailsSaysByeToThePeer) {
     h.receive(event(kOk, "c2"));
     ASSERT_TRUE(h.waitForNote("released(c2,0)")) << "an answer without a description";
     h.settle();
-    EXPECT_EQ(h.sentFor("c2"), (Events{kInvite, kBye}));
+    EXPECT_EQ(h.sentFor("c2"), Events{kInvite}) << "not even the acknowledgement";
     EXPECT_EQ(h.machine->sessionCount(), 0u);
 }
 
@@ -705,14 +708,16 @@ TEST_F(CallMachineTest, StoppingEndsCallsWithoutAWord) {
     EXPECT_TRUE(h.link.notes().empty());
 }
 
-TEST_F(CallMachineTest, OutgoingUserDataIsTakenWhenTheCallIsPlaced) {
+// The invite carries the user data set when it leaves, not when the call
+// was placed.
+TEST_F(CallMachineTest, OutgoingUserDataIsReadWhenTheInviteLeaves) {
     CallMachineHarness later;
     later.machine->setUserData(2, "ward 3");
     later.machine->makeCall("c1", 0, "bob");
     later.machine->setUserData(2, "ward 9");
     later.start();
     ASSERT_TRUE(later.link.waitFor([&] { return later.link.sawFrame(kInvite, "c1"); }));
-    EXPECT_EQ(later.link.frames()[0].userdata(), "ward 3");
+    EXPECT_EQ(later.link.frames()[0].userdata(), "ward 9");
     EXPECT_EQ(later.machine->setUserData(1, "ignored"), 0);
     EXPECT_EQ(later.machine->setUserData(3, "x"), 171503);
 }

@@ -78,8 +78,6 @@ void RVCallStateMachine::makeCall(const std::string& callId, int callType, const
     message.m_Callid = callId;
     message.m_CallType = callType;
     message.m_Called = called;
-    // The user data of the moment the call is placed.
-    message.m_UserDataForInvite = settings().outgoingUserData;
     PutCallMsg(message);
 }
 
@@ -132,7 +130,6 @@ RVcallsession* RVCallStateMachine::createSession(const CallMsg& message) {
         session->m_CallType = static_cast<std::int32_t>(message.m_CallType);
         session->m_IsCaller = true;
         session->SetRtpHasVideo(session->m_CallType == kCallTypeVideo);
-        session->m_UserDataForInvite = message.m_UserDataForInvite;
     } else {
         session->m_Caller = message.m_Caller;
         session->m_Called = message.m_Called;

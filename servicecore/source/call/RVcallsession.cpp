@@ -74,14 +74,14 @@ CallMsg RVcallsession::messageToPeer(CallEvent_MSG code, std::uint64_t status) c
     return message;
 }
 
-bool RVcallsession::SendCallMsg(const CallMsg& message) {
+void RVcallsession::SendCallMsg(const CallMsg& message) {
     RVcallProtobufLayer layer;
     const int result = layer.EncodeCallMsg(machine().GetClientNo(), message);
-    const bool queued = result == 0 && layer.HasFrame() && machine().PutReqMessage(layer.m_ReqMessage) == 0;
+    // An event that made no frame stays off the request queue.
+    if (layer.HasFrame()) machine().PutReqMessage(layer.m_ReqMessage);
     RV_TRACE("<%s> --> %-30s  status<%d> Send msg ", m_Callid.c_str(), callEventName(message.GetID()).c_str(),
              static_cast<int>(message.GetStatus()));
-    if (!queued) RV_TRACE("<%s> no frame queued, ret=%d", m_Callid.c_str(), result);
-    return queued;
+    if (!layer.HasFrame()) RV_TRACE("<%s> no frame made, ret=%d", m_Callid.c_str(), result);
 }
 
 void RVcallsession::SendToMyself(std::uint64_t status) {

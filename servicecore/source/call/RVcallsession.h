@@ -45,8 +45,6 @@ public:
     std::string m_disnumber;
     std::string m_Called;
     int m_CallType = kCallTypeVoice;
-    // The user data of an outgoing invite, taken when the call was placed.
-    std::string m_UserDataForInvite;
     int m_TimerID = 0;
 
 private:
@@ -54,10 +52,10 @@ private:
 
     // A fresh message to the peer: the code, the call id and the parties.
     CallMsg messageToPeer(CallEvent_MSG code, std::uint64_t status = 0) const;
-    // Encodes and queues the message; false when it made no frame or the
-    // request queue refused it.
-    bool SendCallMsg(const CallMsg& message);
-    bool SendToPeer(CallEvent_MSG code, std::uint64_t status = 0) { return SendCallMsg(messageToPeer(code, status)); }
+    // Encodes the message and queues its frame; what the encoding or the
+    // queue answers changes nothing for the call.
+    void SendCallMsg(const CallMsg& message);
+    void SendToPeer(CallEvent_MSG code, std::uint64_t status = 0) { SendCallMsg(messageToPeer(code, status)); }
     void SendToMyself(std::uint64_t status);
     void StartSessionTimer(std::int64_t milliseconds);
     void StopSessionTimer();

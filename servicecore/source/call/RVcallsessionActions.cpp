@@ -45,7 +45,7 @@ void RVcallsession::HandleEnterOutSendInviteWaitCTAlerting(CallMsg&) {
     CallMsg invite = messageToPeer(CallMsg_User_Invite);
     invite.m_disnumber = m_disnumber;
     invite.m_CallType = m_CallType;
-    invite.m_UserDataForInvite = m_UserDataForInvite;
+    invite.m_UserDataForInvite = machine().settings().outgoingUserData;
     if (!OpenMediaChannels("HandleEnterOutSendInviteWaitCTAlerting")) return;
     if (HaveVideo() && !m_HasX264) {
         RV_TRACE("<%-64s>HandleEnterOutSendInviteWaitCTAlerting,ERR,HaveVideo=%d,m_HasX264=%d", m_Callid.c_str(),
@@ -57,10 +57,7 @@ void RVcallsession::HandleEnterOutSendInviteWaitCTAlerting(CallMsg&) {
     BuilderSdpRequest(machine().localSide(), *description,
                       HaveVideo() ? kSdpMediaAudio | kSdpMediaVideo : kSdpMediaAudio, *this);
     invite.m_pData = description;
-    if (!SendCallMsg(invite)) {
-        SendToMyself(0);
-        return;
-    }
+    SendCallMsg(invite);
     RV_TRACE("<%-64s>HandleEnterOutSendInviteWaitCTAlerting,m_CallType=%d\r\n", m_Callid.c_str(), m_CallType);
     if (m_CallType == kCallTypeEarlyAudio) {
         MediaLayer& media = machine().media();
@@ -248,7 +245,6 @@ void RVcallsession::StopTalkingMedia() {
     media.audio_stop_receive(m_channelidAudio);
 }
 
-// An established call that ends for an internal error says BYE to the peer.
 void RVcallsession::HandleExitVoipTalking(CallMsg& message) {
     StopTalkingMedia();
     switch (message.GetID()) {
@@ -262,7 +258,6 @@ void RVcallsession::HandleExitVoipTalking(CallMsg& message) {
         machine().FireCallReleased(m_Callid);
         break;
     case CallSessionEvt_InterError:
-        SendToPeer(CallMsg_User_BYE);
         DeleteMediaChannels();
         machine().FireCallReleasedWithReason(m_Callid, 0);
         break;
