@@ -2,8 +2,8 @@
 // the session descriptions they carry: as a whole received frame, as the
 // call event inside a well-formed envelope of type 127, and as a carried
 // session description, which, when it converts, converts back and writes
-// its text form. A call message is only taken with a call id of 1 to 64
-// characters.
+// its text form. A call message taken carries the frame's own call id,
+// whatever its length.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +39,11 @@ void decodeFrame(const std::uint8_t* bytes, std::size_t size) {
     const int result = layer.DecodeCallFrame(bytes, size);
     fuzz::require(result == 0 || result == RVcallProtobufLayer::kCodecFailed);
     if (!layer.HasEvent()) return;
-    const std::size_t callId = layer.m_CallMsg.m_Callid.size();
-    fuzz::require(callId >= 1 && callId <= RVcallProtobufLayer::kMaxCallId);
+    MsgLiteInner envelope;
+    CallEventDataInner event;
+    fuzz::require(MsgLiteBuffer::Parse(&envelope, bytes, size) == 0 &&
+                  MsgLiteBuffer::Parse(&event, envelope.protodata()) == 0);
+    fuzz::require(layer.m_CallMsg.m_Callid == event.callid());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <string>
@@ -677,6 +678,16 @@ TEST_F(CallMachineTest, MessagesWithoutACallAreAnsweredOrIgnored) {
 }
 
 TEST_F(CallMachineTest, OneSessionPerCallId) {
+    // Even the empty call id is a call's.
+    h.receive(invite(""));
+    ASSERT_TRUE(h.waitForNote("incoming(0,,bob)"));
+    EXPECT_EQ(h.sentFor(""), Events{kTrying});
+    h.receive(event(kCancel, ""));
+    h.receive(event(kAck, ""));
+    h.settle();
+    EXPECT_EQ(h.machine->sessionCount(), 0u);
+    h.link.clear();
+
     h.receive(invite("dup"));
     h.receive(invite("dup"));
     h.machine->makeCall("dup", 0, "bob");
@@ -794,14 +805,26 @@ TEST_F(CallMachineTest, SettingsOfTheCallLayer) {
     EXPECT_EQ(h.machine->getUserData(2, nullptr, 4), 171500);
 }
 
+// "RV", the sequence, the local hour, minute and second without leading
+// zeros, eight hex digits, "@" and the address: unique even for two clients
+// of one address making many calls in one second.
 TEST_F(CallMachineTest, CallIdsAreUniqueAndEndWithTheLocalAddress) {
-    // "RV", the sequence and the time in digits, eight hex digits, the address.
-    const std::string id = h.machine->NewCallId();
+    std::string id;
+    std::string time;
+    for (int tries = 0; tries < 10 && time.empty(); ++tries) {
+        const std::time_t before = std::time(nullptr);
+        id = h.machine->NewCallId();
+        if (std::time(nullptr) != before) continue;  // the second turned: the time is not known
+        std::tm local{};
+        localtime_r(&before, &local);
+        time = std::to_string(local.tm_hour) + std::to_string(local.tm_min) + std::to_string(local.tm_sec);
+        EXPECT_EQ(id.substr(0, 3 + time.size()), "RV" + std::to_string(tries) + time) << id;
+    }
+    ASSERT_FALSE(time.empty());
     const std::size_t at = id.find('@');
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(id.substr(0, 3), "RV0");
     EXPECT_EQ(id.substr(at), "@10.0.0.1");
-    ASSERT_GE(at, 2u + 1 + 6 + 8);
+    ASSERT_GE(at, 2u + 1 + 3 + 8);
     for (std::size_t i = 2; i < at - 8; ++i) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(id[i]))) << id;
     for (std::size_t i = at - 8; i < at; ++i) EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(id[i]))) << id;
     CallMachineHarness other;
@@ -816,6 +839,8 @@ TEST_F(CallMachineTest, CallIdsAreUniqueAndEndWithTheLocalAddress) {
     EXPECT_EQ(h.machine->NewCallId().size(), 64u);
 }
 
+// Two clients on one host (two terminals, a test's two parties) must not
+// take the same ports: a pair that another program holds is skipped.
 TEST(LocalPortPoolTest, PairsAreTakenOnlyWhenBothCanBeBound) {
     const int first = CallMachineHarness::firstPortOfProcess() + 100;
     LocalPortPool pool(first, 4);
@@ -828,7 +853,7 @@ TEST(LocalPortPoolTest, PairsAreTakenOnlyWhenBothCanBeBound) {
     address.sin_port = htons(static_cast<std::uint16_t>(first + 5));
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     EXPECT_EQ(pool.acquire(), first + 6);
-    EXPECT_EQ(pool.acquire(), 0) << "every pair of the range is taken";
+    EXPECT_EQ(pool.acquire(), first) << "every pair of the range is taken: the next in turn all the same";
     pool.release(first);
     EXPECT_EQ(pool.acquire(), first) << "the range wraps";
     close(fd);

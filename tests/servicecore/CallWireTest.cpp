@@ -185,7 +185,7 @@ TEST(CallWireTest, RefusalCausesBecomeTheStatus) {
 }
 
 TEST(CallWireTest, FramesWithoutAnEventAreNotTakenForAnInvite) {
-    // Not readable, not a call frame, a reply, bad call ids.
+    // Not readable, not a call frame, a reply; the call id is what the frame says.
     EXPECT_EQ(decode("\x05garbage").result, 171501);
     EXPECT_FALSE(decode("\x05garbage").hasEvent);
     EXPECT_EQ(decode(calltest::pushedFrameOfPayload("\x03\xff\xff\xff")).result, 171501);
@@ -202,11 +202,17 @@ TEST(CallWireTest, FramesWithoutAnEventAreNotTakenForAnInvite) {
     reply.set_protoerrorcode(200);
     MsgLiteBuffer::Serialize(&frame, &reply);
     Decoded ack = decode(frame.str());
+    EXPECT_EQ(ack.result, 171501) << "its empty payload reads as no message";
+    EXPECT_FALSE(ack.hasEvent) << "a reply is no call event";
+    reply.set_protodata(calltest::payloadOf(event(4, "call-1")));
+    MsgLiteBuffer::Serialize(&frame, &reply);
+    ack = decode(frame.str());
     EXPECT_EQ(ack.result, 0);
     EXPECT_FALSE(ack.hasEvent) << "a reply is no call event";
-    EXPECT_FALSE(decode(pushedFrame(event(1, ""))).hasEvent) << "an empty call id";
-    EXPECT_FALSE(decode(pushedFrame(event(1, std::string(65, 'c')))).hasEvent) << "a call id over 64 characters";
-    EXPECT_TRUE(decode(pushedFrame(event(7, std::string(64, 'c')))).hasEvent);
+    EXPECT_TRUE(decode(pushedFrame(event(1, ""))).hasEvent) << "an empty call id";
+    const Decoded longId = decode(pushedFrame(event(1, std::string(65, 'c'))));
+    EXPECT_TRUE(longId.hasEvent);
+    EXPECT_EQ(longId.message.m_Callid, std::string(65, 'c')) << "a call id over 64 characters, whole";
 }
 
 TEST(CallWireTest, SessionMessagesLeaveByTheTable) {

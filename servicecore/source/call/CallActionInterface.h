@@ -49,8 +49,8 @@ public:
     virtual void TcpProtolBufEventReport(const std::uint8_t* frame, std::size_t length) = 0;
     // Events of the request pipeline for a call frame: 30 not sent, 31 unanswered.
     virtual void PostCallEvent(const std::string& callId, int event) = 0;
-    // A new call id: "RV", a sequence, the local time, a random part, "@" and
-    // the local address; at most 64 characters.
+    // A new call id: "RV", a sequence, the local time (no leading zeros), a
+    // random part, "@" and the local address; at most 64 characters.
     virtual std::string NewCallId() = 0;
 
     virtual void setLocalAddress(const std::string& address) = 0;

@@ -84,7 +84,7 @@ std::string CallConfiguration::newCallId() {
         random = static_cast<std::uint32_t>(random_());
     }
     char prefix[48];
-    std::snprintf(prefix, sizeof prefix, "RV%u%02d%02d%02d%08x@", sequence, local.tm_hour, local.tm_min, local.tm_sec,
+    std::snprintf(prefix, sizeof prefix, "RV%u%d%d%d%08x@", sequence, local.tm_hour, local.tm_min, local.tm_sec,
                   random);
     std::string id = prefix;
     {

@@ -73,8 +73,11 @@ public:
     void setLocalAddress(const std::string& address) EXCLUDES(lock_);
     void setAccount(const std::string& account) EXCLUDES(lock_);
     void setDisplayNumber(const std::string& number) EXCLUDES(lock_);
-    // "RV", a sequence, the local time, a random part, "@" and the local
-    // address; at most 64 characters.
+    // "RV", a sequence advanced by each id, the local hour, minute and second
+    // (no leading zeros), eight random hex digits, "@" and the local
+    // address; at most 64 characters. The sequence and the random part keep
+    // ids apart that a client makes in one second, and those of clients that
+    // share a local address.
     std::string newCallId() EXCLUDES(lock_, idLock_);
 
     // Reads the codecs and cameras the media layer offers; the first camera

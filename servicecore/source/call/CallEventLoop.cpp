@@ -10,7 +10,7 @@
 
 namespace {
 constexpr std::int64_t kIdleWaitMs = 86400LL * 1000;
-constexpr std::int64_t kFailedWaitUs = 100000;
+constexpr std::int64_t kFailedWaitUs = 1000000;
 }  // namespace
 
 CallEventLoop::CallEventLoop(CallCoreLink& core, std::shared_ptr<CallClock> clock)
@@ -21,15 +21,15 @@ CallEventLoop::~CallEventLoop() { stop(); }
 bool CallEventLoop::start(Process process) {
     if (stopped_.load() || running_.exchange(true)) return false;
     process_ = std::move(process);
-    processing_ = true;
+    m_IsProcessing = true;
     clockWatch_ = clock_->watch([this] { wake(); });
-    thread_ = CreateRVThread([this] { run(); }, 0);
+    thread_ = CreateRVThread([this] { DoCallEventProcessTherad(); }, 0);
     return true;
 }
 
 bool CallEventLoop::stop() {
     if (stopped_.exchange(true)) return false;
-    processing_ = false;
+    m_IsProcessing = false;
     if (running_.load()) {
         clock_->unwatch(clockWatch_);
         wake();
@@ -40,21 +40,22 @@ bool CallEventLoop::stop() {
     return true;
 }
 
-void CallEventLoop::run() {
-    while (processing_.load()) round();
+void CallEventLoop::DoCallEventProcessTherad() {
+    while (m_IsProcessing.load()) CallEventProcessTherad();
 }
 
-void CallEventLoop::round() {
+void CallEventLoop::CallEventProcessTherad() {
     CallMsg message;
-    while (processing_.load() && takeTimerMessage(message)) {
+    while (m_IsProcessing.load() && GetTimerMessage(message)) {
         process_(message);
         RV_TRACE("CallEventProcessTherad GetTimerMessage not empty\n");
     }
-    while (processing_.load() && takeMessage(message)) {
+    while (m_IsProcessing.load() && GetMessage(message)) {
         process_(message);
         RV_TRACE("CallEventProcessTherad not empty\n");
     }
-    if (!processing_.load()) return;
+    if (!m_IsProcessing.load()) return;
+    RV_TRACE("CallEventProcessTherad empty\n");
     // Until the earliest timer is due, or a message or the clock wakes us.
     std::int64_t waitMs = std::clamp<std::int64_t>(msUntilNextTimer().value_or(kIdleWaitMs), 1, kIdleWaitMs);
     if (core_.tool_call_select(static_cast<long>(waitMs / 1000), static_cast<long>(waitMs % 1000) * 1000) < 0) {
@@ -62,10 +63,17 @@ void CallEventLoop::round() {
     }
 }
 
-bool CallEventLoop::takeTimerMessage(CallMsg& message) {
+bool CallEventLoop::GetTimerMessage(CallMsg& message) {
     const std::int64_t now = clock_->nowMs();
     platform::MutexLock lock(timerLock_);
-    if (timers_.empty() || timers_.back().expiryMs > now) return false;
+    if (timers_.empty()) {
+        RV_TRACE("GetTimerMessage empty\n");
+        return false;
+    }
+    if (timers_.back().expiryMs > now) {
+        RV_TRACE("GetTimerMessage failed\n");
+        return false;
+    }
     const Timer timer = timers_.back();
     timers_.pop_back();
     message = CallMsg(CallSessionTimer_Expired);
@@ -75,11 +83,15 @@ bool CallEventLoop::takeTimerMessage(CallMsg& message) {
     return true;
 }
 
-bool CallEventLoop::takeMessage(CallMsg& message) {
+bool CallEventLoop::GetMessage(CallMsg& message) {
     platform::MutexLock lock(queueLock_);
-    if (queue_.empty()) return false;
+    if (queue_.empty()) {
+        RV_TRACE("GetMessage empty\n");
+        return false;
+    }
     message = std::move(queue_.front());
     queue_.pop_front();
+    RV_TRACE("GetMessage not empty\n");
     return true;
 }
 

@@ -59,10 +59,14 @@ private:
         std::int64_t expiryMs;
     };
 
-    void run();
-    void round();
-    bool takeTimerMessage(CallMsg& message) EXCLUDES(timerLock_);
-    bool takeMessage(CallMsg& message) EXCLUDES(queueLock_);
+    // The thread: passes while m_IsProcessing holds.
+    void DoCallEventProcessTherad();
+    // One pass: due timers, then queued messages, then the wait.
+    void CallEventProcessTherad();
+    // The earliest timer when it is due.
+    bool GetTimerMessage(CallMsg& message) EXCLUDES(timerLock_);
+    // The oldest queued message.
+    bool GetMessage(CallMsg& message) EXCLUDES(queueLock_);
     // Milliseconds until the earliest timer, or none.
     std::optional<std::int64_t> msUntilNextTimer() const EXCLUDES(timerLock_);
     void wake();
@@ -71,7 +75,7 @@ private:
     const std::shared_ptr<CallClock> clock_;
     Process process_;  // set by start, before the thread runs
 
-    std::atomic<bool> processing_{false};
+    std::atomic<bool> m_IsProcessing{false};
     std::atomic<bool> running_{false};
     std::atomic<bool> stopped_{false};
     RVThread thread_;

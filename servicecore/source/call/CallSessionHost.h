@@ -34,7 +34,7 @@ public:
     virtual std::uint32_t GetClientNo() = 0;
     // 0 when queued.
     virtual int PutReqMessage(const ReqMessage& record) = 0;
-    // The RTP port of a free local pair (RTCP on the port + 1), or 0.
+    // The RTP port of a local pair (RTCP on the port + 1).
     virtual int GetNextLocalPort() = 0;
 
     virtual MediaLayer& media() = 0;

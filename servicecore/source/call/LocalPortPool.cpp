@@ -28,7 +28,10 @@ int LocalPortPool::acquire() {
         inUse_.insert(port);
         return port;
     }
-    return 0;
+    const int port = first_ + 2 * next_;
+    next_ = (next_ + 1) % pairs_;
+    inUse_.insert(port);
+    return port;
 }
 
 void LocalPortPool::release(int port) { inUse_.erase(port); }

@@ -1,9 +1,10 @@
 #pragma once
 // The local RTP ports of a call layer: pairs (RTP on an even port, RTCP on
 // the next) taken in steps of 2 from the first port, wrapping within the
-// range. A pair is handed out only when neither port is in use by this pool
-// and both can be bound on this host, so that two clients on one host do
-// not take the same ports.
+// range. A pair is skipped while this pool has it out or either port cannot
+// be bound on this host, so that two clients on one host do not take the
+// same ports; when every pair is, the next one in turn is handed out all the
+// same.
 
 #include <set>
 
@@ -14,7 +15,7 @@ public:
 
     explicit LocalPortPool(int firstPort = kFirstPort, int pairs = kPairs);
 
-    // The RTP port of a free pair, or 0 when every pair of the range is taken.
+    // The RTP port of a free pair, or of the next pair in turn when none is.
     int acquire();
     void release(int port);
 

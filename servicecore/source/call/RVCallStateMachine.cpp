@@ -101,6 +101,8 @@ void RVCallStateMachine::TcpProtolBufEventReport(const std::uint8_t* frame, std:
 
 std::string RVCallStateMachine::NewCallId() { return config_.newCallId(); }
 
+std::uint64_t RVCallStateMachine::NewSessionId() { return g_nextSessionId++; }
+
 // Sessions.
 
 RVcallsession* RVCallStateMachine::PrehandleMessage(CallMsg& message) {
@@ -109,8 +111,8 @@ RVcallsession* RVCallStateMachine::PrehandleMessage(CallMsg& message) {
     const bool invite = message.GetID() == CallMsg_User_Invite || message.GetID() == CallMsg_ProtoBuf_Invite;
     RVcallsession* existing = sessions_.find(message.m_Callid);
     if (!invite) return existing;
-    if (existing || message.m_Callid.empty()) {
-        RV_TRACE("<%s> invite for a call id in use or empty, dropped", message.m_Callid.c_str());
+    if (existing) {
+        RV_TRACE("<%s> invite for a call id in use, dropped", message.m_Callid.c_str());
         return nullptr;
     }
     return createSession(message);
@@ -120,7 +122,7 @@ RVcallsession* RVCallStateMachine::createSession(const CallMsg& message) {
     startMedia();
     const CallSettings current = settings();
     auto session = std::make_unique<RVcallsession>(
-        this, g_nextSessionId++, m_ScriptManager.GetStateMachine(kCallScriptName), message.m_Callid, current.codecs);
+        this, NewSessionId(), m_ScriptManager.GetStateMachine(kCallScriptName), message.m_Callid, current.codecs);
     RV_TRACE("<%s> create session ok!!! ", message.m_Callid.c_str());
     if (message.GetID() == CallMsg_User_Invite) {
         const CallerIdentity caller = config_.caller();

@@ -81,6 +81,9 @@ public:
     void TcpProtolBufEventReport(const std::uint8_t* frame, std::size_t length) override;
     void PostCallEvent(const std::string& callId, int event) override;
     std::string NewCallId() override;
+    // The object number of a new session: 1 for the first of the process,
+    // then the next.
+    static std::uint64_t NewSessionId();
     void setLocalAddress(const std::string& address) override;
     void setAccount(const std::string& account) override;
     void setDisplayNumber(const std::string& number) override;

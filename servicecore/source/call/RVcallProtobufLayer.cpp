@@ -81,21 +81,16 @@ int RVcallProtobufLayer::DecodeCallFrame(const std::uint8_t* bytes, std::size_t 
         RV_TRACE("prototype=%u,protoerrorcode=%u,protoclientno=%u \n", envelope.prototype(), envelope.protoerrorcode(),
                  envelope.protoclientno());
         CallEventDataInner reply;
-        return envelope.protodata().empty() || MsgLiteBuffer::Parse(&reply, envelope.protodata()) == 0 ? 0
-                                                                                                       : kCodecFailed;
+        return MsgLiteBuffer::Parse(&reply, envelope.protodata()) == 0 ? 0 : kCodecFailed;
     }
     CallEventDataInner event;
     if (MsgLiteBuffer::Parse(&event, envelope.protodata()) != 0) return kCodecFailed;
-    RV_TRACE("proto callid=%.64s,callevent=%u,calltype=%d,Caller=%s,Called=%s,disnumber=%s,UserData=%s\r\n",
+    RV_TRACE("proto callid=%s,callevent=%u,calltype=%d,Caller=%s,Called=%s,disnumber=%s,UserData=%s\r\n",
              event.callid().c_str(), event.callevent(), static_cast<int>(event.calltype()), event.caller().c_str(),
              event.called().c_str(), event.disnumber().c_str(), event.userdata().c_str());
     if (envelope.prototype() != kCallType) return 0;
     const InboundRow* row = inboundRow(event.callevent());
     if (!row) return 0;
-    if (event.callid().empty() || event.callid().size() > kMaxCallId) {
-        RV_TRACE("proto callid of %zu characters, callevent=%u dropped\r\n", event.callid().size(), event.callevent());
-        return 0;
-    }
     CallMsg& message = m_CallMsg;
     message.SetID(row->event);
     message.m_Callid = event.callid();

@@ -19,9 +19,6 @@ class SessionDesProtocolInner;
 
 class RVcallProtobufLayer {
 public:
-    // Call ids longer than this are not taken from the wire.
-    static constexpr std::size_t kMaxCallId = 64;
-
     // Result codes.
     static constexpr int kSdpNotExpressible = 171500;
     static constexpr int kCodecFailed = 171501;
@@ -30,8 +27,8 @@ public:
 
     // One received frame (length prefix and envelope): 0, or 171501 when the
     // envelope or its payload cannot be read. The call message is filled
-    // only for a call event this layer knows with a call id of 1 to 64
-    // characters; HasEvent() tells whether it was.
+    // only for a call event this layer knows; HasEvent() tells whether it
+    // was.
     int DecodeCallFrame(const std::uint8_t* bytes, std::size_t length);
     bool HasEvent() const { return hasEvent_; }
 

@@ -110,11 +110,6 @@ bool RVcallsession::OpenMediaChannels(const char* handler) {
     }
     media.set_packet_timeout_noti(audio, kPacketTimeoutSeconds);
     const int audioPort = machine().GetNextLocalPort();
-    if (audioPort == 0) {
-        RV_TRACE("<%-64s>%s,no free local port,audio", m_Callid.c_str(), handler);
-        SendToMyself(0);
-        return false;
-    }
     m_LocalAudioPort = static_cast<std::uint16_t>(audioPort);
     media.set_local_receiver(audio, audioPort, audioPort + 1);
     if (!HaveVideo()) return true;
@@ -127,11 +122,6 @@ bool RVcallsession::OpenMediaChannels(const char* handler) {
         return false;
     }
     const int videoPort = machine().GetNextLocalPort();
-    if (videoPort == 0) {
-        RV_TRACE("<%-64s>%s,no free local port,video", m_Callid.c_str(), handler);
-        SendToMyself(0);
-        return false;
-    }
     m_LocalVideoPort = static_cast<std::uint16_t>(videoPort);
     media.video_set_local_receiver(video, videoPort, videoPort + 1);
     return true;

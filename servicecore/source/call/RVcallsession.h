@@ -61,7 +61,7 @@ private:
     void StopSessionTimer();
     // Creates the audio channel (and the video channel of a video call) on
     // local ports; false, after reporting an internal error, when a channel
-    // or a port is missing.
+    // cannot be created.
     bool OpenMediaChannels(const char* handler);
     void DeleteMediaChannels();
     // The audio of a call type 2 while it rings.
