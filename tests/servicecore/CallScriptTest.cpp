@@ -43,7 +43,7 @@ public:
     std::vector<std::string> steps;
 };
 
-std::unique_ptr<Table> table(const char* name, std::int32_t size) { return std::make_unique<Table>(name, 0, size); }
+std::unique_ptr<Table> table(const char* name, std::int32_t size) { return std::make_unique<Table>(name, 0, 0, size); }
 std::unique_ptr<State> state(std::uint64_t id, const char* name) { return std::make_unique<State>(id, name); }
 std::unique_ptr<Rule> rule(std::uint64_t event, std::uint64_t status, std::uint64_t next,
                            fsm::Handler<CallMsg> h = {}) {

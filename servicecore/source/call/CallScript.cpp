@@ -6,6 +6,9 @@ namespace {
 
 using Manager = fsm::CScriptManager<CallMsg>;
 
+// Kept by the table, read by nothing.
+constexpr std::uint64_t kSecondStateNumber = 15;
+
 std::unique_ptr<fsm::CScriptState<CallMsg>> state(CallState id, const char* name) {
     return std::make_unique<fsm::CScriptState<CallMsg>>(id, name);
 }
@@ -19,7 +22,7 @@ std::unique_ptr<fsm::CScriptRule<CallMsg>> on(CallEvent_MSG event, CallState nex
 
 void LoadCallScript(Manager& manager) {
     // clang-format off
-    manager + std::make_unique<fsm::CScriptTable<CallMsg>>(kCallScriptName, stIdle, 1024)
+    manager + std::make_unique<fsm::CScriptTable<CallMsg>>(kCallScriptName, stIdle, kSecondStateNumber, 1024)
         + state(stIdle, "stIdle")
             + on(CallMsg_User_Invite, stOutSendInviteWaitCTAlerting)
             + on(CallMsg_ProtoBuf_Invite, stSend100TryWaitUserAlerting)

@@ -25,6 +25,6 @@ enum CallState : std::uint64_t {
 
 inline constexpr const char* kCallScriptName = "Common";
 
-// Adds the table "Common" (initial state 0, 1,024 state ids) with its states
-// and rules.
+// Adds the table "Common" (initial state 0, second state number 15, 1,024
+// state ids) with its states and rules.
 void LoadCallScript(fsm::CScriptManager<CallMsg>& manager);

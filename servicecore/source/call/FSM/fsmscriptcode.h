@@ -83,9 +83,13 @@ private:
 template <typename M>
 class CScriptState {
 public:
-    // Enter and exit behaviour belongs to the object's own operations, not
-    // to the state.
-    CScriptState(std::uint64_t stateId, std::string name) : m_StateID(stateId), m_StateName(std::move(name)) {}
+    // The two handlers are kept and never run: enter and exit behaviour
+    // belongs to the object's own operations, not to the state.
+    CScriptState(std::uint64_t stateId, std::string name, Handler<M> firstHandler = {}, Handler<M> secondHandler = {})
+        : m_StateID(stateId),
+          m_StateName(std::move(name)),
+          m_FirstHandler(std::move(firstHandler)),
+          m_SecondHandler(std::move(secondHandler)) {}
 
     void AddRule(std::unique_ptr<CScriptRule<M>> rule) {
         FSM_ASSERT(rule, "pRule");
@@ -104,15 +108,18 @@ public:
 private:
     std::uint64_t m_StateID;
     std::string m_StateName;
+    Handler<M> m_FirstHandler;
+    Handler<M> m_SecondHandler;
     std::vector<std::unique_ptr<CScriptRule<M>>> m_RuleList;
 };
 
 template <typename M>
 class CScriptTable {
 public:
-    // State ids run from 0 to size - 1.
-    CScriptTable(std::string name, std::uint64_t initState, std::int32_t size)
-        : m_MachineName(std::move(name)), m_InitState(initState), m_TableSize(size) {
+    // State ids run from 0 to size - 1. The second state number is kept and
+    // never read.
+    CScriptTable(std::string name, std::uint64_t initState, std::uint64_t secondState, std::int32_t size)
+        : m_MachineName(std::move(name)), m_InitState(initState), m_SecondState(secondState), m_TableSize(size) {
         FSM_ASSERT(size > 0, "size > 0");
         m_pStateTable.assign(static_cast<std::size_t>(size) + 1, nullptr);
     }
@@ -147,6 +154,7 @@ public:
 private:
     std::string m_MachineName;
     std::uint64_t m_InitState;
+    std::uint64_t m_SecondState;
     std::int32_t m_TableSize;
     std::vector<const CScriptState<M>*> m_pStateTable;  // size + 1 entries
     std::vector<std::unique_ptr<CScriptState<M>>> m_StateList;
