@@ -330,6 +330,7 @@ TEST(CallWireTest, CarriageReadsWhatArrives) {
     SessionDesProtocolInner carried = calltest::peerDescription(peer);
     carried.mutable_conninfo()->set_connnettype("ATM");
     carried.mutable_audiomediadesnameaddr()->set_mediaport("abc");
+    carried.mutable_videomediadesnameaddr()->set_mediaport("70000x");
     carried.mutable_conninfoaudio()->set_connnettype("IN");
     carried.mutable_conninfoaudio()->set_connaddrtype("IP6");
     carried.mutable_conninfoaudio()->set_connaddr("10.9.9.9");
@@ -346,15 +347,20 @@ TEST(CallWireTest, CarriageReadsWhatArrives) {
     EXPECT_EQ(audio.getConnection()->getUnicast(), "10.9.9.9");
     EXPECT_EQ(audio.getConnection()->getAddressType(), AddressType_IP4);
     const MediaAttributes* attributes = audio.getMediaAttributes();
-    ASSERT_EQ(attributes->getmap().size(), 2u) << "only elements named rtpmap are rtpmaps";
+    // The texts of the other elements are parsed as attribute texts: one
+    // that holds an rtpmap gives one, a malformed one is left out.
+    ASSERT_EQ(attributes->getmap().size(), 3u);
     EXPECT_EQ(attributes->getmap()[0].getEncodingName(), "G729");
     EXPECT_EQ(attributes->getmap()[1].getEncodingName().size(), 255u);
+    EXPECT_EQ(attributes->getmap()[2].getPayloadType(), 1) << "x-rtpmap:1 y/2";
+    EXPECT_EQ(attributes->getmap()[2].getEncodingName(), "y");
+    EXPECT_EQ(attributes->getmap()[2].getClockRate(), 2);
     EXPECT_TRUE(attributes->isSendOnly());
-    ASSERT_EQ(attributes->getValueAttributes().size(), 3u);
+    ASSERT_EQ(attributes->getValueAttributes().size(), 1u) << "fmtp:rtpmap: is refused";
     EXPECT_EQ(attributes->getValueAttributes()[0].getName(), "ptime");
-    EXPECT_EQ(attributes->getValueAttributes()[1].getValue(), "rtpmap:");
     const SdpMedia& video = description.getMediaList()[1];
     EXPECT_EQ(video.getMediaType(), SdpMediaKind_Video);
+    EXPECT_EQ(video.getPort(), 70000) << "the port's leading digits, as they are";
     EXPECT_EQ(video.getConnection(), nullptr) << "no video connection was carried";
 }
 

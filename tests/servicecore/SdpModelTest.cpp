@@ -160,9 +160,9 @@ TEST(SdpModelTest, AttributeTextsAreParsed) {
 
 TEST(SdpModelTest, RtpMapTextsAreParsedOrRefused) {
     MediaAttributes attributes;
-    EXPECT_TRUE(attributes.decode("rtpmap:97 AMR/8000/1"));
-    EXPECT_TRUE(attributes.decode("rtpmap:18 G729/8000 extra"));
-    EXPECT_TRUE(attributes.decode("rtpmap:x ilbc"));
+    attributes.decode("rtpmap:97 AMR/8000/1");
+    attributes.decode("rtpmap:18 G729/8000 extra");
+    attributes.decode("rtpmap:x ilbc");
     ASSERT_EQ(attributes.getmap().size(), 3u);
     EXPECT_EQ(attributes.getmap()[0].getPayloadType(), 97);
     EXPECT_EQ(attributes.getmap()[0].getEncodingName(), "AMR");
@@ -172,11 +172,20 @@ TEST(SdpModelTest, RtpMapTextsAreParsedOrRefused) {
     EXPECT_EQ(attributes.getmap()[2].getPayloadType(), 0);
     EXPECT_EQ(attributes.getmap()[2].getClockRate(), 0);
 
-    EXPECT_FALSE(attributes.decode("rtpmap:96"));
-    EXPECT_FALSE(attributes.decode("rtpmap:"));
-    EXPECT_FALSE(attributes.decode("fmtp:rtpmap:"));
+    for (const char* refused : {"rtpmap:96", "rtpmap:", "fmtp:rtpmap:"}) {
+        try {
+            attributes.decode(refused);
+            ADD_FAILURE() << refused << " was taken";
+        } catch (const SdpExceptions& error) {
+            EXPECT_EQ(error.getType(), SDPErrorType_MalformedAttribute) << refused;
+        }
+    }
     EXPECT_EQ(attributes.getmap().size(), 3u) << "a refused text changes nothing";
-    EXPECT_TRUE(attributes.decode("inactive"));
+    EXPECT_TRUE(attributes.getValueAttributes().empty());
+    attributes.decode("x-rtpmap:1 y/2");
+    ASSERT_EQ(attributes.getmap().size(), 4u) << "\"rtpmap:\" is looked for anywhere";
+    EXPECT_EQ(attributes.getmap()[3].getEncodingName(), "y");
+    attributes.decode("inactive");
     EXPECT_TRUE(attributes.isInactive());
 
     SdpRtpMapAttribute longName;

@@ -64,13 +64,15 @@ SdpConnection receivedConnection(const ConnInfoInner& source) {
     return connection;
 }
 
-// Only an element named "rtpmap" is an rtpmap; any other element is a
-// direction word or a name:value attribute.
+// An element named "rtpmap" is an rtpmap; any other element's text (its
+// name, and ":" and its value when it has one) is parsed as an attribute
+// text, which may hold an rtpmap too. A text the parser refuses is left out,
+// the rest of the frame read.
 SdpMedia receivedMedia(const MediaDesNameAddrInner& nameAddr, const ConnInfoInner* connection,
                        const google::protobuf::RepeatedPtrField<MediaAttrInner>& elements) {
     SdpMedia media;
     media.setMediaTypeString(nameAddr.mediatype());
-    media.setPort(static_cast<int>(leadingNumber(nameAddr.mediaport(), 0, 65535).value_or(0)));
+    media.setPort(static_cast<int>(leadingNumber(nameAddr.mediaport(), 0, INT_MAX).value_or(0)));
     media.setMediaInfo(nameAddr.mediaprotocol());
     media.clearFormatList();
     for (const auto& format : nameAddr.mediaformat()) media.addFormat(format.formatcontent());
@@ -83,10 +85,14 @@ SdpMedia receivedMedia(const MediaDesNameAddrInner& nameAddr, const ConnInfoInne
             map.setEncodingName(element.mimetype());
             map.setClockRate(static_cast<int>(std::min<std::uint32_t>(element.samplerate(), INT_MAX)));
             attributes.addmap(map);
-        } else if (element.has_mediaattrvalue()) {
-            attributes.setAttribute(element.mediaattrfielname() + ":" + element.mediaattrvalue());
         } else {
-            attributes.setAttribute(element.mediaattrfielname());
+            std::string text = element.mediaattrfielname();
+            if (element.has_mediaattrvalue()) text += ":" + element.mediaattrvalue();
+            try {
+                attributes.decode(text);
+            } catch (const SdpExceptions&) {
+                // A malformed rtpmap text: this attribute only is lost.
+            }
         }
     }
     media.setMediaAttributes(attributes);

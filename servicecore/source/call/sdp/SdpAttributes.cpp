@@ -60,15 +60,15 @@ MediaAttributes& MediaAttributes::operator=(const MediaAttributes& other) {
     return *this;
 }
 
-bool MediaAttributes::decode(std::string_view text) {
+void MediaAttributes::decode(std::string_view text) {
     static constexpr std::string_view kRtpMap = "rtpmap:";
     const std::size_t at = text.find(kRtpMap);
     if (at == std::string_view::npos) {
         setAttribute(text);
-        return true;
+        return;
     }
     const std::vector<std::string_view> fields = split(text.substr(at + kRtpMap.size()), ' ');
-    if (fields.size() < 2) return false;
+    if (fields.size() < 2) throw SdpExceptions(SDPErrorType_MalformedAttribute);
     SdpRtpMapAttribute map;
     map.setPayloadType(numberOrZero(fields[0]));
     const std::vector<std::string_view> parts = split(fields[1], '/');
@@ -76,7 +76,6 @@ bool MediaAttributes::decode(std::string_view text) {
     if (parts.size() > 1) map.setClockRate(numberOrZero(parts[1]));
     if (parts.size() > 2) map.setEncodingParameters(numberOrZero(parts[2]));
     maps_.push_back(map);
-    return true;
 }
 
 void MediaAttributes::encode(std::string& out) const {

@@ -2,14 +2,27 @@
 // The a= lines of a session (SdpAttributes) and of a media (MediaAttributes,
 // which adds the rtpmaps): four direction flags, name:value attributes in
 // order and, for a media, rtpmaps in order. Attribute texts received from
-// the wire are parsed here; a malformed text is refused by the result,
-// leaving the attributes as they were.
+// the wire are parsed here; a malformed rtpmap text is refused with an
+// SdpExceptions, leaving the attributes as they were.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "servicecore/source/call/sdp/SdpTypes.h"
+
+// The errors of the attribute parsers.
+enum SDPErrorType : int { SDPErrorType_MalformedAttribute = 2 };
+
+// Thrown by the attribute parsers.
+class SdpExceptions {
+public:
+    explicit SdpExceptions(SDPErrorType type) : type_(type) {}
+    SDPErrorType getType() const { return type_; }
+
+private:
+    SDPErrorType type_;
+};
 
 class SdpAttributes {
 public:
@@ -61,10 +74,11 @@ public:
     const std::vector<SdpRtpMapAttribute>& getmap() const { return maps_; }
     void clearmap() { maps_.clear(); }
 
-    // An attribute text that may hold "rtpmap:": "rtpmap:PT name[/rate[/parameters]]"
-    // adds an rtpmap; without "rtpmap:" the text goes to setAttribute. False,
-    // with nothing changed, for an rtpmap text of fewer than two fields.
-    bool decode(std::string_view text);
+    // An attribute text that may hold "rtpmap:" anywhere: what follows it,
+    // "PT name[/rate[/parameters]]", adds an rtpmap; without "rtpmap:" the
+    // text goes to setAttribute. Throws SdpExceptions (malformed attribute),
+    // with nothing changed, when fewer than two fields follow "rtpmap:".
+    void decode(std::string_view text);
 
     // The rtpmap lines, then the direction and name:value lines.
     void encode(std::string& out) const;
