@@ -77,7 +77,7 @@ TEST_F(SdpOfferAnswerTest, AnOfferListsEveryEnabledCodec) {
 
 TEST_F(SdpOfferAnswerTest, AnOfferLeavesOutWhatIsOffOrMissing) {
     CallCodecFlags flags;
-    flags.audioNack = false;
+    flags.m_bAUDIO_RTCP_NACK = false;
     flags.h264 = false;
     flags.pcma = false;
     auto caller = session(true, flags);

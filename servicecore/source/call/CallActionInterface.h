@@ -96,4 +96,6 @@ public:
     virtual int getNetworkStatistic(const std::string& callId, TrafficStatistics& traffic) = 0;
     // Switches voice activity detection off (true) or on.
     virtual void setCallControlFlag(bool flag) = 0;
+    // A setting kept free: it takes two numbers and does nothing. 0.
+    virtual int reservedFloatSetting(float first, float second) = 0;
 };

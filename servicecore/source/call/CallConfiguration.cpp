@@ -289,12 +289,12 @@ bool CallConfiguration::codecEnabled(int type, const char** name) const {
 
 void CallConfiguration::setCodecNack(bool audio, bool video) {
     platform::MutexLock lock(lock_);
-    settings_.codecs.audioNack = audio;
-    settings_.codecs.videoNack = video;
+    settings_.codecs.m_bAUDIO_RTCP_NACK = audio;
+    settings_.codecs.m_bVIDEO_RTCP_NACK = video;
 }
 
 void CallConfiguration::codecNack(bool& audio, bool& video) const {
     platform::MutexLock lock(lock_);
-    audio = settings_.codecs.audioNack;
-    video = settings_.codecs.videoNack;
+    audio = settings_.codecs.m_bAUDIO_RTCP_NACK;
+    video = settings_.codecs.m_bVIDEO_RTCP_NACK;
 }

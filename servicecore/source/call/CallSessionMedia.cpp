@@ -8,8 +8,8 @@ CallSessionMedia::CallSessionMedia(const CallCodecFlags& codecs)
       m_HasILBC(codecs.ilbc),
       m_HasAMR(codecs.amr),
       m_HasX264(codecs.h264),
-      m_bAUDIO_RTCP_NACK(codecs.audioNack),
-      m_bVIDEO_RTCP_NACK(codecs.videoNack) {}
+      m_bAUDIO_RTCP_NACK(codecs.m_bAUDIO_RTCP_NACK),
+      m_bVIDEO_RTCP_NACK(codecs.m_bVIDEO_RTCP_NACK) {}
 
 Codec CallSessionMedia::GetCodecByName(const std::string& name) const {
     for (const Codec& codec : m_CodecList) {

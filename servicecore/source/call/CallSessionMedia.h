@@ -23,8 +23,8 @@ struct CallCodecFlags {
     bool ilbc = true;
     bool amr = true;
     bool h264 = true;
-    bool audioNack = true;
-    bool videoNack = true;
+    bool m_bAUDIO_RTCP_NACK = true;
+    bool m_bVIDEO_RTCP_NACK = true;
 };
 
 class CallSessionMedia {

@@ -111,6 +111,7 @@ public:
     void setVideoBitRates(int bitRate) override;
     int getNetworkStatistic(const std::string& callId, TrafficStatistics& traffic) override;
     void setCallControlFlag(bool flag) override;
+    int reservedFloatSetting(float, float) override { return 0; }
 
     // CallSessionHost: for the sessions, on the call event thread.
     int StartTimer(const std::string& callId, std::int64_t milliseconds) override {
