@@ -78,8 +78,9 @@ void tellDelegate(const std::weak_ptr<FacadeContext>& context, std::function<voi
     });
 }
 
-void callOnQueue(const std::shared_ptr<FacadeContext>& context, FacadeContext::Send send, RequestDone done) {
-    context->queue().async([weak = std::weak_ptr<FacadeContext>(context), send = std::move(send), done] {
+void callOnQueue(const std::shared_ptr<FacadeContext>& context, FacadeContext::Send send, RequestDone done,
+                 RequestRefused refused) {
+    context->queue().async([weak = std::weak_ptr<FacadeContext>(context), send = std::move(send), done, refused] {
         auto context = weak.lock();
         if (!context) return;
         context->request(
@@ -88,6 +89,15 @@ void callOnQueue(const std::shared_ptr<FacadeContext>& context, FacadeContext::S
                 const std::uint32_t code = result.reason == 0 ? 200 : result.reason;
                 onMain([done, error = errorFor(code), text = result.text] { done(error, text); });
             },
-            [done](int code) { onMain([done, error = errorFor(code)] { done(error, {}); }); });
+            [done, refused](int code) {
+                onMain([done, refused, error = errorFor(code)] {
+                    refuseSoon([done, refused, error] {
+                        if (refused)
+                            refused(error);
+                        else
+                            done(error, {});
+                    });
+                });
+            });
     });
 }

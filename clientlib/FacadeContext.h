@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 class RVDeviceDelegate;
 
@@ -98,15 +99,34 @@ private:
 };
 
 // One request from the main thread: sent on the context's queue; its result
-// (a transfer's 0 counts as 200) or the core's refusal reaches done on the
-// main loop, exactly once, while the context lives.
+// (a transfer's 0 counts as 200) reaches done on the main loop. A request
+// the core refuses before sending goes to refused instead (done without a
+// text when there is none), about half a second later. Either runs exactly
+// once, while the context lives.
 using RequestDone = std::function<void(const RVError&, const std::string& text)>;
-void callOnQueue(const std::shared_ptr<FacadeContext>& context, FacadeContext::Send send, RequestDone done);
+using RequestRefused = std::function<void(const RVError&)>;
+void callOnQueue(const std::shared_ptr<FacadeContext>& context, FacadeContext::Send send, RequestDone done,
+                 RequestRefused refused = {});
 
 // Completions reach the caller on the main loop: at once, or, for a
 // refusal before any request, about half a second later.
 void onMain(std::function<void()> task);
 void refuseSoon(std::function<void()> task);
+
+// A refused request's completion: the error, and nothing (empty, null) for
+// each of its other arguments.
+template <typename... Args>
+RequestRefused withNothing(const std::function<void(const RVError&, Args...)>& completion) {
+    return [completion](const RVError& error) {
+        if (completion) completion(error, std::decay_t<Args>{}...);
+    };
+}
+// Refuses a request before it is made: its completion gets the error and
+// nothing else, about half a second later.
+template <typename... Args>
+void refuseWithNothing(const std::function<void(const RVError&, Args...)>& completion, RVError error) {
+    refuseSoon([refused = withNothing(completion), error] { refused(error); });
+}
 // Calls the delegate of the facade on the main loop, when there still is one.
 void tellDelegate(const std::weak_ptr<FacadeContext>& context, std::function<void(RVDeviceDelegate&)> call);
 

@@ -25,9 +25,6 @@ inline constexpr std::int64_t kNoRecording = 170007;
 inline constexpr std::int64_t kRecordingTooShort = 170008;
 inline constexpr std::int64_t kFileMissing = 170011;
 inline constexpr std::int64_t kNotSupported = 170012;
-// A join's answer when the meeting was left (exitMeeting) before the room
-// answered: no failure, nothing to show.
-inline constexpr std::int64_t kMeetingLeft = 170015;
 
 // The service ended the session: the account signed in on another device.
 inline constexpr std::int64_t kSignedInElsewhere = 175004;

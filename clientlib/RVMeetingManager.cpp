@@ -8,11 +8,10 @@
 
 namespace {
 
-template <typename Completion, typename... Args>
-void refuse(const Completion& completion, const char* text, Args... args) {
-    refuseSoon([completion, error = RVError{rvfacade::kBadArgument, text}, args...] {
-        if (completion) completion(error, args...);
-    });
+// An argument refused: 170002 with its text, and nothing else.
+template <typename Completion>
+void refuse(const Completion& completion, const char* text) {
+    refuseWithNothing(completion, {rvfacade::kBadArgument, text});
 }
 
 }  // namespace
@@ -22,15 +21,10 @@ RVMeetingManager::RVMeetingManager(std::shared_ptr<FacadeContext> context, std::
 
 void RVMeetingManager::joinMeeting(const std::string& roomNo, std::int64_t meetingType,
                                    const std::optional<std::string>& password, RoomCompletion completion) {
-    if (roomNo.empty()) return refuse(completion, "会议id参数为空", roomNo);
+    if (roomNo.empty()) return refuse(completion, "会议id参数为空");
     auto calls = calls_.lock();
-    if (!calls) return refuse(completion, "会议id参数为空", roomNo);
-    if (calls->lineBusy()) {
-        refuseSoon([completion, roomNo] {
-            if (completion) completion(RVError{rvfacade::kLineBusy, "本地线路忙!"}, roomNo);
-        });
-        return;
-    }
+    if (!calls) return refuse(completion, "会议id参数为空");
+    if (calls->lineBusy()) return refuseWithNothing(completion, {rvfacade::kLineBusy, "本地线路忙!"});
     const std::string userData =
         "tel=;nickname=" + calls->userName() + ";confpwd=" + (password ? encodedPassword(*password) : std::string());
     calls->joinMeetingCall(meetingType == kVideoMeeting ? rvcalltype::kVideo : rvcalltype::kVoice,
@@ -44,8 +38,8 @@ bool RVMeetingManager::exitMeeting() {
     return calls && calls->exitMeeting();
 }
 
-void RVMeetingManager::call(FacadeContext::Send send, Done done) {
-    callOnQueue(context_, std::move(send), std::move(done));
+void RVMeetingManager::call(FacadeContext::Send send, Done done, RequestRefused refused) {
+    callOnQueue(context_, std::move(send), std::move(done), std::move(refused));
 }
 
 std::string RVMeetingManager::encodedPassword(const std::string& password) {
@@ -65,7 +59,7 @@ std::string RVMeetingManager::fullRoomNumber(const std::string& roomNo) const {
 }
 
 void RVMeetingManager::createMultMeetingByType(const RVCreateMeetingParams& given, RoomCompletion completion) {
-    if (given.meetingName.empty()) return refuse(completion, "会议名称为空", std::string());
+    if (given.meetingName.empty()) return refuse(completion, "会议名称为空");
     RVCreateMeetingParams params = given;
     if (params.meetingType == 0) params.meetingType = kVoiceMeeting;
     if (params.voiceMod == 0) params.voiceMod = 1;
@@ -86,7 +80,8 @@ void RVMeetingManager::createMultMeetingByType(const RVCreateMeetingParams& give
                 return self->joinMeeting(shortNo, params.meetingType, params.meetingPwd, completion);
             }
             if (completion) completion(error, shortNo);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMeetingManager::listAllMultMeetingsByMeetingType(std::int64_t type, const std::string& keywords,
@@ -100,7 +95,8 @@ void RVMeetingManager::listAllMultMeetingsByMeetingType(std::int64_t type, const
             std::vector<RVMultiVoiceMeetingRoom> rooms;
             if (type == kVoiceMeeting) rooms = replymodels::meetingRooms(text);
             if (completion) completion(error, rooms);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMeetingManager::queryMeetingMembersByMeetingType(std::int64_t type, const std::string& roomNo,
@@ -114,18 +110,18 @@ void RVMeetingManager::queryMeetingMembersByMeetingType(std::int64_t type, const
                                                          : std::vector<RVMultiVoiceMeetingMember>{});
         }
     };
-    if (roomNo.empty()) return refuse(Done(finish), "会议id参数为空", std::string());
+    if (roomNo.empty()) return refuse(Done(finish), "会议id参数为空");
     call(
         [type, room = fullRoomNumber(roomNo)](std::uint32_t* clientNo) {
             return KWBClient::queryMeetingMembers(clientNo, static_cast<std::uint32_t>(type), room.c_str());
         },
-        finish);
+        finish, {});
 }
 
 void RVMeetingManager::inviteMembersJoinToVoiceMeeting(const std::string& roomNo, bool isLandingCall,
                                                        const std::vector<std::string>& members,
                                                        RoomCompletion completion) {
-    if (roomNo.empty()) return refuse(completion, "会议id为空", roomNo);
+    if (roomNo.empty()) return refuse(completion, "会议id为空");
     call(
         [room = fullRoomNumber(roomNo), isLandingCall, members](std::uint32_t* clientNo) {
             std::vector<const char*> list;
@@ -136,25 +132,27 @@ void RVMeetingManager::inviteMembersJoinToVoiceMeeting(const std::string& roomNo
         },
         [roomNo, completion](const RVError& error, const std::string&) {
             if (completion) completion(error, roomNo);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMeetingManager::deleteMultMeetingByMeetingType(std::int64_t type, const std::string& roomNo,
                                                       RoomCompletion completion) {
-    if (roomNo.empty()) return refuse(completion, "会议id为空", roomNo);
+    if (roomNo.empty()) return refuse(completion, "会议id为空");
     call(
         [type, room = fullRoomNumber(roomNo)](std::uint32_t* clientNo) {
             return KWBClient::dismissMultiMediaMeeting(clientNo, static_cast<std::uint32_t>(type), room.c_str());
         },
         [roomNo, completion](const RVError& error, const std::string&) {
             if (completion) completion(error, roomNo);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMeetingManager::removeMemberFromMultMeetingByMeetingType(std::int64_t type, const std::string& roomNo,
                                                                 const RVVoIPAccount& member,
                                                                 AccountCompletion completion) {
-    if (roomNo.empty() || member.account.empty()) return refuse(completion, "会议id或成员参数为空", member);
+    if (roomNo.empty() || member.account.empty()) return refuse(completion, "会议id或成员参数为空");
     call(
         [type, room = fullRoomNumber(roomNo), member](std::uint32_t* clientNo) {
             return KWBClient::deleteMemberMultiMediaMeeting(clientNo, static_cast<std::uint32_t>(type), room.c_str(),
@@ -162,12 +160,13 @@ void RVMeetingManager::removeMemberFromMultMeetingByMeetingType(std::int64_t typ
         },
         [member, completion](const RVError& error, const std::string&) {
             if (completion) completion(error, member);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMeetingManager::createInterphoneMeetingWithMembers(const std::vector<std::string>& members,
                                                           RoomCompletion completion) {
-    if (members.empty()) return refuse(completion, "成员为空", std::string());
+    if (members.empty()) return refuse(completion, "成员为空");
     call(
         [members](std::uint32_t* clientNo) {
             std::vector<const char*> list;
@@ -179,7 +178,8 @@ void RVMeetingManager::createInterphoneMeetingWithMembers(const std::vector<std:
             auto self = weak.lock();
             if (self && error.succeeded()) return self->joinMeeting(text, kInterphone, std::nullopt, completion);
             if (completion) completion(error, text);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMeetingManager::controlMicInInterphoneMeeting(const std::string& interphoneId, MicCompletion completion) {
@@ -191,14 +191,15 @@ void RVMeetingManager::releaseMicInInterphoneMeeting(const std::string& interpho
 }
 
 void RVMeetingManager::mic(bool take, const std::string& interphoneId, MicCompletion completion) {
-    if (interphoneId.empty()) return refuse(completion, "会议名称为空", std::string());
+    if (interphoneId.empty()) return refuse(completion, "会议名称为空");
     call(
         [take, interphoneId](std::uint32_t* clientNo) {
             return KWBClient::controlInterphoneMic(clientNo, take ? 1 : 0, interphoneId.c_str());
         },
         [completion](const RVError& error, const std::string& controller) {
-            if (completion) completion(error, voipAccountFrom(controller).account);
-        });
+            if (completion) completion(error, controller);
+        },
+        withNothing(completion));
 }
 
 void RVMeetingManager::onNotice(std::uint32_t kind, const std::string& text) {

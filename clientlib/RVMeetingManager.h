@@ -4,8 +4,8 @@
 // and ended by the call manager; a creation that asks to enter the room,
 // and the creation of an intercom, complete with the entering's result.
 // Calls on the main thread; completions once, on the main loop, but for a
-// join still waiting when the room's dissolution (notice 303) comes: the
-// notice forgets it, and only the notice is delivered.
+// join still waiting when the meeting is left (exitMeeting) or the room's
+// dissolution (notice 303) comes: both forget it, and it never completes.
 
 #include "clientlib/FacadeContext.h"
 #include "clientlib/RVMeeting.h"
@@ -40,9 +40,11 @@ public:
     // Enters the room: a video call for type 2, a voice call otherwise, with
     // the password in the keyed encoding. Completion: 200 and the room
     // number once the room answered, else the reason and the room number.
+    // A refusal before the call (an empty number, a busy line) has no number.
     void joinMeeting(const std::string& roomNo, std::int64_t meetingType, const std::optional<std::string>& password,
                      RoomCompletion completion);
-    // Leaves the room entered (loudspeaker off): YES when one was entered.
+    // Leaves the room entered or being entered (loudspeaker off): YES when
+    // one was; a join still waiting is forgotten without completing.
     bool exitMeeting();
 
     void createMultMeetingByType(const RVCreateMeetingParams& params, RoomCompletion completion);
@@ -73,7 +75,7 @@ public:
 
 private:
     using Done = RequestDone;
-    void call(FacadeContext::Send send, Done done);
+    void call(FacadeContext::Send send, Done done, RequestRefused refused);
     void mic(bool take, const std::string& interphoneId, MicCompletion completion);
 
     std::shared_ptr<FacadeContext> context_;

@@ -2,7 +2,6 @@
 
 #include "clientlib/RVMessageManagerImplement.h"
 #include "clientlib/ReplyModels.h"
-#include "platform/foundation/Base64.h"
 #include "servicecore/source/KWBClient.h"
 
 namespace {
@@ -25,11 +24,10 @@ void prepare(RVGroup& group) {
     if (group.mode == 0) group.mode = 1;
 }
 
-template <typename Completion, typename... Args>
-void refuse(const Completion& completion, const char* text, Args... args) {
-    refuseSoon([completion, error = RVError{rvfacade::kBadArgument, text}, args...] {
-        if (completion) completion(error, args...);
-    });
+// An argument refused: 170002 with its text, and nothing else.
+template <typename Completion>
+void refuse(const Completion& completion, const char* text) {
+    refuseWithNothing(completion, {rvfacade::kBadArgument, text});
 }
 
 std::vector<const char*> pointers(const std::vector<std::string>& texts) {
@@ -42,24 +40,24 @@ std::vector<const char*> pointers(const std::vector<std::string>& texts) {
 }  // namespace
 
 void RVMessageManagerImplement::createGroup(const std::shared_ptr<RVGroup>& group, GroupCompletion completion) {
-    if (!group || group->name.empty()) return refuse(completion, "群组名称为空", group);
+    if (!group || group->name.empty()) return refuse(completion, "群组名称为空");
     prepare(*group);
     const RVGroup sent = *group;
     call(
         [sent](std::uint32_t* clientNo) {
-            const std::string domain = platform::base64Encode(sent.remark);
             return KWBClient::createGroup(clientNo, sent.name.c_str(), sent.type, sent.province.c_str(),
                                           sent.city.c_str(), sent.scope, sent.declared.c_str(), sent.mode,
-                                          sent.isDismiss ? 2 : 1, domain.c_str());
+                                          sent.isDismiss ? 2 : 1, sent.remark.c_str());
         },
         [group, completion](const RVError& error, const std::string& groupId) {
             if (error.succeeded()) group->groupId = groupId;
             if (completion) completion(error, group);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMessageManagerImplement::modifyGroup(const std::shared_ptr<RVGroup>& group, GroupCompletion completion) {
-    if (!group || group->groupId.empty() || group->name.empty()) return refuse(completion, "群组ID或名字为空", group);
+    if (!group || group->groupId.empty() || group->name.empty()) return refuse(completion, "群组ID或名字为空");
     prepare(*group);
     const RVGroup sent = *group;
     call(
@@ -70,11 +68,12 @@ void RVMessageManagerImplement::modifyGroup(const std::shared_ptr<RVGroup>& grou
         },
         [group, completion](const RVError& error, const std::string&) {
             if (completion) completion(error, group);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMessageManagerImplement::getGroupDetail(const std::string& groupId, GroupCompletion completion) {
-    if (groupId.empty()) return refuse(completion, "群组ID为空", std::shared_ptr<RVGroup>());
+    if (groupId.empty()) return refuse(completion, "群组ID为空");
     call([groupId](std::uint32_t* clientNo) { return KWBClient::queryGroupDetail(clientNo, groupId.c_str()); },
          [groupId, completion](const RVError& error, const std::string& text) {
              std::shared_ptr<RVGroup> group;
@@ -83,62 +82,68 @@ void RVMessageManagerImplement::getGroupDetail(const std::string& groupId, Group
                  group->groupId = groupId;
              }
              if (completion) completion(error, group);
-         });
+         },
+         withNothing(completion));
 }
 
 void RVMessageManagerImplement::queryGroupMembers(const std::string& groupId, MembersCompletion completion) {
-    if (groupId.empty()) return refuse(completion, "群组ID为空", groupId, std::vector<RVGroupMember>());
+    if (groupId.empty()) return refuse(completion, "群组ID为空");
     call(
         [groupId](std::uint32_t* clientNo) {
             return KWBClient::queryGroupMembers(clientNo, groupId.c_str(), "", kGroupPageSize);
         },
         [groupId, completion](const RVError& error, const std::string& text) {
             if (completion) completion(error, groupId, replymodels::groupMembers(text));
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMessageManagerImplement::deleteGroupMember(const std::string& groupId, const std::string& member,
                                                   MemberCompletion completion) {
-    if (groupId.empty() || member.empty()) return refuse(completion, "群组ID或成员为空", groupId, member);
+    if (groupId.empty() || member.empty()) return refuse(completion, "群组ID或成员为空");
     call(
         [groupId, member](std::uint32_t* clientNo) {
             return KWBClient::deleteGroupMember(clientNo, groupId.c_str(), member.c_str());
         },
         [groupId, member, completion](const RVError& error, const std::string&) {
             if (completion) completion(error, groupId, member);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMessageManagerImplement::forbidMemberSpeakStatus(const std::string& groupId, const std::string& member,
                                                         std::uint32_t speakStatus, MemberCompletion completion) {
-    if (groupId.empty() || member.empty()) return refuse(completion, "群组ID或成员为空", groupId, member);
+    if (groupId.empty() || member.empty()) return refuse(completion, "群组ID或成员为空");
     call(
         [groupId, member, speakStatus](std::uint32_t* clientNo) {
             return KWBClient::forbidMemberSpeakGroup(clientNo, groupId.c_str(), member.c_str(), speakStatus);
         },
         [groupId, member, completion](const RVError& error, const std::string&) {
             if (completion) completion(error, groupId, member);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMessageManagerImplement::deleteGroup(const std::string& groupId, IdCompletion completion) {
-    if (groupId.empty()) return refuse(completion, "群组ID为空", groupId);
+    if (groupId.empty()) return refuse(completion, "群组ID为空");
     call([groupId](std::uint32_t* clientNo) { return KWBClient::dismissGroup(clientNo, groupId.c_str()); },
          [groupId, completion](const RVError& error, const std::string&) {
              if (completion) completion(error, groupId);
-         });
+         },
+         withNothing(completion));
 }
 
 void RVMessageManagerImplement::quitGroup(const std::string& groupId, IdCompletion completion) {
-    if (groupId.empty()) return refuse(completion, "群组ID为空", groupId);
+    if (groupId.empty()) return refuse(completion, "群组ID为空");
     call([groupId](std::uint32_t* clientNo) { return KWBClient::quitGroup(clientNo, groupId.c_str()); },
          [groupId, completion](const RVError& error, const std::string&) {
              if (completion) completion(error, groupId);
-         });
+         },
+         withNothing(completion));
 }
 
 void RVMessageManagerImplement::setGroupMessageOption(const RVGroupOption& option, IdCompletion completion) {
-    if (option.groupId.empty()) return refuse(completion, "群组ID为空", option.groupId);
+    if (option.groupId.empty()) return refuse(completion, "群组ID为空");
     call(
         [option](std::uint32_t* clientNo) {
             return KWBClient::setGroupMessageRule(clientNo, option.groupId.c_str(), option.isNotice ? 1 : 2,
@@ -146,13 +151,14 @@ void RVMessageManagerImplement::setGroupMessageOption(const RVGroupOption& optio
         },
         [groupId = option.groupId, completion](const RVError& error, const std::string&) {
             if (completion) completion(error, groupId);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMessageManagerImplement::inviteJoinGroup(const std::string& groupId, const std::string& reason,
                                                 const std::vector<std::string>& members, std::uint32_t confirm,
                                                 InviteCompletion completion) {
-    if (groupId.empty() || members.empty()) return refuse(completion, "群组ID或成员为空", groupId, members);
+    if (groupId.empty() || members.empty()) return refuse(completion, "群组ID或成员为空");
     call(
         [groupId, reason, members, confirm](std::uint32_t* clientNo) {
             const std::vector<const char*> list = pointers(members);
@@ -161,30 +167,33 @@ void RVMessageManagerImplement::inviteJoinGroup(const std::string& groupId, cons
         },
         [groupId, members, completion](const RVError& error, const std::string&) {
             if (completion) completion(error, groupId, members);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMessageManagerImplement::searchPublicGroups(const RVGroupMatch& given, GroupsCompletion completion) {
     RVGroupMatch match = given;
     if (match.searchType == 0) match.searchType = 2;
-    if (match.keywords.empty()) return refuse(completion, "检索内容为空", std::vector<RVGroup>());
+    if (match.keywords.empty()) return refuse(completion, "检索内容为空");
     call(
         [match](std::uint32_t* clientNo) {
             return KWBClient::searchPublicGroups(clientNo, match.searchType, match.keywords.c_str());
         },
         [completion](const RVError& error, const std::string& text) {
             if (completion) completion(error, replymodels::groups(text));
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMessageManagerImplement::joinGroup(const std::string& groupId, const std::string& reason,
                                           IdCompletion completion) {
-    if (groupId.empty()) return refuse(completion, "群组ID为空", groupId);
+    if (groupId.empty()) return refuse(completion, "群组ID为空");
     call([groupId,
           reason](std::uint32_t* clientNo) { return KWBClient::joinGroup(clientNo, groupId.c_str(), reason.c_str()); },
          [groupId, completion](const RVError& error, const std::string&) {
              if (completion) completion(error, groupId);
-         });
+         },
+         withNothing(completion));
 }
 
 void RVMessageManagerImplement::queryOwnGroups(GroupsCompletion completion) {
@@ -214,37 +223,40 @@ void RVMessageManagerImplement::queryOwnGroupsWithBoarder(const std::string& bor
         },
         [completion](const RVError& error, const std::string& text) {
             if (completion) completion(error, replymodels::groups(text));
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMessageManagerImplement::ackJoinGroupRequest(const std::string& groupId, const std::string& member,
                                                     std::uint32_t ackType, MemberCompletion completion) {
-    if (groupId.empty() || member.empty()) return refuse(completion, "群组ID或成员为空", groupId, member);
+    if (groupId.empty() || member.empty()) return refuse(completion, "群组ID或成员为空");
     call(
         [groupId, member, ackType](std::uint32_t* clientNo) {
             return KWBClient::replyRequestJoinGroup(clientNo, groupId.c_str(), member.c_str(), ackType);
         },
         [groupId, member, completion](const RVError& error, const std::string&) {
             if (completion) completion(error, groupId, member);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMessageManagerImplement::ackInviteJoinGroupRequest(const std::string& groupId, const std::string& invitor,
                                                           std::uint32_t ackType, IdCompletion completion) {
-    if (groupId.empty() || invitor.empty()) return refuse(completion, "群组ID或邀请者为空", groupId);
+    if (groupId.empty() || invitor.empty()) return refuse(completion, "群组ID或邀请者为空");
     call(
         [groupId, invitor, ackType](std::uint32_t* clientNo) {
             return KWBClient::replyInviteJoinGroup(clientNo, groupId.c_str(), invitor.c_str(), ackType);
         },
         [groupId, completion](const RVError& error, const std::string&) {
             if (completion) completion(error, groupId);
-        });
+        },
+        withNothing(completion));
 }
 
 void RVMessageManagerImplement::queryMemberCard(const std::string& member, const std::string& groupId,
                                                 CardCompletion completion) {
     if (groupId.empty() || member.empty()) {
-        return refuse(completion, "群组ID或成员为空", std::shared_ptr<RVGroupMember>());
+        return refuse(completion, "群组ID或成员为空");
     }
     call(
         [groupId, member](std::uint32_t* clientNo) {
@@ -257,5 +269,6 @@ void RVMessageManagerImplement::queryMemberCard(const std::string& member, const
                 card->memberId = member;
             }
             if (completion) completion(error, card);
-        });
+        },
+        withNothing(completion));
 }

@@ -41,8 +41,8 @@ RVMessageManagerImplement::RVMessageManagerImplement(std::shared_ptr<FacadeConte
                                                      std::shared_ptr<platform::AudioDevice> audio)
     : context_(std::move(context)), recorder_(audio), player_(audio) {}
 
-void RVMessageManagerImplement::call(FacadeContext::Send send, Done done) {
-    callOnQueue(context_, std::move(send), std::move(done));
+void RVMessageManagerImplement::call(FacadeContext::Send send, Done done, RequestRefused refused) {
+    callOnQueue(context_, std::move(send), std::move(done), std::move(refused));
 }
 
 // Messages.
@@ -169,18 +169,14 @@ void RVMessageManagerImplement::finishConsultationWithAgent(const std::string& a
 
 void RVMessageManagerImplement::consultation(std::uint32_t event, const std::string& agent,
                                              AgentCompletion completion) {
-    auto refuse = [&](std::int64_t code, const char* text) {
-        refuseSoon([completion, agent, error = RVError{code, text}] {
-            if (completion) completion(error, agent);
-        });
-    };
-    if (!context_->loggedIn) return refuse(rvfacade::kNotLoggedIn, "未登录到云平台");
-    if (agent.empty()) return refuse(rvfacade::kBadArgument, "坐席号为空");
+    if (!context_->loggedIn) return refuseWithNothing(completion, {rvfacade::kNotLoggedIn, "未登录到云平台"});
+    if (agent.empty()) return refuseWithNothing(completion, {rvfacade::kBadArgument, "坐席号为空"});
     call([event,
           agent](std::uint32_t* clientNo) { return KWBClient::sendZkqMessage(clientNo, event, agent.c_str(), ""); },
          [completion, agent](const RVError& error, const std::string&) {
              if (completion) completion(error, agent);
-         });
+         },
+         withNothing(completion));
 }
 
 // Voice notes.

@@ -3,7 +3,8 @@
 // customer-service desk, voice notes, and the group calls (RVGroupManager).
 // Every call is made on the main thread; every completion runs once on the
 // main loop. Arguments are checked before any request: a refusal completes
-// about half a second later.
+// about half a second later, as does a request the core refuses, with the
+// error alone (the completion's other arguments empty).
 
 #include "clientlib/FacadeContext.h"
 #include "clientlib/RVGroup.h"
@@ -119,9 +120,10 @@ public:
 
 private:
     // Sends on the queue; the reply's code and text reach done on the main
-    // loop, exactly once.
+    // loop, or a refusal of the core refused (done when none is given),
+    // exactly once.
     using Done = RequestDone;
-    void call(FacadeContext::Send send, Done done);
+    void call(FacadeContext::Send send, Done done, RequestRefused refused = {});
     void send(const std::shared_ptr<RVMessage>& message, bool desk, MessageCompletion completion);
     void consultation(std::uint32_t event, const std::string& agent, AgentCompletion completion);
     void finishRecording(VoiceCompletion completion, bool atLimit);

@@ -213,7 +213,8 @@ bool RVVoIPManager::exitMeeting() {
     KWBClient::enableLoudSpeaker(0);
     if (!meeting_) return false;
     if (!meeting_->callId.empty()) KWBClient::releaseCall(meeting_->callId.c_str(), kReleaseReason);
-    endMeeting(rvfacade::kMeetingLeft);
+    // Forgotten with a join still waiting for it: that join never completes.
+    meeting_.reset();
     return true;
 }
 
@@ -336,7 +337,7 @@ void RVVoIPManager::meetingCallEvent(const CallSignal& signal) {
         KWBClient::enableLoudSpeaker(1);
         std::exchange(meeting_->completion, nullptr)(errorFor(rvfacade::kOK));
     } else if (signal.kind == CallSignal::Kind::Released) {
-        endMeeting(signal.reason == 0 ? kMeetingCallEnded : signal.reason);
+        endMeeting(signal.reason);
     }
 }
 

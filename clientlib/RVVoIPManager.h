@@ -40,9 +40,6 @@ public:
     // The codes of the manager's own refusals and ends.
     static constexpr std::int64_t kCallsNotSetUp = 170013;
     static constexpr std::int64_t kMeetingRunning = 170486;
-    // A meeting call that ended before the room answered without a reason of
-    // the call layer: the room ended it.
-    static constexpr std::int64_t kMeetingCallEnded = 170014;
     // The release reported 14 s after a failure for a busy line or a refusal.
     static constexpr double kBusyReleaseSeconds = 14.0;
     // Failures that play the busy tone: rvfacade::kLineBusy, and the refusal.
@@ -81,12 +78,13 @@ public:
     bool lineBusy() const { return inMeeting() || !calls_.empty(); }
     // Places the meeting call to the room; the completion runs at most once,
     // on the main loop: 200 on the answer (the loudspeaker goes on), else the
-    // reason it ended (rvfacade::kMeetingLeft when exitMeeting() left it
-    // first), and never when the room is dissolved first. A call the core
-    // refuses completes with its code half a second later.
+    // reason the call layer gave for its end (0 when it gave none), and never
+    // when the meeting is left (exitMeeting()) or the room dissolved first.
+    // A call the core refuses completes with its code half a second later.
     void joinMeetingCall(std::uint32_t callType, const std::string& room, const std::string& userData,
                          MeetingCompletion completion);
-    // Releases and forgets the meeting call; false when no meeting was joined.
+    // Releases and forgets the meeting call, with a join still waiting for
+    // it; false when no meeting was joined.
     bool exitMeeting();
     // The room was dissolved: its meeting call is forgotten with a join still
     // waiting for it, which never completes (the service ends the call).

@@ -73,8 +73,6 @@ void ChatRoomViewController::joinChatroomInRoom(const std::string& roomNo, const
 
 void ChatRoomViewController::entered(const RVError& error, const std::string& roomNo, const std::string& failureTitle) {
     rooms::hideWaiting();
-    // Left before the room answered: no failure.
-    if (error.errorCode == rvfacade::kMeetingLeft) return;
     if (error.succeeded() && !roomNo.empty()) {
         setLeftButton(true);
         curChatroomId = roomNo;

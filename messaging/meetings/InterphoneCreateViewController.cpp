@@ -183,8 +183,7 @@ void InterphoneCreateViewController::createBtnClicked() {
         memberNumbers(), [weak, progress](const RVError& error, const std::string& interphoneId) {
             progress->hide();
             auto self = weak.lock();
-            // Left before the room answered: no failure.
-            if (!self || error.errorCode == rvfacade::kMeetingLeft) return;
+            if (!self) return;
             if (!error.succeeded() || interphoneId.empty()) return self->showToast(error);
             DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
             global.setCurinterphoneid(interphoneId);

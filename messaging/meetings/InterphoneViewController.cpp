@@ -15,6 +15,8 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 
+#include <utility>
+
 using namespace platform;
 
 namespace {
@@ -174,13 +176,14 @@ void InterphoneViewController::joinInterphone(const std::string& interphoneId) {
     auto manager = meetingManager();
     if (!manager) return;
     auto progress = chat::ProgressHUD::show(view(), "请稍后...");
+    joining_ = progress;
     std::weak_ptr<InterphoneViewController> weak = selfAs<InterphoneViewController>();
     manager->joinMeeting(interphoneId, RVMeetingManager::kInterphone, std::nullopt,
                          [weak, progress, interphoneId](const RVError& error, const std::string& meetingNo) {
                              progress->hide();
                              auto self = weak.lock();
-                             // Left before the room answered: no failure.
-                             if (!self || error.errorCode == rvfacade::kMeetingLeft) return;
+                             if (!self) return;
+                             self->joining_.reset();
                              if (error.succeeded() && !meetingNo.empty()) {
                                  DemoGlobalClass::sharedInstance().setCurinterphoneid(meetingNo);
                                  self->pushRoom(interphoneId);
@@ -203,6 +206,7 @@ void InterphoneViewController::pushRoom(const std::string& interphoneId) {
 void InterphoneViewController::startInterphone() {
     DemoGlobalClass::sharedInstance().setCurinterphoneid(std::nullopt);
     if (auto manager = meetingManager()) manager->exitMeeting();
+    if (joining_) std::exchange(joining_, nullptr)->hide();
     auto navigation = navigationController();
     if (!navigation) return;
     auto create = std::make_shared<InterphoneCreateViewController>();

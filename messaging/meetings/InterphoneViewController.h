@@ -14,6 +14,9 @@
 #include <vector>
 
 class IntercomingViewController;
+namespace chat {
+class ProgressHUD;
+}
 
 class InterphoneViewController : public platform::UIViewController,
                                  public platform::UITableViewDataSource,
@@ -46,6 +49,9 @@ public:
 
 private:
     bool observing_ = false;
+    // The indicator of a join still waiting for its room; leaving the
+    // meeting forgets that join, which then never completes.
+    std::shared_ptr<chat::ProgressHUD> joining_;
     std::shared_ptr<platform::UITableView> interphoneListView_;
     std::shared_ptr<platform::UIView> noneView_;
 };

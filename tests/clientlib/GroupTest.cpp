@@ -84,6 +84,13 @@ TEST_F(GroupTest, RefusesEmptyArgumentsWithTheirTextsBeforeAnyRequest) {
         EXPECT_EQ(e.error.errorDescription, e.text);
     }
     EXPECT_EQ(fake.requests().size(), before);
+    // A refusal hands back nothing but the error, not what was given.
+    EXPECT_FALSE(create.arg<0>());
+    EXPECT_FALSE(modify.arg<0>());
+    EXPECT_EQ(ackInvite.arg<0>(), "");
+    EXPECT_EQ(remove.arg<0>(), "");
+    EXPECT_EQ(forbid.arg<0>(), "");
+    EXPECT_EQ(invite.arg<0>(), "");
 }
 
 TEST_F(GroupTest, CreatesAGroupWithItsCutsAndDefaults) {
@@ -106,6 +113,7 @@ TEST_F(GroupTest, CreatesAGroupWithItsCutsAndDefaults) {
     EXPECT_EQ(sent.type(), 1u);
     EXPECT_EQ(sent.scope(), 1u);
     EXPECT_EQ(sent.permission(), 1u);
+    EXPECT_EQ(sent.groupdomain(), "备注") << "the remark as it was written";
 }
 
 TEST_F(GroupTest, AnswersEachCallFromTheServicesReply) {

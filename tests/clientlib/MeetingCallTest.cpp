@@ -117,7 +117,8 @@ TEST_F(MeetingCallTest, JoiningAVoiceRoomKeepsTheLineBusyUntilItIsLeft) {
 }
 
 // The room answers late here: each way of ending a join before the answer
-// completes it once, with its code, and frees the line.
+// frees the line, and completes the join once with its code, or, for a
+// meeting left or a room heard dissolved, never.
 class UnansweredJoinTest : public MeetingCallTest {
 protected:
     void SetUp() override {
@@ -134,12 +135,19 @@ TEST_F(UnansweredJoinTest, AJoinEndedBeforeTheAnswerCompletesOnceWithItsCode) {
         std::optional<std::int64_t> code;  // none: the join never completes
     };
     const Case cases[] = {
-        {"left", [this](const std::string&) { EXPECT_TRUE(meetings->exitMeeting()); }, rvfacade::kMeetingLeft},
+        // Left: the meeting call is forgotten with its join, and its release
+        // completes nothing.
+        {"left",
+         [this](const std::string&) {
+             EXPECT_TRUE(meetings->exitMeeting());
+             ASSERT_TRUE(waitUntil([&] { return liveCalls() == 0; }));
+         },
+         std::nullopt},
         // Dissolved while it rings: the room's notice goes to those in the
-        // room only, and the call's end is all the joining side hears.
+        // room only, and the call's end, with the call layer's reason (none),
+        // is all the joining side hears.
         {"ended by the room",
-         [this](const std::string& roomNo) { meetings->deleteMultMeetingByMeetingType(1, roomNo, nullptr); },
-         RVVoIPManager::kMeetingCallEnded},
+         [this](const std::string& roomNo) { meetings->deleteMultMeetingByMeetingType(1, roomNo, nullptr); }, 0},
         // The room's dissolution is heard while the call rings: the join is
         // forgotten, and the call's end that follows completes nothing.
         {"told the room is dissolved",

@@ -2,6 +2,7 @@
 // encoding, the room list and members, the refusals, the pushed notices of
 // every kind and the "$" rule of account strings.
 
+#include "ControlInterphoneMicResp.pb.h"
 #include "CreateMultimediaMeeting.pb.h"
 #include "CreateMultimediaMeetingResp.pb.h"
 #include "GetMeetingMembers.pb.h"
@@ -95,6 +96,11 @@ TEST_F(MeetingTest, ListsRoomsAndMembersAndRefusesEmptyArguments) {
     meetings->listAllMultMeetingsByMeetingType(1, "", rooms.completion());
     Outcome<std::vector<RVInterphoneMeetingMember>> intercom;
     meetings->queryMeetingMembersByMeetingType(3, "ip-1", nullptr, intercom.completion());
+    ControlInterphoneMicRespInner holder;
+    holder.set_controller("123456$clerk02");
+    fakeim::Reply granted;
+    granted.protodata = codec(holder);
+    fake.script(54, {granted});
     Outcome<std::string> mic;
     meetings->controlMicInInterphoneMeeting("ip-1", mic.completion());
     ASSERT_TRUE(waitUntil([&] { return rooms.calls && intercom.calls && mic.calls; }));
@@ -102,6 +108,7 @@ TEST_F(MeetingTest, ListsRoomsAndMembersAndRefusesEmptyArguments) {
     EXPECT_FALSE(rooms.arg<0>().empty());
     EXPECT_FALSE(intercom.arg<0>().empty());
     EXPECT_EQ(mic.error().errorCode, 200);
+    EXPECT_EQ(mic.arg<0>(), "123456$clerk02") << "the reply's account as it came";
 
     const std::size_t before = fake.requests().size();
     Outcome<std::string> noName, noRoom, noInviteRoom, noIntercomMembers, noMicRoom;
@@ -112,7 +119,12 @@ TEST_F(MeetingTest, ListsRoomsAndMembersAndRefusesEmptyArguments) {
     meetings->createInterphoneMeetingWithMembers({}, noIntercomMembers.completion());
     meetings->releaseMicInInterphoneMeeting("", noMicRoom.completion());
     meetings->removeMemberFromMultMeetingByMeetingType(1, "room", {}, noMember.completion());
-    ASSERT_TRUE(waitUntil([&] { return noName.calls && noMember.calls; }));
+    // Passed here, refused by the core before sending: nothing but its code.
+    Outcome<std::string> noInvitees;
+    meetings->inviteMembersJoinToVoiceMeeting("room-1", false, {}, noInvitees.completion());
+    ASSERT_TRUE(waitUntil([&] { return noName.calls && noMember.calls && noInvitees.calls; }));
+    EXPECT_NE(noInvitees.error().errorCode, 200);
+    EXPECT_EQ(noInvitees.arg<0>(), "");
     EXPECT_EQ(noName.error().errorDescription, "会议名称为空");
     EXPECT_EQ(noRoom.error().errorDescription, "会议id为空");
     EXPECT_EQ(noInviteRoom.error().errorDescription, "会议id为空");

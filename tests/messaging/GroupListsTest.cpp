@@ -260,6 +260,8 @@ TEST_F(GroupListsTest, CreationChecksTheNameKeepsOneModeAndOpensTheInvitation) {
     EXPECT_EQ(made[0].integer("permission"), 2);
     EXPECT_EQ(made[0].text("declared"), "每周一随访");
     EXPECT_EQ(IMMsgDBAccess::sharedInstance().getGroupNameOfId(made[0].text("group_id")), name.substr(0, 150));
+    EXPECT_TRUE(IMMsgDBAccess::sharedInstance().isNoticeOfGroupId(made[0].text("group_id")))
+        << "a new group notifies of its messages";
     // No contacts at all: "创建成功", and "确定" goes back to the first screen.
     EXPECT_EQ(alertMessage(), "创建成功");
     driver.chooseAlertButton("确定");
