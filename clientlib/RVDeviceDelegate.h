@@ -49,8 +49,8 @@ public:
     // 200 connected, 100 connecting, anything else a failure (175004: the
     // account signed in on another device).
     virtual void onConnectState(const RVError&) {}
-    // After a sign-in, right behind its connected state, when the service
-    // told them: the version of the account's profile there (0: none was
+    // After a sign-in, behind its connected state and its completion, when
+    // the service told them: the version of the account's profile there (0: none was
     // ever entered), and the newest client version it offers with how the
     // application is to update to it.
     virtual void onServicePersonVersion(std::uint64_t) {}

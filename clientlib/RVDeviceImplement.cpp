@@ -321,13 +321,15 @@ void RVDeviceImplement::onConnect(std::uint32_t clientNo, std::uint32_t given, c
     }
     const RVError error = errorFor(reason, textIn(text, "kickoffText"));
     tellDelegate(context_, [error](RVDeviceDelegate& delegate) { delegate.onConnectState(error); });
-    if (reason == rvfacade::kOK) tellLoginVersions(text);
     if (waitingLogin_ && reason != rvfacade::kConnecting && (clientNo == waitingLogin_->clientNo || clientNo == 0)) {
         onMain([completion = waitingLogin_->completion, error] {
             if (completion) completion(error);
         });
         waitingLogin_.reset();
     }
+    // Behind the sign-in's completion, which may make its account the
+    // application's current one first.
+    if (reason == rvfacade::kOK) tellLoginVersions(text);
 }
 
 void RVDeviceImplement::tellLoginVersions(const std::string& text) {

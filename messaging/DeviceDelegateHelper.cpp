@@ -8,6 +8,7 @@
 #include "messaging/MessageSounds.h"
 #include "messaging/MessagingNotifications.h"
 #include "messaging/PatientDB.h"
+#include "platform/audio/AudioServices.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -64,8 +65,6 @@ const std::shared_ptr<DeviceDelegateHelper>& DeviceDelegateHelper::sharedInstanc
 void DeviceDelegateHelper::followSignedInAccount() {
     auto account = consoleAccount_ ? consoleAccount_ : UserInfo::sharedInstance().voipAccount();
     if (!account || account->empty()) return;
-    DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
-    if (global.userName() != account) global.setUserName(account);
     if (DeviceDBHelper::sharedInstance().account() != account)
         DeviceDBHelper::sharedInstance().openDataBasePath(*account);
 }
@@ -98,6 +97,8 @@ void DeviceDelegateHelper::onReceiveMessages(const std::vector<std::shared_ptr<R
     for (auto message = received.rbegin(); message != received.rend(); ++message)
         if (!cached.contains((*message)->from) && cacheSenderProfile(**message)) cached.insert((*message)->from);
     MessageSounds::shared().play(MessageSounds::Sound::Received);
+    if (DemoGlobalClass::sharedInstance().isMessageShake())
+        platform::AudioServicesPlaySystemSound(platform::kSystemSoundID_Vibrate);
     for (const auto& message : received) post(KNOTIFICATION_onMesssageChanged, message);
 }
 

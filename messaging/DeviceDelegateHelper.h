@@ -1,9 +1,12 @@
 #pragma once
 // The application's one delegate of the IM facade, kept for the whole
 // process. It stores every received message and group notice in the local
-// IM database of the signed-in account, caches the sender's profile from a
-// message's user data, plays the received sound, and turns every event into
-// the messaging notifications (MessagingNotifications.h). Main thread.
+// IM database of the signed-in account (opened for it when another one is
+// open), caches the sender's profile from a message's user data, plays the
+// received sound and vibrates (each unless switched off), and turns every
+// event into the messaging notifications (MessagingNotifications.h). The
+// messaging side's userName is the IM console's, not changed here. Main
+// thread.
 
 #include "clientlib/RVDevice.h"
 
@@ -24,8 +27,8 @@ public:
     void onConnectState(const RVError& error) override;
     void onReceiveMessage(const std::shared_ptr<RVMessage>& message) override;
     // Stores the messages in one transaction, caches each sender's newest
-    // profile once, plays the received sound once and then tells of each
-    // message in order.
+    // profile once, plays the received sound and vibrates once and then
+    // tells of each message in order.
     void onReceiveMessages(const std::vector<std::shared_ptr<RVMessage>>& messages) override;
     void onReceiveGroupNoticeMessage(const std::shared_ptr<RVGroupNoticeMessage>& notice) override;
     void onHistoryMessageStart() override;
@@ -49,8 +52,8 @@ public:
     void onReceiveInterphoneMeetingMsg(const RVInterphoneMeetingMsg& message) override;
     void onReceiveMultiVoiceMeetingMsg(const RVMultiVoiceMeetingMsg& message) override;
 
-    // The IM console's account: while one is set the delegate follows it
-    // instead of the staff member's IM account (UserInfo voipAccount).
+    // The IM console's account: while one is set the delegate stores in its
+    // database instead of the staff member's IM account's (UserInfo voipAccount).
     const std::optional<std::string>& consoleAccount() const { return consoleAccount_; }
     void setConsoleAccount(std::optional<std::string> account) { consoleAccount_ = std::move(account); }
 
@@ -70,7 +73,8 @@ public:
 
 private:
     // Opens the database of the account signed in to the IM service when
-    // another one (or none) is open.
+    // another one (or none) is open: what arrives before a screen opened it
+    // is kept, in the account's own database.
     void followSignedInAccount();
 
     std::optional<std::string> sessionId_;

@@ -4,11 +4,9 @@
 
 namespace {
 
-constexpr const char* kPatientDicKey = "PatientModel_patientDic";
-constexpr const char* kFriendDicKey = "PatientModel_friendDic";
-constexpr const char* kRemindKey = "PatientModel_remindCLMsg";
-constexpr const char* kUserIdsKey = "PatientModel_userIds";
-constexpr const char* kPatientTagKey = "PatientModel_patientTag";
+// The one key of the selection (shared with UserModel): each value stored
+// replaces what was there, whichever setter stored it.
+constexpr const char* kSelectionKey = "User_Default";
 constexpr const char* kHjKey = "hj";
 
 platform::NSUserDefaults& defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
@@ -26,35 +24,37 @@ PatientModel& PatientModel::getInstance() {
 }
 
 void PatientModel::setPatientDic(const platform::PlistValue::Dictionary& dictionary) {
-    store(dictionary, kPatientDicKey);
+    store(dictionary, kSelectionKey);
 }
 std::optional<platform::PlistValue::Dictionary> PatientModel::getPatientInfo() const {
-    return defaults().dictionaryForKey(kPatientDicKey);
+    return defaults().dictionaryForKey(kSelectionKey);
 }
 
 void PatientModel::setFriendDic(const platform::PlistValue::Dictionary& dictionary) {
-    store(dictionary, kFriendDicKey);
+    store(dictionary, kSelectionKey);
 }
 std::optional<platform::PlistValue::Dictionary> PatientModel::getFriendDic() const {
-    return defaults().dictionaryForKey(kFriendDicKey);
+    return defaults().dictionaryForKey(kSelectionKey);
 }
 
-void PatientModel::setRemindCLMsg(const platform::PlistValue& message) { store(message, kRemindKey); }
-std::optional<platform::PlistValue> PatientModel::getRemindCLMsg() const { return defaults().objectForKey(kRemindKey); }
+void PatientModel::setRemindCLMsg(const platform::PlistValue& message) { store(message, kSelectionKey); }
+std::optional<platform::PlistValue> PatientModel::getRemindCLMsg() const {
+    return defaults().objectForKey(kSelectionKey);
+}
 
 void PatientModel::setUserIds(const std::vector<std::string>& userIds) {
-    store(platform::PlistValue::Array(userIds.begin(), userIds.end()), kUserIdsKey);
+    store(platform::PlistValue::Array(userIds.begin(), userIds.end()), kSelectionKey);
 }
 std::vector<std::string> PatientModel::getUserIds() const {
     std::vector<std::string> ids;
-    if (auto array = defaults().arrayForKey(kUserIdsKey))
+    if (auto array = defaults().arrayForKey(kSelectionKey))
         for (const auto& value : *array)
             if (auto text = value.string()) ids.push_back(*text);
     return ids;
 }
 
-void PatientModel::setPatientTag(const std::string& tag) { store(tag, kPatientTagKey); }
-std::optional<std::string> PatientModel::getPatientTag() const { return defaults().stringForKey(kPatientTagKey); }
+void PatientModel::setPatientTag(const std::string& tag) { store(tag, kSelectionKey); }
+std::optional<std::string> PatientModel::getPatientTag() const { return defaults().stringForKey(kSelectionKey); }
 
 void PatientModel::setHjTag(const std::string& tag) { store(tag, kHjKey); }
 std::optional<std::string> PatientModel::getHjTag() const { return defaults().stringForKey(kHjKey); }

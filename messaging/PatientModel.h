@@ -1,8 +1,10 @@
 #pragma once
 // The member selection of the messaging screens, kept in the user defaults:
 // the members tab's section dictionary, the friend dictionary, the reminder
-// message, the picked members' user ids, the member tag and the article
-// mark. Each value has its own key, so storing one leaves the others.
+// message, the picked members' user ids and the member tag, all under the
+// one key "User_Default" (also UserModel's), so that each replaces what any
+// of them stored before and every getter reads the latest; the article mark
+// has a key of its own ("hj").
 
 #include "platform/foundation/PlistValue.h"
 

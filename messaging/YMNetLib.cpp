@@ -57,22 +57,11 @@ YMNetLib::YMNetLib() { setUsesResponseCache(false); }
 JsonValue YMNetLib::parseReply(std::string_view text) {
     std::string json;
     json.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '"') {
-            std::size_t end = i + 1;
-            while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
-            end = std::min(end + 1, text.size());
-            const std::string_view quoted = text.substr(i, end - i);
-            if (quoted.size() == kNull.size() + 2 && quoted.substr(1, kNull.size()) == kNull)
-                json += "null";
-            else
-                json += quoted;
-            i = end;
-        } else if (text.substr(i, kNull.size()) == kNull) {
-            json += "null";
-            i += kNull.size();
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.substr(at, kNull.size()) == kNull) {
+            at += kNull.size();
         } else {
-            json += text[i++];
+            json += text[at++];
         }
     }
     return JsonValue::parse(json);
@@ -95,7 +84,7 @@ void YMNetLib::connectWithAction(const std::string& action, const std::string& m
     const platform::QueryItems common = commonKeys();
     if (inBody) {
         form.insert(form.end(), common.begin(), common.end());
-    } else {
+    } else if (content) {
         query += (query.empty() ? "" : "&") + platform::URLQuery::build(common);
     }
 

@@ -17,7 +17,7 @@
 class YMNetLibDelegate {
 public:
     virtual ~YMNetLibDelegate() = default;
-    // The reply, with every "<null>" value read as null (an empty text).
+    // The reply, parsed once every "<null>" of its text was taken out.
     virtual void NetDoOverSuccess(const JsonValue& reply) = 0;
     virtual void NetDoOverFaild(const platform::HTTPError&) {}
 };
@@ -31,16 +31,17 @@ public:
     // sent percent-encoded on its own, an item without "=" ("1001") as it
     // is, nothing added or left out; body: the form of a POST or PUT. The keys
     // versionType, platform and versionCode are added to the query of a GET
-    // or DELETE and to the body of a POST or PUT. Without network the alert
-    // "无网络连接" shows and the request goes all the same.
+    // or DELETE with a content (one without goes to the action alone) and to
+    // the body of a POST or PUT. Without network the alert "无网络连接" shows
+    // and the request goes all the same.
     void connectWithAction(const std::string& action, const std::string& method,
                            const std::optional<std::string>& content, const platform::QueryItems& body,
                            const std::weak_ptr<YMNetLibDelegate>& delegate);
 
     std::shared_ptr<YMNetLibDelegate> delegate() const { return delegate_.lock(); }
 
-    // The reply text as JSON, where a "<null>" value (quoted or bare) is null;
-    // "<null>" inside a longer text stays as it is.
+    // The reply text as JSON once every "<null>" in it is replaced by an
+    // empty text: a "<null>" value becomes "", as does one inside a text.
     static JsonValue parseReply(std::string_view text);
 
     YMNetLib();

@@ -1,8 +1,9 @@
 // The messaging delegate and the sending helper over TCP to the fake IM
-// service: received messages stored and announced, unread counts, the
-// account that follows the IM login, sends that succeed, are refused or time
-// out, sends still going out while their store is opened again, articles
-// stored without a send, and downloads that always complete.
+// service: received messages stored (in the signed-in account's store, the
+// console's user left as it was) and announced, unread counts, sends that
+// succeed, are refused or time out, sends still going out while their store
+// is opened again, articles stored without a send, and downloads that always
+// complete.
 
 #include "SendMsg.pb.h"
 #include "UserAuthResp.pb.h"
@@ -12,6 +13,7 @@
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/MessagingNotifications.h"
 #include "messaging/PatientDB.h"
+#include "platform/audio/AudioServices.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "servicecore/source/KWBClient.h"
@@ -46,10 +48,13 @@ std::shared_ptr<RVMessage> storedMessage(const std::string& session, const std::
 TEST_F(MessagingTest, ReceivedMessagesAreStoredAnnouncedAndCounted) {
     NotificationLog log({KNOTIFICATION_onMesssageChanged, KNOTIFICATION_onConnected});
     DemoGlobalClass::sharedInstance().setUserName(std::string("console-user"));
+    helper().close();  // no screen has opened the store yet
+    const std::size_t vibrations = platform::AudioServicesPlayedCount(platform::kSystemSoundID_Vibrate);
     signIn();
     ASSERT_TRUE(waitUntil([&] { return !log.named(KNOTIFICATION_onConnected).empty(); }));
     EXPECT_EQ(log.named(KNOTIFICATION_onConnected).back().objectAs<RVError>()->errorCode, 200);
-    EXPECT_EQ(DemoGlobalClass::sharedInstance().userName(), kAccount) << "the IM login's account, not a stale one";
+    EXPECT_EQ(helper().account(), kAccount) << "the signed-in account's store, opened for what arrives";
+    EXPECT_EQ(DemoGlobalClass::sharedInstance().userName(), "console-user") << "the console's user stays";
 
     const std::uint64_t base = fakeim::FakeLoginService::kVersion;
     pushMessage(base + 1, 1, "member01", kAccount, "你好药师", "", "",
@@ -77,6 +82,7 @@ TEST_F(MessagingTest, ReceivedMessagesAreStoredAnnouncedAndCounted) {
     EXPECT_EQ(session->unreadCount, 3);
     EXPECT_EQ(session->text, "[图片]");
     EXPECT_TRUE(waitUntil([&] { return !speaker->playedSamples().empty(); })) << "the received sound";
+    EXPECT_GT(platform::AudioServicesPlayedCount(platform::kSystemSoundID_Vibrate), vibrations) << "and vibration";
 
     auto profile = PatientDB::queryByVoip("member01");
     EXPECT_EQ(profile["user_name"], "张三");
@@ -300,6 +306,29 @@ TEST_F(MessagingTest, ProfileAndClientVersionsSetTheirFlags) {
     }
 }
 
+// The console makes an account the current IM user in its login's
+// completion: the sign-in's profile version is then read for that account.
+TEST_F(MessagingTest, TheProfileVersionIsTakenForTheAccountTheLoginMadeCurrent) {
+    NotificationLog log({KNOTIFICATION_needInputName});
+    DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
+    global.setUserName(std::string(kAccount));
+    global.setDataVersion(3);
+    global.setUserName(std::string("810099"));
+    UserAuthRespInner fields;
+    fields.set_pversion(0);
+    logins.addReplyFields(fields);
+    std::optional<RVError> signedIn;
+    device->login(loginInfo(1), [&](const RVError& error) {
+        signedIn = error;
+        if (error.succeeded()) global.setUserName(std::string(kAccount));
+    });
+    ASSERT_TRUE(waitUntil([&] { return signedIn.has_value(); }));
+    ASSERT_EQ(signedIn->errorCode, 200);
+    settleBriefly();
+    EXPECT_FALSE(global.isNeedSetData()) << "the account's stored version counts, not the one before's";
+    EXPECT_TRUE(log.all.empty());
+}
+
 TEST_F(MessagingTest, TheSignInsProfileVersionFetchesANewerProfileOrAsksForOne) {
     NotificationLog log({KNOTIFICATION_needInputName});
     DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
@@ -387,14 +416,17 @@ TEST_F(MessagingTest, AnUnknownGroupNameIsAskedForAndStored) {
     EXPECT_EQ(DemoGlobalClass::sharedInstance().getOtherNameWithPhone("g9"), "Night shift");
 }
 
-TEST_F(MessagingTest, NoSoundWhenTheUserSwitchedItOff) {
+TEST_F(MessagingTest, NoSoundOrVibrationWhenTheUserSwitchedThemOff) {
     NotificationLog log({KNOTIFICATION_onMesssageChanged});
     DemoGlobalClass::sharedInstance().setIsMessageSound(false);
+    DemoGlobalClass::sharedInstance().setIsMessageShake(false);
+    const std::size_t vibrations = platform::AudioServicesPlayedCount(platform::kSystemSoundID_Vibrate);
     signIn();
     pushMessage(fakeim::FakeLoginService::kVersion + 1, 1, "member01", kAccount, "quiet");
     ASSERT_TRUE(waitUntil([&] { return !log.all.empty(); }));
     settleBriefly();
     EXPECT_TRUE(speaker->playedSamples().empty());
+    EXPECT_EQ(platform::AudioServicesPlayedCount(platform::kSystemSoundID_Vibrate), vibrations);
     EXPECT_EQ(helper().sessionOf("member01")->unreadCount, 1);
 }
 

@@ -143,6 +143,26 @@ TEST_F(LocalStoreTest, GroupNoticeSummaries) {
     EXPECT_FALSE(helper().sessionOf("系统通知"));
 }
 
+// Read back from the store, the notices' session is the newest notice, of
+// whichever sender, with its time.
+TEST_F(LocalStoreTest, TheNoticeSessionShowsTheNewestNoticeOfAnySender) {
+    struct Notice {
+        const char* sender;
+        const char* group;
+        const char* time;
+    };
+    for (const Notice& n : {Notice{"a", "甲群", "1000"}, Notice{"b", "乙群", "3000"}, Notice{"a", "丙群", "2000"}}) {
+        auto notice = std::make_shared<RVDismissGroupMsg>();
+        notice->sender = n.sender, notice->groupId = "g1", notice->groupName = n.group, notice->dateCreated = n.time;
+        helper().addGroupNotice(notice);
+    }
+    helper().openDataBasePath(kAccount);
+    auto session = helper().sessionOf("系统通知");
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->text, "讨论组\"乙群\"被解散");
+    EXPECT_EQ(session->dateTime, 3000);
+}
+
 TEST_F(LocalStoreTest, SessionsComeNewestFirstAndAreSharedObjects) {
     helper().addMessage(received("a", 3000, text("a")));
     helper().addMessage(received("b", 1000, text("b")));

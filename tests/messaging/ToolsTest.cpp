@@ -156,22 +156,33 @@ TEST(ToolTest, ChangeTypeMakesNullsEmptyTextsThroughout) {
 
 using StoresTest = LocalStoreTest;
 
-TEST_F(StoresTest, PatientModelKeepsEachValueUnderItsOwnKey) {
+TEST_F(StoresTest, PatientModelKeepsTheLatestSelectionUnderOneKey) {
     PatientModel& model = PatientModel::getInstance();
+    auto& defaults = platform::NSUserDefaults::standardUserDefaults();
     model.setPatientDic({{"titleArray", platform::PlistValue::Array{"A"}}});
-    model.setFriendDic({{"friend", "1"}});
-    model.setRemindCLMsg(platform::PlistValue("记得吃药"));
-    model.setUserIds({"u1,", "u2,"});
-    model.setPatientTag("糖尿病");
-    model.setHjTag("HJ");
     ASSERT_TRUE(model.getPatientInfo());
     EXPECT_EQ(*model.getPatientInfo()->at("titleArray").array(), platform::PlistValue::Array{"A"});
-    EXPECT_EQ(model.getFriendDic()->at("friend"), platform::PlistValue("1"));
-    EXPECT_EQ(model.getRemindCLMsg(), platform::PlistValue("记得吃药"));
+    EXPECT_TRUE(defaults.dictionaryForKey("User_Default"));
+
+    // Each value replaces what any setter stored before.
+    model.setUserIds({"u1,", "u2,"});
     EXPECT_EQ(model.getUserIds(), (std::vector<std::string>{"u1,", "u2,"}));
-    EXPECT_EQ(model.getPatientTag(), "糖尿病");
+    EXPECT_FALSE(model.getPatientInfo()) << "the section dictionary was replaced";
+    model.setPatientTag("10");
+    EXPECT_EQ(model.getPatientTag(), "10");
+    EXPECT_TRUE(model.getUserIds().empty());
+    model.setFriendDic({{"friend", "1"}});
+    EXPECT_EQ(model.getFriendDic()->at("friend"), platform::PlistValue("1"));
+    EXPECT_EQ(model.getPatientInfo()->at("friend"), platform::PlistValue("1")) << "every getter reads the one key";
+    model.setRemindCLMsg(platform::PlistValue("记得吃药"));
+    EXPECT_EQ(model.getRemindCLMsg(), platform::PlistValue("记得吃药"));
+    EXPECT_FALSE(model.getFriendDic());
+
+    // The article mark has its own key.
+    model.setHjTag("HJ");
     EXPECT_EQ(model.getHjTag(), "HJ");
-    EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults().stringForKey("hj"), "HJ");
+    EXPECT_EQ(defaults.stringForKey("hj"), "HJ");
+    EXPECT_EQ(model.getRemindCLMsg(), platform::PlistValue("记得吃药"));
 }
 
 TEST_F(StoresTest, UserModelKeepsAMembersProfileBesideTheStaffMembersOwn) {

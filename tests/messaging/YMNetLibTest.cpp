@@ -52,6 +52,15 @@ TEST_F(YMNetLibTest, AGetCarriesItsQueryAndTheThreeKeys) {
     EXPECT_TRUE(request.clientCertificatePresented);
     ASSERT_EQ(delegate->replies.size(), 1u);
     EXPECT_EQ(YMNetDataUtil::getSuccessState(delegate->replies[0]), 1);
+
+    // Without a query the action goes alone, without the three keys.
+    server().route("GET", apiPath("/friends/all"), {200, R"({"success":1})"});
+    net().connectWithAction("friends/all?", "GET", std::nullopt, {}, delegate);
+    settleAfterAnswers(2);
+    requests = server().requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].path, apiPath("/friends/all"));
+    EXPECT_TRUE(requests[1].query.empty());
 }
 
 TEST_F(YMNetLibTest, AQueryValueCannotAddAParameter) {
@@ -78,7 +87,7 @@ TEST_F(YMNetLibTest, APostSendsTheBodyWithTheThreeKeys) {
     EXPECT_EQ(delegate->replies[0]["messageId"].stringValue(), "7");
 }
 
-TEST_F(YMNetLibTest, NullMarkersBecomeNullButTextAroundThemStays) {
+TEST_F(YMNetLibTest, EveryNullMarkerIsTakenOutOfTheReplyTextBeforeItIsRead) {
     struct Case {
         const char* name;
         std::string key;
@@ -86,14 +95,13 @@ TEST_F(YMNetLibTest, NullMarkersBecomeNullButTextAroundThemStays) {
         std::string text;
     };
     const Case cases[] = {
-        {"quoted marker", "headImgUrl", JsonValue::Kind::Null, ""},
-        {"bare marker", "remark", JsonValue::Kind::Null, ""},
-        {"marker inside a text", "note", JsonValue::Kind::String, "a <null> b"},
-        {"escaped quotes around it", "quote", JsonValue::Kind::String, "\"<null>\""},
+        {"quoted marker", "headImgUrl", JsonValue::Kind::String, ""},
+        {"marker inside a text", "note", JsonValue::Kind::String, "a  b"},
+        {"escaped quotes around it", "quote", JsonValue::Kind::String, "\"\""},
         {"plain text", "name", JsonValue::Kind::String, "张三"},
     };
     server().route("GET", apiPath("/friends/detail"),
-                   {200, R"({"success":1,"headImgUrl":"<null>","remark":<null>,"note":"a <null> b",)"
+                   {200, R"({"success":1,"headImgUrl":"<null>","note":"a <null> b",)"
                          R"("quote":"\"<null>\"","name":"张三","list":["<null>","x"]})"});
     net().connectWithAction("friends/detail?", "GET", "id=1", {}, delegate);
     settleAfterAnswers(1);
@@ -106,7 +114,15 @@ TEST_F(YMNetLibTest, NullMarkersBecomeNullButTextAroundThemStays) {
     }
     auto list = reply["list"].arrayElements();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].kind(), JsonValue::Kind::Null);
+    EXPECT_EQ(list[0].stringValue(), "");
+
+    // A bare marker leaves no value behind it: the reply is no JSON then.
+    server().route("GET", apiPath("/friends/remark"), {200, R"({"success":1,"remark":<null>})"});
+    net().connectWithAction("friends/remark?", "GET", "id=1", {}, delegate);
+    settleAfterAnswers(2);
+    ASSERT_EQ(delegate->replies.size(), 2u);
+    EXPECT_NE(delegate->replies[1].kind(), JsonValue::Kind::Object);
+    EXPECT_EQ(YMNetDataUtil::getSuccessState(delegate->replies[1]), 0);
 }
 
 TEST_F(YMNetLibTest, WithoutNetworkTheAlertShowsAndTheRequestGoes) {
