@@ -99,10 +99,7 @@ std::string RVVoIPManager::makeCallWithType(std::uint32_t callType, const std::s
 
 void RVVoIPManager::makeCallback(const RVCallBackEntity& entity, CallbackCompletion completion) {
     if (entity.src.empty() || entity.dest.empty()) {
-        refuseSoon([completion, entity] {
-            if (completion) completion(RVError{rvfacade::kBadArgument, "主叫或被叫为空"}, entity);
-        });
-        return;
+        return refuseWithNothing(completion, {rvfacade::kBadArgument, "主叫或被叫为空"});
     }
     callOnQueue(
         context_,
@@ -113,7 +110,8 @@ void RVVoIPManager::makeCallback(const RVCallBackEntity& entity, CallbackComplet
         },
         [completion, entity](const RVError& error, const std::string&) {
             if (completion) completion(error, entity);
-        });
+        },
+        withNothing(completion));
 }
 
 int RVVoIPManager::releaseCall(const std::string& callId) {

@@ -344,12 +344,17 @@ TEST_F(CallTest, AcceptingRefusingAndReleasingCallsTheManagerDoesNotHoldAreRefus
     EXPECT_EQ(calls->acceptCall("RV-unknown", 0), -1);
     EXPECT_EQ(calls->rejectCall("RV-unknown", 175486), -1);
     std::optional<RVError> callback;
+    std::optional<RVCallBackEntity> handedBack;
     calls->makeCallback({"", "13900000002", std::nullopt, std::nullopt},
-                        [&callback](const RVError& error, const RVCallBackEntity&) { callback = error; });
+                        [&](const RVError& error, const RVCallBackEntity& entity) {
+                            callback = error;
+                            handedBack = entity;
+                        });
     advance(0.5);
     ASSERT_TRUE(callback.has_value());
     EXPECT_EQ(callback->errorCode, 170002);
     EXPECT_EQ(callback->errorDescription, "主叫或被叫为空");
+    EXPECT_EQ(handedBack->dest, "") << "a refusal hands back nothing but the error";
     callback.reset();
     calls->makeCallback({"13800000001", "13900000002", std::nullopt, std::string("4008000000")},
                         [&callback](const RVError& error, const RVCallBackEntity&) { callback = error; });

@@ -98,6 +98,17 @@ TEST_F(VoiceNoteTest, ReportsTheCodesOfRecordingsThatCannotBeSent) {
     loop().advance(0.5);
     ASSERT_EQ(stopped.calls, 1);
     EXPECT_EQ(stopped.error().errorCode, 170011);
+
+    // A recording that cannot start says so instead of never answering.
+    Outcome<std::shared_ptr<RVVoiceMessageBody>> noPath, unwritable;
+    messages->startVoiceRecording(std::make_shared<RVVoiceMessageBody>(), noPath.completion());
+    messages->startVoiceRecording(body("no-such-folder/note.amr"), unwritable.completion());
+    loop().advance(0.5);
+    ASSERT_EQ(noPath.calls, 1);
+    EXPECT_EQ(noPath.error().errorCode, 170002);
+    ASSERT_EQ(unwritable.calls, 1);
+    EXPECT_EQ(unwritable.error().errorCode, 170011);
+    EXPECT_FALSE(messages->isRecording());
 }
 
 TEST_F(VoiceNoteTest, PlaysARecordingThroughItsWavConversion) {
@@ -132,6 +143,18 @@ TEST_F(VoiceNoteTest, PlaysARecordingThroughItsWavConversion) {
     loop().advance(0.5);
     ASSERT_EQ(missing.calls, 1);
     EXPECT_EQ(missing.error().errorCode, 170011);
+
+    // Nothing can play while the audio device records: that is said at once
+    // instead of a completion that never comes.
+    Outcome<std::shared_ptr<RVVoiceMessageBody>> recording;
+    messages->startVoiceRecording(body("meanwhile.amr"), recording.completion());
+    Outcome<> busy;
+    messages->playVoiceMessage(note, [&busy](const RVError& error) { busy.completion()(error); });
+    loop().advance(0.5);
+    ASSERT_EQ(busy.calls, 1);
+    EXPECT_EQ(busy.error().errorCode, 170011);
+    messages->stopVoiceRecording(nullptr);
+    loop().advance(0.5);
 }
 
 TEST_F(VoiceNoteTest, StoppingPlaybackDropsItsCompletion) {
