@@ -1,6 +1,5 @@
 #include "messaging/DemoGlobalClass.h"
 
-#include "app/core/BuildSettings.h"
 #include "clientlib/RVDevice.h"
 #include "clientlib/RVMessageManagerImplement.h"
 #include "messaging/IMMsgDBAccess.h"
@@ -88,8 +87,8 @@ void DemoGlobalClass::setUserPassword(const std::string& password) {
     platform::KeychainStore::shared().set(kPasswordName, userName().value_or(""), password);
 }
 
-std::string DemoGlobalClass::appKey() const { return appConfigEntry("AppKey").value_or(IM_APP_KEY()); }
-std::string DemoGlobalClass::appToken() const { return appConfigEntry("AppToken").value_or(IM_APP_TOKEN()); }
+std::string DemoGlobalClass::appKey() const { return appConfigEntry("AppKey").value_or(""); }
+std::string DemoGlobalClass::appToken() const { return appConfigEntry("AppToken").value_or(""); }
 
 std::string DemoGlobalClass::profileKey(const char* suffix) const { return userName().value_or("") + suffix; }
 

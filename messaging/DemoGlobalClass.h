@@ -26,8 +26,8 @@ public:
     // The IM password in the secure store ("UserDefault_UserPwd").
     void setUserPassword(const std::string& password);
     // "AppKey" and "AppToken" of "AppConfig.plist", copied once from the
-    // bundle into the documents folder and read from there; the settings
-    // IM_APP_KEY and IM_APP_TOKEN when the file lacks them.
+    // bundle into the documents folder and read from there; empty when the
+    // file lacks them (the console's login is then refused).
     std::string appKey() const;
     std::string appToken() const;
     // A buffer in memory (the console's signature reply).

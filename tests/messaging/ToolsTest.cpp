@@ -13,7 +13,11 @@
 #include "messaging/Tool.h"
 #include "messaging/UserModel.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Paths.h"
 #include "tests/messaging/MessagingFixture.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -242,6 +246,21 @@ TEST_F(StoresTest, DisplayNamesAndPortraits) {
         EXPECT_EQ(global.getOtherNameWithPhone(account), name);
         EXPECT_EQ(global.getOtherImageWithPhone(account), image);
     }
+}
+
+TEST_F(StoresTest, TheConsolesKeyAndTokenAreTheDocumentsCopyOfAppConfig) {
+    const auto copy = platform::Paths::documentsDirectory() / "AppConfig.plist";
+    std::filesystem::remove(copy);
+    DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
+    EXPECT_EQ(global.appKey(), "3f1c9e07d25ab86e4c0f71d93a2e58b6") << "the bundle's, copied";
+    EXPECT_EQ(global.appToken(), "b05d7c2e913fa84e6d27c0f5e18b3a94");
+    EXPECT_TRUE(std::filesystem::exists(copy));
+
+    std::ofstream(copy) << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+                        << "<key>AppKey</key><string>changed</string></dict></plist>";
+    EXPECT_EQ(global.appKey(), "changed") << "read from the copy";
+    EXPECT_EQ(global.appToken(), "") << "none in the copy";
+    std::filesystem::remove(copy);
 }
 
 TEST_F(StoresTest, SwitchesHaveTheirDefaultsAndKeepTheirValues) {
