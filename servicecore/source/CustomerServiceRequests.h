@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kZkqFinishConsultation = 2;
 inline constexpr std::uint32_t kZkqText = 3;
 
 // 0 queued; 171130 no account, an event other than 1, 2 or 3, or a text
-// (event 3) without content; 171132 not serialisable; 171144 queue full.
+// (event 3) without content; 171132 not serialisable.
 int AsynSendZkqMessage(RVserviceManage& manage, std::uint32_t& clientNo, std::uint32_t event, const char* account,
                        const char* content, bool scramble);
 

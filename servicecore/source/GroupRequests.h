@@ -6,9 +6,9 @@
 // permission, confirm...) are the service's and pass through unchanged.
 //
 // Every builder returns 0 when queued, 171130 for a missing required text
-// (or a member array without members), 171132 when a message cannot be
-// encoded and 171144 when the queue is full. Texts are required when they
-// must be "present": not null and not empty.
+// (or a member array without members) and 171132 when a message cannot be
+// encoded. Texts are required when they must be "present": not null and not
+// empty.
 
 #include <cstdint>
 

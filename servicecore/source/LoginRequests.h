@@ -31,7 +31,7 @@ int MakeLoginSig(const std::string& userName, const std::string& token, const st
 std::string login_timestamp(std::int64_t secondsSinceEpoch);
 // A re-login from the kept login data, or with the held token: 0, 171133 or 171132.
 int AsynRelogin(RVserviceManage& manage, LoginSession& session, std::uint32_t& clientNo, int networkType);
-// 0, 171132 or 171144. The kept credentials are wiped once the logout is queued.
+// 0 or 171132. The kept credentials are wiped once the logout is queued.
 int Asynlogout(RVserviceManage& manage, LoginSession& session, std::uint32_t& clientNo);
 
 int onAsynlogin(LoginSession& session, ServiceEvents& events, const MsgLiteInner& envelope);

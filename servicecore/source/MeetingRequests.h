@@ -6,8 +6,8 @@
 // sent as 1 or 2.
 //
 // Every builder returns 0 when queued, 171130 for a missing required text
-// (or a member array without members), 171132 when a message cannot be
-// encoded and 171144 when the queue is full.
+// (or a member array without members) and 171132 when a message cannot be
+// encoded.
 
 #include <cstdint>
 

@@ -1,9 +1,8 @@
 #pragma once
 // One queue of the request pipeline: records put by any thread and taken by
-// one worker thread, with a bound on the records and bytes it may hold. The
-// request queue and the response queue are both one of these.
+// one worker thread. The request queue and the response queue are both one
+// of these; neither has a size limit.
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -14,37 +13,17 @@
 
 class MessageQueue {
 public:
-    MessageQueue(std::size_t recordLimit, std::size_t byteLimit);
-
-    void setLimits(std::size_t recordLimit, std::size_t byteLimit);
-    // At the tail, or at the head. A bounded put is refused (false) when the
-    // record does not fit; an unbounded one always succeeds.
-    bool put(ReqMessage record, bool atHead, bool bounded);
-    // A bounded put at the tail that waits for room instead of being refused;
-    // false when the queue was closed to waiting puts meanwhile.
-    bool putWaiting(ReqMessage record);
-    // Ends every wait of putWaiting, now and later.
-    void closeWaiting();
+    // At the tail, or at the head.
+    void put(ReqMessage record, bool atHead);
     // The head, removed; false when the queue is empty.
     bool take(ReqMessage& record);
-    // Records from the head, removed and appended to out in order: at most
-    // limit records, of which at most ordinaryRoom not urgent ones; it stops
-    // at the first record beyond these. The number taken.
-    std::size_t takeFront(std::vector<ReqMessage>& out, std::size_t limit, std::size_t ordinaryRoom);
-    // Every record, removed.
-    std::vector<ReqMessage> takeAll();
+    // At most limit records from the head, removed and appended to out in
+    // order. The number taken.
+    std::size_t takeFront(std::vector<ReqMessage>& out, std::size_t limit);
     std::size_t length() const;
     bool any(const std::function<bool(const ReqMessage&)>& match) const;
 
 private:
-    bool fits(std::size_t bytes) const REQUIRES(lock_);
-    void add(ReqMessage record, bool atHead) REQUIRES(lock_);
-
     mutable platform::Mutex lock_;
-    std::condition_variable roomFreed_;
     std::deque<ReqMessage> records_ GUARDED_BY(lock_);
-    std::size_t bytes_ GUARDED_BY(lock_) = 0;
-    std::size_t recordLimit_ GUARDED_BY(lock_);
-    std::size_t byteLimit_ GUARDED_BY(lock_);
-    bool waitingClosed_ GUARDED_BY(lock_) = false;
 };

@@ -15,11 +15,11 @@ inline constexpr std::uint32_t kPushMsgType = 19;
 inline constexpr std::uint32_t kSyncMsgType = 27;
 inline constexpr std::uint32_t kSendMsgType = 29;
 
-// 0 queued, 171130 no receiver, 171132 not serialisable, 171144 queue full.
+// 0 queued, 171130 no receiver, 171132 not serialisable.
 // scramble: the payload goes scrambled under the payload key.
 int AsyncSendMessage(RVserviceManage& manage, std::uint32_t& clientNo, std::uint32_t msgType, const char* content,
                      const char* receiver, const char* userData, const char* fileName, bool scramble);
-// versions: comma-separated decimal numbers. 0, 171130, 171132 or 171144.
+// versions: comma-separated decimal numbers. 0, 171130 or 171132.
 int AsynSyncMessage(RVserviceManage& manage, std::uint32_t& clientNo, const char* versions);
 int AsynConfirmPushMessageVer(RVserviceManage& manage, std::uint32_t& clientNo, std::uint64_t version);
 

@@ -36,8 +36,6 @@ inline constexpr std::uint32_t CONNECTION_NOT_USABLE = 171140;
 inline constexpr std::uint32_t CANCELLED_BY_LOGIN = 171141;
 inline constexpr std::uint32_t SYNC_BODY_UNCOMPRESS_FAILED = 171142;
 inline constexpr std::uint32_t LOGIN_ALREADY_WAITING = 171143;
-// The request queue holds its most records or bytes; the request is refused.
-inline constexpr std::uint32_t QUEUE_FULL = 171144;
 
 // A code as the int result of a function of the core: the one way the
 // core's functions return one.

@@ -12,8 +12,11 @@
 #include "wire/EnvelopePayload.h"
 
 namespace {
-constexpr std::size_t kAnsweredLocallyLimit = 4096;
 constexpr int kSendTries = 2;
+// The response thread's wait while nothing is pending.
+constexpr std::int64_t kIdleResponseWaitMs = 86400000;
+// Its wait while a timed-out entry is still in the table.
+constexpr std::int64_t kTimedOutResponseWaitMs = 1000;
 
 // Waits on a worker's wake-up; a failed wait backs off for 100 ms.
 template <typename Wait>
@@ -26,10 +29,7 @@ void waitFor(Wait wait, std::int64_t milliseconds) {
 }  // namespace
 
 RVserviceManage::RVserviceManage(RVserviceManageOwner& owner, TransportBlock& transport)
-    : owner_(owner),
-      transport_(transport),
-      reqQueue_(kQueueRecordLimit, kQueueByteLimit),
-      resQueue_(kQueueRecordLimit, kQueueByteLimit) {}
+    : owner_(owner), transport_(transport) {}
 
 RVserviceManage::~RVserviceManage() { Stop(); }
 
@@ -58,71 +58,37 @@ bool RVserviceManage::OnResponseThread() const {
     return running == std::thread::id() || running == std::this_thread::get_id();
 }
 
-void RVserviceManage::SetQueueLimits(std::size_t records, std::size_t bytes) {
-    reqQueue_.setLimits(records, bytes);
-    resQueue_.setLimits(records, bytes);
-}
-
-void RVserviceManage::SetSendWindow(std::size_t requests) {
-    bool reopened;
-    {
-        platform::MutexLock lock(pendingLock_);
-        sendWindow_ = requests > 0 ? requests : 1;
-        reopened = windowReopened();
-    }
-    if (reopened) transport_.tool_wakeup();
-}
-
 void RVserviceManage::Start() {
     platform::MutexLock lock(threadLock_);
     if (started_ || stopping_) return;
     started_ = true;
     handlersFixed_ = true;
-    reqThread_ = CreateRVThread(
-        [this] {
-            while (reqState_.load() != 0) ReqMessageProcess();
-            reqState_ = 2;
-            RV_TRACE("DoReqProc_RVserviceManage IsReqProcessing=PROCESS_STATUS_OVER");
-        },
-        0);
-    resThread_ = CreateRVThread(
-        [this] {
-            responseThread_ = std::this_thread::get_id();
-            // After the stop the thread still hands out what is queued: the
-            // local answers of the requests the stop cancelled.
-            while (resState_.load() != 0 || resQueue_.length() > 0) ProcessResponse();
-            responseThread_ = std::thread::id();
-            resState_ = 2;
-            RV_TRACE("DoResProc_RVserviceManage IsResProcessing=PROCESS_STATUS_OVER");
-        },
-        0);
+    reqThread_ = CreateRVThread([this] { DoReqProc_RVserviceManage(); }, 0);
+    resThread_ = CreateRVThread([this] { DoResProc_RVserviceManage(); }, 0);
+}
+
+void RVserviceManage::DoReqProc_RVserviceManage() {
+    while (reqState_.load() != 0) ReqMessageProcess();
+    reqState_ = 2;
+    RV_TRACE("DoReqProc_RVserviceManage IsReqProcessing=PROCESS_STATUS_OVER");
+}
+
+void RVserviceManage::DoResProc_RVserviceManage() {
+    responseThread_ = std::this_thread::get_id();
+    while (resState_.load() != 0) ProcessResponse();
+    responseThread_ = std::thread::id();
+    resState_ = 2;
+    RV_TRACE("DoResProc_RVserviceManage IsResProcessing=PROCESS_STATUS_OVER");
 }
 
 void RVserviceManage::Stop() {
     platform::MutexLock lock(threadLock_);
     stopping_ = true;
     reqState_ = 0;
-    transport_.tool_wakeup();
-    reqThread_.join();
-    // No received frame is queued from now on, and a receive thread waiting
-    // for room goes on.
-    resQueue_.closeWaiting();
-    if (started_) {
-        std::vector<std::string> failedCalls;
-        for (const ReqMessage& record : reqQueue_.takeAll()) {
-            if (record.type == kKeepAliveOrderType) continue;
-            if (record.type == kCallType) {
-                failedCalls.push_back(record.callId());
-            } else {
-                putLocalReply(record.type, static_cast<std::uint32_t>(record.clientNo), rvcode::CANCELLED_BY_LOGIN);
-            }
-        }
-        for (const std::string& callId : failedCalls) owner_.onCallEvent(kCallEventConnectorErr, callId);
-        flushPending(rvcode::CANCELLED_BY_LOGIN);
-        started_ = false;
-    }
     resState_ = 0;
+    transport_.tool_wakeup();
     transport_.tool_1_wakeup();
+    reqThread_.join();
     resThread_.join();
 }
 
@@ -155,24 +121,21 @@ std::string RVserviceManage::SdkVersion() const {
 std::uint32_t RVserviceManage::GetClientNo() { return clientNoCounter_.fetch_add(1) + 1; }
 
 int RVserviceManage::PutReqMessage(const ReqMessage& record) {
-    if (!reqQueue_.put(record, false, true)) {
-        RV_TRACE("PutReqMessage,queue full,prototype=%u,protoclientno=%d", record.type, record.clientNo);
-        return rvcode::result(rvcode::QUEUE_FULL);
-    }
+    reqQueue_.put(record, false);
     transport_.tool_wakeup();
     return 0;
 }
 
 int RVserviceManage::PutReqMessageFront(const ReqMessage& record) {
-    ReqMessage urgent = record;
-    urgent.urgent = true;
-    reqQueue_.put(std::move(urgent), true, false);
+    reqQueue_.put(record, true);
     transport_.tool_wakeup();
     return 0;
 }
 
 int RVserviceManage::GetReqMessage(ReqMessage& record) {
-    return reqQueue_.take(record) ? 0 : rvcode::result(rvcode::QUEUE_EMPTY);
+    if (reqQueue_.take(record)) return 0;
+    RV_TRACE("GetReqMessage empty");
+    return rvcode::result(rvcode::QUEUE_EMPTY);
 }
 
 std::size_t RVserviceManage::ReqQueueLength() const { return reqQueue_.length(); }
@@ -191,9 +154,8 @@ int RVserviceManage::AsynKeepAliveNOW() {
     ReqMessage record;
     record.clientNo = 0;
     record.type = kKeepAliveOrderType;
-    record.urgent = true;
     RV_TRACE("AsynKeepAliveNOW,clientno=0,type=%u", record.type);
-    reqQueue_.put(record, false, false);
+    reqQueue_.put(record, false);
     transport_.tool_wakeup();
     return 0;
 }
@@ -212,6 +174,11 @@ int RVserviceManage::AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t ty
                                        std::size_t length, const EnvelopeOptions& options) {
     if (clientNo == 0) clientNo = GetClientNo();
     RV_TRACE("AsynSendProtoData,type=%u,clientno=%u,len=%zu", type, clientNo, length);
+    return PutProtoData(clientNo, type, payload, length, options);
+}
+
+int RVserviceManage::PutProtoData(std::uint32_t clientNo, std::uint32_t type, const std::uint8_t* payload,
+                                  std::size_t length, const EnvelopeOptions& options) {
     MsgLiteInner envelope;
     envelope.set_prototype(type);
     if (payload) envelope.set_protodata(payload, length);
@@ -242,23 +209,8 @@ void RVserviceManage::putLocalReply(std::uint32_t type, std::uint32_t clientNo, 
     ReqMessage record;
     record.clientNo = static_cast<std::int32_t>(clientNo);
     record.type = type;
-    record.local = true;
     record.SetData(frame.data(), frame.size());
     PutResMessage(record);
-}
-
-void RVserviceManage::rememberAnsweredLocally(std::uint32_t clientNo) {
-    if (!answered_.insert(clientNo).second) return;
-    answeredOrder_.push_back(clientNo);
-    if (answeredOrder_.size() > kAnsweredLocallyLimit) {
-        answered_.erase(answeredOrder_.front());
-        answeredOrder_.pop_front();
-    }
-}
-
-bool RVserviceManage::answeredLocally(std::uint32_t clientNo) const {
-    platform::MutexLock lock(pendingLock_);
-    return answered_.count(clientNo) != 0;
 }
 
 void RVserviceManage::flushPending(std::uint32_t code) {
@@ -270,7 +222,6 @@ void RVserviceManage::flushPending(std::uint32_t code) {
                 failedCalls.push_back(info.callId);
             } else {
                 putLocalReply(info.type, number, code);
-                rememberAnsweredLocally(number);
             }
         }
         pending_.clear();
@@ -300,22 +251,12 @@ void RVserviceManage::erasePending(std::map<std::uint32_t, _RvTimeOutCheckInfo>:
     pending_.erase(it);
 }
 
-bool RVserviceManage::windowReopened() {
-    if (!windowFull_ || pending_.size() >= sendWindow_) return false;
-    windowFull_ = false;
-    return true;
-}
-
 bool RVserviceManage::takeRequests(std::vector<ReqMessage>& batch) {
-    std::size_t room;
-    {
-        platform::MutexLock lock(pendingLock_);
-        room = pending_.size() < sendWindow_ ? sendWindow_ - pending_.size() : 0;
-        // A reply or time-out that makes room wakes the thread.
-        windowFull_ = room == 0;
-    }
     platform::MutexLock lock(roundLock_);
-    reqQueue_.takeFront(batch, kSendBatch, room);
+    if (reqQueue_.takeFront(batch, kSendBatch) == 0) {
+        RV_TRACE("GetReqMessage empty");
+        return false;
+    }
     for (const ReqMessage& record : batch) handling_.push_back(static_cast<std::uint32_t>(record.clientNo));
     return !batch.empty();
 }
@@ -368,8 +309,9 @@ void RVserviceManage::trackPending(const std::vector<const ReqMessage*>& run) {
         platform::MutexLock lock(pendingLock_);
         const std::int64_t now = os_get_time_ms();
         for (const ReqMessage* record : run) {
-            addPending(static_cast<std::uint32_t>(record->clientNo),
-                       {record->type, now, record->type == kCallType ? record->callId().substr(0, 64) : ""});
+            addPending(
+                static_cast<std::uint32_t>(record->clientNo),
+                {record->type, kPendingSent, now, record->type == kCallType ? record->callId().substr(0, 64) : ""});
         }
         // The response thread's wait already ends before these time out
         // unless the time-out was shortened meanwhile.
@@ -430,25 +372,27 @@ void RVserviceManage::OnReceiveFrame(std::vector<std::uint8_t> frame) {
     record.clientNo = static_cast<std::int32_t>(route->clientNo.value_or(0));
     record.type = route->type;
     record.SetData(std::move(frame));
-    if (resQueue_.putWaiting(std::move(record))) transport_.tool_1_wakeup();
+    resQueue_.put(std::move(record), false);
+    transport_.tool_1_wakeup();
 }
 
 void RVserviceManage::PutResMessage(const ReqMessage& record) {
-    resQueue_.put(record, false, false);
+    resQueue_.put(record, false);
     transport_.tool_1_wakeup();
 }
 
 int RVserviceManage::GetResMessage(ReqMessage& record) {
-    return resQueue_.take(record) ? 0 : rvcode::result(rvcode::QUEUE_EMPTY);
+    if (resQueue_.take(record)) return 0;
+    RV_TRACE("GetResMessage empty");
+    return rvcode::result(rvcode::QUEUE_EMPTY);
 }
 
 std::size_t RVserviceManage::ResQueueLength() const { return resQueue_.length(); }
 
 std::int64_t RVserviceManage::nextTimeOut(std::int64_t now) const {
-    const std::int64_t timeout = replyTimeoutMs_.load();
-    if (sendOrder_.empty()) return timeout + 1;
-    std::int64_t wait = sendOrder_.begin()->first + timeout - now + 1;
-    return wait < 1 ? 1 : wait;
+    if (sendOrder_.empty()) return kIdleResponseWaitMs;
+    const std::int64_t wait = sendOrder_.begin()->first + replyTimeoutMs_.load() - now + 1;
+    return wait < 0 ? kTimedOutResponseWaitMs : wait;
 }
 
 std::int64_t RVserviceManage::NextTimeOut() const {
@@ -467,28 +411,27 @@ std::int64_t RVserviceManage::planResponseWait() {
 void RVserviceManage::TimeOutCheck() {
     std::vector<std::string> expiredCalls;
     bool probe = false;
-    bool reopened;
     {
         platform::MutexLock lock(pendingLock_);
         std::int64_t now = os_get_time_ms();
         std::int64_t timeout = replyTimeoutMs_.load();
         // Oldest first: the scan ends at the first entry still in time.
-        while (!sendOrder_.empty() && now - sendOrder_.begin()->first > timeout) {
-            auto it = pending_.find(sendOrder_.begin()->second);
-            const auto& [number, info] = *it;
+        for (auto order = sendOrder_.begin(); order != sendOrder_.end() && now - order->first > timeout;) {
+            auto it = pending_.find((order++)->second);
+            _RvTimeOutCheckInfo& info = it->second;
+            if (info.state == kPendingTimedOut) continue;
             if (info.type == kCallType) {
                 expiredCalls.push_back(info.callId);
-            } else {
-                putLocalReply(info.type, number, rvcode::TIME_OUT_RESPONSE);
-                rememberAnsweredLocally(number);
-                if (info.type != kLoginType) probe = true;
+                erasePending(it);
+                continue;
             }
-            erasePending(it);
+            // The entry leaves the table when its locally made reply is handled.
+            putLocalReply(info.type, it->first, rvcode::TIME_OUT_RESPONSE);
+            info.state = kPendingTimedOut;
+            if (info.type != kLoginType) probe = true;
         }
-        reopened = windowReopened();
         timeOutCheckAtMs_ = now + nextTimeOut(now);
     }
-    if (reopened) transport_.tool_wakeup();
     // The owner and the trace hear of them without the pending lock held.
     for (const std::string& callId : expiredCalls) owner_.onCallEvent(kCallEventConnectorExpired, callId);
     // However many time out together, the connection is probed with one
@@ -518,7 +461,8 @@ void RVserviceManage::dispatch(const std::map<std::uint32_t, Handler>& handlers,
 
 void RVserviceManage::ProcessResponse() {
     std::vector<ReqMessage> batch;
-    if (resQueue_.takeFront(batch, kResponseBatch, kResponseBatch) == 0) {
+    if (resQueue_.takeFront(batch, kResponseBatch) == 0) {
+        RV_TRACE("GetResMessage empty");
         waitFor([this](long s, long us) { return transport_.tool_1_select(s, us); }, planResponseWait());
         TimeOutCheck();
         owner_.onPipelineProgress();
@@ -541,45 +485,29 @@ void RVserviceManage::handleResponse(const ReqMessage& record) {
         const std::uint32_t number = envelope.protoclientno();
         const std::uint32_t code = envelope.protoerrorcode();
         RV_TRACE("prototype=%u,protoerrorcode=%u,protoclientno=%u", envelope.prototype(), code, number);
-        if (!record.local && answeredLocally(number)) {
-            // Already answered by a locally made reply: the application has
-            // its result for this number.
-            RV_TRACE("late reply dropped,prototype=%u,protoclientno=%u", envelope.prototype(), number);
-        } else {
-            if (code == 580002 || code == 590008) {
-                RV_TRACE("dravik_core_reinit_network()");
-                owner_.dravik_core_reinit_network(0);
-            }
-            bool handle = true;
-            bool reopened;
-            {
-                platform::MutexLock lock(pendingLock_);
-                auto it = pending_.find(number);
-                if (!record.local && it != pending_.end() && it->second.type != envelope.prototype()) {
-                    // The request's one result is the mismatch; its own reply,
-                    // should it still come, is dropped.
-                    RV_TRACE("verifyType err, ret=%u,localtype=%u,servicetype=%u,protoclientno=%u",
-                             rvcode::TYPE_MISMATCH, it->second.type, envelope.prototype(), number);
-                    putLocalReply(it->second.type, number, rvcode::TYPE_MISMATCH);
-                    rememberAnsweredLocally(number);
-                    erasePending(it);
-                    it = pending_.end();
-                }
-                if (code == rvcode::CONNECT_ACK) {
-                    RV_TRACE("RV_SERVICE_MANAGE_CONNECT_ACK");
-                    handle = false;
-                } else if (!record.local && it == pending_.end() && envelope.prototype() == kLoginType) {
-                    // A login reply signs in only the login that asked for it.
-                    RV_TRACE("login reply to no login request dropped,protoclientno=%u", number);
-                    handle = false;
-                } else if (code != rvcode::IN_PROGRESS && !record.local && it != pending_.end()) {
-                    erasePending(it);
-                }
-                reopened = windowReopened();
-            }
-            if (reopened) transport_.tool_wakeup();
-            if (handle && envelope.prototype() != kSpeedResultType) dispatch(replyHandlers_, envelope);
+        if (code == 580002 || code == 590008) {
+            RV_TRACE("dravik_core_reinit_network()");
+            owner_.dravik_core_reinit_network(0);
         }
+        {
+            platform::MutexLock lock(pendingLock_);
+            auto it = pending_.find(number);
+            if (it != pending_.end() && it->second.type != envelope.prototype()) {
+                // The request is answered with the mismatch; the reply is
+                // still handled under its own type.
+                RV_TRACE("verifyType err, ret=%u,localtype=%u,servicetype=%u,protoclientno=%u", rvcode::TYPE_MISMATCH,
+                         it->second.type, envelope.prototype(), number);
+                putLocalReply(it->second.type, number, rvcode::TYPE_MISMATCH);
+            }
+            if (code == rvcode::CONNECT_ACK) {
+                RV_TRACE("RV_SERVICE_MANAGE_CONNECT_ACK");
+                return;
+            }
+            // "Still in progress" keeps the request waiting for its final
+            // reply or its time-out.
+            if (code != rvcode::IN_PROGRESS && it != pending_.end()) erasePending(it);
+        }
+        if (envelope.prototype() != kSpeedResultType) dispatch(replyHandlers_, envelope);
     } else {
         dispatch(pushHandlers_, envelope);
     }

@@ -1,29 +1,27 @@
 #pragma once
 // The request and response pipeline of the service core: the queue of
 // request frames and the request thread that writes them to the connector
-// link (what is queued together leaves in one write, at most a send window of
-// requests waiting for their reply at a time), the table of requests waiting
-// for their reply with its reply time-out (ordered by send time, so the next
-// time-out is at its head), the queue of received frames and the response
-// thread that dispatches them by type code to the reply and push handlers.
+// link (what is queued together leaves in one write, in queue order), the
+// table of requests waiting for their reply with its reply time-out (ordered
+// by send time, so the next time-out is at its head), the queue of received
+// frames and the response thread that dispatches them by type code to the
+// reply and push handlers. Neither queue has a size limit.
 //
-// Every request that was queued gets exactly one result through its reply
-// handler: the service's reply, or a locally made one (time-out, failed send,
-// unusable connection, a new login, a reply of another type, or the stop).
-// Handlers are registered per type code before Start() (later registrations
-// are refused); they run one at a time on the response thread, in the order
-// the frames arrived.
+// A request that was sent gets its result through its reply handler: the
+// service's reply, or a locally made one (time-out, failed send, unusable
+// connection, a new login, a reply of another type). A reply that comes after
+// a locally made one is handled under its type too. Handlers are registered
+// per type code before Start() (later registrations are refused); they run one
+// at a time on the response thread, in the order the frames arrived.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -73,13 +71,6 @@ class RVserviceManage {
 public:
     using Handler = std::function<void(RVserviceManage&, const MsgLiteInner&)>;
 
-    // Records and bytes each queue holds at the most.
-    static constexpr std::size_t kQueueRecordLimit = 65536;
-    static constexpr std::size_t kQueueByteLimit = 32 * 1048576;
-    // Requests that may wait for their reply at once; the others wait in the
-    // request queue, in the order they were queued, and their time-out starts
-    // when they are sent.
-    static constexpr std::size_t kSendWindow = 256;
     // Requests the request thread takes and writes together at the most.
     static constexpr std::size_t kSendBatch = 64;
     // Received frames the response thread takes together at the most.
@@ -94,20 +85,14 @@ public:
     // reads the handlers without a lock.
     bool SetReplyHandler(std::uint32_t type, Handler handler) EXCLUDES(threadLock_);
     bool SetPushHandler(std::uint32_t type, Handler handler) EXCLUDES(threadLock_);
-    // Limits of both queues (the defaults above).
-    void SetQueueLimits(std::size_t records, std::size_t bytes);
-    // The send window (kSendWindow by default; at least 1).
-    void SetSendWindow(std::size_t requests) EXCLUDES(pendingLock_);
 
     // Starts the request and response threads.
     void Start();
     // True on the response thread, and on any thread while it does not run.
     bool OnResponseThread() const;
-    // Ends the request thread, answers every request still queued or pending
-    // (171141, call frames with Connector_Err), lets the response thread hand
-    // out what is queued, ends it and joins both. Frames received from then on
-    // are dropped. Nothing starts the threads again; requests queued after the
-    // stop stay queued.
+    // Ends both threads after their current round and joins them. Nothing
+    // starts them again: requests queued and frames received after the stop
+    // stay queued, unanswered, until the manager goes.
     void Stop();
 
     // Connector address and SDK version; texts are cut to 31 characters.
@@ -121,12 +106,12 @@ public:
     void SetReplyTimeoutMs(std::int64_t milliseconds) { replyTimeoutMs_ = milliseconds; }
     std::int64_t ReplyTimeoutMs() const { return replyTimeoutMs_.load(); }
 
-    // Requests. A put at the tail is refused with 171144 when the queue is
-    // full; a put at the head (the core's own logins, confirmations and
-    // reports) always succeeds and passes the send window.
+    // Requests. A put at the tail or at the head (the core's own logins,
+    // confirmations and reports) always succeeds: 0.
     std::uint32_t GetClientNo();
     int PutReqMessage(const ReqMessage& record);
     int PutReqMessageFront(const ReqMessage& record);
+    // The head of the request queue, removed: 0, or 171131 when it is empty.
     int GetReqMessage(ReqMessage& record);
     std::size_t ReqQueueLength() const;
     // Pending requests of all types; of the given type in countOfType.
@@ -134,29 +119,39 @@ public:
     // Queues a keep-alive order, unless one is queued already.
     int AsynKeepAliveNOW();
     // The one send step of every request: takes a number when clientNo is 0
-    // (written back), wraps the codec output of an inner message (or its
-    // scrambled form) in an envelope and queues it, at the tail unless the
-    // options say otherwise. 0, 171132 or 171144.
+    // (written back) and queues the payload with PutProtoData. 0 or 171132.
     int AsynSendProtoData(std::uint32_t& clientNo, std::uint32_t type, const std::uint8_t* payload, std::size_t length,
                           const EnvelopeOptions& options = {});
+    // Wraps the codec output of an inner message (or its scrambled form) in an
+    // envelope with the number as given and queues it, at the tail unless the
+    // options say otherwise. 0 or 171132.
+    int PutProtoData(std::uint32_t clientNo, std::uint32_t type, const std::uint8_t* payload, std::size_t length,
+                     const EnvelopeOptions& options = {});
     // Queues the frame of a complete envelope (its type and number already
-    // set) at the tail, or at the head: 0, 171132 when it cannot be
-    // serialised, 171144 when the queue is full.
+    // set) at the tail, or at the head: 0, or 171132 when it cannot be
+    // serialised.
     int PutEnvelope(const MsgLiteInner& envelope, bool atHead);
     // Waits until the request thread has handed the request with this number
     // to the transport (or failed it): false when the time ran out first.
     bool WaitUntilSent(std::uint32_t clientNo, int timeoutMs);
 
-    // Replies. A received frame waits while the response queue is full; only
-    // what routes it is read here, the response thread reads the rest.
+    // Replies. Only what routes a received frame is read here, the response
+    // thread reads the rest.
     void OnReceiveFrame(std::vector<std::uint8_t> frame);
+    // Queues the record and wakes the response thread. A response thread
+    // that ended with the stop is not started again: it would run the
+    // handlers on a core that is going.
     void PutResMessage(const ReqMessage& record);
+    // The head of the response queue, removed: 0, or 171131 when it is empty.
     int GetResMessage(ReqMessage& record);
     std::size_t ResQueueLength() const;
-    // Answers the pending requests that waited longer than the time-out.
+    // Answers the pending requests that waited longer than the time-out
+    // (call frames with Connector_Expired); the others stay in the table,
+    // timed out, until their locally made reply is handled.
     void TimeOutCheck();
-    // Milliseconds until the oldest pending request times out; the reply
-    // time-out when none is pending.
+    // Milliseconds the response thread waits: until the oldest pending entry,
+    // timed-out ones included, times out; a second once that has passed;
+    // 86,400 seconds when nothing is pending.
     std::int64_t NextTimeOut() const EXCLUDES(pendingLock_);
 
     // One round of each thread; the threads run them in a loop. A round of
@@ -167,11 +162,20 @@ public:
     void ProcessResponse();
 
 private:
+    // States of a pending entry: written, and answered by the time-out.
+    static constexpr int kPendingSent = 0;
+    static constexpr int kPendingTimedOut = 4;
+
     struct _RvTimeOutCheckInfo {
         std::uint32_t type = 0;
+        int state = kPendingSent;
         std::int64_t sendTimeMs = 0;
-        std::string callId;
+        std::string callId;  // of a call frame, at most 64 characters
     };
+
+    // The bodies of the request and response threads.
+    void DoReqProc_RVserviceManage();
+    void DoResProc_RVserviceManage();
 
     void putLocalReply(std::uint32_t type, std::uint32_t clientNo, std::uint32_t code);
     // Answers every pending request with the code (call frames with
@@ -181,17 +185,12 @@ private:
     // The pending table and its order by send time, kept together.
     void addPending(std::uint32_t number, _RvTimeOutCheckInfo info) REQUIRES(pendingLock_);
     void erasePending(std::map<std::uint32_t, _RvTimeOutCheckInfo>::iterator it) REQUIRES(pendingLock_);
-    // True when the request thread waits for room in the send window and
-    // there is room now: the caller wakes it after releasing the lock.
-    bool windowReopened() REQUIRES(pendingLock_);
     std::int64_t nextTimeOut(std::int64_t now) const REQUIRES(pendingLock_);
     // NextTimeOut for the response thread's wait; it is kept, so that a
     // request sent meanwhile wakes the thread only when it times out earlier.
     std::int64_t planResponseWait() EXCLUDES(pendingLock_);
     // Hands out one received or locally made frame.
     void handleResponse(const ReqMessage& record);
-    void rememberAnsweredLocally(std::uint32_t clientNo) REQUIRES(pendingLock_);
-    bool answeredLocally(std::uint32_t clientNo) const EXCLUDES(pendingLock_);
     void connectorErrorRule(const MsgLiteInner& envelope);
     void dispatch(const std::map<std::uint32_t, Handler>& handlers, const MsgLiteInner& envelope);
     bool takeRequests(std::vector<ReqMessage>& batch) EXCLUDES(roundLock_, pendingLock_);
@@ -214,18 +213,11 @@ private:
     std::map<std::uint32_t, _RvTimeOutCheckInfo> pending_ GUARDED_BY(pendingLock_);
     // (send time, number) of every pending entry, oldest first.
     std::set<std::pair<std::int64_t, std::uint32_t>> sendOrder_ GUARDED_BY(pendingLock_);
-    std::size_t sendWindow_ GUARDED_BY(pendingLock_) = kSendWindow;
-    // The request thread found the window full and waits for room.
-    bool windowFull_ GUARDED_BY(pendingLock_) = false;
     // When the response thread next checks the time-outs (os_get_time_ms):
     // the end of its current wait, or earlier when a request sent meanwhile
     // times out earlier. Lowered under the pending lock; read without it
     // after every round.
     std::atomic<std::int64_t> timeOutCheckAtMs_{0};
-    // Numbers answered locally whose late replies are dropped; bounded,
-    // oldest forgotten first.
-    std::deque<std::uint32_t> answeredOrder_ GUARDED_BY(pendingLock_);
-    std::unordered_set<std::uint32_t> answered_ GUARDED_BY(pendingLock_);
 
     mutable platform::Mutex addressLock_;
     std::string sdkVersion_ GUARDED_BY(addressLock_);

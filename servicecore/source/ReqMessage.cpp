@@ -3,7 +3,6 @@
 void ReqMessage::Init() {
     clientNo = -1;
     type = 0;
-    local = false;
     data_.clear();
     file_.clear();
 }

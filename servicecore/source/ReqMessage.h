@@ -30,13 +30,6 @@ public:
 
     std::int32_t clientNo = -1;
     std::uint32_t type = 0;
-    // Set on replies the core made itself (time-out, send failure, login
-    // start); they are never mistaken for a late reply of the service.
-    bool local = false;
-    // Set on requests put at the head of the queue (logins, confirmations,
-    // reports) and on keep-alive orders: they leave even while the send
-    // window is full.
-    bool urgent = false;
 
 private:
     std::vector<std::uint8_t> data_;

@@ -21,8 +21,7 @@ struct RequestFrame {
 };
 
 // 0 when queued; 171132 when the inner message or the envelope cannot be
-// serialised (a number taken from the counter stays written back); 171144
-// when the queue is full.
+// serialised (a number taken from the counter stays written back).
 int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google::protobuf::MessageLite& inner,
                   const RequestFrame& frame);
 

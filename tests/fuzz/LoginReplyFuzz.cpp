@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::RecordingEvents events;
         const int result = onAsynlogin(session, events, envelope);
 
-        require(events.connects.size() == 1 && events.outcomes() - events.pushes == 1);
+        require(events.connects.size() == 1 && events.outcomes() == 1);
         const auto& login = events.connects.front();
         require(login.clientNo == fuzz::kClientNo && static_cast<int>(login.reason) == result);
         const bool read = login.reason == rvcode::OK && size > 0;
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(login.withJson == read);
         if (!read) {
             require(session.token().empty() && session.connectorId().empty());
-            require(events.traceOrders == 0 && events.confirmCounts == 0 && events.pushes == 0);
+            require(events.traceOrders == 0 && events.confirmCounts == 0 && events.orders == 0);
         }
     }
     return 0;

@@ -85,7 +85,7 @@ public:
     int traceOrders = 0;
     int confirmCounts = 0;
 
-    // Replies and pushes handed out: at most one per frame.
+    // Replies and pushes handed out, the orders apart: at most one per frame.
     std::size_t outcomes() const {
         return connects.size() + logouts.size() + sends.size() + syncs.size() + messages.size() + versions.size() +
                others.size() + pushes;
@@ -156,12 +156,15 @@ public:
         require(text != nullptr);
         ++pushes;
     }
-    void onTransferOrder(const TransferOrder&) override { ++pushes; }
-    void onSpeedTestOrder(const SpeedTestOrder&) override { ++pushes; }
-    void onAddressFileOrder(const wire::AddressFileNotice&) override { ++pushes; }
+    // The service's orders: a push of one, or a login reply, may carry
+    // several (a speed test per server); they are counted apart.
+    void onTransferOrder(const TransferOrder&) override { ++orders; }
+    void onSpeedTestOrder(const SpeedTestOrder&) override { ++orders; }
+    void onAddressFileOrder(const wire::AddressFileNotice&) override { ++orders; }
 
     std::vector<Result> others;
     std::size_t pushes = 0;
+    std::size_t orders = 0;
 };
 
 }  // namespace fuzz

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <arpa/inet.h>
@@ -113,25 +114,27 @@ TEST(Pipeline, ReplyOfAnotherTypeFailsTheRequestAndIsStillHandled) {
     EXPECT_EQ(h.pending(), 0u);
 }
 
-TEST(Pipeline, AReplyAfterAMismatchIsNoSecondResult) {
+// The request's own reply, coming after a reply of another type, is handled
+// too: a second result for the same number.
+TEST(Pipeline, AReplyAfterAMismatchIsASecondResult) {
     ServiceHarness h;
     ASSERT_TRUE(h.login());
     h.fake.script(27, {answer(200, "", 29), answer(200)});
     std::uint32_t number = h.send(27);
-    std::uint32_t later = h.send(23);
     auto resultsOfType27 = [&] {
         std::vector<std::uint32_t> codes;
         for (const auto& call : h.calls) {
             if (!call.push && call.clientNo == number && call.type == 27) codes.push_back(call.code);
         }
+        std::sort(codes.begin(), codes.end());
         return codes;
     };
-    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, later).empty() && !resultsOfType27().empty(); }));
+    ASSERT_TRUE(h.waitFor([&] { return resultsOfType27().size() == 2; }));
     std::lock_guard lock(h.mutex);
-    EXPECT_EQ(resultsOfType27(), std::vector<std::uint32_t>{rvcode::TYPE_MISMATCH}) << "the late reply is dropped";
+    EXPECT_EQ(resultsOfType27(), (std::vector<std::uint32_t>{200, rvcode::TYPE_MISMATCH}));
 }
 
-TEST(Pipeline, UnansweredRequestTimesOutAndItsLateReplyIsDropped) {
+TEST(Pipeline, UnansweredRequestTimesOutAndItsLateReplyIsASecondResult) {
     ServiceHarness h;
     h.useManualClock();
     ASSERT_TRUE(h.login());
@@ -149,12 +152,11 @@ TEST(Pipeline, UnansweredRequestTimesOutAndItsLateReplyIsDropped) {
     // The time-out probes the connection with a keep-alive at once.
     EXPECT_TRUE(h.fake.waitForBeats(beatsBefore + 2, 5000));
 
-    // The reply that finally comes is not a second result for the same number.
+    // The reply that finally comes is handled under its type as well.
     h.fake.releaseHeld();
-    h.fake.script(29, {answer(200)});
-    std::uint32_t next = h.send(29);
-    ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, next).empty(); }));
-    EXPECT_EQ(codesFor(h.callsSnapshot(), number), std::vector<std::uint32_t>{rvcode::TIME_OUT_RESPONSE});
+    ASSERT_TRUE(h.waitFor([&] { return codesFor(h.calls, number).size() == 2; }));
+    EXPECT_EQ(codesFor(h.callsSnapshot(), number), (std::vector<std::uint32_t>{rvcode::TIME_OUT_RESPONSE, 200}));
+    EXPECT_EQ(h.pending(), 0u);
 }
 
 // Requests that time out together probe the connection with one keep-alive:
@@ -230,18 +232,18 @@ TEST(Pipeline, TimeOutsFollowTheSendOrder) {
     EXPECT_EQ(h.pending(), 0u);
 }
 
-// A burst beyond the send window waits in the request queue, in the order it
-// was queued, and leaves as replies make room; the core's own requests at the
-// head pass a full window.
-TEST(Pipeline, ASendWindowHoldsABurstInItsOrder) {
+// A burst leaves whole, in the order it was queued, without waiting for any
+// reply: every request of it is pending at once, and a request put at the
+// head afterwards follows it.
+TEST(Pipeline, ABurstLeavesWholeInItsOrder) {
     ServiceHarness h;
     ASSERT_TRUE(h.login());
-    h.manage->SetSendWindow(2);
     h.fake.script(23, {held(200)});
     std::vector<std::uint32_t> burst;
-    for (int i = 0; i < 5; ++i) burst.push_back(h.send(23));
-    ASSERT_TRUE(h.fake.waitForRequests(3, 5000));
-    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 2; }));
+    for (int i = 0; i < 300; ++i) burst.push_back(h.send(23));
+    ASSERT_TRUE(h.fake.waitForRequests(1 + burst.size(), 10000));
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == burst.size(); }));
+    EXPECT_EQ(h.manage->ReqQueueLength(), 0u);
 
     std::uint32_t urgent = 0;
     const std::string payload("\x02\x08\x01", 3);
@@ -250,22 +252,18 @@ TEST(Pipeline, ASendWindowHoldsABurstInItsOrder) {
     ASSERT_EQ(h.manage->AsynSendProtoData(urgent, 27, reinterpret_cast<const std::uint8_t*>(payload.data()),
                                           payload.size(), atHead),
               0);
-    ASSERT_TRUE(h.fake.waitForRequests(4, 5000));
-    EXPECT_EQ(h.fake.requests()[3].envelope.protoclientno(), urgent);
-    EXPECT_EQ(h.manage->ReqQueueLength(), 3u) << "the rest of the burst waits for room";
+    ASSERT_TRUE(h.fake.waitForRequests(2 + burst.size(), 5000));
+    EXPECT_EQ(h.fake.requests().back().envelope.protoclientno(), urgent);
 
-    // Each release answers what is out; the next two leave.
-    for (std::size_t seen : {6u, 7u}) {
-        h.fake.releaseHeld();
-        ASSERT_TRUE(h.fake.waitForRequests(seen, 5000)) << seen;
-    }
     h.fake.releaseHeld();
-    ASSERT_TRUE(h.waitFor([&] {
-        for (std::uint32_t number : burst) {
-            if (codesFor(h.calls, number).empty()) return false;
-        }
-        return true;
-    }));
+    ASSERT_TRUE(h.waitFor(
+        [&] {
+            for (std::uint32_t number : burst) {
+                if (codesFor(h.calls, number).empty()) return false;
+            }
+            return true;
+        },
+        10000));
     std::vector<std::uint32_t> sentOrder;
     for (const auto& request : h.fake.requests()) {
         if (request.envelope.prototype() == 23) sentOrder.push_back(request.envelope.protoclientno());
@@ -273,7 +271,7 @@ TEST(Pipeline, ASendWindowHoldsABurstInItsOrder) {
     EXPECT_EQ(sentOrder, burst);
     auto calls = h.callsSnapshot();
     for (std::uint32_t number : burst) EXPECT_EQ(codesFor(calls, number), std::vector<std::uint32_t>{200}) << number;
-    EXPECT_EQ(codesFor(calls, urgent), std::vector<std::uint32_t>{200});
+    EXPECT_TRUE(h.waitFor([&] { return codesFor(h.calls, urgent) == std::vector<std::uint32_t>{200}; }));
 }
 
 TEST(Pipeline, ShortenedReplyTimeOut) {
@@ -355,12 +353,11 @@ TEST(Pipeline, BadLengthsCloseTheConnection) {
     }
 }
 
-// While the handlers fall behind, received frames wait for room in the
-// response queue instead of piling up there; none is lost.
-TEST(Pipeline, ReceivedFramesWaitForRoomInTheResponseQueue) {
+// While the handlers fall behind, received frames wait in the response
+// queue; none is lost and they are handled in the order they came.
+TEST(Pipeline, ReceivedFramesWaitInTheResponseQueue) {
     ServiceHarness h;
     ASSERT_TRUE(h.login());
-    h.manage->SetQueueLimits(4, 1 << 20);
     std::size_t before = h.callsSnapshot().size();
     {
         std::lock_guard lock(h.mutex);
@@ -368,13 +365,16 @@ TEST(Pipeline, ReceivedFramesWaitForRoomInTheResponseQueue) {
     }
     MsgLiteInner push;
     push.set_prototype(19);
-    std::string frames;
-    for (int i = 0; i < 20; ++i) {
+    auto frameOf = [&push](int i) {
         push.set_protodata(std::to_string(i));
-        frames += fakeim::FakeImService::frame(push);
-    }
+        return fakeim::FakeImService::frame(push);
+    };
+    h.fake.sendRaw(frameOf(0));
+    ASSERT_TRUE(h.waitFor([&] { return h.handlersWaiting == 1; })) << "the first frame's handler waits";
+    std::string frames;
+    for (int i = 1; i < 20; ++i) frames += frameOf(i);
     h.fake.sendRaw(frames);
-    EXPECT_FALSE(h.waitFor([&] { return h.manage->ResQueueLength() > 4; }, 300));
+    EXPECT_TRUE(h.waitFor([&] { return h.manage->ResQueueLength() == 19; })) << "the others wait in the queue";
     {
         std::lock_guard lock(h.mutex);
         h.holdHandlers = false;
@@ -497,7 +497,8 @@ TEST(Pipeline, LoginToAConnectionThatNeverBecomesUsable) {
     ::close(listener);
 }
 
-TEST(Pipeline, StopAnswersEveryRequestStillWaiting) {
+// The stop answers nothing: the requests still waiting get no result.
+TEST(Pipeline, StopLeavesTheRequestsStillWaitingUnanswered) {
     ServiceHarness h;
     ASSERT_TRUE(h.login());
     h.fake.script(23, {});
@@ -505,10 +506,8 @@ TEST(Pipeline, StopAnswersEveryRequestStillWaiting) {
     ASSERT_TRUE(h.waitFor([&] { return h.pending() == 3; }));
     h.manage->Stop();
     auto calls = h.callsSnapshot();
-    for (std::uint32_t number : numbers) {
-        EXPECT_EQ(codesFor(calls, number), std::vector<std::uint32_t>{rvcode::CANCELLED_BY_LOGIN}) << number;
-    }
-    EXPECT_EQ(h.pending(), 0u);
+    for (std::uint32_t number : numbers) EXPECT_TRUE(codesFor(calls, number).empty()) << number;
+    EXPECT_EQ(h.pending(), 3u);
 }
 
 TEST(Pipeline, StopJoinsTheThreadsAndIsIdempotent) {
@@ -522,6 +521,13 @@ TEST(Pipeline, StopJoinsTheThreadsAndIsIdempotent) {
     h.manage->Start();  // no restart once stopping has begun
     EXPECT_FALSE(h.waitFor([&] { return h.manage->ReqQueueLength() == 0; }, 300))
         << "a restarted request thread would have taken the request";
+
+    // A frame that still arrives waits in the response queue: no response
+    // thread is started again to hand it to a handler of a core that goes.
+    const std::size_t calls = h.callsSnapshot().size();
+    h.fake.push(19, "late");
+    ASSERT_TRUE(h.waitFor([&] { return h.manage->ResQueueLength() == 1; }));
+    EXPECT_FALSE(h.waitFor([&] { return h.calls.size() > calls; }, 300)) << "a restarted response thread handled it";
 }
 
 }  // namespace

@@ -176,11 +176,15 @@ public:
     std::vector<std::pair<int, std::string>> callEvents;
     std::vector<std::size_t> pendingAtCallEvents;  // requests pending when each event came
     bool holdHandlers = false;                     // handlers wait while set (under mutex)
+    int handlersWaiting = 0;                       // handlers waiting for holdHandlers to clear
 
 private:
     void record(bool push, const MsgLiteInner& e) {
         std::unique_lock lock(mutex);
+        ++handlersWaiting;
+        changed.notify_all();
         changed.wait(lock, [this] { return !holdHandlers; });
+        --handlersWaiting;
         calls.push_back({push, e.prototype(), e.protoclientno(), e.protoerrorcode(), e.protodata(), e.protoencrypt()});
         changed.notify_all();
     }
