@@ -18,6 +18,7 @@
 #include "servicecore/source/RequestFrames.h"
 #include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/dravikinterface.h"
+#include "tcp/exosip/source/os_time.h"
 
 namespace {
 
@@ -84,19 +85,12 @@ std::string resultText(const UserAuthRespInner& reply) {
 
 }  // namespace
 
-std::string login_timestamp(std::int64_t secondsSinceEpoch) {
-    std::time_t when = static_cast<std::time_t>(secondsSinceEpoch);
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-    return text;
-}
-
 int MakeLoginSig(const std::string& userName, const std::string& token, const std::string& appId,
                  std::string& timestamp, std::string& signature) {
     if (userName.empty() || token.empty() || appId.empty()) return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT);
-    timestamp = login_timestamp(std::time(nullptr));
+    char now[15];
+    os_timestamp_string(now);
+    timestamp = now;
     std::string input = appId + userName + timestamp + token;
     signature = platform::md5HexUppercase(input);
     wipe_text(input);
@@ -184,7 +178,6 @@ int Asynlogout(RVserviceManage& manage, LoginSession& session, std::uint32_t& cl
     frame.type = kLogoutType;
     frame.traceName = "Asynlogout";
     int result = queue_request(manage, clientNo, request, frame);
-    session.wipeCredentials();
     if (result == 0) RV_TRACE("Asynlogout,protoclientno=%u", clientNo);
     return result;
 }
@@ -203,7 +196,7 @@ int onAsynlogin(LoginSession& session, ServiceEvents& events, const MsgLiteInner
             code = rvcode::MESSAGE_CODEC_ERROR;
         } else {
             authState = static_cast<int>(reply.authstate());
-            if (reply.has_connectorid()) session.setConnectorId(reply.connectorid());
+            session.setConnectorId(reply.connectorid());
             text = resultText(reply);
             haveText = true;
             if (reply.has_authtoken()) {
@@ -211,14 +204,13 @@ int onAsynlogin(LoginSession& session, ServiceEvents& events, const MsgLiteInner
                 RV_TRACE("onAsynlogin,authtoken set");
             }
             if (reply.has_transferpolicy()) {
-                authState = reply.transferpolicy().type() == 1 ? 3 : 2;
-                bool added = false;
-                for (const ServerAddr& address : reply.transferpolicy().addr()) {
+                const TransferPolicy& transfer = reply.transferpolicy();
+                authState = transfer.type() == 1 ? 3 : 2;
+                for (const ServerAddr& address : transfer.addr()) {
                     if (!address.has_ip()) continue;
                     events.onTransferAddress(address.ip(), address.port(), address.has_type() ? address.type() : 1);
-                    added = true;
                 }
-                if (added) events.onTransferAddressesDone();
+                if (transfer.addr_size() > 0) events.onTransferAddressesDone();
             }
             if (reply.has_ipspeedtestpolicy()) {
                 const IpSpeedTestPolicy& policy = reply.ipspeedtestpolicy();

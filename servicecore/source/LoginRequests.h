@@ -23,15 +23,14 @@ inline constexpr std::uint32_t kPushLogUploadType = 7;
 int Asynlogin(RVserviceManage& manage, LoginSession& session, ServiceEvents& events, std::uint32_t& clientNo,
               const char* userName, const char* secret, const char* appId, int authType, std::uint32_t deviceKind,
               bool store, const char* deviceId, int networkType, int mode, const char* timestamp);
-// The login signature: the local time as yyyyMMddHHmmss and the upper-case
-// MD5 of application id, user name, timestamp and token. 0 or 171130.
+// The login signature: the local time as yyyyMMddHHmmss (os_timestamp_string)
+// and the upper-case MD5 of application id, user name, timestamp and token.
+// 0 or 171130.
 int MakeLoginSig(const std::string& userName, const std::string& token, const std::string& appId,
                  std::string& timestamp, std::string& signature);
-// The timestamp of a login signature at the given time.
-std::string login_timestamp(std::int64_t secondsSinceEpoch);
 // A re-login from the kept login data, or with the held token: 0, 171133 or 171132.
 int AsynRelogin(RVserviceManage& manage, LoginSession& session, std::uint32_t& clientNo, int networkType);
-// 0 or 171132. The kept credentials are wiped once the logout is queued.
+// 0 or 171132. The login data stay for the next login to replace.
 int Asynlogout(RVserviceManage& manage, LoginSession& session, std::uint32_t& clientNo);
 
 int onAsynlogin(LoginSession& session, ServiceEvents& events, const MsgLiteInner& envelope);

@@ -3,7 +3,9 @@
 // session state of the connector: the held authentication token and the
 // connector id. Shared by the caller's thread (login, logout), the response
 // thread (login reply) and the re-login, so every access takes the lock.
-// Credentials (secret, caller-made timestamp, token) are wiped at logout.
+// The login data stay after a logout until the next login replaces them;
+// credentials (secret, caller-made timestamp, token) are wiped when the
+// session object goes.
 
 #include <cstdint>
 #include <string>

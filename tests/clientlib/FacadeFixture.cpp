@@ -4,7 +4,7 @@
 #include "clientlib/MessageVersionStore.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "servicecore/source/LoginRequests.h"
+#include "tcp/exosip/source/os_time.h"
 #include "wire/MsgLiteBuffer.h"
 #include "tests/support/MainLoopWait.h"
 #include "tests/support/fakeim/CannedReplies.h"
@@ -49,7 +49,9 @@ RVLoginInfo FacadeTest::loginInfo(std::uint32_t authType) const {
     if (authType == 1) info.appToken = kAppToken;
     if (authType == 3) info.userPassword = kPassword;
     if (authType == 4) {
-        info.timestamp = login_timestamp(std::time(nullptr));
+        char timestamp[15];
+        os_timestamp_string(timestamp);
+        info.timestamp = timestamp;
         info.MD5Token = fakeim::FakeLoginService::signature(kAppKey, kAccount, *info.timestamp, kAppToken);
     }
     return info;

@@ -7,7 +7,6 @@
 
 #include <cJSON.h>
 
-#include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/NetworkTypes.h"
 #include "servicecore/source/servicecore.h"
 #include "tcp/exosip/source/os_time.h"
@@ -86,11 +85,12 @@ void ClientFixture::TearDown() {
 
 std::uint32_t ClientFixture::loginAndWait(int authType) {
     std::uint32_t clientNo = 0;
-    std::string timestamp = login_timestamp(std::time(nullptr));
+    char timestamp[15];
+    os_timestamp_string(timestamp);
     std::string secret = authType == 3 ? kPassword : kAppToken;
     if (authType == 4) secret = fakeim::FakeLoginService::signature(kAppId, kUser, timestamp, kAppToken);
     EXPECT_EQ(KWBClient::login(&clientNo, kUser, secret.c_str(), kAppId, 1, kDevice, NETWORK_WIFI, 1, authType,
-                               timestamp.c_str()),
+                               timestamp),
               0);
     EXPECT_NE(clientNo, 0u);
     SlotCall done = recorder().waitFor("onConnect", clientNo);

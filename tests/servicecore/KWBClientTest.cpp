@@ -467,7 +467,7 @@ TEST_F(KWBClientTest, TheLoginReplysLogOrderReachesTheApplication) {
     EXPECT_LT(trace - calls.begin(), result - calls.begin()) << "the order before the login result";
 }
 
-TEST_F(KWBClientTest, LogoutEndsTheSessionAndWipesTheCredentials) {
+TEST_F(KWBClientTest, LogoutEndsTheSessionAndKeepsTheLoginData) {
     loginAndWait();
     std::uint32_t clientNo = 0;
     ASSERT_EQ(KWBClient::logout(&clientNo), 0);
@@ -477,9 +477,9 @@ TEST_F(KWBClientTest, LogoutEndsTheSessionAndWipesTheCredentials) {
     ASSERT_TRUE(waitForRequestsOf(21, 1));
     EXPECT_EQ(parsed<LogoutInner>(requestsOf(21)[0].plainData).deviceno(), kDevice);
     LoginData kept = KWBClient::core()->loginSession().data();
-    EXPECT_EQ(kept.secret, "");
-    EXPECT_FALSE(KWBClient::core()->loginSession().holdsToken());
+    EXPECT_EQ(kept.secret, kPassword) << "until the next login replaces them";
     EXPECT_EQ(kept.userName, kUser);
+    EXPECT_FALSE(KWBClient::core()->loginSession().holdsToken()) << "the pause drops the token";
 }
 
 TEST_F(KWBClientTest, ADroppedConnectionLogsInAgainWithTheToken) {

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/foundation/Digest.h"
+#include "tcp/exosip/source/os_text.h"
 
 namespace {
 
@@ -86,8 +87,9 @@ std::string query_value(const std::string& text) {
 }
 
 std::string path_file_name(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? path : path.substr(slash + 1)).substr(0, 255);
+    std::string name;
+    os_basename_copy(name, path, 255);
+    return name;
 }
 
 int read_upload_reply(const char* body, int& result, std::uint32_t* offset) {

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <utility>
 
-#include "servicecore/source/LoginRequests.h"
+#include "tcp/exosip/source/os_time.h"
 #include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/NetworkTypes.h"
 
@@ -60,9 +60,10 @@ bool CallParty::signIn() {
     core->setServiceAddress("test-1.0", "127.0.0.1", port);
     core->connection().dravik_core_set_login_requested(true);
     std::uint32_t clientNo = 0;
-    const std::string timestamp = login_timestamp(std::time(nullptr));
+    char timestamp[15];
+    os_timestamp_string(timestamp);
     if (core->login(clientNo, account.c_str(), kPassword, kAppId, 3, 1, ("device-" + account).c_str(), NETWORK_WIFI, 1,
-                    timestamp.c_str()) != 0) {
+                    timestamp) != 0) {
         return false;
     }
     return waitForNote("connect(200)");

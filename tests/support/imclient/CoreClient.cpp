@@ -8,7 +8,7 @@
 
 #include "media/RecordingMediaLayer.h"
 #include "servicecore/source/CustomerServiceRequests.h"
-#include "servicecore/source/LoginRequests.h"
+#include "tcp/exosip/source/os_time.h"
 #include "servicecore/source/NetworkTypes.h"
 #include "wire/SyncVersionList.h"
 #include "servicecore/source/servicecore.h"
@@ -87,14 +87,15 @@ bool CoreClient::login(int timeoutMs) {
     core_->connection().dravik_core_set_login_requested(true);
     std::uint32_t clientNo = 0;
     const bool password = credentials_.auth == Auth::Password;
-    const std::string timestamp = login_timestamp(std::time(nullptr));
+    char timestamp[15];
+    os_timestamp_string(timestamp);
     {
         std::lock_guard lock(lock_);
         loginResult_.reset();
     }
     if (core_->login(clientNo, credentials_.account.c_str(), credentials_.secret.c_str(), credentials_.appKey.c_str(),
                      password ? 3 : 1, 2, ("device-" + credentials_.account).c_str(), NETWORK_WIFI, 1,
-                     timestamp.c_str()) != 0) {
+                     timestamp) != 0) {
         return false;
     }
     std::unique_lock lock(lock_);

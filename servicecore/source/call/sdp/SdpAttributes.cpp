@@ -1,5 +1,7 @@
 #include "servicecore/source/call/sdp/SdpAttributes.h"
 
+#include "tcp/exosip/source/os_text.h"
+
 namespace {
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -28,15 +30,17 @@ const char* SdpAttributes::directionWord() const {
 }
 
 void SdpAttributes::setAttribute(std::string_view text) {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos) {
-        if (text == "recvonly") setRecvOnly();
-        if (text == "sendrecv") setSendRecv();
-        if (text == "sendonly") setSendOnly();
-        if (text == "inactive") setInactive();
+    std::string value(text);
+    int noColon = 0;
+    std::string name = StringSplitFirst(value, ":", noColon);
+    if (noColon) {
+        if (value == "recvonly") setRecvOnly();
+        if (value == "sendrecv") setSendRecv();
+        if (value == "sendonly") setSendOnly();
+        if (value == "inactive") setInactive();
         return;
     }
-    values_.emplace_back(std::string(text.substr(0, colon)), std::string(text.substr(colon + 1)));
+    values_.emplace_back(std::move(name), std::move(value));
 }
 
 void SdpAttributes::copyDirections(const SdpAttributes& source) {
