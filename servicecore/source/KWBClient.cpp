@@ -1,7 +1,6 @@
 #include "servicecore/source/KWBClient.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -43,14 +42,12 @@ struct TraceSettings {
     std::string mediaLogPath = "./rvmediaConsole.log";
 };
 
-// The flat interface's process-wide state. Never destroyed: a process that
-// exits without unInitialize stops the core from an exit hook, after which
-// the core's threads are gone.
+// The flat interface's process-wide state. Never destroyed: the core's
+// threads of a process that exits without unInitialize may still use it.
 struct Interface {
     CoreHolder core;
     // initialize and unInitialize, one at a time.
     platform::Mutex lifeLock;
-    bool exitHookInstalled GUARDED_BY(lifeLock) = false;
     platform::Mutex settingsLock;
     TraceSettings trace GUARDED_BY(settingsLock);
     NetworkSettings network GUARDED_BY(settingsLock);
@@ -276,12 +273,6 @@ int initialize(const KWBCallbackInterface* callbacks) {
     applyMediaTrace(core);
     applyLogFiles(core);
     core.callAction().Run();
-    if (!s.exitHookInstalled) {
-        // A process that ends without unInitialize still stops the core's
-        // threads before it goes.
-        s.exitHookInstalled = true;
-        std::atexit([] { unInitialize(); });
-    }
     return 0;
 }
 
@@ -390,7 +381,7 @@ void appEnterBackground() {
 }
 
 void setPrivateCloud(const char* companyId, const char* companyPassword) {
-    if (!companyId || !*companyId || !companyPassword || !*companyPassword) {
+    if (!companyId || !companyPassword) {
         RV_TRACE("setPrivateCloud, company id or password missing, nothing changed");
         return;
     }
@@ -499,7 +490,7 @@ int getPersonInfo(std::uint32_t* clientNo, const char* account) {
 }
 
 void setGeographical(double latitude, double longitude) {
-    RV_TRACE("setGeographical latitude=%f, longitude=%f\n", latitude, longitude);
+    RV_TRACE("setGeographical latitude=%f, longitude=%f", latitude, longitude);
     Interface& s = state();
     platform::MutexLock lock(s.settingsLock);
     s.position = {latitude, longitude};

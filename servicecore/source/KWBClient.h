@@ -8,8 +8,7 @@
 //
 // Every function may be called from any thread. A call that needs the core
 // holds it until it returns, so unInitialize() on another thread waits for
-// the calls in progress and the calls after it answer 171003. A process that
-// ends without unInitialize() has it run on the way out.
+// the calls in progress and the calls after it answer 171003.
 
 #include <cstdint>
 #include <functional>
@@ -41,8 +40,8 @@ void setTraceFlag(int enabled, const char* path, int level, const char* crashLog
 // bytes): the length written, or 171030 for a missing argument or short buffer.
 int encryptData(std::uint8_t* out, int outSize, const char* text, const char* key);
 
-// 0; connector address and SDK version of the logins, and the file server
-// (none when fileHost is empty); both join the server address list.
+// 0; connector address and SDK version of the logins, and the file server;
+// both join the server address list.
 int setServiceAddress(const char* sdkVersion, const char* connectorHost, int connectorPort, const char* fileHost,
                       int filePort);
 // Loads the server address list "ServerAddr.xml" and chooses a connector, a
@@ -53,8 +52,8 @@ void appEnterBackground();
 // The private cloud's company id and password: from now on the log upload,
 // the speed-measurement result upload and the server address list's
 // download sign with them, and so do attachments sent with privateCloud().
-// Both texts must be given and not empty, else nothing changes. They stay
-// in force across initialisations; no core needed.
+// Both texts must be given (an empty one counts), else nothing changes. They
+// stay in force across initialisations; no core needed.
 void setPrivateCloud(const char* companyId, const char* companyPassword);
 // The company id and password in force: the private cloud's, else those of
 // the settings.

@@ -54,7 +54,6 @@ void ServerAddressBook::addServiceAddress(const std::string& host, int port, con
     connector.host = host.substr(0, 31);
     connector.port = static_cast<std::uint32_t>(port);
     m_ServiceCoreProxyAddrMap.insert(connector);
-    if (fileHost.empty()) return;
     files_.SetFileServer(fileHost, filePort);
     _service_core_proxyAddr fileServer;
     fileServer.type = kServerFile;

@@ -79,8 +79,8 @@ public:
     TransferCoordinator& transfers() { return m_transfers; }
     FileCredentials& fileCredentials() { return m_credentials; }
 
-    // Connector address and SDK version of the logins; a file server too
-    // when fileHost is not empty. Both join the address list.
+    // Connector address and SDK version of the logins, and the file server;
+    // both join the address list.
     int setServiceAddress(const std::string& sdkVersion, const std::string& host, int port,
                           const std::string& fileHost = {}, int filePort = 0);
 

@@ -100,8 +100,8 @@ TEST_F(ClientLifeTest, CallsRacingUninitialiseFindACoreOrNone) {
     EXPECT_EQ(unexpected.load(), 0);
 }
 
-// A process that ends without unInitialize ends: the core's threads are woken
-// and joined on the way out.
+// A process that ends without unInitialize ends, its core's threads still
+// waiting.
 TEST_F(ClientLifeTest, AProcessThatEndsWithoutUninitialiseEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

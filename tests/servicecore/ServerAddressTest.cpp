@@ -90,6 +90,30 @@ protected:
     std::unique_ptr<DravikCore> core;
 };
 
+// A fixed service address: the logins go to its connector with its SDK
+// version, the transfers to its file server, and both join the list, an
+// empty file server too.
+TEST_F(ServerAddressTest, AServiceAddressIsAConnectorAndAFileServerOfTheList) {
+    struct Case {
+        const char* fileHost;
+        int filePort;
+    };
+    for (const Case& c : {Case{"10.2.0.5", 8090}, Case{"", 0}}) {
+        SCOPED_TRACE(c.fileHost);
+        core->addresses().proxyAddrMap().clear();
+        ASSERT_EQ(core->setServiceAddress("3.0.4r", "10.0.0.5", 8000, c.fileHost, c.filePort), 0);
+        EXPECT_EQ(connector().host, "10.0.0.5");
+        EXPECT_EQ(connector().port, 8000);
+        EXPECT_EQ(core->serviceManage().SdkVersion(), "3.0.4r");
+        EXPECT_EQ(core->fileClient().FileServer().host, c.fileHost);
+        EXPECT_EQ(core->fileClient().FileServer().port, c.filePort);
+        const auto entries = core->addresses().proxyAddrMap().entries();
+        EXPECT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries.count(proxy_addr_key(kServerConnector, "10.0.0.5", 8000)), 1u);
+        EXPECT_EQ(entries.count(proxy_addr_key(kServerFile, c.fileHost, static_cast<std::uint32_t>(c.filePort))), 1u);
+    }
+}
+
 TEST_F(ServerAddressTest, EachKindIsChosenByItsPolicy) {
     ASSERT_EQ(load(listText(7, section("Connector", {{"10.0.0.2", 8000, 0}, {"10.0.0.1", 8000, 2}}) +
                                    section("LVS", {{"10.1.0.2", 80, -1}, {"10.1.0.1", 80, 0}}) +
@@ -312,8 +336,10 @@ TEST_F(ServerOrderClientTest, TransfersAfterSetPrivateCloudSignWithItsCredential
     EXPECT_EQ(readFile(list), fileList(1)) << "refused: signed with the settings' credentials";
 
     KWBClient::setPrivateCloud("pharmacyab", nullptr);
-    KWBClient::setPrivateCloud("", "abc123");
+    KWBClient::setPrivateCloud(nullptr, "abc123");
     EXPECT_EQ(KWBClient::privateCloud().companyId, "tessaline") << "a missing text changes nothing";
+    KWBClient::setPrivateCloud("", "");
+    EXPECT_EQ(KWBClient::privateCloud().companyId, "") << "empty texts are given ones";
     KWBClient::setPrivateCloud("pharmacyab", "abc123");
     EXPECT_EQ(KWBClient::privateCloud().companyPassword, "abc123");
     ASSERT_EQ(order(3).slot, "onDownloadServerFile");
