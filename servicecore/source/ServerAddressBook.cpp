@@ -112,8 +112,8 @@ int ServerAddressBook::dravik_core_set_ServerArr(const char* path, const char* s
 
 void ServerAddressBook::announceLvs(const ChosenServer& chosen) {
     // The download server of bare-path attachment downloads is the load
-    // balancer the application is told of.
-    if (!chosen.host.empty()) files_.SetDownloadServer(chosen.host, chosen.port);
+    // balancer the application is told of, none when none was chosen.
+    files_.SetDownloadServer(chosen.host, chosen.port);
     if (announce_) announce_(chosen.host.c_str(), chosen.port);
 }
 

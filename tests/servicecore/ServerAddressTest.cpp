@@ -112,6 +112,14 @@ TEST_F(ServerAddressTest, AServiceAddressIsAConnectorAndAFileServerOfTheList) {
         EXPECT_EQ(entries.count(proxy_addr_key(kServerConnector, "10.0.0.5", 8000)), 1u);
         EXPECT_EQ(entries.count(proxy_addr_key(kServerFile, c.fileHost, static_cast<std::uint32_t>(c.filePort))), 1u);
     }
+
+    // Without a load balancer in the list, choosing one announces none, and
+    // the file client takes that as its download server first.
+    core->fileClient().SetDownloadServer("10.1.0.9", 80);
+    core->addresses().dravik_core_set_ServerArr_policy(1, kServerAnyKind);
+    ASSERT_EQ(lvs.chosen.size(), 1u);
+    EXPECT_EQ(lvs.chosen[0].host, "");
+    EXPECT_EQ(core->fileClient().DownloadServer().host, "");
 }
 
 TEST_F(ServerAddressTest, EachKindIsChosenByItsPolicy) {
