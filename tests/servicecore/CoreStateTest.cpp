@@ -9,6 +9,8 @@
 #include "MsgLite.pb.h"
 #include "UserAuth.pb.h"
 #include "media/RecordingMediaLayer.h"
+#include "platform/foundation/Digest.h"
+#include "servicecore/source/NetworkTypes.h"
 #include "servicecore/source/LoginRequests.h"
 #include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/servicecore.h"
@@ -106,6 +108,56 @@ TEST_F(CoreStateTest, ReloginCarriesTheTokenOrTheKeptCredentials) {
     EXPECT_EQ(withPassword.username(), "clerk01");
     EXPECT_EQ(withPassword.network(), 6u) << "none is sent as other";
     EXPECT_FALSE(queued[1].envelope.has_prototoken());
+}
+
+// The login the application starts sends its secret whole; the core keeps
+// at most 127 characters of it, and a re-login sends that copy: a type-4
+// login its timestamp and signature again, a type-1 login a signature made
+// anew over the kept token.
+TEST_F(CoreStateTest, TheFirstLoginSendsTheSecretWholeAndAReloginItsKeptCopy) {
+    const std::string secret(200, 's');
+    const std::string kept = secret.substr(0, 127);
+    const char* const callerTime = "20240101120000";
+    for (int authType : {1, 3, 4}) {
+        SCOPED_TRACE(authType);
+        std::uint32_t login = 0;
+        ASSERT_EQ(core->login(login, "clerk01", secret.c_str(), "pharmacy-app", authType, 2, "device-1", NETWORK_NONE,
+                              1, callerTime),
+                  0);
+        std::uint32_t relogin = 0;
+        ASSERT_EQ(AsynRelogin(core->serviceManage(), core->loginSession(), relogin, NETWORK_NONE), 0);
+        auto queued = drain();
+        ASSERT_EQ(queued.size(), 2u);
+        UserAuthInner again, first;
+        ASSERT_EQ(MsgLiteBuffer::Parse(&again, queued[0].envelope.protodata()), 0);
+        ASSERT_EQ(MsgLiteBuffer::Parse(&first, queued[1].envelope.protodata()), 0);
+        for (const UserAuthInner* sent : {&first, &again}) {
+            EXPECT_EQ(sent->authtype(), authType == 3 ? 3u : 1u);
+            EXPECT_EQ(sent->network(), 6u) << "no network is sent as other";
+            EXPECT_EQ(sent->username(), "clerk01");
+        }
+        switch (authType) {
+        case 1:
+            for (auto [sent, token] : {std::pair{&first, &secret}, std::pair{&again, &kept}}) {
+                ASSERT_EQ(sent->timestamp().size(), 14u);
+                EXPECT_EQ(sent->sig(), platform::md5HexUppercase("pharmacy-app" + std::string("clerk01") +
+                                                                 sent->timestamp() + *token));
+            }
+            break;
+        case 3:
+            EXPECT_EQ(first.pwd(), secret);
+            EXPECT_EQ(again.pwd(), kept);
+            EXPECT_FALSE(first.has_sig());
+            break;
+        case 4:
+            EXPECT_EQ(first.timestamp(), callerTime);
+            EXPECT_EQ(again.timestamp(), callerTime);
+            EXPECT_EQ(first.sig(), secret);
+            EXPECT_EQ(again.sig(), kept);
+            EXPECT_FALSE(again.has_pwd());
+            break;
+        }
+    }
 }
 
 TEST_F(CoreStateTest, AuthStateTables) {

@@ -412,6 +412,47 @@ TEST_F(KWBClientTest, AnAuthStatePushEndsTheSession) {
     EXPECT_EQ(logins.logins().size(), loginsBefore) << "no re-login";
 }
 
+// Once the application logged out no login is wanted: a connection state
+// the core reports before the logout's reply reaches the application with
+// 171004, and the connection is paused.
+TEST_F(KWBClientTest, AConnectionStateWhileNoLoginIsWantedIsReportedAs171004) {
+    loginAndWait();
+    fake.holdReplies(21);
+    std::uint32_t clientNo = 0;
+    ASSERT_EQ(KWBClient::logout(&clientNo), 0);
+    ASSERT_TRUE(waitForRequestsOf(21, 1));
+    UserAuthRespInner push;
+    push.set_authstate(1);
+    push.set_kickofftext("kicked");
+    fake.push(6, codec(push), false, 200);
+    SlotCall told = recorder().waitFor([](const SlotCall& c) { return c.slot == "onConnect" && c.clientNo == 0; });
+    ASSERT_EQ(told.slot, "onConnect");
+    EXPECT_EQ(told.reason, 171004u);
+    EXPECT_EQ(jsonMember(told.text, "kickoffText"), "kicked");
+    EXPECT_EQ(KWBClient::core()->connection().g_keepAliveIntervalMs(), 86400000) << "paused";
+}
+
+// An application that wants no message slots still has its pushes counted
+// and confirmed: the core's step runs without the slot behind it.
+TEST_F(KWBClientTest, TheCoresStepRunsWithoutTheApplicationsSlot) {
+    ASSERT_EQ(KWBClient::unInitialize(), 0);
+    KWBCallbackInterface withoutMessages = table;
+    withoutMessages.onReceiveMessage = nullptr;
+    ASSERT_EQ(KWBClient::initialize(&withoutMessages), 0);
+    ASSERT_EQ(KWBClient::setServiceAddress("test-1.0", "127.0.0.1", port, "127.0.0.1", 1), 0);
+    loginAndWait();
+    recorder().storedVersion = 42;
+    PushMsgInner message;
+    message.set_msgcontent("hello");
+    for (int i = 1; i <= 10; ++i) {
+        message.set_version(static_cast<std::uint64_t>(i));
+        fake.push(19, codec(message), false, 200);
+    }
+    ASSERT_TRUE(waitForRequestsOf(15, 1));
+    EXPECT_EQ(parsed<ConfirmMsgInner>(requestsOf(15)[0].plainData).version(), 42u);
+    EXPECT_EQ(recorder().count("onReceiveMessage"), 0u);
+}
+
 // A login reply is read whichever login it answers, one that no login of
 // this client asked for too: its orders are followed and its result reaches
 // the application.
