@@ -622,6 +622,30 @@ TEST_F(KWBClientTest, ARequestWithoutReplyTimesOut) {
     os_set_clock(nullptr);
 }
 
+// A login the application started that timed out leaves the table once its
+// time-out is handled: the next login the user starts is not refused as
+// another one still waiting.
+TEST_F(KWBClientTest, ALoginThatTimedOutHoldsBackNoLaterLogin) {
+    std::atomic<std::int64_t> now{os_get_time_ms()};
+    os_set_clock([&now] { return now.load(); });
+    fake.setSilent(true);
+    std::uint32_t first = 0;
+    ASSERT_EQ(KWBClient::login(&first, kUser, kPassword, kAppId, 1, kDevice, NETWORK_WIFI, 1, 3, nullptr), 0);
+    ASSERT_TRUE(waitForRequestsOf(20, 1));
+    now += 31000;
+    KWBClient::core()->transport().tool_1_wakeup();
+    EXPECT_EQ(
+        recorder().waitFor([&](const SlotCall& c) { return c.slot == "onConnect" && c.reason == 171137u; }).clientNo,
+        first);
+    std::size_t logins = 0;
+    EXPECT_EQ(KWBClient::core()->serviceManage().CountPending(kLoginType, logins), 0u);
+
+    std::uint32_t second = 0;
+    EXPECT_EQ(KWBClient::login(&second, kUser, kPassword, kAppId, 1, kDevice, NETWORK_WIFI, 1, 3, nullptr), 0);
+    KWBClient::unInitialize();
+    os_set_clock(nullptr);
+}
+
 // The requests still waiting when the library is uninitialised get no
 // result: the core goes without answering them.
 TEST_F(KWBClientTest, UninitialiseLeavesTheRequestsStillWaitingUnanswered) {
