@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <memory>
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
@@ -19,7 +18,7 @@ struct TraceState {
     std::atomic<bool> enabled{false};
     std::string path GUARDED_BY(lock);
     std::FILE* file GUARDED_BY(lock) = nullptr;
-    std::shared_ptr<const TraceLogCallback> callback GUARDED_BY(lock);
+    TraceLogCallback callback GUARDED_BY(lock);
 };
 
 // Never destroyed: the core's threads may still write a line while the
@@ -69,17 +68,13 @@ void trace_printf(const char* file, int line, const char* format, ...) {
         va_end(args);
     }
 
-    std::shared_ptr<const TraceLogCallback> callback;
-    {
-        platform::MutexLock lock(s.lock);
-        platform::Log::debug(text);
-        if (s.file) {
-            std::fprintf(s.file, "%s\n", text);
-            std::fflush(s.file);
-        }
-        callback = s.callback;
+    platform::MutexLock lock(s.lock);
+    platform::Log::debug(text);
+    if (s.callback) s.callback(0, text);
+    if (s.file) {
+        std::fprintf(s.file, "%s\n", text);
+        std::fflush(s.file);
     }
-    if (callback && *callback) (*callback)(0, text);
 }
 
 bool trace_enabled() { return state().enabled.load(); }
@@ -115,10 +110,9 @@ void trace_file_close() {
 }
 
 void trace_set_log_callback(TraceLogCallback callback) {
-    auto next = callback ? std::make_shared<const TraceLogCallback>(std::move(callback)) : nullptr;
     TraceState& s = state();
     platform::MutexLock lock(s.lock);
-    s.callback = std::move(next);
+    s.callback = std::move(callback);
 }
 
 int base64_encode_len(int n) { return (n + 2) / 3 * 4 + 1; }

@@ -22,8 +22,9 @@ void trace_set_flag(bool enabled, const std::string& path);
 bool trace_enabled();
 void trace_file_open();
 void trace_file_close();
-// The callback receives every line with level 0, after the trace lock is
-// released, so it may itself write trace lines.
+// The callback receives every line with level 0 while the trace lock is
+// held, so that it sees the lines in the file's order; it must not write
+// trace lines itself.
 void trace_set_log_callback(TraceLogCallback callback);
 
 // Writes the base64 form of the input and a NUL; returns the bytes written,

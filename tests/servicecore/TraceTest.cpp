@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "servicecore/source/dravikinterface.h"
@@ -60,19 +61,27 @@ TEST_F(TraceTest, LongTextIsCutAt2047Characters) {
     EXPECT_EQ(lines[0].size(), 2047u);
 }
 
-TEST_F(TraceTest, CallbackMayWriteTraceLinesItself) {
-    trace_set_flag(true, "");
-    bool inside = false;
-    trace_set_log_callback([&](int, const char* line) {
-        lines.emplace_back(line);
-        if (inside) return;
-        inside = true;
-        trace_printf("cb.c", 2, "from the callback");
-        inside = false;
-    });
-    trace_printf("f.c", 1, "first");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[1].find("from the callback"), std::string::npos);
+// Lines of several threads reach the callback in the order the file has
+// them: the callback runs inside the writer's lock.
+TEST_F(TraceTest, TheCallbackSeesTheLinesInTheFilesOrder) {
+    auto path = std::filesystem::temp_directory_path() / ("trace-order-" + std::to_string(::getpid()) + ".log");
+    std::filesystem::remove(path);
+    trace_set_flag(true, path.string());
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < 4; ++writer) {
+        writers.emplace_back([writer] {
+            for (int i = 0; i < 200; ++i) trace_printf("f.c", writer, "writer %d line %d", writer, i);
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    trace_set_flag(false, "");
+
+    std::ifstream in(path);
+    std::vector<std::string> fileLines;
+    for (std::string line; std::getline(in, line);) fileLines.push_back(line);
+    EXPECT_EQ(fileLines.size(), 800u);
+    EXPECT_EQ(lines, fileLines);
+    std::filesystem::remove(path);
 }
 
 TEST_F(TraceTest, SwitchingOnTwiceAppendsToTheFile) {
