@@ -16,6 +16,16 @@ inline constexpr int kBodyCompressionLevel = 6;
 struct MessageBody {
     std::string content;
     std::optional<std::uint32_t> uncompressedLength;
+    // zlib's result when compression was tried (Z_OK when it succeeded).
+    std::optional<int> compressResult;
+};
+
+// An inflate that was run: zlib's result, the bytes it reported and the
+// bytes it was given.
+struct BodyInflation {
+    int result = 0;
+    std::size_t inflatedLength = 0;
+    std::size_t contentLength = 0;
 };
 
 // A text of at most kPlainBodyLimit bytes goes plain; a longer one is
@@ -31,7 +41,8 @@ std::string decodeMessageBody(std::string_view content, std::optional<std::uint3
 // The inflated body, or nothing when the content was announced as compressed
 // (a non-zero uncompressed length) and does not inflate within that length
 // or the frame limit. Content without such a length comes back unchanged.
-std::optional<std::string> inflateMessageBody(std::string_view content,
-                                              std::optional<std::uint32_t> uncompressedLength);
+// inflation, when given, tells of the inflate that was run.
+std::optional<std::string> inflateMessageBody(std::string_view content, std::optional<std::uint32_t> uncompressedLength,
+                                              std::optional<BodyInflation>* inflation = nullptr);
 
 }  // namespace wire

@@ -38,8 +38,10 @@ ReceivedMessage readCommonFields(const Message& message, TextBudget& budget) {
     const bool compressed = uncompressedLength && *uncompressedLength != 0;
     const std::size_t bodyBytes =
         compressed ? std::min<std::size_t>(*uncompressedLength, kFrameLimit) : message.msgcontent().size();
+    // Absent content is an empty text, whatever length is announced.
+    if (!message.has_msgcontent()) return received;
     if (!budget.take(std::max(bodyBytes, message.msgcontent().size()))) return received;
-    if (auto inflated = inflateMessageBody(message.msgcontent(), uncompressedLength)) {
+    if (auto inflated = inflateMessageBody(message.msgcontent(), uncompressedLength, &received.inflation)) {
         received.text = std::move(*inflated);
     } else {
         received.bodyInflateFailed = true;
@@ -59,7 +61,7 @@ bool TextBudget::take(std::size_t bytes) {
     return true;
 }
 
-bool fillSendMsg(SendMsgInner& request, const OutgoingMessage& message) {
+bool fillSendMsg(SendMsgInner& request, const OutgoingMessage& message, std::optional<int>* compressResult) {
     if (message.receiver.empty()) {
         return false;
     }
@@ -72,6 +74,7 @@ bool fillSendMsg(SendMsgInner& request, const OutgoingMessage& message) {
     MessageBody body = encodeMessageBody(message.text);
     request.set_msgcontent(std::move(body.content));
     if (body.uncompressedLength) request.set_msgcompresslen(*body.uncompressedLength);
+    if (compressResult) *compressResult = body.compressResult;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "wire/MessageCompression.h"
 #include "wire/WireLimits.h"
 
 class SendMsgInner;
@@ -28,8 +29,9 @@ struct OutgoingMessage {
 // Fills a send request: the kind only when it is not text, the receiver, the
 // user data when not empty, the file name for attachment kinds when not
 // empty, and the text by the compression rule. False (nothing set) when the
-// receiver is empty.
-bool fillSendMsg(SendMsgInner& request, const OutgoingMessage& message);
+// receiver is empty. compressResult, when given, receives zlib's result when
+// compression was tried.
+bool fillSendMsg(SendMsgInner& request, const OutgoingMessage& message, std::optional<int>* compressResult = nullptr);
 
 // A received message as the application gets it: texts that were not sent
 // stay empty optionals, the kind defaults to text and the body is inflated.
@@ -49,6 +51,8 @@ struct ReceivedMessage {
     // The body was announced as compressed and did not inflate: text holds
     // the content as it came, up to its first zero byte.
     bool bodyInflateFailed = false;
+    // The inflate of a body announced as compressed, when one was run.
+    std::optional<BodyInflation> inflation;
 };
 
 // The text still allowed to the reply being read. Each message read takes its

@@ -11,10 +11,10 @@
 #include "SyncMsgResp.pb.h"
 #include "servicecore/source/CallbackJson.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "wire/MessageDelivery.h"
 #include "servicecore/source/RequestFrames.h"
 #include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/dravikinterface.h"
+#include "wire/MessageDelivery.h"
 
 namespace {
 
@@ -38,6 +38,19 @@ void addMessageFields(cJSON* object, const wire::ReceivedMessage& message, bool 
     json_add_number(object, "msgType", message.kind);
 }
 
+// The line of a body's inflate, when one was run.
+void traceInflation(const char* operation, const wire::ReceivedMessage& message, bool withText) {
+    if (!message.inflation) return;
+    const wire::BodyInflation& inflation = *message.inflation;
+    if (withText) {
+        RV_TRACE("%s, uncompress ret=%d,destlen=%zu,sourlen=%zu,dest=[%s]\r\n", operation, inflation.result,
+                 inflation.inflatedLength, inflation.contentLength, message.text.c_str());
+    } else {
+        RV_TRACE("%s, uncompress ret=%d,destlen=%zu,sourlen=%zu\r\n", operation, inflation.result,
+                 inflation.inflatedLength, inflation.contentLength);
+    }
+}
+
 bool payloadPresent(const MsgLiteInner& envelope) {
     return envelope.protoerrorcode() == rvcode::OK && !envelope.protodata().empty();
 }
@@ -53,17 +66,19 @@ int AsyncSendMessage(RVserviceManage& manage, std::uint32_t& clientNo, std::uint
     message.userData = userData ? userData : "";
     message.fileName = fileName ? fileName : "";
     SendMsgInner request;
-    if (!wire::fillSendMsg(request, message)) return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT);
-    if (request.has_msgcompresslen()) {
-        RV_TRACE("AsyncSendMessage, compress ret=%d,destlen=%zu,sourlen=%u\r\n", 0, request.msgcontent().size(),
-                 request.msgcompresslen());
+    std::optional<int> compressResult;
+    if (!wire::fillSendMsg(request, message, &compressResult)) return rvcode::result(rvcode::REQUEST_BAD_ARGUMENT);
+    if (compressResult) {
+        RV_TRACE("AsyncSendMessage, compress ret=%d,destlen=%zu,sourlen=%zu\r\n", *compressResult,
+                 request.msgcontent().size(), message.text.size());
     }
     RequestFrame frame;
     frame.type = kSendMsgType;
     frame.scramble = scramble;
     frame.traceName = "AsyncSendMessage";
     int result = queue_request(manage, clientNo, request, frame);
-    RV_TRACE("AsyncSendMessage,errcode=%d,protoclientno=%u,msglen=%zu \n", result, clientNo, message.text.size());
+    RV_TRACE("AsyncSendMessage,errcode=%d,protoclientno=%u,msgcontent=%s,msglen=%zu \n", result, clientNo,
+             message.text.c_str(), message.text.size());
     return result;
 }
 
@@ -111,6 +126,7 @@ int onAsynSyncMessage(ServiceEvents& events, const MsgLiteInner& envelope) {
             for (const InstantMessage& stored : reply.syncmessages()) {
                 wire::ReceivedMessage message = wire::readInstantMessage(stored, budget);
                 if (budget.exhausted()) break;
+                traceInflation("onAsynSyncMessage", message, false);
                 if (message.bodyInflateFailed) code = rvcode::SYNC_BODY_UNCOMPRESS_FAILED;
                 cJSON* item = cJSON_CreateObject();
                 addMessageFields(item, message, false);
@@ -126,8 +142,7 @@ int onAsynSyncMessage(ServiceEvents& events, const MsgLiteInner& envelope) {
             }
         }
     }
-    RV_TRACE("onAsynSyncMessage,tcpMsgIdOut=%u,errcode=%u,messages=%zu \n", envelope.protoclientno(), code,
-             text.size());
+    RV_TRACE("onAsynSyncMessage,tcpMsgIdOut=%u,errcode=%u,jsonstr=%s \n", envelope.protoclientno(), code, text.c_str());
     events.onSyncMessage(envelope.protoclientno(), code, text.c_str());
     return static_cast<int>(code);
 }
@@ -151,11 +166,12 @@ int onPushMessage(ServiceEvents& events, const MsgLiteInner& envelope) {
     std::optional<wire::ReceivedMessage> message = wire::readPushMsg(push, budget);
     if (budget.exhausted()) return rvcode::result(rvcode::MESSAGE_CODEC_ERROR);
     if (!message) return rvcode::result(rvcode::OK);
+    traceInflation("onPushMessage", *message, true);
     CallbackJson json = json_object();
     json_add_version(json.get(), "version", *message->version);
     addMessageFields(json.get(), *message, true);
     std::string text = json_print(json.get());
-    RV_TRACE("onPushMessage,errcode=%d,version=%llu \n", result, static_cast<unsigned long long>(*message->version));
+    RV_TRACE("onPushMessage,errcode=%d,jsonstr=%s \n", result, text.c_str());
     events.onReceiveMessage(*message->version, text.c_str());
     return rvcode::result(rvcode::OK);
 }

@@ -221,6 +221,12 @@ TEST(StoredMessage, EventAndKindDefaults) {
     read = wire::readInstantMessage(stored, budget);
     EXPECT_EQ(read.kind, wire::kTextMessage);
     EXPECT_EQ(read.customerServiceEvent, 53u);
+
+    // A length announced without content: an empty text, no failed inflate.
+    stored.set_msgcompresslen(40);
+    read = wire::readInstantMessage(stored, budget);
+    EXPECT_EQ(read.text, "");
+    EXPECT_FALSE(read.bodyInflateFailed);
 }
 
 TEST(SyncVersionList, RunsOfVersions) {
