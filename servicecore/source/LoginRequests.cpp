@@ -255,7 +255,7 @@ int onPushAuthState(ServiceEvents& events, const MsgLiteInner& envelope) {
         return static_cast<int>(envelope.protoerrorcode());
     }
     UserAuthRespInner push;
-    int result = read_payload(envelope, push, "onPushAuthState");
+    int result = read_plain_payload(envelope, push);
     int authState = 0;
     std::string text;
     if (result == 0 && push.has_authstate()) {
@@ -275,7 +275,7 @@ int onPushLogUpload(ServiceEvents& events, const MsgLiteInner& envelope) {
         return static_cast<int>(envelope.protoerrorcode());
     }
     LogUploadInner order;
-    int result = read_payload(envelope, order, "onPushLogUpload");
+    int result = read_plain_payload(envelope, order);
     RV_TRACE("onPushLogUpload,ret=%d", result);
     if (result == 0) events.onReceiveServerEnableTrace(wire::readLogUpload(order, std::time(nullptr)));
     return result;

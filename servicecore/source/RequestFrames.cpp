@@ -4,10 +4,10 @@
 #include "servicecore/source/CoreEncryption.h"
 #include "servicecore/source/LoginSession.h"
 #include "servicecore/source/RVErrorCode.h"
+#include "servicecore/source/dravikinterface.h"
 #include "wire/EnvelopePayload.h"
 #include "wire/MsgLiteBuffer.h"
 #include "wire/PayloadScrambler.h"
-#include "servicecore/source/dravikinterface.h"
 
 int queue_request(RVserviceManage& manage, std::uint32_t& clientNo, const google::protobuf::MessageLite& inner,
                   const RequestFrame& frame) {
@@ -49,6 +49,14 @@ int read_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& in
                  envelope.protoencrypt());
     }
     if (MsgLiteBuffer::Parse(&inner, *plain) != 0) return rvcode::result(rvcode::MESSAGE_CODEC_ERROR);
+    return 0;
+}
+
+int read_plain_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inner) {
+    if (envelope.protoerrorcode() != rvcode::OK || envelope.protodata().empty()) {
+        return static_cast<int>(envelope.protoerrorcode());
+    }
+    if (MsgLiteBuffer::Parse(&inner, envelope.protodata()) != 0) return rvcode::result(rvcode::MESSAGE_CODEC_ERROR);
     return 0;
 }
 

@@ -34,6 +34,11 @@ int send_request(RVserviceManage& manage, std::uint32_t& clientNo, const google:
 // says so: 0, or 171132 when it cannot be read.
 int read_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inner, const char* traceName);
 
+// The inner message of a push that is read as it came (never unscrambled):
+// 0, the envelope's code when it is not 200 or carries no payload, or 171132
+// when the payload does not decode.
+int read_plain_payload(const MsgLiteInner& envelope, google::protobuf::MessageLite& inner);
+
 // The outcome of a reply whose message is read as it came: the envelope's
 // code, or 171132 when a payload came with 200 and does not decode; decoded
 // says whether the message was read.

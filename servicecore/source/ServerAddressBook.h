@@ -37,7 +37,8 @@ struct ServerFileState {
     std::uint32_t xmlVersion = 0;
     std::string tmpName;
     std::uint32_t downloadClientNo = 0;
-    int retries = 0;
+    // Tries left of a download that could not connect.
+    int retries = 3;
 };
 
 class ServerAddressBook {

@@ -4,26 +4,16 @@
 #include "IpTransfer.pb.h"
 #include "IpUpdate.pb.h"
 #include "MsgLite.pb.h"
-#include "wire/MsgLiteBuffer.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "wire/ServicePolicy.h"
 #include "servicecore/source/RVserviceManage.h"
+#include "servicecore/source/RequestFrames.h"
 #include "servicecore/source/ServiceEvents.h"
 #include "servicecore/source/dravikinterface.h"
+#include "wire/ServicePolicy.h"
 
 namespace {
 
 constexpr std::uint32_t kGivenServers = 2;
-
-// The order as it came: only a push with code 200 and a payload is read,
-// and its payload is never scrambled. 0, the envelope's code, or 171132.
-int read_order(const MsgLiteInner& envelope, google::protobuf::MessageLite& order) {
-    if (envelope.protoerrorcode() != rvcode::OK || envelope.protodata().empty()) {
-        return static_cast<int>(envelope.protoerrorcode());
-    }
-    if (MsgLiteBuffer::Parse(&order, envelope.protodata()) != 0) return rvcode::result(rvcode::MESSAGE_CODEC_ERROR);
-    return 0;
-}
 
 int number(std::uint32_t value) { return static_cast<int>(value); }
 
@@ -31,7 +21,7 @@ int number(std::uint32_t value) { return static_cast<int>(value); }
 
 int onPushIpTransfer(ServiceEvents& events, const MsgLiteInner& envelope) {
     IpTransferInner pushed;
-    int result = read_order(envelope, pushed);
+    int result = read_plain_payload(envelope, pushed);
     RV_TRACE("onPushIpTransfer,ret=%d", result);
     if (result != 0) return result;
     TransferOrder order;
@@ -45,7 +35,7 @@ int onPushIpTransfer(ServiceEvents& events, const MsgLiteInner& envelope) {
 
 int onPushIpSpeedTest(ServiceEvents& events, const MsgLiteInner& envelope) {
     IpSpeedTestInner pushed;
-    int result = read_order(envelope, pushed);
+    int result = read_plain_payload(envelope, pushed);
     RV_TRACE("onPushIpSpeedTest,ret=%d", result);
     if (result != 0) return result;
     SpeedTestOrder order;
@@ -70,7 +60,7 @@ int onPushIpSpeedTest(ServiceEvents& events, const MsgLiteInner& envelope) {
 
 int onPushIpUpdate(ServiceEvents& events, const MsgLiteInner& envelope) {
     IpUpdateInner pushed;
-    int result = read_order(envelope, pushed);
+    int result = read_plain_payload(envelope, pushed);
     RV_TRACE("onPushIpUpdate,ret=%d", result);
     if (result != 0) return result;
     events.onAddressFileOrder(wire::readIpUpdate(pushed));

@@ -262,6 +262,7 @@ void DravikCore::onSpeedTestOrder(const SpeedTestOrder& order) {
 }
 
 void DravikCore::onAddressFileOrder(const wire::AddressFileNotice& notice) {
+    m_addresses.dravik_core_set_file_retries(3);
     m_addresses.dravik_core_download_serverfile(notice.version, notice.url ? notice.url->c_str() : nullptr,
                                                 static_cast<int>(notice.policy));
 }

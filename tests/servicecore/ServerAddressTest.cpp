@@ -315,6 +315,31 @@ TEST_F(ServerOrderClientTest, IpTransferAndIpUpdateOrdersChangeTheList) {
     EXPECT_NE(backup.find("127.0.0.2"), std::string::npos) << "the list the order rewrote";
 }
 
+// An address file that cannot be reached is asked for three times more, a
+// second apart, and then left alone.
+TEST_F(ServerOrderClientTest, AnUnreachableAddressFileIsTriedThreeTimesMore) {
+    const auto list = data.path() / "ServerAddr.xml";
+    const std::string original = fileList(1);
+    std::ofstream(list) << original;
+    ASSERT_EQ(KWBClient::setServerAddrFile(list.c_str(), "3.0.4r"), 0);
+    loginAndWait();
+    const int closedPort = files->port();
+    files.reset();
+    IpUpdateInner update;
+    update.set_version(2);
+    update.set_policy(2);
+    update.set_url("http://127.0.0.1:" + std::to_string(closedPort) + "/v1/Corp/tessaline/Download/Attach");
+    fake.pushMessage(8, update);
+    auto downloads = [this] { return recorder().count("onDownloadServerFile"); };
+    for (int wait = 0; wait < 400 && downloads() < 4; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_EQ(downloads(), 4u);
+    for (const SlotCall& call : recorder().calls()) {
+        if (call.slot == "onDownloadServerFile") EXPECT_EQ(call.reason, 171251u);
+    }
+    EXPECT_EQ(readFile(list), original);
+}
+
 // A private cloud named at run time: the download of the address list signs
 // with its company id and password from then on; the settings stay.
 TEST_F(ServerOrderClientTest, TransfersAfterSetPrivateCloudSignWithItsCredentials) {
