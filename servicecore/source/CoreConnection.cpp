@@ -235,11 +235,13 @@ NetworkChange CoreConnection::changeNetwork(int type, int subType, const char* l
         }
         if (force || validType(type)) {
             state_.loginRequested = true;
-            // On the same kind of network with the same address and network
-            // id, a keep-alive shows whether the connection still works.
-            bool sameFamily = (isFixedNetwork(type) && isFixedNetwork(oldType)) ||
-                              (isMobileNetwork(type) && isMobileNetwork(oldType));
-            bool same = !force && type != NETWORK_OTHER && sameFamily && old.ip == now.ip && old.netId == now.netId;
+            // Coming from a network of the other kind (or none, or another),
+            // the connection is made again; otherwise, with the same address
+            // and network id, a keep-alive shows whether it still works.
+            const bool otherKind = oldType == NETWORK_NONE || oldType == NETWORK_OTHER ||
+                                   (isFixedNetwork(type) && isMobileNetwork(oldType)) ||
+                                   (isMobileNetwork(type) && isFixedNetwork(oldType));
+            bool same = !force && type != NETWORK_OTHER && !otherKind && old.ip == now.ip && old.netId == now.netId;
             change.next = same ? NetworkChange::Next::KeepAlive : NetworkChange::Next::Relogin;
         }
     }
@@ -260,7 +262,9 @@ AuthStep CoreConnection::applyAuthStep(std::uint32_t clientNo, std::uint32_t rea
     AuthStep step;
     {
         platform::MutexLock lock(lock_);
-        const bool ofRelogin = clientNo != 0 && clientNo == state_.reloginClientNo;
+        // Before the first automatic re-login its number is 0, the number of
+        // pushed states.
+        const bool ofRelogin = clientNo == state_.reloginClientNo;
         step = authStepFor(ofRelogin, loginModeOne, reason, authState);
         if (step.authenticated) state_.authenticated = *step.authenticated;
         if (step.regState) state_.regState = *step.regState;

@@ -54,8 +54,8 @@ public:
     ProxyAddrMap& proxyAddrMap() { return m_ServiceCoreProxyAddrMap; }
     ServerFileState serverFileState() const EXCLUDES(lock_);
 
-    // A connector and a file server of the flat interface's own address
-    // join the list; the file client takes the file server.
+    // The connector and the file server of the flat interface's own
+    // address join the list; the file client takes the file server.
     void addServiceAddress(const std::string& host, int port, const std::string& fileHost, int filePort);
     int dravik_core_set_ServerArr(const char* path, const char* sdkVersion) EXCLUDES(lock_);
     int dravik_core_set_ServerArr_policy(int policy, std::uint32_t type);

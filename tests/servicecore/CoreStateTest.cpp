@@ -208,6 +208,13 @@ TEST_F(CoreStateTest, AuthStateTables) {
         TearDown();
     }
     SetUp();
+
+    // Before the first automatic re-login its number is 0, that of a pushed
+    // state: the re-login's table applies, which leaves the auth state alone.
+    core->connection().dravik_core_set_auth_state(false);
+    EXPECT_TRUE(core->dravik_core_process_auth_state(0, 200, 2, nullptr));
+    EXPECT_EQ(core->connection().m_regState(), 2);
+    EXPECT_FALSE(core->connection().g_bAuthState());
 }
 
 TEST_F(CoreStateTest, ANewCoreForgetsTheReloginNumberOfTheLastOne) {
@@ -257,6 +264,16 @@ TEST_F(CoreStateTest, NetworkChanges) {
     EXPECT_EQ(core->connection().g_NetworkType(), 9);
     EXPECT_FALSE(core->connection().g_bLoginRequested()) << "an unknown type starts nothing";
     EXPECT_TRUE(drain().empty());
+
+    // From an unknown type to Wi-Fi on the same address and network id: the
+    // connection is only checked.
+    TearDown();
+    SetUp();
+    core->dravik_core_set_network_type(9, 0, "10.0.0.5", "other-shop", false);
+    core->dravik_core_set_network_type(NETWORK_WIFI, 0, "10.0.0.5", "other-shop", false);
+    queued = drain();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].type, kKeepAliveOrderType);
 }
 
 TEST_F(CoreStateTest, EveryNthPushConfirmsTheStoredVersionAndTheCountGoesOn) {
