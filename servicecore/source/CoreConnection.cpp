@@ -83,9 +83,9 @@ void CoreConnection::setPendingConnector(const ChosenServer& connector) {
     state_.pendingConnector = connector;
 }
 
-void CoreConnection::moveToConnector(const ChosenServer& connector) {
-    transport_.eXosip_close_all_qpr();
-    manage_.SetServiceAddress(connector.host, connector.port);
+void CoreConnection::moveToConnector(const ChosenServer& from, const ChosenServer& to) {
+    transport_.eXosip_close_address_qpr(from.host, from.port);
+    manage_.SetServiceAddress(to.host, to.port);
 }
 
 int CoreConnection::dravik_core_reinit_network(int minimumIntervalSeconds) {

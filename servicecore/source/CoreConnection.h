@@ -92,8 +92,9 @@ public:
     // before, which loginNotQueued puts back unless something changed it.
     int loginStarting() EXCLUDES(lock_);
     void loginNotQueued(int previous) EXCLUDES(lock_);
-    // Closes every connection; the next one goes to the connector.
-    void moveToConnector(const ChosenServer& connector);
+    // Closes the connection to the old connector; the next one goes to the
+    // new one.
+    void moveToConnector(const ChosenServer& from, const ChosenServer& to);
     // The connector the next re-login moves to; an empty host clears it.
     void setPendingConnector(const ChosenServer& connector) EXCLUDES(lock_);
 

@@ -34,20 +34,19 @@ void ProxyAddrMap::SetRandomNumber(RandomNumber random) {
     random_ = std::move(random);
 }
 
-int ProxyAddrMap::insert(const _service_core_proxyAddr& entry) {
+int ProxyAddrMap::insert(const std::string& key, const _service_core_proxyAddr& entry) {
     platform::MutexLock lock(lock_);
-    map_[proxy_addr_key(entry.type, entry.host, entry.port)] = entry;
+    map_[key] = entry;
     return 0;
+}
+
+int ProxyAddrMap::insert(const _service_core_proxyAddr& entry) {
+    return insert(proxy_addr_key(entry.type, entry.host, entry.port), entry);
 }
 
 void ProxyAddrMap::clear() {
     platform::MutexLock lock(lock_);
     map_.clear();
-}
-
-void ProxyAddrMap::replace(ProxyAddrEntries entries) {
-    platform::MutexLock lock(lock_);
-    map_.swap(entries);
 }
 
 ProxyAddrEntries ProxyAddrMap::entries() const {

@@ -1,9 +1,8 @@
 #pragma once
 // The core's list of server addresses: connectors (kind 1), load balancers
-// (kind 2, "LVS") and file servers (kind 3), keyed by "host:port" in byte
-// order, with the selections that pick one address of a kind. Every
-// operation takes the map's lock for itself alone; kind 4 stands for every
-// kind where an operation accepts it.
+// (kind 2, "LVS") and file servers (kind 3), keyed by address in byte order, with the selections that pick one address
+// of a kind. Every operation takes the map's lock for itself alone; kind 4 stands for every kind where an operation
+// accepts it.
 
 #include <cstdint>
 #include <functional>
@@ -42,12 +41,11 @@ public:
     ProxyAddrMap();
     void SetRandomNumber(RandomNumber random);
 
-    // Adds the entry under its key (proxy_addr_key), replacing the one of
-    // its kind at its address; 0.
+    // Adds the entry under its key, replacing the one of its kind at its
+    // address; 0. Without a key, its key has the port in decimal.
+    int insert(const std::string& key, const _service_core_proxyAddr& entry);
     int insert(const _service_core_proxyAddr& entry);
     void clear();
-    // The whole map at once: a new list takes the place of the old one.
-    void replace(ProxyAddrEntries entries);
     ProxyAddrEntries entries() const;
     std::size_t size() const;
     std::size_t countOfType(std::uint32_t type) const;
@@ -68,8 +66,13 @@ private:
     RandomNumber random_ GUARDED_BY(lock_);
 };
 
-// An entry's key: its kind and address. One address may serve two kinds (a
-// single machine's proxy and file server), each an entry of its own.
+// An entry's key: its address, "host:port" (the port as its text was given),
+// and its kind after it. One address may serve two kinds (a single machine's
+// balancer and file server), each an entry of its own; the keys keep the
+// order of the addresses.
+inline std::string proxy_addr_key(std::uint32_t type, const std::string& host, const std::string& port) {
+    return host + ":" + port + "#" + std::to_string(type);
+}
 inline std::string proxy_addr_key(std::uint32_t type, const std::string& host, std::uint32_t port) {
-    return std::to_string(type) + "/" + host + ":" + std::to_string(port);
+    return proxy_addr_key(type, host, std::to_string(port));
 }

@@ -21,32 +21,21 @@ bool writeAndSync(const std::string& path, const tinyxml2::XMLDocument& document
     return written;
 }
 
-// The blanks of the XML reader, which drops a text of these alone.
-constexpr const char* kBlanks = " \t\n\v\f\r";
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
 }  // namespace
 
 int read_server_addr_file(const std::string& path, ServerFileKind kind, const char* logPrefix,
                           ServerAddrDocument& document) {
+    document = {};
     if (path.empty()) return kServerFileMissingPath;
     tinyxml2::XMLDocument xml;
-    if (xml.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
-        RV_TRACE("%s,ERR,doc.LoadFile(ServerAddrXML)", logPrefix);
-        return kServerFileUnreadable;
-    }
-    const tinyxml2::XMLElement* root = xml.RootElement();
+    const tinyxml2::XMLElement* root =
+        xml.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS ? xml.RootElement() : nullptr;
     if (!root) {
         RV_TRACE("%s,ERR,doc.LoadFile(ServerAddrXML)", logPrefix);
         return kServerFileUnreadable;
     }
-    ServerAddrDocument read;
-    read.version = root->UnsignedAttribute("version", 0);
+    document.loaded = true;
+    document.version = root->UnsignedAttribute("version", 0);
     for (std::uint32_t section = 0; section < 3; ++section) {
         const char* name = kSections[section];
         const tinyxml2::XMLElement* element = root->FirstChildElement(name);
@@ -62,9 +51,7 @@ int read_server_addr_file(const std::string& path, ServerFileKind kind, const ch
         for (; server; server = server->NextSiblingElement("server")) {
             const tinyxml2::XMLElement* host = server->FirstChildElement("host");
             const tinyxml2::XMLElement* port = server->FirstChildElement("port");
-            // Blanks around a host are no part of it; a host of blanks alone is none.
-            const std::string hostText = host && host->GetText() ? trimmed(host->GetText()) : std::string();
-            if (hostText.empty()) {
+            if (!host || !host->GetText()) {
                 RV_TRACE("%s,ERR,%s->server->host", logPrefix, name);
                 return kServerFileUnreadable;
             }
@@ -74,23 +61,20 @@ int read_server_addr_file(const std::string& path, ServerFileKind kind, const ch
             }
             _service_core_proxyAddr entry;
             entry.type = section + 1;
-            // Cut to its room; what the cut leaves at the end may be blanks again.
-            entry.host = trimmed(hostText.substr(0, 31));
+            entry.host = std::string(host->GetText()).substr(0, 31);
             entry.port = static_cast<std::uint32_t>(std::atoi(port->GetText()));
             if (kind == ServerFileKind::Initial) {
                 const tinyxml2::XMLElement* priority = server->FirstChildElement("priority");
                 if (priority && priority->GetText()) {
                     entry.priority = static_cast<std::uint8_t>(std::atoi(priority->GetText()) & 0xff);
                 }
-                if (entry.priority != 0) read.priorityGiven[section] = true;
+                if (entry.priority != 0) document.priorityGiven[section] = true;
             } else {
-                entry.version = read.version;
+                entry.version = document.version;
             }
-            // Keyed by the port's number: "8085" and "08085" are one server.
-            read.entries[proxy_addr_key(entry.type, entry.host, entry.port)] = entry;
+            document.entries[proxy_addr_key(entry.type, entry.host, port->GetText())] = entry;
         }
     }
-    document = std::move(read);
     return 0;
 }
 

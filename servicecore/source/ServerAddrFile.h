@@ -4,9 +4,9 @@
 // "FileServer", each of "server" elements with "host", "port" and an
 // optional "priority".
 //
-// A file is read whole into a new list, which replaces the list in use only
-// when the whole file was read; a file is written to a temporary file that
-// is renamed over the old one, which is kept as the ".bak" copy.
+// The reading stops at the first missing piece and leaves what it read so
+// far; a file is written to a temporary file that is renamed over the old
+// one, which is kept as the ".bak" copy.
 
 #include <array>
 #include <cstdint>
@@ -19,7 +19,9 @@ inline constexpr int kServerFileUnreadable = 171031;
 inline constexpr int kServerFileNoNode = 171035;
 
 struct ServerAddrDocument {
+    bool loaded = false;  // the file was read as XML and has a root
     std::uint32_t version = 0;
+    // Keyed by address as the file wrote it (proxy_addr_key).
     ProxyAddrEntries entries;
     // Per section (connector, LVS, file server): an entry had a priority.
     std::array<bool, 3> priorityGiven{};
@@ -30,7 +32,8 @@ struct ServerAddrDocument {
 enum class ServerFileKind { Initial, Downloaded };
 
 // 0, 171030 (no path) or 171031 (unreadable, or a required element missing;
-// the log names the first missing one with the prefix).
+// the log names the first missing one with the prefix). The document holds
+// what was read before the reading stopped.
 int read_server_addr_file(const std::string& path, ServerFileKind kind, const char* logPrefix,
                           ServerAddrDocument& document);
 

@@ -78,11 +78,7 @@ int ServerAddressBook::dravik_core_set_ServerArr(const char* path, const char* s
         RV_TRACE("dravik_core_set_ServerArr,==ServerAddrXML||==p_kwbsdkversion\n");
         return rvcode::result(rvcode::MISSING_ARGUMENT);
     }
-    // The connector stays until a list was read and one is chosen from it.
-    std::string connectorHost;
-    int connectorPort = 0;
-    manage_.ServiceAddress(connectorHost, connectorPort);
-    manage_.SetServiceAddress(sdkVersion, connectorHost, connectorPort);
+    manage_.SetServiceAddress(sdkVersion, "", 0);
     const std::string fileName(path);
     const std::size_t slash = fileName.rfind('/');
     {
@@ -94,15 +90,17 @@ int ServerAddressBook::dravik_core_set_ServerArr(const char* path, const char* s
         RV_TRACE("dravik_core_set_ServerArr,m_ServerAddrFileName=%s,m_ServerAddrFileDir=%s\n", fileName.c_str(),
                  fileName.substr(0, slash + 1).c_str());
     }
-    // The list in use changes only when the whole file was read.
+    m_ServiceCoreProxyAddrMap.clear();
+    // What was read before a missing piece stays in the list; nothing is
+    // chosen from it then.
     ServerAddrDocument document;
     int result = read_server_addr_file(fileName, ServerFileKind::Initial, "dravik_core_set_ServerArr", document);
-    if (result != 0) return result;
-    m_ServiceCoreProxyAddrMap.replace(document.entries);
-    {
+    if (document.loaded) {
         platform::MutexLock lock(lock_);
         serverFile_.xmlVersion = document.version;
     }
+    for (const auto& [key, entry] : document.entries) m_ServiceCoreProxyAddrMap.insert(key, entry);
+    if (result != 0) return result;
     dravik_core_set_ServerArr_policy(document.priorityGiven[0] ? 1 : 0, kServerConnector);
     dravik_core_set_ServerArr_policy(document.priorityGiven[1] ? 1 : 0, kServerLvs);
     result = dravik_core_set_ServerArr_policy(document.priorityGiven[2] ? 1 : 0, kServerFile);
@@ -149,12 +147,14 @@ int ServerAddressBook::dravik_core_read_serverxml(const std::string& path, std::
         RV_TRACE("dravik_core_read_serverxml,==ServerAddrXML\n");
         return rvcode::result(rvcode::MISSING_ARGUMENT);
     }
+    // The downloaded list takes the place of the one in use, as far as it
+    // could be read.
+    m_ServiceCoreProxyAddrMap.clear();
     ServerAddrDocument document;
-    int result = read_server_addr_file(path, ServerFileKind::Downloaded, "dravik_core_read_serverxml", document);
+    const int result = read_server_addr_file(path, ServerFileKind::Downloaded, "dravik_core_read_serverxml", document);
+    if (document.loaded) version = document.version;
+    for (const auto& [key, entry] : document.entries) m_ServiceCoreProxyAddrMap.insert(key, entry);
     if (result != 0) return result;
-    version = document.version;
-    // The new entries join the list; the old version's go once it is taken.
-    for (const auto& [key, entry] : document.entries) m_ServiceCoreProxyAddrMap.insert(entry);
     RV_TRACE("dravik_core_read_serverxml, XMLverson=%u\n", version);
     return 0;
 }
@@ -189,13 +189,13 @@ void ServerAddressBook::dravik_core_change_auth_ip(const std::string& host, int 
 int ServerAddressBook::dravik_core_chang_connetcted_tcp(const std::string& host, int port, int policy, int type) {
     RV_TRACE("dravik_core_chang_connetcted_tcp,ip=%s,port=%d,policy=%d,type=%d", host.c_str(), port, policy, type);
     if (type < 1 || type > 3) return 0;
-    if (host.empty()) return 0;
     dravik_core_change_auth_ip(host, port, type);
     if (type == static_cast<int>(kServerConnector)) {
         const ChosenServer chosen{host.substr(0, 31), port};
         if (policy == 1) {
             session_.clearToken();
             manage_.SetServiceAddress(chosen.host, chosen.port);
+            // The ordered connector, not one an earlier order left for later.
             connection_.setPendingConnector({});
             connection_.dravik_core_reinit_network(0);
         } else {
@@ -213,10 +213,12 @@ void ServerAddressBook::dravik_core_connector_failover() {
         dravik_core_download_serverfile(serverFileState().xmlVersion + 1, nullptr, 1);
         m_ServiceCoreProxyAddrMap.ProxyAddrMapSetSelect(kServerAnyKind);
     }
-    ChosenServer chosen;
+    ChosenServer current;
+    manage_.ServiceAddress(current.host, current.port);
+    ChosenServer chosen = current;
     if (m_ServiceCoreProxyAddrMap.ProxyAddrMapCompositeSelect(chosen, kServerConnector) != 0) return;
     RV_TRACE("dravik_core_connector_failover,host=%s,port=%d", chosen.host.c_str(), chosen.port);
-    connection_.moveToConnector(chosen);
+    connection_.moveToConnector(current, chosen);
 }
 
 int ServerAddressBook::dravik_core_download_serverfile(std::uint32_t version, const char* url, int relogin) {
@@ -227,7 +229,6 @@ int ServerAddressBook::dravik_core_download_serverfile(std::uint32_t version, co
         RV_TRACE("dravik_core_download_serverfile,version=%u,m_XMLverson=%u", version, state.xmlVersion);
     }
     if (version == state.xmlVersion) return 0;
-    if (state.fileName.empty()) return rvcode::result(rvcode::MISSING_ARGUMENT);
     const std::string defaultUrl = platform::Settings::shared().string("IM_SERVER_FILE_URL", kDefaultServerFileUrl);
     const std::string target = state.fileName + ".tmp";
     std::uint32_t clientNo = 0;
@@ -257,30 +258,19 @@ int ServerAddressBook::dravik_core_process_ondownload_serverfile(std::uint32_t c
     }
     if (reason != 0) return 0;
     dravik_core_set_file_retries(3);
-    // Read into a separate list first: a damaged download changes nothing.
-    ServerAddrDocument document;
-    if (read_server_addr_file(state.tmpName, ServerFileKind::Downloaded, "dravik_core_read_serverxml", document) != 0) {
-        std::remove(state.tmpName.c_str());
-        return 0;
-    }
-    if (document.version == state.xmlVersion) {
-        RV_TRACE("dravik_core_process_ondownload_serverfile,return ,version=%u,m_XMLverson=%u", document.version,
+    std::uint32_t version = 0;
+    if (dravik_core_read_serverxml(state.tmpName, version) != 0) return 0;
+    if (version == state.xmlVersion) {
+        RV_TRACE("dravik_core_process_ondownload_serverfile,return ,version=%u,m_XMLverson=%u", version,
                  state.xmlVersion);
-        std::remove(state.tmpName.c_str());
         return 0;
     }
-    const std::string backup = state.fileName + ".bak";
-    std::remove(backup.c_str());
-    std::rename(state.fileName.c_str(), backup.c_str());
-    if (std::rename(state.tmpName.c_str(), state.fileName.c_str()) != 0) {
-        std::rename(backup.c_str(), state.fileName.c_str());
-        return 0;
-    }
-    for (const auto& [key, entry] : document.entries) m_ServiceCoreProxyAddrMap.insert(entry);
+    std::rename(state.fileName.c_str(), (state.fileName + ".bak").c_str());
+    std::rename(state.tmpName.c_str(), state.fileName.c_str());
     m_ServiceCoreProxyAddrMap.ProxyAddrMapEraseByVersion(state.xmlVersion);
     {
         platform::MutexLock lock(lock_);
-        serverFile_.xmlVersion = document.version;
+        serverFile_.xmlVersion = version;
     }
     dravik_core_set_ServerArr_policy(0, kServerFile);
     dravik_core_set_ServerArr_policy(0, kServerLvs);

@@ -137,22 +137,35 @@ TEST_F(ServerAddressTest, EachKindIsChosenByItsPolicy) {
     EXPECT_EQ(core->serviceManage().SdkVersion(), "3.0.4r");
 }
 
-TEST_F(ServerAddressTest, ADamagedFileLeavesTheListInUse) {
+// A damaged file: the list holds what was read before the damage, and no
+// address is chosen from it; the connector is none until one is.
+TEST_F(ServerAddressTest, ADamagedFileKeepsWhatWasReadAndChoosesNothing) {
     const std::string good =
         listText(1, section("Connector", {{"10.0.0.1", 8000, 0}}) + section("LVS", {{"10.1.0.1", 80, 0}}) +
                         section("FileServer", {{"10.2.0.1", 8090, 0}, {"10.2.0.1", 8090, 0}}));
     ASSERT_EQ(load(good), 0);
-    const ProxyAddrEntries before = core->addresses().proxyAddrMap().entries();
-    EXPECT_EQ(before.size(), 3u) << "a repeated address is one entry";
-    const char* const damaged[] = {
-        "<ServerAddr><Connector><server><host>10.9.9.9</host><port>1</port></server></Connector></ServerAddr>",
-        "<ServerAddr><Connector><server><host>10.9.9.9</host></server></Connector></ServerAddr>",
-        "not xml at all <",
+    EXPECT_EQ(core->addresses().proxyAddrMap().size(), 3u) << "a repeated address is one entry";
+    EXPECT_EQ(connector().host, "10.0.0.1");
+    struct Case {
+        const char* text;
+        std::size_t entries;
+        unsigned version;
     };
-    for (const char* text : damaged) {
-        EXPECT_EQ(load(text), kServerFileUnreadable) << text;
-        EXPECT_EQ(core->addresses().proxyAddrMap().size(), before.size()) << text;
-        EXPECT_EQ(connector().host, "10.0.0.1") << text;
+    const Case damaged[] = {
+        {"<ServerAddr version=\"4\"><Connector><server><host>10.9.9.9</host><port>1</port></server></Connector>"
+         "</ServerAddr>",
+         1, 4},
+        {"<ServerAddr version=\"5\"><Connector><server><host>10.9.9.8</host><port>1</port></server>"
+         "<server><host>10.9.9.9</host></server></Connector></ServerAddr>",
+         1, 5},
+        {"not xml at all <", 0, 5},
+    };
+    for (const Case& c : damaged) {
+        EXPECT_EQ(load(c.text), kServerFileUnreadable) << c.text;
+        EXPECT_EQ(core->addresses().proxyAddrMap().size(), c.entries) << c.text;
+        EXPECT_EQ(core->addresses().serverFileState().xmlVersion, c.version) << c.text;
+        EXPECT_EQ(connector().host, "") << c.text;
+        EXPECT_EQ(connector().port, 0) << c.text;
     }
     EXPECT_EQ(core->addresses().dravik_core_set_ServerArr("", "3.0.4r"), static_cast<int>(rvcode::MISSING_ARGUMENT));
 }
@@ -200,6 +213,9 @@ TEST_F(ServerAddressTest, TransferOrdersJoinTheListAndRewriteTheFile) {
     ASSERT_EQ(core->connection().dravik_core_reinit_network(0), 0);
     EXPECT_EQ(connector().host, "10.0.0.7");
     core->connection().dravik_core_set_reg_state(2);
+    // An order for at once goes where it says, whatever an earlier order
+    // left for the next re-login.
+    ASSERT_EQ(core->addresses().dravik_core_chang_connetcted_tcp("10.0.0.6", 8003, 2, 1), 0);
     ASSERT_EQ(core->addresses().dravik_core_chang_connetcted_tcp("10.0.0.8", 8002, 1, 1), 0);
     EXPECT_EQ(connector().host, "10.0.0.8");
     EXPECT_EQ(core->addresses().dravik_core_chang_connetcted_tcp("10.0.0.9", 1, 1, 4), 0);
@@ -258,6 +274,7 @@ TEST_F(ServerAddressTest, FailoverMovesOnAndFetchesANewerList) {
     EXPECT_EQ(readFile(list), newer);
     EXPECT_FALSE(std::filesystem::exists(data.path() / "ServerAddr.xml.tmp"));
     EXPECT_EQ(core->addresses().proxyAddrMap().entries().count(proxy_addr_key(kServerConnector, "10.5.0.1", 9000)), 1u);
+    EXPECT_EQ(core->addresses().proxyAddrMap().size(), 3u) << "the newer list alone";
 }
 
 // Through the flat interface and the fake IM service.
