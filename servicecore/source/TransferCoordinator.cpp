@@ -85,8 +85,9 @@ int TransferCoordinator::dravik_core_ping_server(int policy, int uploadPolicy, c
     }
     auto test = [&](const std::string& testHost, int testPort) {
         std::uint32_t clientNo = 0;
+        // Protocol 0: the probes go as datagrams.
         const int result = files_.AsynCheckNetStat(clientNo, uploadPolicy, clientIp.c_str(), testHost.c_str(), testPort,
-                                                   type == 1 ? 1 : 2, count, timeoutMs, intervalMs);
+                                                   0, count, timeoutMs, intervalMs);
         if (result != 0 && uploadPolicy == 1) --speedTestExpected_;
         return result;
     };
@@ -152,9 +153,8 @@ int TransferCoordinator::uploadLogFiles() {
         files = logFiles_;
     }
     const std::string companyId = credentials_.current().companyId;
-    int result = -2;
+    int result = 0;
     for (const std::string& file : files) {
-        if (file.empty()) continue;
         const std::string compressed = file + ".gz";
         result = dravik_compressFile2Gz(file, compressed);
         if (result != 0) continue;
@@ -243,12 +243,12 @@ int TransferCoordinator::dravik_UploadFile(std::uint32_t& clientNo, const char* 
                                            const char* companyId, const char* companyPwd, const char* localPath,
                                            const char* receiver, const char* domain, std::uint32_t msgType,
                                            std::uint32_t offset, std::uint32_t channelType) {
-    if (!present(localPath)) return rvcode::result(rvcode::MISSING_ARGUMENT);
     auto upload = [&] {
         return files_.AsynUploadFile(clientNo, url, token, companyId, companyPwd, localPath, receiver, domain, msgType,
                                      offset, channelType);
     };
     if (msgType != kFileMessage) return upload();
+    if (!present(localPath)) return rvcode::result(rvcode::MISSING_ARGUMENT);
     // A file message's attachment goes up compressed under its own name; the
     // original waits beside it until the upload has ended.
     const std::string name(localPath);
