@@ -84,6 +84,15 @@ TEST_F(FileClientTest, AnAttachmentGoesUpAndComesBackByteForByte) {
     EXPECT_EQ(owner.reportsOf(down), 1u);
 }
 
+// Texts the query carries go percent-encoded, so that a blank or an "&" in
+// them cannot change the request.
+TEST_F(FileClientTest, QueryTextsArriveAsTheyWereGiven) {
+    const std::string bytes = pattern(3000);
+    const std::uint32_t up = upload(writeFile("a b&c.png", bytes), "uuid 7&type=9");
+    EXPECT_EQ(owner.waitFor(up).reason, 0);
+    EXPECT_EQ(readFile(stored("uuid 7&type=9", "a b&c.png")), bytes);
+}
+
 TEST_F(FileClientTest, UploadsResumeFromTheirOffset) {
     const std::string bytes = pattern(5000);
     const auto file = writeFile("scan.png", bytes);
@@ -200,6 +209,10 @@ TEST_F(FileClientTest, DownloadsReadToTheEndOrStopAtTheIdleLimit) {
                 connection.waitUntilClosed();
             } else if (request.path == "/silent") {
                 connection.waitUntilClosed();
+            } else if (request.path == "/whole") {
+                // The range is not looked at: the whole file comes.
+                connection.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                body);
             }
         });
     const std::string base = "http://127.0.0.1:" + std::to_string(misbehaving.port());
@@ -219,7 +232,17 @@ TEST_F(FileClientTest, DownloadsReadToTheEndOrStopAtTheIdleLimit) {
 
     const std::uint32_t silent = download(base + "/silent", directory / "client" / "silent.bin");
     EXPECT_EQ(owner.waitFor(silent).reason, filecode::IDLE_LIMIT);
-    for (std::uint32_t clientNo : {unsized, stalled, silent}) EXPECT_EQ(owner.reportsOf(clientNo), 1u);
+
+    // A resume answered with the whole file starts the file again.
+    const auto wholeFile = writeFile("whole.bin", "stale bytes");
+    const std::uint32_t whole = download(base + "/whole", wholeFile, 11);
+    EXPECT_EQ(owner.waitFor(whole).reason, 0);
+    EXPECT_EQ(readFile(wholeFile), body);
+
+    // Data that cannot be written is no download.
+    const std::uint32_t full = download(base + "/unsized", "/dev/full");
+    EXPECT_EQ(owner.waitFor(full).reason, filecode::FILE_OPEN_FAILED);
+    for (std::uint32_t clientNo : {unsized, stalled, silent, whole, full}) EXPECT_EQ(owner.reportsOf(clientNo), 1u);
 }
 
 TEST_F(FileClientTest, TheSpeedMeasurementCountsEchoesOverTcpAndUdp) {

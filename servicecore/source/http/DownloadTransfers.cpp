@@ -199,7 +199,8 @@ int download(FileClient& client, std::uint32_t clientNo, const _MediaThreadInfo&
 void onAsynDownloadFile(FileClient& client, std::uint32_t clientNo, const _MediaThreadInfo& record) {
     DownloadPlan plan;
     std::uint32_t position = record.offset;
-    int result = resolve_target(record.url, "", "", client.FileServer(), true, client.DownloadServer(), plan.target);
+    int result =
+        resolve_target(clientNo, record.url, "", "", client.FileServer(), true, client.DownloadServer(), plan.target);
     if (result == 0) {
         SetMethod(plan.request, HTTP_METHOD_GET);
         SetURI(plan.request, plan.target.uri.c_str());
@@ -218,7 +219,7 @@ void onAsynDownloadServerFile(FileClient& client, std::uint32_t clientNo, const 
     std::uint32_t position = record.offset;
     const std::string query = "sig=" + transfer_signature(record.companyId, record.token);
     const std::string path = "/v1/Corp/" + query_value(record.companyId) + "/Download/Attach";
-    int result = resolve_target(record.url, path, query, client.FileServer(), false, {}, plan.target);
+    int result = resolve_target(clientNo, record.url, path, query, client.FileServer(), false, {}, plan.target);
     if (result == 0) {
         SetMethod(plan.request, HTTP_METHOD_POST);
         SetURI(plan.request, plan.target.uri.c_str());

@@ -60,9 +60,9 @@ FileServerAddress FileClient::DownloadServer() const {
 int FileClient::AsynUploadFile(std::uint32_t& clientNo, const char* url, const char* token, const char* companyId,
                                const char* companyPwd, const char* localPath, const char* receiver, const char* domain,
                                std::uint32_t msgType, std::uint32_t offset, std::uint32_t channelType) {
-    RV_TRACE("AsynUploadFile,fileName=%s,companyId=%s,receiver=%s,msgType=%u,offset=%u,zkqType=%u",
-             localPath ? localPath : "", present(companyId) ? "(set)" : "", receiver ? receiver : "", msgType, offset,
-             channelType);
+    RV_TRACE("AsynUploadFile,fileName=%s,uuid=%s,companyId=%s,receiver=%s,msgType=%u,offset=%u,zkqType=%u",
+             localPath ? localPath : "", token ? token : "", companyId ? companyId : "", receiver ? receiver : "",
+             msgType, offset, channelType);
     if (!present(token) || !present(companyId) || !present(companyPwd) || !present(localPath) || !present(receiver) ||
         channelType < 1 || channelType > 3) {
         return filecode::BAD_REQUEST;
@@ -84,8 +84,8 @@ int FileClient::AsynUploadFile(std::uint32_t& clientNo, const char* url, const c
 
 int FileClient::AsynDownloadFile(std::uint32_t& clientNo, const char* url, const char* token, const char* localPath,
                                  std::uint32_t offset, std::uint32_t msgType) {
-    RV_TRACE("AsynDownloadFile,fileName=%s,fileurl=%s,msgType=%u,offset=%u", localPath ? localPath : "", url ? url : "",
-             msgType, offset);
+    RV_TRACE("AsynDownloadFile,fileName=%s,uuid=%s,fileurl=%s,msgType=%u,offset=%u", localPath ? localPath : "",
+             token ? token : "", url ? url : "", msgType, offset);
     if (!present(url) || !present(localPath)) return filecode::BAD_REQUEST;
     _MediaThreadInfo record;
     record.kind = TransferKind::Download;
@@ -162,7 +162,8 @@ int FileClient::start(std::uint32_t& clientNo, _MediaThreadInfo record) {
         return filecode::STOPPED;
     }
     const std::uint32_t number = clientNo;
-    RVThread thread = CreateRVThread([this, number] { run(number); });
+    const TransferKind kind = record.kind;
+    RVThread thread = CreateRVThread([this, number, kind] { run(number, kind); });
     if (!thread.joinable()) {
         removeRecord(clientNo);
         return filecode::STOPPED;
@@ -171,7 +172,7 @@ int FileClient::start(std::uint32_t& clientNo, _MediaThreadInfo record) {
     return 0;
 }
 
-void FileClient::run(std::uint32_t clientNo) {
+void FileClient::run(std::uint32_t clientNo, TransferKind kind) {
     _MediaThreadInfo record;
     if (GetRecord(clientNo, record)) {
         switch (record.kind) {
@@ -181,10 +182,26 @@ void FileClient::run(std::uint32_t clientNo) {
         case TransferKind::ServerFile: onAsynDownloadServerFile(*this, clientNo, record); break;
         case TransferKind::CheckNetStat: onAsynCheckNetStat(*this, clientNo, record); break;
         }
+    } else {
+        reportMissingRecord(clientNo, kind);
     }
     removeRecord(clientNo);
     platform::MutexLock lock(threadLock_);
     if (!stopping_) finished_.push_back(clientNo);
+}
+
+void FileClient::reportMissingRecord(std::uint32_t clientNo, TransferKind kind) {
+    _MediaThreadInfo record;
+    record.kind = kind;
+    switch (kind) {
+    case TransferKind::Upload: break;
+    case TransferKind::Download: owner_.onDownloadFileResult(clientNo, filecode::NO_RECORD, 0, record); break;
+    case TransferKind::LogUpload: owner_.onUploadLogFileResult(clientNo, filecode::NO_RECORD); break;
+    case TransferKind::ServerFile: owner_.onDownloadServerFileResult(clientNo, filecode::NO_RECORD, 0, record); break;
+    case TransferKind::CheckNetStat:
+        owner_.onCheckNetStatResult(1.0f, clientNo, filecode::NO_RECORD, -1, -1, -1, record);
+        break;
+    }
 }
 
 void FileClient::joinFinished() {

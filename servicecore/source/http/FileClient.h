@@ -158,7 +158,10 @@ public:
 
 private:
     int start(std::uint32_t& clientNo, _MediaThreadInfo record);
-    void run(std::uint32_t clientNo);
+    void run(std::uint32_t clientNo, TransferKind kind);
+    // A transfer whose record went before its thread read it: 171256 to the
+    // owner, except for an attachment upload, which ends without a report.
+    void reportMissingRecord(std::uint32_t clientNo, TransferKind kind);
     void joinFinished() EXCLUDES(threadLock_);
 
     FileClientOwner& owner_;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/foundation/Digest.h"
+#include "servicecore/source/dravikinterface.h"
 #include "tcp/exosip/source/os_text.h"
 
 namespace {
@@ -21,9 +22,9 @@ std::string addressText(const FileServerAddress& server) { return server.host + 
 
 }  // namespace
 
-int resolve_target(const std::string& url, const std::string& defaultPath, const std::string& query,
-                   const FileServerAddress& server, bool attachmentDownload, const FileServerAddress& downloadServer,
-                   TransferTarget& target) {
+int resolve_target(std::uint32_t clientNo, const std::string& url, const std::string& defaultPath,
+                   const std::string& query, const FileServerAddress& server, bool attachmentDownload,
+                   const FileServerAddress& downloadServer, TransferTarget& target) {
     if (url.empty() || url.find(kScheme) == std::string::npos) {
         const std::string path = url.empty() ? defaultPath : url;
         target.uri = joinQuery(kScheme + addressText(server) + path, query);
@@ -44,13 +45,12 @@ int resolve_target(const std::string& url, const std::string& defaultPath, const
     const std::size_t colon = hostPort.find(':');
     if (colon == std::string::npos) {
         if (!attachmentDownload) return filecode::BAD_REQUEST;
+        RV_TRACE("onAsynDownloadFile,NO TCP port, default 80,fileId=%u", clientNo);
         target.host = hostPort;
         target.port = 80;
     } else {
         target.host = hostPort.substr(0, colon);
-        const std::string port = hostPort.substr(colon + 1, 10);
-        if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) return filecode::BAD_REQUEST;
-        target.port = std::atoi(port.c_str());
+        target.port = std::atoi(hostPort.substr(colon + 1, 10).c_str());
     }
     target.hostValue = hostPort;
     target.uri = joinQuery(url, query);

@@ -19,10 +19,10 @@ struct TransferTarget {
 
 // Resolves a request's target: no url goes to the file server's default
 // path, a bare path to that path on the file server, a full "http://" url to
-// its own host. 0 or 171250.
-int resolve_target(const std::string& url, const std::string& defaultPath, const std::string& query,
-                   const FileServerAddress& server, bool attachmentDownload, const FileServerAddress& downloadServer,
-                   TransferTarget& target);
+// its own host. 0 or 171250. clientNo names the transfer in the trace.
+int resolve_target(std::uint32_t clientNo, const std::string& url, const std::string& defaultPath,
+                   const std::string& query, const FileServerAddress& server, bool attachmentDownload,
+                   const FileServerAddress& downloadServer, TransferTarget& target);
 
 // MD5 of the two texts joined, 32 upper-case hexadecimal digits.
 std::string transfer_signature(const std::string& first, const std::string& second);

@@ -106,7 +106,7 @@ int attachmentUpload(FileClient& client, std::uint32_t clientNo, const _MediaThr
     const std::string query = "sig=" + transfer_signature(record.companyId, record.companyPwd) +
                               "&token=" + query_value(record.token) + "&type=" + std::to_string(record.channelType);
     const std::string path = "/v1/Corp/" + query_value(record.companyId) + "/Upload/Attach";
-    int result = resolve_target(record.url, path, query, client.FileServer(), false, {}, plan.target);
+    int result = resolve_target(clientNo, record.url, path, query, client.FileServer(), false, {}, plan.target);
     if (result != 0) return result;
     plan.connection = "keep-alive";
     plan.rvParams = describe(client.owner().fileAccount(), record, interactive);
@@ -145,7 +145,7 @@ void onAsynUploadLogFile(FileClient& client, std::uint32_t clientNo, const _Medi
         const std::string query = "appId=" + query_value(account.appId) + "&userName=" + query_value(account.userName) +
                                   "&fileName=" + query_value(path_file_name(record.localPath));
         const std::string path = "/v1/Corp/" + query_value(record.companyId) + "/Upload/Log";
-        result = resolve_target(record.url, path, query, client.FileServer(), false, {}, plan.target);
+        result = resolve_target(clientNo, record.url, path, query, client.FileServer(), false, {}, plan.target);
         std::uint32_t unused = 0;
         if (result == 0) result = uploadWith(client, clientNo, plan, file.get(), size, unused, &reply);
     }
