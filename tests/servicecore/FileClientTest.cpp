@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "tests/servicecore/FileTransferFixture.h"
 #include "tools/sandbox/files/PlainHttpServer.h"
@@ -278,6 +279,38 @@ TEST_F(FileClientTest, ASilentHostLosesEveryProbeAfterAboutOneSecond) {
     std::uint32_t refused = 0;
     ASSERT_EQ(client->AsynCheckNetStat(refused, 2, "", "127.0.0.1", freePort(), 1, 3, 100, 10), 0);
     EXPECT_EQ(owner.waitFor(refused).reason, filecode::CONNECT_FAILED);
+}
+
+// Neither a probe server that hangs up nor a refused datagram is an answer:
+// every probe counts as lost.
+TEST_F(FileClientTest, AClosedOrRefusingProbeHostAnswersNoProbe) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    std::thread hangUp([listener] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        if (connection >= 0) ::close(connection);
+    });
+    struct Case {
+        int protocol;
+        int port;
+    };
+    const Case cases[] = {{1, ntohs(address.sin_port)}, {2, freePort()}};
+    for (const Case& c : cases) {
+        std::uint32_t clientNo = 0;
+        ASSERT_EQ(client->AsynCheckNetStat(clientNo, 2, "", "127.0.0.1", c.port, c.protocol, 3, 300, 10), 0);
+        const FileReport report = owner.waitFor(clientNo);
+        EXPECT_EQ(report.reason, 0) << c.protocol;
+        EXPECT_FLOAT_EQ(report.lost, 1.0f) << c.protocol;
+        EXPECT_EQ(report.averageDelay, -1) << c.protocol;
+    }
+    hangUp.join();
+    ::close(listener);
 }
 
 TEST_F(FileClientTest, TheResultFileUploadAnswersDirectly) {
