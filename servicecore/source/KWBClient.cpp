@@ -264,9 +264,9 @@ int initialize(const KWBCallbackInterface* callbacks) {
         s.printLog = callbacks->onPrintLog;
         privateCloud = s.privateCloud;
     }
-    auto created = std::make_unique<DravikCore>(coreTable(*callbacks), makeEnvironment(), network);
+    std::unique_ptr<DravikCore> created = dravik_core_new(coreTable(*callbacks), makeEnvironment(), network);
+    if (!created) return rvcode::result(rvcode::CORE_NOT_CREATED);
     if (privateCloud) created->fileCredentials().replace(*privateCloud);
-    if (created->Start() != 0) return rvcode::result(rvcode::CORE_NOT_CREATED);
     DravikCore& core = *created;
     s.core.install(std::move(created));
     RV_TRACE("initialize, version[%s]", s.version);
@@ -296,7 +296,7 @@ int unInitialize() {
         s.network = current->connection().connectionState().network;
     }
     if (tracing) current->callAction().SetMediaTrace(false, std::string(), {});
-    current.reset();
+    dravik_core_free(std::move(current));
     RV_TRACE("unInitialize finished");
     return 0;
 }

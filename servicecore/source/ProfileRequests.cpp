@@ -83,7 +83,13 @@ int AsynReportDeviceToken(RVserviceManage& manage, std::uint32_t& clientNo, cons
 int AsynIpSpeedResult(RVserviceManage& manage, std::uint32_t& clientNo, const wire::SpeedTestResult& result) {
     IpSpeedResultInner request;
     wire::fillIpSpeedResult(request, result);
-    return send_request(manage, clientNo, request, kSpeedResultReportType, "AsynIpSpeedResult", true);
+    RequestFrame frame;
+    frame.type = kSpeedResultReportType;
+    frame.atHead = true;
+    frame.traceName = "AsynIpSpeedResult";
+    const int queued = queue_request(manage, clientNo, request, frame);
+    RV_TRACE("AsynIpSpeedResult,protoclientno=%u \n", clientNo);
+    return queued;
 }
 
 int onAsynSetPersonInfo(ServiceEvents& events, const MsgLiteInner& envelope) {

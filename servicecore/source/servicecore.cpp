@@ -39,6 +39,19 @@ DravikCore::DravikCore(DravikCoreCallbacks callbacks, CallEnvironment calls, con
     register_meeting_handlers(*m_serviceManage, *this);
 }
 
+std::unique_ptr<DravikCore> dravik_core_new(DravikCoreCallbacks callbacks, CallEnvironment calls,
+                                            const NetworkSettings& network) {
+    auto core = std::make_unique<DravikCore>(std::move(callbacks), std::move(calls), network);
+    trace_printf("dravikinterface", 242, "dravik_core_new\n");
+    if (core->Start() != 0) return nullptr;
+    return core;
+}
+
+void dravik_core_free(std::unique_ptr<DravikCore> core) {
+    core.reset();
+    trace_file_close();
+}
+
 DravikCore::~DravikCore() {
     // The transfers report through the core: they end first, and a step of
     // theirs that waits ends its wait.
@@ -56,7 +69,7 @@ int DravikCore::Start() {
         m_serviceManage->OnReceiveFrame(std::move(frame));
     };
     transport.logLine = [](const char* file, int line, const std::string& text) {
-        trace_printf(file, line, "%s", text.c_str());
+        trace_printf(file, line, "%s\n", text.c_str());
     };
     transport_set_log_gate(&trace_enabled);
     transport.keepAliveRelogin = [this] {

@@ -165,3 +165,10 @@ private:
     PushConfirmation m_confirmation;
     bool m_transportStarted = false;  // start and stop run on the owner's thread
 };
+
+// The one core of the flat interface: made, traced and started (null when
+// its transport cannot start), and at the end destroyed, after which the
+// trace file is closed.
+std::unique_ptr<DravikCore> dravik_core_new(DravikCoreCallbacks callbacks, CallEnvironment calls,
+                                            const NetworkSettings& network);
+void dravik_core_free(std::unique_ptr<DravikCore> core);

@@ -28,12 +28,13 @@
 #include "servicecore/source/LoginRequests.h"
 #include "servicecore/source/MessageRequests.h"
 #include "servicecore/source/RVErrorCode.h"
-#include "wire/MsgLiteBuffer.h"
+#include "servicecore/source/dravikinterface.h"
 #include "servicecore/source/servicecore.h"
 #include "tcp/exosip/source/os_time.h"
 #include "tcp/exosip/source/transport_qpr.h"
 #include "tests/servicecore/ClientFixture.h"
 #include "tests/support/fakeim/FakeLoginService.h"
+#include "wire/MsgLiteBuffer.h"
 
 namespace {
 
@@ -80,6 +81,24 @@ TEST(KWBClientLifeTest, CodesBeforeAndAroundInitialisation) {
     EXPECT_STREQ(KWBClient::getVersion(), "3.0.0.0#iOS#arm#voice=true#video=true#Dec 16 2026 20:00:00");
     EXPECT_EQ(KWBClient::unInitialize(), 0);
     EXPECT_EQ(KWBClient::unInitialize(), 171003);
+}
+
+// The library's end closes the trace file: what is traced later, until the
+// trace is switched on again, goes to the console and the callback alone.
+TEST(KWBClientLifeTest, TheTraceFileClosesWithTheLibrary) {
+    const std::string path = ::testing::TempDir() + "kwb-closing.log";
+    std::remove(path.c_str());
+    KWBCallbackInterface table = SlotRecorder::table();
+    ASSERT_EQ(KWBClient::initialize(&table), 0);
+    KWBClient::setTraceFlag(1, path.c_str(), 3, nullptr, nullptr, 0, 0);
+    ASSERT_EQ(KWBClient::unInitialize(), 0);
+    trace_printf("after.c", 1, "after the end");
+    KWBClient::setTraceFlag(0, nullptr, 0, nullptr, nullptr, 0, 0);
+    std::ifstream file(path);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("Release Finish"), std::string::npos);
+    EXPECT_EQ(written.find("after the end"), std::string::npos);
+    std::remove(path.c_str());
 }
 
 TEST_F(KWBClientTest, TraceSwitchPlacesTheMediaLogBesideTheTraceFile) {

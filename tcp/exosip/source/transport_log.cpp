@@ -24,10 +24,11 @@ void transport_log(const char* file, int line, const char* format, ...) {
     if (bool (*wanted)() = g_gate.load(); wanted && !wanted()) return;
     std::shared_ptr<const TransportLogLine> log = hook().get();
     if (!log) return;
+    // At most 2,046 characters: the core adds its line break.
     char text[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::vsnprintf(text, sizeof text - 1, format, args);
     va_end(args);
     (*log)(file, line, text);
 }
