@@ -21,6 +21,15 @@ bool writeAndSync(const std::string& path, const tinyxml2::XMLDocument& document
     return written;
 }
 
+// The blanks of the XML reader, which drops a text of these alone.
+constexpr const char* kBlanks = " \t\n\v\f\r";
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
 }  // namespace
 
 int read_server_addr_file(const std::string& path, ServerFileKind kind, const char* logPrefix,
@@ -51,7 +60,11 @@ int read_server_addr_file(const std::string& path, ServerFileKind kind, const ch
         for (; server; server = server->NextSiblingElement("server")) {
             const tinyxml2::XMLElement* host = server->FirstChildElement("host");
             const tinyxml2::XMLElement* port = server->FirstChildElement("port");
-            if (!host || !host->GetText()) {
+            // Blanks around a host (the file's layout) are no part of it: a
+            // host of blanks alone is none, as it would be once written and
+            // read again.
+            const std::string hostText = host && host->GetText() ? trimmed(host->GetText()) : std::string();
+            if (hostText.empty()) {
                 RV_TRACE("%s,ERR,%s->server->host", logPrefix, name);
                 return kServerFileUnreadable;
             }
@@ -61,7 +74,8 @@ int read_server_addr_file(const std::string& path, ServerFileKind kind, const ch
             }
             _service_core_proxyAddr entry;
             entry.type = section + 1;
-            entry.host = std::string(host->GetText()).substr(0, 31);
+            // Cut to its room; what the cut leaves at the end may be blanks again.
+            entry.host = trimmed(hostText.substr(0, 31));
             entry.port = static_cast<std::uint32_t>(std::atoi(port->GetText()));
             if (kind == ServerFileKind::Initial) {
                 const tinyxml2::XMLElement* priority = server->FirstChildElement("priority");

@@ -4,10 +4,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "servicecore/source/ServerAddrFile.h"
 #include "tests/foundation/TemporaryDirectory.h"
 #include "tests/fuzz/FuzzSupport.h"
+
+namespace {
+
+// Each server of a document by its kind, host and port.
+std::set<std::tuple<std::uint32_t, std::string, std::uint32_t>> servers(const ServerAddrDocument& document) {
+    std::set<std::tuple<std::uint32_t, std::string, std::uint32_t>> all;
+    for (const auto& [key, entry] : document.entries) all.emplace(entry.type, entry.host, entry.port);
+    return all;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using fuzz::require;
@@ -28,11 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (write_server_addr_file(copy.string(), document.version, document.entries) != 0) continue;
         ServerAddrDocument again;
         require(read_server_addr_file(copy.string(), ServerFileKind::Downloaded, "fuzz", again) == 0);
-        require(again.version == document.version && again.entries.size() == document.entries.size());
-        for (const auto& [key, entry] : document.entries) {
-            const auto found = again.entries.find(key);
-            require(found != again.entries.end() && found->second.host == entry.host && found->second.port == entry.port);
-        }
+        require(again.version == document.version);
+        // The same servers come back; keys hold a port as its text was
+        // written, so two texts of one number are one server once written.
+        require(servers(again) == servers(document));
     }
     return 0;
 }
