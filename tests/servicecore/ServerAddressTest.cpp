@@ -347,7 +347,7 @@ TEST_F(ServerOrderClientTest, AnUnreachableAddressFileIsTriedThreeTimesMore) {
     update.set_policy(2);
     update.set_url("http://127.0.0.1:" + std::to_string(closedPort) + "/v1/Corp/tessaline/Download/Attach");
     fake.pushMessage(8, update);
-    auto downloads = [this] { return recorder().count("onDownloadServerFile"); };
+    auto downloads = [] { return recorder().count("onDownloadServerFile"); };
     for (int wait = 0; wait < 400 && downloads() < 4; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_EQ(downloads(), 4u);
