@@ -630,6 +630,12 @@ void ScreenDriver::scroll(const std::shared_ptr<UIScrollView>& scrollView, CGFlo
     settle();
 }
 
+void ScreenDriver::tapStatusBar() {
+    settle();
+    if (auto win = window()) win->statusBarTapped();
+    settle();
+}
+
 void ScreenDriver::back() {
     settle();
     auto win = window();

@@ -86,6 +86,8 @@ public:
     void scroll(const std::shared_ptr<UIScrollView>& scrollView, CGFloat dx, CGFloat dy, bool decelerate = false);
     // The back button, or the left bar item, of the navigation bar on top.
     void back();
+    // A finger on the status bar (UIWindow::statusBarTapped).
+    void tapStatusBar();
     // Raw touches at window locations, for views that read touches
     // themselves (custom controls; controls track them as on the phone): the
     // finger goes down on the view under the point, moves, and comes up with

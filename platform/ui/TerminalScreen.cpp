@@ -138,6 +138,7 @@ const char* const commandList =
     "  scroll N POINTS                    drag what scrolls around item N (positive: further down,\n"
     "                                     or further right for what scrolls only sideways)\n"
     "  back                               a finger on the navigation bar's back button (or left item)\n"
+    "  statusbar                          a finger on the status bar (the one list that scrolls to the top goes there)\n"
     "  wait SECONDS                       let time pass\n"
     "  await \"text\" SECONDS               let time pass until the text shows; fail after SECONDS\n"
     "  expect \"text\"                      fail when the text is not on screen\n"
@@ -324,6 +325,8 @@ bool TerminalScreen::execute(const std::string& line) {
                 driver_.scroll(scrollView, 0, points);
         } else if (command == "back") {
             driver_.back();
+        } else if (command == "statusbar") {
+            driver_.tapStatusBar();
         } else if (command == "wait") {
             requireArgument(rest, "wait SECONDS");
             driver_.wait(requireNumber(rest, "wait SECONDS"));

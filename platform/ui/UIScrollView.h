@@ -49,6 +49,10 @@ public:
     bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
     void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
     bool isDragging() const { return dragging_; }
+    // Whether a tap on the status bar takes the content to its top (when this
+    // is the window's one scroll view that does, see UIWindow::statusBarTapped).
+    bool scrollsToTop() const { return scrollsToTop_; }
+    void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
     std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UIScrollViewDelegate>& delegate) { delegate_ = delegate; }
 
@@ -91,6 +95,7 @@ private:
     bool showsVertical_ = true;
     bool showsHorizontal_ = true;
     bool dragging_ = false;
+    bool scrollsToTop_ = true;
     CGPoint dragStart_;
     CGPoint dragTranslation_;
     std::weak_ptr<UIScrollViewDelegate> delegate_;

@@ -32,6 +32,8 @@ public:
     bool showsCancelButton() const { return showsCancelButton_; }
     void setShowsCancelButton(bool shows, bool animated = false);
     std::shared_ptr<UIColor> barTintColor;
+    // Drawn over the whole bar, behind the field, in place of the bar's colour.
+    std::shared_ptr<UIImage> backgroundImage;
     std::shared_ptr<UISearchBarDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UISearchBarDelegate>& delegate) { delegate_ = delegate; }
     // The field inside the bar (made on first use); typing goes there.

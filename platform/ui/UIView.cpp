@@ -32,10 +32,12 @@ void UIView::setFrame(CGRect frame) {
     const CGFloat wider = frame.size.width - old.width;
     const CGFloat higher = frame.size.height - old.height;
     for (auto& view : std::vector(subviews_)) {
-        if (view->autoresizingMask_ == UIViewAutoresizing::None) continue;
+        const UIViewAutoresizing mask = view->autoresizingMask_;
+        if (mask == UIViewAutoresizing::None) continue;
         CGRect resized = view->frame_;
-        resized.size.height = std::max<CGFloat>(0, resized.height() + higher);
-        if (view->autoresizingMask_ == UIViewAutoresizing::FlexibleWidthAndHeight)
+        if (mask != UIViewAutoresizing::FlexibleWidth)
+            resized.size.height = std::max<CGFloat>(0, resized.height() + higher);
+        if (mask != UIViewAutoresizing::FlexibleHeight)
             resized.size.width = std::max<CGFloat>(0, resized.width() + wider);
         view->setFrame(resized);
     }

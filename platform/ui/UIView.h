@@ -24,7 +24,7 @@ class UIWindow;
 enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center, Top, Bottom, Left, Right };
 // What of a view follows its superview's size: its height, its width, or
 // both grow and shrink by as much as the superview's.
-enum class UIViewAutoresizing { None, FlexibleHeight, FlexibleWidthAndHeight };
+enum class UIViewAutoresizing { None, FlexibleHeight, FlexibleWidth, FlexibleWidthAndHeight };
 
 class UIView : public UIResponder {
 public:

@@ -3,6 +3,7 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 
 namespace platform {
@@ -55,6 +56,25 @@ std::shared_ptr<UIViewController> UIWindow::topViewController() const {
     auto controller = rootViewController_;
     while (controller && controller->presentedViewController()) controller = controller->presentedViewController();
     return controller;
+}
+
+namespace {
+
+void collectScrollingToTop(const std::shared_ptr<UIView>& view, std::vector<std::shared_ptr<UIScrollView>>& found) {
+    if (view->isHidden() || view->alpha() <= 0) return;
+    if (auto scroll = std::dynamic_pointer_cast<UIScrollView>(view); scroll && scroll->scrollsToTop())
+        found.push_back(scroll);
+    for (const auto& subview : view->subviews()) collectScrollingToTop(subview, found);
+}
+
+}  // namespace
+
+void UIWindow::statusBarTapped() {
+    std::vector<std::shared_ptr<UIScrollView>> found;
+    for (const auto& subview : subviews()) collectScrollingToTop(subview, found);
+    if (found.size() != 1) return;
+    auto& scroll = *found.front();
+    scroll.setContentOffset({scroll.contentOffset().x, scroll.minimumContentOffset().y}, true);
 }
 
 }  // namespace platform

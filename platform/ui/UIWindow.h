@@ -29,6 +29,10 @@ public:
     // The controller whose screen is on top: the root, or the last one
     // presented over it.
     std::shared_ptr<UIViewController> topViewController() const;
+    // A tap on the status bar: when exactly one scroll view shown in the
+    // window scrolls to the top (scrollsToTop), its content goes to its top,
+    // animated; with none or several, nothing moves.
+    void statusBarTapped();
 
     std::string typeName() const override { return "UIWindow"; }
 

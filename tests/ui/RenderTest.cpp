@@ -430,6 +430,22 @@ TEST_F(RenderTest, ASearchBarsPlaceholderReadsOnItsField) {
     EXPECT_LT(darkest, 160) << "the placeholder's ink";
 }
 
+// A search bar's background picture covers the bar around its field, over
+// the bar's colour.
+TEST_F(RenderTest, ASearchBarsBackgroundPictureCoversTheBar) {
+    auto bar = add(std::make_shared<UISearchBar>(), CGRectMake(0, 100, 375, 44));
+    bar->setBackgroundColor(UIColor::colorWithRed(0.95, 0.95, 0.95, 1));
+    bar->backgroundImage = UIImage::imageWithColor(*UIColor::greenColor(), {10, 10});
+    bar->setPlaceholder("搜索");
+    const Bitmap bitmap = paint();
+    for (const double x : {2.0, 372.0}) {
+        const Pixel edge = at(bitmap, x, 101);
+        EXPECT_GT(edge.g, 100) << x;
+        EXPECT_LT(edge.r, 50) << x;
+    }
+    EXPECT_TRUE(at(bitmap, 187, 110).isWhite()) << "the field over it";
+}
+
 // A selected segment is filled with the tint and its title is cut out of
 // the fill: a white control on a blue bar shows the selected title in blue,
 // the other in white.

@@ -91,3 +91,43 @@ TEST_F(ScrollViewTest, PagingStopsOnAPage) {
 }
 
 }  // namespace
+
+// A tap on the status bar takes the window's one scroll view that scrolls to
+// the top there; with two of them, or none, nothing moves. Hidden views and
+// those that do not scroll to the top are not counted.
+TEST_F(ScrollViewTest, TheStatusBarTakesTheOneScrollViewThatScrollsToTheTopThere) {
+    struct Case {
+        const char* name;
+        bool secondShown;
+        bool secondScrollsToTop;
+        bool firstScrollsToTop;
+        CGFloat firstOffset;
+    };
+    const Case cases[] = {
+        {"the only one", false, false, true, 0},
+        {"beside one that does not", true, false, true, 0},
+        {"beside a hidden one", false, true, true, 0},
+        {"beside another one", true, true, true, 150},
+        {"none", true, false, false, 150},
+    };
+    window->makeKeyAndVisible();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = std::make_shared<UIScrollView>(CGRectMake(0, 0, 375, 300));
+        auto second = std::make_shared<UIScrollView>(CGRectMake(0, 300, 375, 300));
+        for (const auto& scroll : {first, second}) {
+            scroll->setContentSize({375, 900});
+            scroll->setContentOffset({0, 150});
+            window->addSubview(scroll);
+        }
+        first->setScrollsToTop(c.firstScrollsToTop);
+        second->setScrollsToTop(c.secondScrollsToTop);
+        second->setHidden(!c.secondShown);
+        driver.tapStatusBar();
+        driver.wait(1);
+        EXPECT_EQ(first->contentOffset().y, c.firstOffset);
+        EXPECT_EQ(second->contentOffset().y, 150);
+        first->removeFromSuperview();
+        second->removeFromSuperview();
+    }
+}

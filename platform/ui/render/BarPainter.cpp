@@ -60,7 +60,10 @@ bool paintBar(UIView& view, PaintContext& context) {
         return true;
     }
     if (auto* bar = dynamic_cast<UISearchBar*>(&view)) {
-        if (!bar->backgroundColor()) {
+        if (bar->backgroundImage) {
+            paintPicture(context, bar->backgroundImage, CGRect{{0, 0}, bar->bounds().size},
+                         UIViewContentMode::ScaleToFill);
+        } else if (!bar->backgroundColor()) {
             canvas.fillRect(CGRect{{0, 0}, bar->bounds().size}, 0,
                             bar->barTintColor ? Color::of(*bar->barTintColor) : Color::rgb(0xc9c9ce));
         }
