@@ -95,14 +95,14 @@ void ChatMessageActions::voiceCellBubbleViewTap(const std::shared_ptr<RVMessage>
         return;
     }
     if (message->messageState != RVMessage::kReceived || body->remotePath.empty()) return;
-    fetchAttachment(message, [](ChatMessageActions&) {});
+    fetchAttachment(message, false, [](ChatMessageActions&) {});
 }
 
-void ChatMessageActions::fetchAttachment(const std::shared_ptr<RVMessage>& message,
+void ChatMessageActions::fetchAttachment(const std::shared_ptr<RVMessage>& message, bool spinner,
                                          std::function<void(ChatMessageActions&)> then) {
     auto screen = screen_.lock();
     if (!screen) return;
-    auto hud = chat::ProgressHUD::show(screen->view(), "正在获取文件");
+    auto hud = chat::ProgressHUD::show(screen->view(), "正在获取文件", spinner);
     std::weak_ptr<ChatMessageActions> weak = weak_from_this();
     DeviceChatHelper::sharedInstance().downloadMediaMessage(message, [weak, hud, then](const RVError& error) {
         hud->hide();
@@ -124,7 +124,7 @@ void ChatMessageActions::imageCellBubbleViewTap(const std::shared_ptr<RVMessage>
         return;
     }
     if (message->messageState != RVMessage::kReceived || body->remotePath.empty()) return;
-    fetchAttachment(message, [body](ChatMessageActions& actions) {
+    fetchAttachment(message, true, [body](ChatMessageActions& actions) {
         std::string extension = std::filesystem::path(body->localPath).extension().string();
         if (extension == ".jpg" || extension == ".png")
             actions.showPhotoBrowser(actions.getImageMessageLocalPath(), actions.getImageMessageIndex(*body));

@@ -38,9 +38,11 @@ public:
     void alertViewClickedButtonAtIndex(platform::UIAlertView& alertView, int buttonIndex) override;
 
 private:
-    // Fetches a received attachment under the HUD "正在获取文件"; a failure
-    // shows "获取文件失败" for 2 seconds, a success runs the follow-up.
-    void fetchAttachment(const std::shared_ptr<RVMessage>& message, std::function<void(ChatMessageActions&)> then);
+    // Fetches a received attachment under the HUD "正在获取文件" (with a
+    // spinner, or the text alone); a failure shows "获取文件失败" for 2
+    // seconds, a success runs the follow-up.
+    void fetchAttachment(const std::shared_ptr<RVMessage>& message, bool spinner,
+                         std::function<void(ChatMessageActions&)> then);
     void offerResend(const std::shared_ptr<RVMessage>& message);
 
     std::weak_ptr<ChatViewController> screen_;

@@ -85,7 +85,7 @@ void ChatNavigationBar::phoneAction() {
     // Under the staff group's title the button is the meeting room's; a
     // member without a number cannot be called.
     if (!mode_.isStaffGroupTitle() && chat::textOf(mode_.tempD, "telephone").empty()) {
-        if (auto screen = screen_.lock()) chat::showTextHUD(screen->view(), "电话号码为空", 1);
+        if (auto screen = screen_.lock()) chat::showTextHUD(screen->view(), "电话号码为空", 1, {13, 150});
         return;
     }
     toCallUser();

@@ -49,13 +49,13 @@ namespace {
 
 constexpr double kMargin = 10;
 
-// A dark box with the text, centred on the view.
+// A dark box with the text, centred on the view (or below its centre).
 std::shared_ptr<platform::UIView> textBox(const std::shared_ptr<platform::UIView>& view, const std::string& text,
-                                          double extraHeight) {
+                                          double extraHeight, TextHUDStyle style = {}) {
     auto label = std::make_shared<platform::UILabel>();
     label->setText(text);
     label->setTextColor(platform::UIColor::whiteColor());
-    label->setFont(platform::UIFont::systemFontOfSize(14));
+    label->setFont(platform::UIFont::systemFontOfSize(style.fontSize));
     label->setTextAlignment(platform::NSTextAlignment::Center);
     label->sizeToFit();
     const auto size = label->frame().size;
@@ -63,7 +63,7 @@ std::shared_ptr<platform::UIView> textBox(const std::shared_ptr<platform::UIView
     const double height = size.height + 2 * kMargin + extraHeight;
     const auto bounds = view->bounds();
     auto box = std::make_shared<platform::UIView>(
-        platform::CGRect{(bounds.width() - width) / 2, (bounds.height() - height) / 2, width, height});
+        platform::CGRect{(bounds.width() - width) / 2, (bounds.height() - height) / 2 + style.belowCentre, width, height});
     box->setBackgroundColor(platform::UIColor::colorWithWhite(0, 0.8));
     label->setFrame({kMargin, kMargin + extraHeight, size.width, size.height});
     box->addSubview(label);
@@ -72,9 +72,10 @@ std::shared_ptr<platform::UIView> textBox(const std::shared_ptr<platform::UIView
 
 }  // namespace
 
-void showTextHUD(const std::shared_ptr<platform::UIView>& view, const std::string& text, double seconds) {
+void showTextHUD(const std::shared_ptr<platform::UIView>& view, const std::string& text, double seconds,
+                 TextHUDStyle style) {
     if (!view) return;
-    auto box = textBox(view, text, 0);
+    auto box = textBox(view, text, 0, style);
     box->setUserInteractionEnabled(false);
     view->addSubview(box);
     std::weak_ptr<platform::UIView> weak = box;
@@ -83,15 +84,21 @@ void showTextHUD(const std::shared_ptr<platform::UIView>& view, const std::strin
     });
 }
 
-std::shared_ptr<ProgressHUD> ProgressHUD::show(const std::shared_ptr<platform::UIView>& view, const std::string& text) {
+std::shared_ptr<ProgressHUD> ProgressHUD::show(const std::shared_ptr<platform::UIView>& view, const std::string& text,
+                                               bool spinner) {
     auto hud = std::shared_ptr<ProgressHUD>(new ProgressHUD());
     if (!view) return hud;
+    if (!spinner) {
+        hud->box_ = textBox(view, text, 0);
+        view->addSubview(hud->box_);
+        return hud;
+    }
     hud->box_ = textBox(view, text, 30);
-    auto spinner =
+    auto indicator =
         std::make_shared<platform::UIActivityIndicatorView>(platform::UIActivityIndicatorViewStyle::WhiteLarge);
-    spinner->setFrame({hud->box_->frame().width() / 2 - 12, kMargin, 24, 24});
-    spinner->startAnimating();
-    hud->box_->addSubview(spinner);
+    indicator->setFrame({hud->box_->frame().width() / 2 - 12, kMargin, 24, 24});
+    indicator->startAnimating();
+    hud->box_->addSubview(indicator);
     view->addSubview(hud->box_);
     return hud;
 }

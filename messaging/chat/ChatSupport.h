@@ -31,13 +31,22 @@ std::string cachesFileNamedNow(const std::string& suffix);
 // The path with its folder replaced by the caches directory.
 std::string rebasedToCaches(const std::string& path);
 
-// A text-only box (margin 10) over the view, gone after the seconds.
-void showTextHUD(const std::shared_ptr<platform::UIView>& view, const std::string& text, double seconds);
+// How a text box looks: the text's font size, and how far below the
+// view's centre the box stands.
+struct TextHUDStyle {
+    double fontSize = 14;
+    double belowCentre = 0;
+};
 
-// A box with a spinner and a text over the view, until hide().
+// A text-only box (margin 10) over the view, gone after the seconds.
+void showTextHUD(const std::shared_ptr<platform::UIView>& view, const std::string& text, double seconds,
+                 TextHUDStyle style = {});
+
+// A box with a spinner (or the text alone) and a text over the view, until hide().
 class ProgressHUD {
 public:
-    static std::shared_ptr<ProgressHUD> show(const std::shared_ptr<platform::UIView>& view, const std::string& text);
+    static std::shared_ptr<ProgressHUD> show(const std::shared_ptr<platform::UIView>& view, const std::string& text,
+                                             bool spinner = true);
     ~ProgressHUD();
     void hide();
 

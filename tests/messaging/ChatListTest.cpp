@@ -358,8 +358,14 @@ TEST_F(ChatListTest, TheBarButtonsOpenTheMemberTheColleaguesTheCallsAndTheMeetin
 
     open(ChatViewController::initWithData({{"patientName", "李四"}, {"voipAccount", "member02"}}));
     driver.tap("电话");
-    EXPECT_TRUE(driver.isShowing("电话号码为空"));
+    auto noNumber = driver.find("电话号码为空");
+    ASSERT_TRUE(noNumber);
     EXPECT_FALSE(driver.isShowing("请选择拨打方式"));
+    // In the font of 13, its box 150 points below the middle of the screen's view, for a second.
+    EXPECT_EQ(std::static_pointer_cast<platform::UILabel>(noNumber)->font()->pointSize(), 13);
+    EXPECT_EQ(noNumber->superview()->frameInWindow().midY(), chat->view()->frameInWindow().midY() + 150);
+    driver.wait(1.1);
+    EXPECT_FALSE(driver.isShowing("电话号码为空"));
     navigation->popToRootViewControllerAnimated(false);
 
     // Every conversation opened by id, the desk's too, carries the staff
