@@ -46,7 +46,7 @@ public:
 
     void viewDidLoad() override;
 
-    const std::shared_ptr<platform::UITableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<platform::UITableView>& tableView() const override { return tableView_; }
     const std::vector<std::string>& allAddressKeys() const { return allAddressKeys_; }
     // Reads the address book again (the pull-down's refresh).
     void refresh();

@@ -35,7 +35,7 @@ public:
     void updateLoginStates(int state);
 
     const std::vector<std::shared_ptr<RVSession>>& sessionArray() const { return sessionArray_; }
-    const std::shared_ptr<platform::UITableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<platform::UITableView>& tableView() const override { return tableView_; }
 
     int numberOfRowsInSection(platform::UITableView& tableView, int section) override;
     std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& tableView,

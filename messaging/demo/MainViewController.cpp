@@ -1,9 +1,9 @@
 #include "messaging/demo/MainViewController.h"
 
 #include "app/screens/NavigationRegistry.h"
-#include "app/ui/ToastClass.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/MessagingNotifications.h"
+#include "messaging/chat/ChatSupport.h"
 #include "messaging/home/DeskConsultation.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -59,7 +59,10 @@ void MainViewController::viewDidLoad() {
             if (auto self = weak.lock()) self->rightBtnClicked();
         }));
     setEdgesForExtendedLayout(UIRectEdge::None);
-    showConsoleBar();
+    if (auto navigation = navigationController()) {
+        navigation->navigationBar()->tintColor = UIColor::redColor();
+        navigation->navigationBar()->barTintColor = UIColor::redColor();
+    }
 
     auto& center = NSNotificationCenter::defaultCenter();
     center.addObserver(this, kChangeMainDisplay, [weak](const NSNotification& notification) {
@@ -91,18 +94,6 @@ void MainViewController::viewDidLoad() {
     slideSwitchView_->buildUI();
 }
 
-void MainViewController::viewWillAppear(bool) { showConsoleBar(); }
-
-// A conversation shown since leaves its black bar behind, on which the
-// console's black titles would not show: the red bar comes back.
-void MainViewController::showConsoleBar() {
-    auto navigation = navigationController();
-    if (!navigation) return;
-    auto bar = navigation->navigationBar();
-    bar->barTintColor = UIColor::redColor();
-    bar->setBackgroundImage(nullptr, UIBarMetrics::Default);
-}
-
 void MainViewController::viewDidAppear(bool) {
     NSNotificationCenter::defaultCenter().postNotificationName(KNotice_MainViewDidAppear);
     popNameInputAlertView();
@@ -110,9 +101,14 @@ void MainViewController::viewDidAppear(bool) {
     if (auto groups = std::dynamic_pointer_cast<SlideSwitchSubview>(tabs_.back())) groups->prepareDisplay();
 }
 
+// Only the chosen tab's list goes to its top on a tap on the status bar.
 void MainViewController::slideSwitchViewDidselectTab(SlideSwitchView&, int tab) {
-    if (auto subview = std::dynamic_pointer_cast<SlideSwitchSubview>(slideSwitchViewViewOfTab(*slideSwitchView_, tab)))
-        subview->prepareDisplay();
+    if (tab < 0 || tab >= static_cast<int>(tabs_.size())) return;
+    for (int other = 0; other < static_cast<int>(tabs_.size()); ++other) {
+        auto subview = std::dynamic_pointer_cast<SlideSwitchSubview>(tabs_[other]);
+        if (subview && subview->tableView()) subview->tableView()->setScrollsToTop(other == tab);
+    }
+    if (auto subview = std::dynamic_pointer_cast<SlideSwitchSubview>(tabs_[tab])) subview->prepareDisplay();
 }
 
 std::shared_ptr<UIViewController> MainViewController::slideSwitchViewViewOfTab(SlideSwitchView&, int tab) {
@@ -130,7 +126,7 @@ void MainViewController::pushViewController(const std::shared_ptr<UIViewControll
     navigation->pushViewController(screen, animated);
 }
 
-void MainViewController::showToast(const std::string& text) { ToastClass::initWithText(text); }
+void MainViewController::showToast(const std::string& text) { chat::showTextHUD(view(), text, 2); }
 
 void MainViewController::rightBtnClicked() {
     auto window = view()->window();
@@ -183,11 +179,16 @@ void MainViewController::menuListBtnClicked(const std::string& title) {
 
 void MainViewController::startDesk() {
     std::weak_ptr<MainViewController> weak = selfAs<MainViewController>();
-    desk::startConsultation(*this, [weak](const std::shared_ptr<UIViewController>& chat) {
-        auto self = weak.lock();
-        auto navigation = self ? self->navigationController() : nullptr;
-        if (navigation) navigation->pushViewController(chat, true);
-    });
+    desk::startConsultation(
+        *this,
+        [weak](const std::shared_ptr<UIViewController>& chat) {
+            auto self = weak.lock();
+            auto navigation = self ? self->navigationController() : nullptr;
+            if (navigation) navigation->pushViewController(chat, true);
+        },
+        [weak](const std::string& text) {
+            if (auto self = weak.lock()) self->showToast(text);
+        });
 }
 
 void MainViewController::haveHistoryMessage() {

@@ -29,7 +29,6 @@ public:
     ~MainViewController() override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
     void pushViewController(const std::shared_ptr<platform::UIViewController>& screen, bool animated) override;
@@ -49,7 +48,6 @@ public:
     void slideSwitchViewDidselectTab(SlideSwitchView& view, int tab) override;
 
 private:
-    void showConsoleBar();
     void changeMainDisplaySubview(const platform::NSNotification& notification);
     void startDesk();
 

@@ -2,6 +2,7 @@
 // How a tab screen of the console home reaches the home and is told that its
 // tab was chosen. The home is held without ownership.
 
+#include "platform/ui/UITableView.h"
 #include "platform/ui/UIViewController.h"
 
 #include <memory>
@@ -25,6 +26,9 @@ public:
     std::shared_ptr<SlideSwitchSubviewDelegate> mainView() const { return mainView_.lock(); }
     // The tab was chosen (also when the home is first shown).
     virtual void prepareDisplay() {}
+    // The tab's list, which the home lets scroll to the top on a tap on the
+    // status bar while its tab is chosen.
+    virtual const std::shared_ptr<platform::UITableView>& tableView() const = 0;
 
 private:
     std::weak_ptr<SlideSwitchSubviewDelegate> mainView_;

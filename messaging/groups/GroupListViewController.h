@@ -15,7 +15,7 @@ class GroupListViewController : public platform::UIViewController,
                                 public platform::UITableViewDelegate,
                                 public SlideSwitchSubview {
 public:
-    const std::shared_ptr<platform::UITableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<platform::UITableView>& tableView() const override { return tableView_; }
 
     void viewDidLoad() override;
     // Fetches my groups.

@@ -10,9 +10,11 @@
 #include "messaging/IMMsgDBAccess.h"
 #include "messaging/MessagingNotifications.h"
 #include "messaging/Tool.h"
+#include "messaging/chat/ChatSupport.h"
 #include "messaging/chat/ChatViewController.h"
 #include "messaging/home/ConnectionHeader.h"
 #include "messaging/home/DeskConsultation.h"
+#include "messaging/home/HomeViewController.h"
 #include "messaging/home/SessionDeletion.h"
 #include "messaging/home/SessionViewCell.h"
 #include "messaging/home/TabRouting.h"
@@ -34,6 +36,7 @@ constexpr CGFloat kSearchBarH = 44;
 constexpr CGFloat kGroupRowH = 55;
 constexpr const char* kArticleMark = "[患教]";
 constexpr const char* kThumbnailQuery = "?imageView2/1/w/50/h/50";
+constexpr const char* kStaffGroupName = "药师管理组";
 
 std::string trimmed(const std::string& text) {
     const char* blank = " \t\r\n";
@@ -62,6 +65,7 @@ void FirstViewController::viewDidLoad() {
     searchBar_ = std::make_shared<UISearchBar>();
     searchBar_->setFrame(CGRectMake(0, 0, width, kSearchBarH));
     searchBar_->setPlaceholder("搜索");
+    searchBar_->backgroundImage = UIImage::imageNamed("search_frame");
     view()->addSubview(searchBar_);
     search_ = UISearchDisplayController::make(searchBar_, selfAs<UIViewController>());
     auto self = selfAs<FirstViewController>();
@@ -77,7 +81,7 @@ void FirstViewController::viewDidLoad() {
     groupImage->setImage(UIImage::imageNamed("user_person"));
     groupRow->addSubview(groupImage);
     auto groupLabel = std::make_shared<UILabel>(CGRectMake(55, 10, 140, 15));
-    groupLabel->setText("药师管理组");
+    groupLabel->setText(kStaffGroupName);
     groupLabel->setFont(UIFont::systemFontOfSize(15));
     groupRow->addSubview(groupLabel);
     auto line = std::make_shared<UIView>(CGRectMake(0, 53, width, 0.5));
@@ -183,6 +187,7 @@ std::shared_ptr<UITableViewCell> FirstViewController::cellForRowAtIndexPath(UITa
         auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "sessionnomessageCellidentifier");
         cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
         auto label = std::make_shared<UILabel>(CGRectMake(0, 100, cell->frame().width(), 50));
+        label->setAutoresizingMask(UIViewAutoresizing::FlexibleWidth);
         label->setFont(UIFont::systemFontOfSize(15));
         label->setTextColor(UIColor::darkGrayColor());
         label->setTextAlignment(NSTextAlignment::Center);
@@ -197,6 +202,10 @@ std::shared_ptr<UITableViewCell> FirstViewController::cellForRowAtIndexPath(UITa
     if (session.type == RVSession::kGroupNoticeType) {
         cell->nameLabel->setText(session.sessionId);
         cell->portraitImg->setImage(UIImage::imageNamed("logo80x80"));
+    } else if (session.sessionId == HomeViewController::staffGroupId()) {
+        // The staff group's conversation is the staff group's, as its fixed row.
+        cell->nameLabel->setText(kStaffGroupName);
+        cell->portraitImg->setImage(UIImage::imageNamed("user_person"));
     } else {
         const auto profile = queryByVoip(session.sessionId);
         cell->nameLabel->setText(profile.at("user_name"));
@@ -257,6 +266,10 @@ void FirstViewController::didSelectRowAtIndexPath(UITableView& tableView, NSInde
 }
 
 void FirstViewController::openConversation(const RVSession& session) {
+    if (session.sessionId == HomeViewController::staffGroupId()) {
+        groupAction();
+        return;
+    }
     if (session.sessionId != DemoGlobalClass::customerServiceAccount()) {
         const auto profile = queryByVoip(session.sessionId);
         platform::PlistValue::Dictionary member = {{"voipAccount", session.sessionId},
@@ -269,15 +282,22 @@ void FirstViewController::openConversation(const RVSession& session) {
         return;
     }
     std::weak_ptr<FirstViewController> weak = selfAs<FirstViewController>();
-    desk::startConsultation(*this, [weak](const std::shared_ptr<UIViewController>& chat) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        // The list lies inside the tab's home screen, whose stack it uses.
-        auto home = screen->parentViewController();
-        auto navigation = home ? home->navigationController() : screen->navigationController();
-        if (navigation) navigation->pushViewController(chat, true);
-    });
+    desk::startConsultation(
+        *this,
+        [weak](const std::shared_ptr<UIViewController>& chat) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            // The list lies inside the tab's home screen, whose stack it uses.
+            auto home = screen->parentViewController();
+            auto navigation = home ? home->navigationController() : screen->navigationController();
+            if (navigation) navigation->pushViewController(chat, true);
+        },
+        [weak](const std::string& text) {
+            if (auto screen = weak.lock()) screen->showToast(text);
+        });
 }
+
+void FirstViewController::showToast(const std::string& text) { chat::showTextHUD(view(), text, 2); }
 
 void FirstViewController::cellLongPress(UIGestureRecognizer& recognizer) {
     sessiondeletion::offer(recognizer, *this, tableView_, sessionArray_);

@@ -36,6 +36,8 @@ public:
     // 0 connecting, 1 failed, 2 connected.
     void updateLoginStates(int state);
     void groupAction();
+    // A text-only box over the list for 2 seconds.
+    void showToast(const std::string& text);
     // "今天 HH:mm:ss", "昨天 HH:mm:ss", "MM-dd HH:mm:ss" or "yyyy-MM-dd HH:mm:ss".
     static std::string getDateDisplayString(std::int64_t milliseconds);
     void loadAllFriends(int page);

@@ -1,7 +1,7 @@
 #include "messaging/home/SessionDeletion.h"
 
-#include "app/ui/LoadingView.h"
 #include "messaging/DeviceDBHelper.h"
+#include "messaging/chat/ChatSupport.h"
 #include "messaging/home/SessionViewCell.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIAlertController.h"
@@ -16,16 +16,16 @@ namespace {
 
 void deleteSession(UIViewController& list, const std::shared_ptr<RVSession>& session,
                    const std::shared_ptr<UITableView>& table, std::vector<std::shared_ptr<RVSession>>& sessions) {
-    LoadingView::shareInstance()->showInView(list.view(), "删除该会话");
+    auto hud = chat::ProgressHUD::show(list.view(), "删除该会话");
     std::weak_ptr<UIViewController> weak = std::static_pointer_cast<UIViewController>(list.shared_from_this());
     std::weak_ptr<UITableView> weakTable = table;
-    MainLoop::shared().post([weak, weakTable, session, &sessions] {
+    MainLoop::shared().post([weak, weakTable, session, &sessions, hud] {
         if (session->type == RVSession::kGroupNoticeType) {
             DeviceDBHelper::sharedInstance().clearGroupMessageTable();
         } else {
             DeviceDBHelper::sharedInstance().deleteAllMessageOfSession(session->sessionId);
         }
-        LoadingView::shareInstance()->hideView();
+        hud->hide();
         auto screen = weak.lock();
         auto shown = weakTable.lock();
         if (!screen || !shown) return;

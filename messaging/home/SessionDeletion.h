@@ -2,9 +2,9 @@
 // Deleting a conversation from a conversation list (the members tab's and
 // the IM console's): a long press on a row raises a sheet titled with the
 // row's name whose "删除" deletes the conversation's messages, or for the
-// group notices' row the notices, under "删除该会话". The local IM database
-// belongs to the main thread: the deletion runs on the main loop's next
-// turn, behind every other use, and the list follows it.
+// group notices' row the notices, under a "删除该会话" progress box. The
+// local IM database belongs to the main thread: the deletion runs on the
+// main loop's next turn, behind every other use, and the list follows it.
 
 #include "messaging/RVSession.h"
 

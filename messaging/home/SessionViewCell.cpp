@@ -51,11 +51,13 @@ void SessionViewCell::build() {
 
     nameLabel = std::make_shared<UILabel>(CGRectMake(55, 5, dateLabel->frame().minX() - 70, 25));
     nameLabel->setFont(UIFont::systemFontOfSize(13));
+    nameLabel->setAutoresizingMask(UIViewAutoresizing::FlexibleWidth);
     contentView()->addSubview(nameLabel);
 
     contentLabel = std::make_shared<UILabel>(CGRectMake(55, nameLabel->frame().maxY(), frame().width() - 140, 15));
     contentLabel->setFont(UIFont::systemFontOfSize(11));
     contentLabel->setTextColor(UIColor::grayColor());
+    contentLabel->setAutoresizingMask(UIViewAutoresizing::FlexibleWidth);
     contentView()->addSubview(contentLabel);
 
     noPushImg = imageViewWithFrame(CGRectMake(290, 37, 15, 15));

@@ -35,6 +35,7 @@ void SecondViewController::viewDidLoad() {
     searchBar_->setFrame(CGRectMake(0, 0, view()->frame().width(), kSearchBarH));
     searchBar_->setBackgroundColor(UIColor::colorWithRed(0.95, 0.95, 0.95, 1));
     searchBar_->setPlaceholder("搜索");
+    searchBar_->backgroundImage = UIImage::imageNamed("search_frame");
     view()->addSubview(searchBar_);
     auto self = selfAs<SecondViewController>();
     search_ = UISearchDisplayController::make(searchBar_, selfAs<UIViewController>());

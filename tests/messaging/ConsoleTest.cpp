@@ -278,7 +278,7 @@ TEST_F(ConsoleSessionsTest, ALongPressDeletesTheSessionItBeganOnEvenAfterAReload
     ASSERT_TRUE(settleUntil([&] { return list->sessionArray().size() == 1; }));
     EXPECT_EQ(list->sessionArray()[0]->sessionId, kOtherMember);
     EXPECT_FALSE(DeviceDBHelper::sharedInstance().sessionOf("920003"));
-    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    EXPECT_FALSE(driver.isShowing("删除该会话"));
 }
 
 TEST_F(ConsoleSessionsTest, TheDeskRowStartsAConsultationFirst) {

@@ -72,20 +72,38 @@ TEST_F(DemoHomeTest, TheTabTitlesLieBelowTheBarAndTakeTheFinger) {
     EXPECT_EQ(first->frameInWindow().minY(), 64 + SlideSwitchView::kStripHeight + 1);
 }
 
-// A conversation shown again leaves its black bar behind; back at the home
-// the console's red bar returns, on which the black titles show.
-TEST_F(DemoHomeTest, TheConsolesRedBarReturnsAtTheHome) {
+// The home makes its bar red as it loads, and only then: back at the home
+// from a screen that made the bar black, the bar stays as that screen left it.
+TEST_F(DemoHomeTest, TheHomeMakesItsBarRedAsItLoads) {
     show(home);
     auto bar = navigation->navigationBar();
-    navigation->pushViewController(std::make_shared<UIViewController>(), false);
-    bar->barTintColor = UIColor::blackColor();
-    bar->setBackgroundImage(UIImage::imageWithColor(*UIColor::blackColor()), UIBarMetrics::Default);
-    navigation->popViewControllerAnimated(false);
-    driver.settle();
-    EXPECT_FALSE(bar->backgroundImageForBarMetrics(UIBarMetrics::Default));
     ASSERT_TRUE(bar->barTintColor);
     EXPECT_TRUE(*bar->barTintColor == *UIColor::redColor());
+    ASSERT_TRUE(bar->tintColor);
+    EXPECT_TRUE(*bar->tintColor == *UIColor::redColor());
     EXPECT_EQ(home->view()->frameInWindow().minY(), 64);
+    navigation->pushViewController(std::make_shared<UIViewController>(), false);
+    bar->barTintColor = UIColor::blackColor();
+    navigation->popViewControllerAnimated(false);
+    driver.settle();
+    ASSERT_TRUE(bar->barTintColor);
+    EXPECT_TRUE(*bar->barTintColor == *UIColor::blackColor());
+}
+
+// Only the chosen tab's list goes to its top on a tap on the status bar.
+TEST_F(DemoHomeTest, TheStatusBarScrollsOnlyTheChosenTabsList) {
+    show(home);
+    const char* titles[] = {"沟通", "联系人", "群组"};
+    for (const char* title : titles) driver.tap(title);  // every tab's list made
+    for (int chosen : {1, 2, 0}) {
+        driver.tap(titles[chosen]);
+        for (int tab = 0; tab < 3; ++tab) {
+            auto list = std::dynamic_pointer_cast<SlideSwitchSubview>(
+                home->slideSwitchViewViewOfTab(*home->slideSwitchView(), tab));
+            ASSERT_TRUE(list && list->tableView()) << titles[tab];
+            EXPECT_EQ(list->tableView()->scrollsToTop(), tab == chosen) << titles[tab] << " with " << titles[chosen];
+        }
+    }
 }
 
 TEST_F(DemoHomeTest, TheMenuShowsOnceAndItsEntriesOpenTheirScreens) {

@@ -191,6 +191,9 @@ TEST_F(HomeTabTest, WithoutConversationsTheListIsOneBlankRowWithoutSeparators) {
     EXPECT_EQ(blank->reuseIdentifier(), "sessionnomessageCellidentifier");
     EXPECT_EQ(blank->selectionStyle(), UITableViewCellSelectionStyle::None);
     EXPECT_TRUE(labelTexts(*blank).empty()) << "no text";
+    ASSERT_EQ(blank->contentView()->subviews().size(), 1u);
+    EXPECT_EQ(blank->contentView()->subviews()[0]->frame(), CGRectMake(0, 100, table->frame().width(), 50))
+        << "the label is as wide as the row";
     posted.clear();
     driver.selectRow(table, {0, 0});
     driver.settle();
@@ -255,6 +258,59 @@ TEST_F(HomeTabTest, RowsAndNotificationsOpenConversationsOverTheTabBar) {
     ASSERT_TRUE(top<ChatViewController>());
     EXPECT_EQ(top<ChatViewController>()->sessionId(), HomeViewController::staffGroupId());
     EXPECT_EQ(top<ChatViewController>()->titleName(), "药师管理组");
+}
+
+// A text sent in the staff group's chat makes the staff group a
+// conversation of the list: it is named and opened as the fixed row is, not
+// as a member's chat of the group's id.
+TEST_F(HomeTabTest, TheStaffGroupsConversationIsTheStaffGroup) {
+    showHome();
+    auto sent = received(HomeViewController::staffGroupId(), millisecondsAgo(60), "今天谁值班？");
+    sent->messageState = RVMessage::kSent;
+    sent->isGroup = true;
+    DeviceDBHelper::sharedInstance().addMessage(sent);
+    NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_onMesssageChanged);
+    driver.settle();
+
+    ASSERT_EQ(home->firstViewController()->sessionArray().size(), 1u);
+    auto cell = row(0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->nameLabel->text(), "药师管理组");
+    EXPECT_EQ(cell->contentLabel->text(), "今天谁值班？");
+    driver.tap("今天谁值班？");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].name, tabrouting::kGroupChart);
+    driver.settle();
+    auto chat = top<ChatViewController>();
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->sessionId(), HomeViewController::staffGroupId());
+    EXPECT_EQ(chat->titleName(), "药师管理组");
+    EXPECT_TRUE(driver.isShowing("同事"));
+    EXPECT_FALSE(driver.isShowing("会员主页"));
+}
+
+// The desk's row while the IM account is not signed in: "请稍等..." until
+// the refusal comes, then the code and the description for two seconds; the
+// list stays.
+TEST_F(HomeTabTest, ARefusedDeskConsultationIsToldForTwoSeconds) {
+    auto facade = RVDeviceImplement::make({});  // never signed in
+    ASSERT_TRUE(facade);
+    RVDevice::setSharedInstance(facade);
+    DeviceDBHelper::sharedInstance().openDataBasePath("8" + staffUserId);
+    DeviceDBHelper::sharedInstance().addMessage(
+        received(DemoGlobalClass::customerServiceAccount(), millisecondsAgo(60), "有什么可以帮您"));
+    showHome();
+    driver.tap("有什么可以帮您");
+    EXPECT_TRUE(driver.isShowing("请稍等..."));
+    driver.wait(0.6);
+    EXPECT_FALSE(driver.isShowing("请稍等..."));
+    EXPECT_TRUE(driver.isShowing("未登录到云平台"));
+    EXPECT_TRUE(driver.isShowing("errorCode:"));
+    driver.wait(1.5);
+    EXPECT_TRUE(driver.isShowing("未登录到云平台"));
+    driver.wait(1);
+    EXPECT_FALSE(driver.isShowing("未登录到云平台"));
+    EXPECT_EQ(top<HomeViewController>(), home);
 }
 
 TEST_F(HomeTabTest, TheConnectionBannerAndTheSignedInElsewhereAlert) {
@@ -327,6 +383,7 @@ TEST_F(HomeTabTest, DeletingAConversationRemovesItsMessages) {
     driver.longPress(driver.findTappable("在吗"));
     driver.chooseAlertButton("删除");
     driver.settle();
+    EXPECT_FALSE(driver.isShowing("删除该会话")) << "the box goes with the deletion";
     auto list = home->firstViewController();
     ASSERT_EQ(list->sessionArray().size(), 1u);
     EXPECT_EQ(list->sessionArray()[0]->sessionId, "920001");
