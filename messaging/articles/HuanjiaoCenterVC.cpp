@@ -2,8 +2,9 @@
 
 #include "app/ui/ImageViewLoading.h"
 #include "messaging/Tool.h"
-#include "messaging/articles/ArticleCell.h"
+#include "messaging/articles/NewsModel.h"
 #include "messaging/articles/ShowHuanjiaoVC.h"
+#include "messaging/articles/TableCell.h"
 #include "messaging/home/TabRouting.h"
 #include "messaging/home/TitleBar.h"
 #include "platform/ui/UIApplication.h"
@@ -29,7 +30,8 @@ void HuanjiaoCenterVC::viewDidLoad() {
     setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(UIColor::whiteColor());
     UIApplication::sharedApplication().setStatusBarStyle(UIStatusBarStyle::LightContent);
-    titleUserName_ = titlebar::install(*this, kTitle);
+    // The title alone beside the back button, without the white line.
+    titleUserName_ = titlebar::install(*this, kTitle, 15, {}, false);
     const CGFloat width = UIScreen::mainScreen().bounds().width();
     // The title stands in the middle of the screen.
     titleUserName_->setFrame(CGRectMake((width - 130) / 2, 10, 130, 20));
@@ -87,9 +89,9 @@ int HuanjiaoCenterVC::numberOfRowsInSection(UITableView&, int) { return static_c
 
 std::shared_ptr<UITableViewCell> HuanjiaoCenterVC::cellForRowAtIndexPath(UITableView& tableView,
                                                                          NSIndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<ArticleCell>(
-        tableView.dequeueReusableCellWithIdentifier(ArticleCell::kReuseIdentifier));
-    if (!cell) cell = ArticleCell::make();
+    auto cell = std::dynamic_pointer_cast<TableCell>(
+        tableView.dequeueReusableCellWithIdentifier(TableCell::kReuseIdentifier));
+    if (!cell) cell = TableCell::make();
     cell->setBackgroundColor(UIColor::whiteColor());
     const JsonValue& article = pushMessageList_[indexPath.row];
     if (article["imgUrl"].kind() == JsonValue::Kind::Null) {
@@ -104,7 +106,7 @@ std::shared_ptr<UITableViewCell> HuanjiaoCenterVC::cellForRowAtIndexPath(UITable
 
 void HuanjiaoCenterVC::didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
-    PlistValue::Dictionary article = tabrouting::articleDictionary(pushMessageList_[indexPath.row]);
+    PlistValue::Dictionary article = NewsModel::dictionaryOf(pushMessageList_[indexPath.row]);
     // The member's keys go over the article's.
     if (tempD_) {
         for (const auto& [key, value] : *tempD_) article[key] = value;

@@ -93,9 +93,12 @@ void FirstViewController::viewDidLoad() {
     });
     view()->addSubview(groupRow);
 
+    // The list ends with the screen's view and follows its height, so that
+    // its last row can be scrolled into view.
     const CGRect screen = UIScreen::mainScreen().bounds();
-    tableView_ = std::make_shared<UITableView>(
-        CGRectMake(0, kSearchBarH + kGroupRowH, screen.width(), screen.height() - kSearchBarH - kGroupRowH));
+    tableView_ = std::make_shared<UITableView>(CGRectMake(0, kSearchBarH + kGroupRowH, screen.width(),
+                                                          view()->frame().height() - kSearchBarH - kGroupRowH));
+    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
     tableView_->setTableFooterView(std::make_shared<UIView>());
     tableView_->setDataSource(self);
     tableView_->setTableDelegate(self);

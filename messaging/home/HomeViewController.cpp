@@ -29,13 +29,15 @@ HomeViewController::~HomeViewController() { platform::NSNotificationCenter::defa
 
 void HomeViewController::viewDidLoad() {
     using namespace platform;
-    if (auto navigation = navigationController()) navigation->navigationBar()->barTintColor = UIColor::whiteColor();
+    if (auto navigation = navigationController()) navigation->navigationBar()->setBackgroundColor(UIColor::whiteColor());
     segmentedControl_ = std::make_shared<UISegmentedControl>(std::vector<std::string>{"消息", "会员"});
     segmentedControl_->setFrame(CGRectMake((UIScreen::mainScreen().bounds().width() - 135) / 2, 17, 135, 26));
     segmentedControl_->tintColor = UIColor::whiteColor();
 
     firstViewController_ = std::make_shared<FirstViewController>();
     firstViewController_->view()->setFrame(view()->frame());
+    // The list follows the home's view, which is laid out below the bars later.
+    firstViewController_->view()->setAutoresizingMask(UIViewAutoresizing::FlexibleWidthAndHeight);
     secondViewController_ = std::make_shared<SecondViewController>();
     addChildViewController(firstViewController_);
     addChildViewController(secondViewController_);

@@ -1,13 +1,36 @@
 #include "messaging/home/TabRouting.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/ui/TextMeasure.h"
+
+#include <string_view>
 
 namespace tabrouting {
 
 namespace {
 
-platform::PlistValue::Dictionary texts(const JsonValue& object, std::initializer_list<const char*> keys) {
+// The Latin letters U+00C0 to U+017F in lower case without their marks
+// (those without a base letter in lower case only).
+constexpr std::u32string_view kLatinFolds =
+    U"aaaaaaæceeeeiiiiðnooooo×øuuuuyþßaaaaaaæceeeeiiiiðnooooo÷øuuuuyþy"
+    U"aaaaaaccccccccddđđeeeeeeeeeegggggggghhħħiiiiiiiiiıĳĳjjkkĸllllllŀŀłłnnnnnnŉŋŋ"
+    U"ooooooœœrrrrrrssssssssttttŧŧuuuuuuuuuuuuwwyyyzzzzzzſ";
+
+// The text's letters as a search compares them: without case and marks.
+std::u32string folded(const std::string& text) {
+    std::u32string result;
+    for (char32_t c : platform::TextMeasure::codePoints(text)) {
+        if (c >= U'A' && c <= U'Z')
+            c += U'a' - U'A';
+        else if (c >= 0xC0 && c < 0xC0 + kLatinFolds.size())
+            c = kLatinFolds[c - 0xC0];
+        result.push_back(c);
+    }
+    return result;
+}
+
+}  // namespace
+
+platform::PlistValue::Dictionary textDictionary(const JsonValue& object, std::initializer_list<const char*> keys) {
     platform::PlistValue::Dictionary dictionary;
     for (const char* key : keys) {
         const JsonValue value = object[key];
@@ -16,15 +39,8 @@ platform::PlistValue::Dictionary texts(const JsonValue& object, std::initializer
     return dictionary;
 }
 
-}  // namespace
-
 platform::PlistValue::Dictionary memberDictionary(const JsonValue& member) {
-    return texts(member, {"userName", "patientName", "voipAccount", "headImgUrl", "userId", "telephone"});
-}
-
-platform::PlistValue::Dictionary articleDictionary(const JsonValue& article) {
-    return texts(article, {"id", "firstClass", "secondClass", "title", "summary", "content", "imgUrl", "linkUrl",
-                           "deliverDate", "readerNum", "tag"});
+    return textDictionary(member, {"userName", "patientName", "voipAccount", "headImgUrl", "userId", "telephone"});
 }
 
 platform::NotificationUserInfo userInfoOf(const platform::PlistValue::Dictionary& dictionary) {
@@ -42,14 +58,10 @@ platform::PlistValue::Dictionary dictionaryOf(const platform::NotificationUserIn
 }
 
 std::vector<std::string> searchMatches(const std::vector<std::string>& items, const std::string& text) {
-    auto lowercase = [](std::string value) {
-        std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
-        return value;
-    };
-    const std::string wanted = lowercase(text);
+    const std::u32string wanted = folded(text);
     std::vector<std::string> matches;
     for (const std::string& item : items) {
-        if (lowercase(item).find(wanted) != std::string::npos) matches.push_back(item);
+        if (folded(item).find(wanted) != std::u32string::npos) matches.push_back(item);
     }
     return matches;
 }

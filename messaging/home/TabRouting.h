@@ -8,6 +8,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PlistValue.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,18 +23,18 @@ inline constexpr const char* kHuanjiao = "huanjiao";
 // No user info; opens the staff group chat.
 inline constexpr const char* kGroupChart = "groupChart";
 
+// The texts of a REST reply's object under the keys, each only when the
+// reply gives a value.
+platform::PlistValue::Dictionary textDictionary(const JsonValue& object, std::initializer_list<const char*> keys);
 // A member of a REST member list as a dictionary: "userName",
 // "patientName", "voipAccount", "headImgUrl", "userId", "telephone", each only when the
 // reply gives a value (a null name or picture is left out).
 platform::PlistValue::Dictionary memberDictionary(const JsonValue& member);
-// An article of the patient-education lists the same way: "id",
-// "firstClass", "secondClass", "title", "summary", "content", "imgUrl",
-// "linkUrl", "deliverDate", "readerNum", "tag".
-platform::PlistValue::Dictionary articleDictionary(const JsonValue& article);
 
 platform::NotificationUserInfo userInfoOf(const platform::PlistValue::Dictionary& dictionary);
 platform::PlistValue::Dictionary dictionaryOf(const platform::NotificationUserInfo& userInfo);
-// The items that contain the text, ignoring the case of Latin letters.
+// The items that contain the text, ignoring the case and the marks of
+// Latin letters ("É" finds "e").
 std::vector<std::string> searchMatches(const std::vector<std::string>& items, const std::string& text);
 
 // The text under the key, or "" when there is none.

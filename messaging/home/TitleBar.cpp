@@ -10,7 +10,7 @@ namespace titlebar {
 using namespace platform;
 
 std::shared_ptr<UILabel> install(UIViewController& screen, const std::string& title, double fontSize,
-                                 std::function<void()> back) {
+                                 std::function<void()> back, bool divider) {
     auto bar = std::make_shared<UIView>(CGRectMake(0, 0, 100, 40));
     auto backButton = std::make_shared<UIButton>(UIButtonType::Custom);
     backButton->setFrame(CGRectMake(0, 10, 20, 20));
@@ -27,9 +27,11 @@ std::shared_ptr<UILabel> install(UIViewController& screen, const std::string& ti
         if (auto navigation = self->navigationController()) navigation->popViewControllerAnimated(true);
     });
     bar->addSubview(backButton);
-    auto line = std::make_shared<UIView>(CGRectMake(30, 8, 1, 25));
-    line->setBackgroundColor(UIColor::whiteColor());
-    bar->addSubview(line);
+    if (divider) {
+        auto line = std::make_shared<UIView>(CGRectMake(30, 8, 1, 25));
+        line->setBackgroundColor(UIColor::whiteColor());
+        bar->addSubview(line);
+    }
     auto label = std::make_shared<UILabel>(CGRectMake(40, 10, 130, 20));
     label->setText(title);
     label->setTextColor(UIColor::whiteColor());

@@ -15,9 +15,11 @@
 namespace titlebar {
 
 // Puts the bar on the screen's navigation item; returns the title label.
-// The back button runs `back` when one is given instead of popping.
+// The back button runs `back` when one is given instead of popping; the
+// white line is left out without `divider`.
 std::shared_ptr<platform::UILabel> install(platform::UIViewController& screen, const std::string& title,
-                                           double fontSize = 15, std::function<void()> back = {});
+                                           double fontSize = 15, std::function<void()> back = {},
+                                           bool divider = true);
 
 std::shared_ptr<platform::UIButton> blueButton(const std::string& title, platform::CGRect frame,
                                                std::function<void()> action);

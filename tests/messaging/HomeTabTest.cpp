@@ -201,6 +201,25 @@ TEST_F(HomeTabTest, WithoutConversationsTheListIsOneBlankRowWithoutSeparators) {
     EXPECT_EQ(top<HomeViewController>(), home);
 }
 
+// The list ends where the home's view ends, so the last conversation can be
+// scrolled into view.
+TEST_F(HomeTabTest, TheLastConversationCanBeScrolledIntoView) {
+    showHome();
+    for (int i = 0; i < 20; ++i) {
+        const std::string session = std::to_string(921000 + i);
+        DeviceDBHelper::sharedInstance().addMessage(received(session, millisecondsAgo(60 + i), "第" + session));
+    }
+    NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_onMesssageChanged);
+    driver.settle();
+    auto table = home->firstViewController()->tableView();
+    EXPECT_EQ(table->frameInWindow().maxY(), home->view()->frameInWindow().maxY());
+    driver.scroll(table, 0, 100000);
+    auto last = table->cellForRowAtIndexPath({0, 19});
+    ASSERT_TRUE(last);
+    EXPECT_LE(last->frameInWindow().maxY(), home->view()->frameInWindow().maxY());
+    EXPECT_TRUE(driver.findTappable("第921019"));
+}
+
 TEST_F(HomeTabTest, TimesOfConversationsFollowTheCalendar) {
     struct Case {
         NSDateComponents when;

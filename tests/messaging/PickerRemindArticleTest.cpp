@@ -136,6 +136,13 @@ TEST_F(PickerRemindArticleTest, ArticleClassesArticlesAndTheirPages) {
     show(centre);
     settleRequests();
     EXPECT_THAT(centre->firstClassArray(), testing::ElementsAre("糖尿病", "高血压", "用药安全"));
+    // The centre's title stands in the middle beside the back button,
+    // without the line of the other bars.
+    auto titleBar = centre->navigationItem().leftBarButtonItem()->customView;
+    ASSERT_TRUE(titleBar);
+    ASSERT_EQ(titleBar->subviews().size(), 2u);
+    EXPECT_EQ(titleBar->subviews()[1]->frame(),
+              CGRectMake((UIScreen::mainScreen().bounds().width() - 130) / 2, 10, 130, 20));
     ASSERT_EQ(centre->pushMessageList().size(), 3u);
     EXPECT_TRUE(driver.isShowing("糖尿病饮食五要点"));
     EXPECT_TRUE(driver.isShowing("12"));

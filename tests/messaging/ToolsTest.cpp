@@ -12,6 +12,7 @@
 #include "messaging/PatientModel.h"
 #include "messaging/Tool.h"
 #include "messaging/UserModel.h"
+#include "messaging/home/TabRouting.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Paths.h"
 #include "tests/messaging/MessagingFixture.h"
@@ -283,6 +284,26 @@ TEST_F(StoresTest, SwitchesHaveTheirDefaultsAndKeepTheirValues) {
     global.setUserName(std::string("clerk01"));
     EXPECT_EQ(global.nickName(), "小王");
     EXPECT_EQ(global.dataVersion(), 7u);
+}
+
+// The member searches find the user names that hold the text, whatever the
+// case and the marks of its Latin letters.
+TEST(MemberSearchTest, MatchesIgnoreCaseAndMarks) {
+    const std::vector<std::string> items = {"13900000004", "Zoë.Li", "jose", "ÉMILE", "王五"};
+    struct Case {
+        const char* text;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"0004", {"13900000004"}},
+        {"zoe", {"Zoë.Li"}},
+        {"JOSÉ", {"jose"}},
+        {"emi", {"ÉMILE"}},
+        {"王", {"王五"}},
+        {"", items},
+        {"x", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tabrouting::searchMatches(items, c.text), c.found) << c.text;
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 
 #include <memory>
 
-class ArticleCell : public platform::UITableViewCell {
+class TableCell : public platform::UITableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "QVXNewsTableViewCell";
 
-    static std::shared_ptr<ArticleCell> make();
-    ArticleCell();
+    static std::shared_ptr<TableCell> make();
+    TableCell();
 
     std::shared_ptr<platform::UIImageView> imgView;
     std::shared_ptr<platform::UILabel> textName;

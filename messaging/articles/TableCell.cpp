@@ -1,19 +1,19 @@
-#include "messaging/articles/ArticleCell.h"
+#include "messaging/articles/TableCell.h"
 
 #include "messaging/home/SessionViewCell.h"
 #include "platform/ui/UIScreen.h"
 
 using namespace platform;
 
-ArticleCell::ArticleCell() : UITableViewCell(UITableViewCellStyle::Default, kReuseIdentifier) {}
+TableCell::TableCell() : UITableViewCell(UITableViewCellStyle::Default, kReuseIdentifier) {}
 
-std::shared_ptr<ArticleCell> ArticleCell::make() {
-    auto cell = std::make_shared<ArticleCell>();
+std::shared_ptr<TableCell> TableCell::make() {
+    auto cell = std::make_shared<TableCell>();
     cell->build();
     return cell;
 }
 
-void ArticleCell::build() {
+void TableCell::build() {
     const CGFloat width = UIScreen::mainScreen().bounds().width();
     setFrame(CGRectMake(0, 0, width, 50));
     setSelectionStyle(UITableViewCellSelectionStyle::None);
