@@ -209,7 +209,11 @@ int SecondViewController::numberOfSectionsInTableView(UITableView& tableView) {
 
 int SecondViewController::numberOfRowsInSection(UITableView& tableView, int section) {
     if (&tableView != tableViewList_.get()) return static_cast<int>(searchResults_.size());
-    if (!isExpanded(section) || section >= static_cast<int>(dataList_.size()) || !dataList_[section]) return 0;
+    if (!isExpanded(section)) return 0;
+    // The arrow of the expanded section already on screen.
+    if (auto arrow = std::dynamic_pointer_cast<UIImageView>(tableViewList_->viewWithTag(20000 + section)))
+        arrow->setImage(UIImage::imageNamed("buddy_header_arrow_down@2x.png"));
+    if (section >= static_cast<int>(dataList_.size()) || !dataList_[section]) return 0;
     return static_cast<int>(dataList_[section]->size()) + (section == kAllMembersSection ? 1 : 0);
 }
 
@@ -230,12 +234,12 @@ std::shared_ptr<UIView> SecondViewController::viewForHeaderInSection(UITableView
                                   });
 }
 
-std::shared_ptr<UITableViewCell> SecondViewController::memberCell(const JsonValue& member) {
+std::shared_ptr<UITableViewCell> SecondViewController::memberCell(const JsonValue& member, bool accountForNoName) {
     auto cell = UserTableViewCell::make();
     cell->setSelectionStyle(UITableViewCellSelectionStyle::Blue);
     const JsonValue name = member["patientName"];
-    const bool unnamed = name.kind() == JsonValue::Kind::Null || name.stringValue().empty();
-    cell->nameLabel->setText(unnamed ? member["voipAccount"].stringValue() : name.stringValue());
+    cell->nameLabel->setText(accountForNoName && name.kind() == JsonValue::Kind::Null ? member["voipAccount"].stringValue()
+                                                                                      : name.stringValue());
     if (member["headImgUrl"].kind() == JsonValue::Kind::Null) {
         cell->headerphoto->setImage(UIImage::imageNamed("user_person"));
     } else {
@@ -249,17 +253,18 @@ std::shared_ptr<UITableViewCell> SecondViewController::cellForRowAtIndexPath(UIT
     if (&tableView != tableViewList_.get()) {
         std::shared_ptr<UITableViewCell> cell = UserTableViewCell::make();
         for (const JsonValue& member : patientList_) {
-            if (member["userName"].stringValue() == searchResults_[indexPath.row]) cell = memberCell(member);
+            if (member["userName"].stringValue() == searchResults_[indexPath.row]) cell = memberCell(member, false);
         }
         return cell;
     }
     const auto& members = *dataList_[indexPath.section];
     if (indexPath.row >= static_cast<int>(members.size())) {
         auto cell = UserTableViewCell::make();
+        cell->setSelectionStyle(UITableViewCellSelectionStyle::Blue);
         cell->nameLabel->setText(kLoadMore);
         return cell;
     }
-    return memberCell(members[indexPath.row]);
+    return memberCell(members[indexPath.row], true);
 }
 
 void SecondViewController::openMember(const JsonValue& member) {

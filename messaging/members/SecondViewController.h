@@ -69,7 +69,9 @@ private:
     void postShortcut(const char* name, const std::string& title);
     bool isExpanded(int section) const;
     std::string storeQuery() const;
-    std::shared_ptr<platform::UITableViewCell> memberCell(const JsonValue& member);
+    // A member's row; a section's row names a member without a name by its IM
+    // account, a search result's does not.
+    std::shared_ptr<platform::UITableViewCell> memberCell(const JsonValue& member, bool accountForNoName);
     void openMember(const JsonValue& member);
 
     // The frozen section arrays and their dictionary; none before the first reply.

@@ -150,7 +150,8 @@ std::shared_ptr<UIView> SelectGukeVC::viewForHeaderInSection(UITableView&, int s
         auto tapped = weakBox.lock();
         if (self && tapped) self->checkboxClick(tapped, section);
     });
-    header->addSubview(box);
+    // Under the opening area, after the title.
+    header->insertSubview(box, 1);
     return header;
 }
 

@@ -7,6 +7,7 @@
 #include "messaging/PatientModel.h"
 #include "messaging/home/TabRouting.h"
 #include "messaging/members/SecondViewController.h"
+#include "messaging/members/UserTableViewCell.h"
 #include "tests/messaging/TabTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -62,6 +63,20 @@ TEST_F(MembersByTagTest, AllMembersComePageByPageAndStartAgainWhenReopened) {
     EXPECT_EQ(screen->tableViewList()->numberOfRowsInSection(1), 6);
 }
 
+// "加载更多" after another section was opened: the next page of all members
+// joins the all-members section, not the section opened last, which keeps
+// its own members.
+TEST_F(MembersByTagTest, TheNextPageOfAllMembersJoinsItsOwnSection) {
+    openSection("全部会员");
+    openSection("VIP会员");
+    const int vipMembers = screen->tableViewList()->numberOfRowsInSection(2);
+    ASSERT_GT(vipMembers, 0);
+    driver.tap("加载更多");
+    settleRequests();
+    EXPECT_EQ(screen->tableViewList()->numberOfRowsInSection(1), 9);
+    EXPECT_EQ(screen->tableViewList()->numberOfRowsInSection(2), vipMembers);
+}
+
 TEST_F(MembersByTagTest, AMemberOpensItsConversationAndTheShortcutsCarryTheSections) {
     openSection("VIP会员");
     driver.tap("艾米");
@@ -93,7 +108,17 @@ TEST_F(MembersByTagTest, TheSearchFindsMembersByPhoneOnceEach) {
     for (int begun = 0; begun < 2; ++begun) {
         driver.typeText("搜索", "1390000000");
         settleRequests();
-        EXPECT_EQ(screen->searchDisplayController()->searchResultsTableView()->numberOfRowsInSection(0), 8);
+        auto results = screen->searchDisplayController()->searchResultsTableView();
+        ASSERT_EQ(results->numberOfRowsInSection(0), 8);
+        // A result shows the member's name as it came: none for the member without one.
+        std::vector<std::string> names;
+        for (int row = 0; row < 8; ++row) {
+            auto cell = std::dynamic_pointer_cast<UserTableViewCell>(results->cellForRowAtIndexPath({0, row}));
+            ASSERT_TRUE(cell) << row;
+            names.push_back(cell->nameLabel->text());
+        }
+        EXPECT_THAT(names, testing::Contains(""));
+        EXPECT_THAT(names, testing::Not(testing::Contains("920007")));
         driver.tap("取消");
     }
     driver.typeText("搜索", "13900000004");

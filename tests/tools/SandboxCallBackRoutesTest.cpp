@@ -106,6 +106,16 @@ TEST_F(SandboxCallBackRoutesTest, MembersCarryTheirTelephoneNumbers) {
         ASSERT_TRUE(succeeded(reply)) << reply.body;
         EXPECT_EQ(reply.json["patientList"].arrayElements()[0]["telephone"].stringValue(), "13900000001") << path;
     }
+    // The store's list gives a member without a name a null one, as the tag lists do.
+    Reply all = get("/friends/patients?branchStoreId=1001&currentPage=0&size=0", session);
+    ASSERT_TRUE(succeeded(all)) << all.body;
+    int unnamed = 0;
+    for (const JsonValue& member : all.json["patientList"].arrayElements()) {
+        if (member["userName"].stringValue() != "13900000007") continue;
+        EXPECT_EQ(member["patientName"].kind(), JsonValue::Kind::Null);
+        ++unnamed;
+    }
+    EXPECT_EQ(unnamed, 1);
 }
 
 }  // namespace

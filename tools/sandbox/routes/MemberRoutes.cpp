@@ -48,12 +48,13 @@ void addMemberRoutes(SandboxRoutes& routes) {
                  " FROM members m LEFT JOIN im_member_accounts a ON a.member_user_id = m.user_id"
                  " WHERE m.branch_store_id = ?1 ORDER BY m.user_id LIMIT ?2 OFFSET ?3",
                  {storeId, page == 0 ? std::int64_t{-1} : size, page == 0 ? std::int64_t{0} : (page - 1) * size})) {
-            // The messaging screens read the IM account, picture, telephone number and user id too (null: none).
+            // The messaging screens read the IM account, picture, telephone number and user id too; a
+            // missing name, picture or telephone number is null.
             auto orNull = [](const std::string& text) {
                 return text.empty() ? nlohmann::json() : nlohmann::json(text);
             };
             patients.push_back({{"userName", member.text("user_name")},
-                                {"patientName", member.text("patient_name")},
+                                {"patientName", orNull(member.text("patient_name"))},
                                 {"voipAccount", member.text("voip")},
                                 {"headImgUrl", orNull(imageAddress(member.text("head_img_url"), context.imageBaseURL))},
                                 {"telephone", orNull(member.text("telephone"))},
