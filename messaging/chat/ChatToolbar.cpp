@@ -121,6 +121,8 @@ void ChatToolbar::build(platform::UIView& view, double viewHeight, Parts parts) 
     textInputDelegate_ = std::make_shared<TextInputDelegate>(shared_from_this());
     inputTextView_->setTextViewDelegate(textInputDelegate_);
     inputTextView_->setEditable(inputEditable_);
+    // The list is the screen's one view that a tap on the status bar scrolls.
+    inputTextView_->setScrollsToTop(false);
     inputView_->addSubview(inputTextView_);
     inputMaskImage_ = chat::imageViewWithFrame(platform::CGRect{0, 5, inputWidth, 31});
     inputMaskImage_->setUserInteractionEnabled(false);

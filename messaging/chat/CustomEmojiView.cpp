@@ -5,15 +5,14 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/TextMeasure.h"
-#include "platform/ui/UIScreen.h"
 
 namespace {
 
 constexpr int kScrollTag = 100;
 constexpr int kRows = 4;
 constexpr int kColumns = 7;
-// The keys fill the width but for this margin on each side.
 constexpr double kMargin = 20;
+constexpr double kKeyWidth = 40;
 
 // The expression as its key shows it: as an emoji, also one whose character
 // alone reads as a text symbol (☺ takes the emoji variation selector).
@@ -28,23 +27,24 @@ std::string keyTitle(int index) {
 
 const std::shared_ptr<CustomEmojiView>& CustomEmojiView::shardInstance() {
     VELTRONA_ASSERT_MAIN_THREAD();
-    static auto shared = create(platform::UIScreen::mainScreen().bounds().width());
+    static auto shared = initWithFrame({0, 0, kWidth, kHeight});
     return shared;
 }
 
-std::shared_ptr<CustomEmojiView> CustomEmojiView::create(double width) {
-    auto view = std::make_shared<CustomEmojiView>(platform::CGRect{0, 0, width, kHeight});
+std::shared_ptr<CustomEmojiView> CustomEmojiView::initWithFrame(platform::CGRect frame) {
+    auto view = std::make_shared<CustomEmojiView>(frame);
     view->build();
     return view;
 }
 
 CustomEmojiView::CustomEmojiView(platform::CGRect frame)
-    : platform::UIView(platform::CGRect{frame.origin.x, frame.origin.y, frame.width(), kHeight}) {}
+    : platform::UIView(platform::CGRect{frame.origin.x, frame.origin.y, kWidth, kHeight}) {}
 
 void CustomEmojiView::build() {
     const auto bounds = this->bounds();
     pageScroll_ = std::make_shared<platform::UIScrollView>(bounds);
     pageScroll_->setTag(kScrollTag);
+    pageScroll_->setScrollsToTop(false);
     pageScroll_->setDelegate(std::static_pointer_cast<platform::UIScrollViewDelegate>(selfAs<CustomEmojiView>()));
     pageScroll_->setContentSize({kPages * bounds.width(), bounds.height()});
     pageScroll_->setPagingEnabled(true);
@@ -53,7 +53,6 @@ void CustomEmojiView::build() {
     addSubview(pageScroll_);
 
     std::weak_ptr<CustomEmojiView> weak = selfAs<CustomEmojiView>();
-    const double keyWidth = (bounds.width() - 2 * kMargin) / kColumns;
     int index = 0;
     for (int page = 0; page < kPages; ++page) {
         const double x = static_cast<int>(page * bounds.width());
@@ -61,7 +60,7 @@ void CustomEmojiView::build() {
             for (int column = 0; column < kColumns && index < CommonTools::kExpressionCount; ++column) {
                 if (row == kRows - 1 && column == kColumns - 1) continue;  // the delete key's place
                 auto button = std::make_shared<platform::UIButton>();
-                button->setFrame({x + kMargin + keyWidth * column, 15 + 40.0 * row, keyWidth, 30});
+                button->setFrame({x + kMargin + kKeyWidth * column, 15 + 40.0 * row, kKeyWidth, 30});
                 button->setBackgroundColor(platform::UIColor::clearColor());
                 button->titleLabel()->setFont(platform::UIFont::systemFontOfSize(20));
                 button->setTitle(keyTitle(index));
@@ -77,7 +76,7 @@ void CustomEmojiView::build() {
                 ++index;
             }
         auto backspace = std::make_shared<platform::UIButton>();
-        backspace->setFrame({x + kMargin + keyWidth * (kColumns - 1), 137, keyWidth, 30});
+        backspace->setFrame({x + 260, 137, kKeyWidth, 30});
         backspace->setImage(platform::UIImage::imageNamed("emoji_delete"));
         backspace->setImage(platform::UIImage::imageNamed("emoji_delete_pressed"),
                             platform::UIControlState::Highlighted);
@@ -89,7 +88,7 @@ void CustomEmojiView::build() {
     }
 
     pageCtrl_ = std::make_shared<platform::UIPageControl>();
-    pageCtrl_->setFrame({(bounds.width() - 120) / 2, bounds.height() - 40, 120, 20});
+    pageCtrl_->setFrame({100, bounds.height() - 40, 120, 20});
     pageCtrl_->numberOfPages = kPages;
     pageCtrl_->currentPage = 0;
     pageCtrl_->currentPageIndicatorTintColor = platform::UIColor::blackColor();

@@ -1,8 +1,8 @@
 #pragma once
 // The emoji keyboard of the conversation screen: seven pages of the 171
 // expressions (27 a page, the last page 9), a delete key on every page, a
-// page control and a send key, as wide as the screen (seven keys a row across
-// it). One shared instance per process. Main thread.
+// page control and a send key, laid out on 320 x 216 points (seven keys of
+// 40 a row). One shared instance per process. Main thread.
 
 #include "platform/ui/UIScrollView.h"
 
@@ -24,13 +24,14 @@ public:
 
 class CustomEmojiView : public platform::UIView, public platform::UIScrollViewDelegate {
 public:
+    static constexpr double kWidth = 320;
     static constexpr double kHeight = 216;
     static constexpr int kPages = 7;
 
-    // The shared instance, as wide as the screen.
+    // The shared instance, made at (0, 0, 320, 216) on first use.
     static const std::shared_ptr<CustomEmojiView>& shardInstance();
-    // A panel of its own with its keys laid out across the width.
-    static std::shared_ptr<CustomEmojiView> create(double width);
+    // A panel of its own, made with the frame's origin and its fixed size.
+    static std::shared_ptr<CustomEmojiView> initWithFrame(platform::CGRect frame);
     explicit CustomEmojiView(platform::CGRect frame);
 
     std::shared_ptr<CustomEmojiViewDelegate> delegate() const { return delegate_.lock(); }

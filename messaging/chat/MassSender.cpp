@@ -119,6 +119,8 @@ void MassSender::NetDoOverSuccess(const JsonValue& reply) {
     }
     if (req_ != kMassSendPath && req_ != kNutritionRequest) return;
     platform::Log::info("mass send reply: " + reply.dump());
+    auto toolbar = toolbar_.lock();
+    if (req_ == kMassSendPath && toolbar) toolbar->inputTextView()->resignFirstResponder();
     if (!success) {
         massSendFailed(reply["msg"].stringValue());
         return;
@@ -127,10 +129,8 @@ void MassSender::NetDoOverSuccess(const JsonValue& reply) {
         showNutrionNotice();
         return;
     }
-    auto toolbar = toolbar_.lock();
     auto sender = sender_.lock();
     if (!toolbar || !sender) return;
-    toolbar->inputTextView()->resignFirstResponder();
     // The copy of what went out, in this conversation (the article card, or
     // the reminder in the mass session).
     if (auto copy = std::exchange(pendingCopy_, std::nullopt)) {

@@ -94,6 +94,18 @@ TEST_F(ChatListTest, AHistoryLoadsFifteenAtATimeFromTheNewest) {
     }
 }
 
+// A tap on the status bar takes the list to its top (the input and the
+// emoji keyboard do not claim it).
+TEST_F(ChatListTest, TheStatusBarTakesTheListToItsTop) {
+    storeTexts(kMember, 14);
+    open(memberChat());
+    driver.wait(1);
+    ASSERT_GT(chat->tableView()->contentOffset().y, 0) << "opened at its end";
+    driver.tapStatusBar();
+    driver.wait(1);
+    EXPECT_EQ(chat->tableView()->contentOffset().y, chat->tableView()->minimumContentOffset().y);
+}
+
 TEST_F(ChatListTest, AnOlderPageComesAboveAndItsNewestRowIsShownAtTheTop) {
     storeTexts(kMember, 31);
     open(memberChat());

@@ -70,12 +70,15 @@ protected:
     render::ScreenImage image{2};
 };
 
-TEST_F(ChatRenderTest, TheEmojiKeyboardSpansTheScreenAndEveryKeyShowsItsGlyph) {
-    const double width = window->bounds().width();
-    auto panel = CustomEmojiView::create(width);
-    panel->setFrame({0, 100, width, CustomEmojiView::kHeight});
+// The keyboard keeps its 320 points whatever the frame it is made with:
+// seven keys of 40 a row from x 20, the delete key at x 260 of every page.
+TEST_F(ChatRenderTest, TheEmojiKeyboardKeepsItsSizeAndEveryKeyShowsItsGlyph) {
+    const double width = CustomEmojiView::kWidth;
+    auto panel = CustomEmojiView::initWithFrame({0, 100, window->bounds().width(), 300});
+    EXPECT_EQ(panel->frame(), CGRectMake(0, 100, 320, CustomEmojiView::kHeight));
     root->view()->addSubview(panel);
     EXPECT_EQ(panel->pageScroll()->frame().width(), width);
+    EXPECT_FALSE(panel->pageScroll()->scrollsToTop());
 
     int keys = 0, colouredKeys = 0;
     double rightmost = 0;
@@ -96,7 +99,7 @@ TEST_F(ChatRenderTest, TheEmojiKeyboardSpansTheScreenAndEveryKeyShowsItsGlyph) {
         }
     }
     EXPECT_EQ(keys, 171);
-    EXPECT_GT(rightmost, width - 60) << "the last column sits by the right edge";
+    EXPECT_EQ(rightmost, 300) << "the last column ends 20 points from the right edge";
     EXPECT_GT(colouredKeys, keys * 3 / 4) << "the expressions are drawn in colour";
 }
 
