@@ -4,6 +4,7 @@
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/MessagingNotifications.h"
 #include "messaging/chat/ChatSupport.h"
+#include "messaging/console/PersonInfoViewController.h"
 #include "messaging/home/DeskConsultation.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -222,10 +223,9 @@ void MainViewController::completionSyncHistory() {
 void MainViewController::popNameInputAlertView() {
     auto navigation = navigationController();
     if (!navigation || !DemoGlobalClass::sharedInstance().isNeedSetData()) return;
-    if (auto shown = profileScreen_.lock(); shown && navigation->topViewController() == shown) return;
+    if (std::dynamic_pointer_cast<PersonInfoViewController>(navigation->topViewController())) return;
     auto profile = NavigationRegistry::shared().make("PersonInfoViewController");
     if (!profile) return;
     profile->navigationItem().hidesBackButton = true;
-    profileScreen_ = profile;
     navigation->pushViewController(profile, true);
 }

@@ -54,5 +54,4 @@ private:
     std::vector<std::shared_ptr<platform::UIViewController>> tabs_;  // sessions, contacts, groups
     std::shared_ptr<SlideSwitchView> slideSwitchView_;
     std::shared_ptr<platform::UIView> menuView_;
-    std::weak_ptr<platform::UIViewController> profileScreen_;
 };

@@ -148,4 +148,16 @@ TEST_F(DemoHomeTest, ARequiredProfileIsAskedForOnceWhileItsScreenIsOnTop) {
     DemoGlobalClass::sharedInstance().setIsNeedSetData(false);
 }
 
+// A profile screen on top, also one the settings opened, is not asked for again.
+TEST_F(DemoHomeTest, AProfileScreenOnTopIsNotAskedForAgain) {
+    show(home);
+    navigation->pushViewController(std::make_shared<PersonInfoViewController>(true), false);
+    driver.settle();
+    DemoGlobalClass::sharedInstance().setIsNeedSetData(true);
+    NSNotificationCenter::defaultCenter().postNotificationName(KNOTIFICATION_needInputName);
+    driver.settle();
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    DemoGlobalClass::sharedInstance().setIsNeedSetData(false);
+}
+
 }  // namespace
