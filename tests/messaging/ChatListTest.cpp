@@ -208,6 +208,39 @@ TEST_F(ChatListTest, MessagesOfTheOpenSessionAppendAndOthersLeaveTheList) {
     EXPECT_EQ(DeviceDelegateHelper::sharedInstance()->sessionId(), std::nullopt) << "released with its screen";
 }
 
+// A conversation released after another one was opened leaves the open
+// one's session as the delegate's: its arrivals stay read.
+TEST_F(ChatListTest, AConversationReleasedLaterLeavesTheOpenOnesSession) {
+    open(memberChat());
+    std::weak_ptr<ChatViewController> first = chat;
+    open(memberChat("member02"));
+    EXPECT_EQ(DeviceDelegateHelper::sharedInstance()->sessionId(), "member02");
+    navigation->setViewControllers({navigation->viewControllers().front(), chat}, false);
+    driver.settle();
+    ASSERT_TRUE(first.expired());
+    EXPECT_EQ(DeviceDelegateHelper::sharedInstance()->sessionId(), "member02");
+}
+
+// Article rows are reused as the list scrolls: each shows its own card alone.
+TEST_F(ChatListTest, AReusedArticleRowShowsOnlyItsOwnCard) {
+    std::vector<std::shared_ptr<RVMessage>> articles;
+    for (int i = 1; i <= 14; ++i) {
+        articles.push_back(makeMessage(kMember, "a" + std::to_string(i), 1'600'000'000'000 + 60000 * i,
+                                       "[患教]标题" + std::to_string(i) + "&摘要&", i % 2 == 0));
+    }
+    store().addMessages(articles);
+    open(memberChat());
+    for (const double by : {-100000.0, 100000.0}) {
+        driver.scroll(chat->tableView(), 0, by);
+        driver.wait(0.5);
+        for (const auto& cell : chat->tableView()->visibleCells()) {
+            int cards = 0;
+            for (const auto& view : cell->contentView()->subviews()) cards += view->frame().width() >= 187 ? 1 : 0;
+            EXPECT_EQ(cards, 1);
+        }
+    }
+}
+
 TEST_F(ChatListTest, TheEditMenuCopiesTextsAndDeletesAnyMessage) {
     const std::int64_t start = 1'600'000'000'000;
     store().addMessages({makeMessage(kMember, "t1", start, "复制我"),
