@@ -63,6 +63,9 @@ void SecondViewController::intBar() {
                                   {"群发消息", "ic_qunfa", &SecondViewController::selectQFAction}};
     const CGFloat width = UIScreen::mainScreen().bounds().width();
     const CGFloat quarter = width / 4;
+    // The picture above the title: both moved by the first button's title
+    // label's width as it is when the insets are set, before any layout.
+    std::optional<CGFloat> titleWidth;
     std::weak_ptr<SecondViewController> weak = selfAs<SecondViewController>();
     for (int i = 0; i < 4; ++i) {
         auto button = std::make_shared<UIButton>(UIButtonType::Custom);
@@ -73,6 +76,9 @@ void SecondViewController::intBar() {
         button->setTitleColor(UIColor::blackColor());
         button->setTitleColor(UIColor::grayColor(), UIControlState::Highlighted);
         button->titleLabel()->setFont(UIFont::systemFontOfSize(14));
+        if (!titleWidth) titleWidth = button->titleLabel()->frame().width();
+        button->setImageEdgeInsets(i == 0 ? UIEdgeInsets{5, 14, 21, *titleWidth} : UIEdgeInsets{2, 15, 21, *titleWidth});
+        button->setTitleEdgeInsets({32, -28 - *titleWidth, 0, 0});
         auto line = std::make_shared<UIView>(CGRectMake(0, 67, quarter, 1));
         line->setBackgroundColor(Tool::colorWithHexString("#f5f5f5"));
         button->addSubview(line);
