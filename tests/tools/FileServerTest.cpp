@@ -473,6 +473,43 @@ TEST_F(FileServerTest, ABodyTheServerDoesNotReadAsSentIsRefusedAndWhatWasStoredS
     EXPECT_EQ(bodyOf(exchange(port(), "GET " + jsonField(reply, "fileUrl") + " HTTP/1.1\r\n\r\n")), "first");
 }
 
+TEST_F(FileServerTest, AHeadThatFramesItsBodyAgainstTheRulesIsAnswered400AndNothingIsStored) {
+    start();
+    const std::string chunked = "5\r\nfirst\r\n0\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string lengthLines;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"a blank before the colon of Transfer-Encoding, with a length",
+         "Transfer-Encoding : chunked\r\n" + contentLength(chunked.size()), chunked},
+        {"a blank before the colon of Content-Length", "Content-Length : 5\r\n", "first"},
+        {"a folded continuation line", contentLength(5) + "X-Trace: one\r\n two: three\r\n", "first"},
+        {"two different lengths", contentLength(1) + contentLength(5), "first"},
+        {"an empty length", "Content-Length:\r\n", ""},
+        {"a blank length", "Content-Length: \r\n", ""},
+        {"a length that is no number", "Content-Length: 5, 5\r\n", "first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reply =
+            exchange(port(), attachmentHead("h1", "810001", "a.jpg", signature(), c.lengthLines), c.body);
+        EXPECT_TRUE(reply.starts_with("HTTP/1.1 400")) << reply;
+        EXPECT_FALSE(fs::exists(server->attachmentFile("810001", "h1", "a.jpg")));
+        EXPECT_FALSE(fs::exists(server->partialAttachmentFile("810001", "h1", "a.jpg")));
+    }
+    {
+        std::lock_guard lock(storedLock);
+        EXPECT_TRUE(stored.empty()) << "no receiver was told of an attachment";
+    }
+    // The same length twice is one length.
+    const std::string reply = exchange(
+        port(), attachmentHead("h1", "810001", "a.jpg", signature(), contentLength(5) + contentLength(5)), "first");
+    ASSERT_EQ(jsonField(reply, "statusCode"), "000000") << reply;
+    EXPECT_EQ(contentsOf(server->attachmentFile("810001", "h1", "a.jpg")), "first");
+}
+
 TEST_F(FileServerTest, TheStoreIsItsOwnersAloneWhateverTheUmask) {
     const Umask umask(022);
     // A store made by an earlier sandbox, open to others at its top.

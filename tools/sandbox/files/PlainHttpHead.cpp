@@ -19,6 +19,24 @@ std::string trim(std::string_view text) {
     return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
+// A field name: one or more of the characters RFC 9110 allows in a token,
+// so that neither a blank before the colon nor a line folded onto the one
+// before it (which starts with a blank) passes as a field.
+bool isToken(std::string_view name) {
+    static constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || kMarks.find(c) != std::string_view::npos;
+    });
+}
+
+// A Content-Length's value: a decimal number of at most 15 digits.
+std::optional<std::uint64_t> lengthValue(const std::string& text) {
+    if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::stoull(text);
+}
+
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -86,21 +104,27 @@ std::optional<PlainHttpRequest> parseRequestHead(std::string_view head) {
     request.path = url_decode(target.substr(0, question));
     if (question != std::string_view::npos) parseQuery(target.substr(question + 1), request.query);
     std::size_t at = lineEnd + 2;
+    std::optional<std::uint64_t> length;
     while (at < head.size()) {
         lineEnd = head.find("\r\n", at);
         if (lineEnd == at) break;
         const std::string_view line = head.substr(at, lineEnd - at);
         at = lineEnd + 2;
         const auto colon = line.find(':');
-        if (colon == std::string_view::npos) return std::nullopt;
+        if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) return std::nullopt;
+        const std::string name = lower(line.substr(0, colon));
+        const std::string value = trim(line.substr(colon + 1));
+        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return std::nullopt;
+        if (name == "content-length") {
+            // Every length the head gives is the same number.
+            const std::optional<std::uint64_t> number = lengthValue(value);
+            if (!number || (length && *length != *number)) return std::nullopt;
+            length = number;
+        }
         if (request.headers.size() >= kMaxHeaders) return std::nullopt;
-        request.headers[lower(line.substr(0, colon))] = trim(line.substr(colon + 1));
+        request.headers[name] = value;
     }
-    const std::string length = request.header("content-length");
-    if (!length.empty()) {
-        if (length.find_first_not_of("0123456789") != std::string::npos || length.size() > 15) return std::nullopt;
-        request.contentLength = std::stoull(length);
-    }
+    request.contentLength = length.value_or(0);
     return request;
 }
 

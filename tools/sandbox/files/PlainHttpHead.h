@@ -2,8 +2,12 @@
 // The head of a plain HTTP/1.1 request as the sandbox's small servers read
 // it: the request line (a full "http://host/..." target names its path), the
 // query decoded into pairs, and the header fields with lower-case names.
-// A head has at most kMaxHeadBytes and kMaxHeaders fields; a Content-Length
-// is a decimal number of at most 15 digits.
+// A head has at most kMaxHeadBytes and kMaxHeaders fields. As RFC 9112 asks
+// of a server, a head is refused whose field line does not start with a
+// field name right before its colon (a blank before the colon, a line
+// folded onto the one before it), whose field value holds a CR, LF or NUL,
+// or whose Content-Length is not one decimal number (of at most 15 digits:
+// none, a list, or two different ones).
 
 #include <cstddef>
 #include <cstdint>

@@ -105,6 +105,7 @@ bool PlainHttpConnection::reply(int status, const std::string& contentType, cons
                                 const std::string& extraHeaders) {
     const char* reason = status == 200   ? "OK"
                          : status == 206 ? "Partial Content"
+                         : status == 400 ? "Bad Request"
                          : status == 404 ? "Not Found"
                          : status == 411 ? "Length Required"
                          : status == 413 ? "Payload Too Large"
