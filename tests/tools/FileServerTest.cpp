@@ -88,6 +88,18 @@ std::string logUpload(int port, const std::string& user, const std::string& name
 
 std::string signature() { return platform::md5HexUppercase(std::string(kCompany) + kPassword); }
 
+// The server address file's request with a small body, as the client sends it.
+std::string serverAddrRequest() {
+    return "POST /v1/Corp/tessaline/Download/Attach?sig=" + signature() + " HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}";
+}
+
+// Bytes that differ from place to place, so that a part sent twice or left out shows.
+std::string pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+    return bytes;
+}
+
 std::string bodyOf(const std::string& reply) {
     const auto blank = reply.find("\r\n\r\n");
     return blank == std::string::npos ? std::string() : reply.substr(blank + 4);
@@ -473,6 +485,64 @@ TEST_F(FileServerTest, ABodyTheServerDoesNotReadAsSentIsRefusedAndWhatWasStoredS
     EXPECT_EQ(bodyOf(exchange(port(), "GET " + jsonField(reply, "fileUrl") + " HTTP/1.1\r\n\r\n")), "first");
 }
 
+TEST_F(FileServerTest, ARefusedUploadIsAnsweredToAClientThatSendsItsWholeBodyBeforeReading) {
+    // Four blocks an account.
+    options.maxBytesPerAccount = 16 << 10;
+    options.limits.maxDiscardedBytes = 12 << 20;
+    options.limits.idleLimit = std::chrono::seconds(3);
+    start();
+    ASSERT_EQ(jsonField(attachmentUpload(port(), "r1", "810001", "a.jpg", "stored", signature()), "statusCode"),
+              "000000");
+    // An upload of another account's file that is still arriving, a byte before each case.
+    RawConnection holder(port());
+    ASSERT_TRUE(holder.send(attachmentHead("r2", "810002", "b.jpg", signature(), contentLength(100)) + "b"));
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return fs::exists(server->partialAttachmentFile("810002", "r2", "b.jpg")); }, 10));
+
+    // Each sends its whole body, as the application's upload does, and only then reads.
+    const std::string body = pattern(10 << 20);
+    struct Case {
+        const char* name;
+        std::string head;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"an attachment already stored", attachmentHead("r1", "810001", "a.jpg", signature(), contentLength(body.size())),
+         sandbox::kAlreadyStored},
+        {"an attachment over the account's bound",
+         attachmentHead("r3", "810001", "c.jpg", signature(), contentLength(body.size())), sandbox::kStoreFull},
+        {"a file another upload is writing",
+         attachmentHead("r2", "810002", "b.jpg", signature(), contentLength(body.size())), sandbox::kBusy},
+        {"a log over its limit",
+         "POST /v1/Corp/tessaline/Upload/Log?appId=a&userName=810002&fileName=trace.gz HTTP/1.1\r\n" +
+             contentLength(body.size()) + "\r\n",
+         sandbox::kTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(holder.send("b"));
+        RawConnection connection(port());
+        EXPECT_TRUE(connection.send(c.head + body)) << "cut off before its whole body was sent";
+        const std::string reply = connection.receive(10);
+        EXPECT_EQ(jsonField(reply, "statusCode"), c.status) << reply;
+    }
+    EXPECT_FALSE(fs::exists(server->partialAttachmentFile("810001", "r3", "c.jpg")));
+    EXPECT_EQ(contentsOf(server->attachmentFile("810001", "r1", "a.jpg")), "stored");
+
+    // A refused body that stops coming is answered all the same, and ends at the idle limit.
+    RawConnection stalled(port());
+    ASSERT_TRUE(stalled.send(attachmentHead("r3", "810001", "c.jpg", signature(), contentLength(body.size())) +
+                             body.substr(0, 1000)));
+    EXPECT_EQ(jsonField(stalled.receive(10), "statusCode"), sandbox::kStoreFull);
+    EXPECT_TRUE(stalled.closedByPeer(10));
+    // One longer than what is read and left is not read.
+    RawConnection longer(port());
+    ASSERT_TRUE(longer.send(attachmentHead("r4", "810001", "d.jpg", signature(), contentLength(48 << 20))));
+    std::size_t sent = 0;
+    while (sent < (48u << 20) && longer.send(body.substr(0, 1 << 20))) sent += 1 << 20;
+    EXPECT_LT(sent, 48u << 20);
+}
+
 TEST_F(FileServerTest, AHeadThatFramesItsBodyAgainstTheRulesIsAnswered400AndNothingIsStored) {
     start();
     const std::string chunked = "5\r\nfirst\r\n0\r\n\r\n";
@@ -594,8 +664,7 @@ TEST_F(FileServerTest, SlowUploadBodiesHoldNoWorkerAndGiveWayToWellBehavedReques
         << "every slow upload's head was taken in";
 
     // A well-behaved request takes the place of the slow upload that waited longest.
-    const std::string addresses = exchange(port(), "POST /v1/Corp/tessaline/Download/Attach?sig=" + signature() +
-                                                       " HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}");
+    const std::string addresses = exchange(port(), serverAddrRequest());
     EXPECT_EQ(bodyOf(addresses), "<servers/>") << addresses;
     std::vector<bool> cut(slow.size());
     const auto cutCount = [&] {

@@ -41,8 +41,6 @@ constexpr const char* kSpeedFolder = "speed";
 constexpr const char* kIncomingFolder = "incoming";
 constexpr mode_t kFileMode = S_IRUSR | S_IWUSR;
 constexpr fs::perms kOthers = fs::perms::group_all | fs::perms::others_all;
-// The server address file's request says in a few bytes which file it wants.
-constexpr std::uint64_t kServerAddrBodyBytes = 4096;
 
 std::string statusJson(const std::string& code, const std::string& extra = {}) {
     return "{\"statusCode\":\"" + code + "\"" + extra + "}";
@@ -166,25 +164,6 @@ private:
     Ended ended_;
     std::uint64_t written_ = 0;
     bool failed_ = false;
-};
-
-// Reads a short body, at most so many bytes, and leaves it; then answers, so
-// that the answer does not meet bytes the client is still sending.
-class SkippedBody final : public BodyReceiver {
-public:
-    SkippedBody(std::uint64_t limit, std::function<void(PlainHttpConnection&)> answer)
-        : limit_(limit), answer_(std::move(answer)) {}
-
-    bool take(const char*, std::size_t count) override {
-        skipped_ += count;
-        return skipped_ < limit_;
-    }
-    void end(PlainHttpConnection& connection, bool) override { answer_(connection); }
-
-private:
-    const std::uint64_t limit_;
-    const std::function<void(PlainHttpConnection&)> answer_;
-    std::uint64_t skipped_ = 0;
 };
 
 // "bytes=offset-end/total" of a resumed upload.
@@ -595,21 +574,17 @@ void FileServer::download(const PlainHttpRequest& request, PlainHttpConnection& 
 
 void FileServer::serverAddrFile(const PlainHttpRequest& request, PlainHttpConnection& connection,
                                 const std::string& company) {
-    const bool signedRequest = request.queryValue("sig") == platform::md5HexUppercase(company + options_.companyPassword);
-    connection.receiveBody(std::make_unique<SkippedBody>(
-        kServerAddrBodyBytes, [this, signedRequest](PlainHttpConnection& connection) {
-            if (!signedRequest) {
-                connection.reply(200, "application/json", statusJson(kBadSignature));
-                return;
-            }
-            std::ifstream in(options_.serverAddrFile, std::ios::binary);
-            if (!in) {
-                connection.reply(200, "application/json", statusJson("404"));
-                return;
-            }
-            const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            connection.reply(200, "application/octet-stream", body);
-        }));
+    if (request.queryValue("sig") != platform::md5HexUppercase(company + options_.companyPassword)) {
+        connection.reply(200, "application/json", statusJson(kBadSignature));
+        return;
+    }
+    std::ifstream in(options_.serverAddrFile, std::ios::binary);
+    if (!in) {
+        connection.reply(200, "application/json", statusJson("404"));
+        return;
+    }
+    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    connection.reply(200, "application/octet-stream", body);
 }
 
 }  // namespace sandbox

@@ -24,7 +24,9 @@
 // in on the IM service are refused, and every upload has a size limit
 // checked against its announced length before its body is read; a body sent
 // in another framing (Transfer-Encoding) or without a Content-Length is
-// refused with 411, as the REST servers refuse it. Each user keeps its newest
+// refused with 411, as the REST servers refuse it. A refused upload's body
+// is read and left after the answer (PlainHttpServer.h), so that a client
+// that sends all of it before reading sees why. Each user keeps its newest
 // logs and the server its newest speed results.
 //
 // The store is bounded (StoreQuota.h): each account's attachments, finished

@@ -24,6 +24,13 @@ int listeningSocket(int port, int& bound) {
     return listener;
 }
 
+// Takes what is left of a body its handler has answered without, and leaves it.
+class DiscardedBody final : public BodyReceiver {
+public:
+    bool take(const char*, std::size_t) override { return true; }
+    void end(PlainHttpConnection&, bool) override {}
+};
+
 }  // namespace
 
 PlainHttpConnection::PlainHttpConnection(int socket, std::string pending, std::uint64_t bodyLength,
@@ -82,6 +89,10 @@ void PlainHttpConnection::cutBody() {
     bodyLeft_ = 0;
     const std::unique_ptr<BodyReceiver> receiver = std::move(receiver_);
     receiver->end(*this, false);
+}
+
+void PlainHttpConnection::discardUnreadBody(std::uint64_t bound) {
+    if (!receiver_ && bodyLeft_ > 0 && bodyLeft_ <= bound) receiver_ = std::make_unique<DiscardedBody>();
 }
 
 bool PlainHttpConnection::send(const char* bytes, std::size_t count) {
@@ -257,8 +268,9 @@ bool PlainHttpServer::serve(Ready ready) {
     }
     const std::size_t end = ready.received.find("\r\n\r\n") + 4;
     const std::optional<PlainHttpRequest> request = parseRequestHead(std::string_view(ready.received).substr(0, end));
+    const bool framedByLength = request && !request->headers.contains("transfer-encoding");
     auto connection = std::make_unique<PlainHttpConnection>(
-        ready.socket, ready.received.substr(end), request ? request->contentLength : 0,
+        ready.socket, ready.received.substr(end), framedByLength ? request->contentLength : 0,
         std::chrono::steady_clock::now() + limits_.bodyDeadline, limits_.idleLimit);
     if (!request) {
         connection->reply(400, "text/plain", "bad request\n");
@@ -266,6 +278,7 @@ bool PlainHttpServer::serve(Ready ready) {
     }
     ++requests_;
     handler_(*request, *connection);
+    connection->discardUnreadBody(limits_.maxDiscardedBytes);
     return takeBody(std::move(connection));
 }
 

@@ -4,7 +4,12 @@
 // that a handler can also answer in ways a careful server never would (for
 // the tests of a client); one that wants the body gives the connection a
 // receiver, which takes the body as it arrives (so uploads stream to disk)
-// and answers at its end.
+// and answers at its end. A body is read as long as its Content-Length
+// says, and not at all when Transfer-Encoding frames it. The body of a
+// request answered without it (a refusal) is read and left, up to
+// maxDiscardedBytes and within the body's limits, before the connection is
+// closed: a client that sends its whole body before it reads, as the
+// application's uploads do, finds the answer instead of a reset.
 //
 // Heads are read by one poller thread (ConnectionPoller.h): a connection
 // must send its whole head within the head deadline of connecting, and one
@@ -44,6 +49,9 @@ struct PlainHttpLimits {
     std::chrono::milliseconds headDeadline{10000};
     std::chrono::milliseconds bodyDeadline{120000};
     std::chrono::milliseconds idleLimit{10000};
+    // The longest unread body read and left after its handler's answer (the
+    // file server's largest attachment); a longer one is not read at all.
+    std::uint64_t maxDiscardedBytes = 64 << 20;
 };
 
 class PlainHttpConnection;
@@ -86,6 +94,9 @@ private:
     bool takeArrivedBody();
     // Ends the body short (the client is gone, or the server stops).
     void cutBody();
+    // Has a body the handler took no receiver for read and left, when it is
+    // not longer than the bound.
+    void discardUnreadBody(std::uint64_t bound);
     Clock::time_point bodyWaitEnd() const { return std::min(bodyDeadline_, lastHeard_ + idleLimit_); }
 
     int socket_;
