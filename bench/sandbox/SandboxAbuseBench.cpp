@@ -42,6 +42,12 @@
 //                    chunked with a length, and a chunked log over a stored
 //                    one (refused: answered 411; stored_empty, stored_framing:
 //                    what the attachments became; log_intact)
+//   slow-downloads   16 connections downloading an attachment of 48 MiB,
+//                    each taking a MiB of it every 3 s (measured after 12 s,
+//                    while they go on; addr_ms: a server address file
+//                    request; read_mib: what they had taken by then;
+//                    descriptors: what the sandbox holds open)
+//   download-trickle the same with 64 connections taking a KiB a second
 //   im-backlog       400 texts of 512 KiB to an account that is not signed in
 //
 // The sandbox is this build's; VELTRONA_SANDBOX_PEER names another
@@ -81,6 +87,7 @@
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
 #include "tests/support/imclient/WireClient.h"
+#include "tests/tools/FlatJsonField.h"
 #include "tests/tools/RawConnection.h"
 #include "tools/sandbox/im/ImOptions.h"
 
@@ -159,6 +166,16 @@ public:
             if (line.starts_with(key + ":")) return std::stol(line.substr(key.size() + 1));
         }
         return -1;
+    }
+    // The descriptors it holds open.
+    std::size_t descriptors() const {
+        std::error_code error;
+        std::size_t count = 0;
+        for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error);
+             !error && it != fs::directory_iterator(); it.increment(error)) {
+            ++count;
+        }
+        return count;
     }
     // User and system time so far, in clock ticks.
     long cpuTicks() const {
@@ -291,6 +308,40 @@ private:
     std::size_t at_ = 0;
     Clock::time_point next_{};
     const Repeat sending_;  // last: it runs on the members before it
+};
+
+// Takes so many bytes from every socket, a round each period, on a thread
+// of its own until destroyed.
+class SlowReaders {
+public:
+    SlowReaders(const Sockets& sockets, std::size_t bytesPerRound, std::chrono::milliseconds period)
+        : sockets_(sockets), bytesPerRound_(bytesPerRound), period_(period), reading_([this] { readWhenDue(); }) {}
+    std::uint64_t received() const { return received_; }
+private:
+    void readWhenDue() {
+        if (Clock::now() < next_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return;
+        }
+        next_ = Clock::now() + period_;
+        std::vector<char> buffer(bytesPerRound_);
+        for (int fd : sockets_.fds) {
+            std::size_t taken = 0;
+            while (taken < bytesPerRound_) {
+                const ssize_t n = ::recv(fd, buffer.data(), bytesPerRound_ - taken, MSG_DONTWAIT);
+                if (n <= 0) break;
+                taken += static_cast<std::size_t>(n);
+            }
+            received_ += taken;
+        }
+    }
+
+    const Sockets& sockets_;
+    const std::size_t bytesPerRound_;
+    const std::chrono::milliseconds period_;
+    Clock::time_point next_{};
+    std::atomic<std::uint64_t> received_{0};
+    const Repeat reading_;  // last: it runs on the members before it
 };
 
 double millisecondsSince(Clock::time_point start) {
@@ -655,6 +706,37 @@ void chunkedBodies(const std::string& program, Figures& figures) {
     measure(sandbox, figures);
 }
 
+// Connections downloading a stored attachment of 48 MiB, each taking so many
+// bytes of it a period; measured after 12 s, while they go on.
+void slowDownloads(const std::string& program, int readers, std::size_t bytesPerRound,
+                   std::chrono::milliseconds period, Figures& figures) {
+    Sandbox sandbox(program, 0);
+    const SignedIn sender(sandbox.im);
+    const std::uint64_t size = 48ull << 20;
+    const std::string stored = upload(sandbox.files, attachmentHead("810001", "big", size), size, true);
+    const std::string url = sandboxtest::jsonField(stored, "fileUrl");
+    if (url.empty()) throw std::runtime_error("the attachment was not stored");
+    Sockets downloads;
+    downloads.open(sandbox.files, readers);
+    downloads.awaitConnected();
+    const std::string request = "GET " + url + " HTTP/1.1\r\n\r\n";
+    for (int fd : downloads.fds) ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    const SlowReaders reading(downloads, bytesPerRound, period);
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    figures.values["addr_ms"] = plainRequest(sandbox.files, serverAddrRequest(), "HTTP/1.1 200");
+    measure(sandbox, figures);
+    figures.values["read_mib"] = static_cast<double>(reading.received()) / (1 << 20);
+    figures.values["descriptors"] = static_cast<double>(sandbox.descriptors());
+}
+
+void slowDownloadsByMebibytes(const std::string& program, Figures& figures) {
+    slowDownloads(program, 16, 1 << 20, std::chrono::seconds(3), figures);
+}
+
+void downloadTrickle(const std::string& program, Figures& figures) {
+    slowDownloads(program, 64, 1024, std::chrono::seconds(1), figures);
+}
+
 void speedUploads(const std::string& program, Figures& figures) {
     Sandbox sandbox(program, 0);
     for (int i = 0; i < 100; ++i) {
@@ -704,7 +786,8 @@ int main(int argc, char** argv) {
         {"web-trickle", webTrickle}, {"im-no-login", imNoLogin},        {"probe-churn", probeChurn},
         {"log-upload", logUpload},   {"log-lying", logLying},           {"speed-uploads", speedUploads},
         {"store-quota", storeQuota}, {"slow-bodies", slowBodies},     {"refused-flood", refusedFlood},
-        {"folder-sweep", folderSweep}, {"chunked-bodies", chunkedBodies}, {"im-backlog", imBacklog},
+        {"folder-sweep", folderSweep}, {"chunked-bodies", chunkedBodies}, {"slow-downloads", slowDownloadsByMebibytes},
+        {"download-trickle", downloadTrickle}, {"im-backlog", imBacklog},
     };
     std::vector<std::string> chosen;
     for (int i = 1; i < argc; ++i) {

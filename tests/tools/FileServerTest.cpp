@@ -7,6 +7,7 @@
 
 #include "tests/support/MainLoopWait.h"
 #include "tests/tools/DescriptorLimit.h"
+#include "tests/tools/FlatJsonField.h"
 #include "tests/tools/RawConnection.h"
 #include "tests/tools/SandboxClient.h"
 #include "platform/foundation/Base64.h"
@@ -32,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using sandboxtest::RawConnection;
+using sandboxtest::jsonField;
 
 constexpr const char* kCompany = "tessaline";
 constexpr const char* kPassword = "tessaline-files";
@@ -103,15 +105,6 @@ std::string pattern(std::size_t size) {
 std::string bodyOf(const std::string& reply) {
     const auto blank = reply.find("\r\n\r\n");
     return blank == std::string::npos ? std::string() : reply.substr(blank + 4);
-}
-
-// The value of a text field of a flat JSON reply.
-std::string jsonField(const std::string& reply, const std::string& name) {
-    const std::string key = "\"" + name + "\":\"";
-    const auto at = reply.find(key);
-    if (at == std::string::npos) return {};
-    const auto start = at + key.size();
-    return reply.substr(start, reply.find('"', start) - start);
 }
 
 std::size_t filesIn(const fs::path& folder) {
@@ -683,6 +676,56 @@ TEST_F(FileServerTest, SlowUploadBodiesHoldNoWorkerAndGiveWayToWellBehavedReques
         ASSERT_EQ(jsonField(reply, "statusCode"), "000000") << reply;
         EXPECT_EQ(contentsOf(server->attachmentFile("810001", "slow" + std::to_string(i), "a.jpg")), body);
     }
+}
+
+TEST_F(FileServerTest, SlowDownloadsHoldNoWorkerAndEachGetsItsWholeFile) {
+    options.limits.workers = 2;
+    options.limits.idleLimit = std::chrono::minutes(5);
+    start();
+    {
+        std::ofstream(options.dataDirectory / "ServerAddr.xml") << "<servers/>";
+    }
+    // More than the sockets between a reader and the server hold: a reader
+    // that takes nothing leaves the server with most of it still to send.
+    const std::string content = pattern(16 << 20);
+    const std::string stored = attachmentUpload(port(), "big", "810001", "big.bin", content, signature());
+    ASSERT_EQ(jsonField(stored, "statusCode"), "000000") << stored.substr(0, 200);
+    const std::size_t before = server->requestCount();
+    // More downloads than workers, none of them reading.
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(port()));
+        ASSERT_TRUE(readers.back()->send("GET " + jsonField(stored, "fileUrl") + " HTTP/1.1\r\n\r\n"));
+    }
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return server->requestCount() >= before + 2; }, 10))
+        << "the workers took downloads";
+
+    const std::string addresses = exchange(port(), serverAddrRequest());
+    EXPECT_EQ(bodyOf(addresses), "<servers/>") << "answered while every download waits for its reader";
+
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string reply = readers[i]->receive(60);
+        EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply.substr(0, 100);
+        EXPECT_TRUE(bodyOf(reply) == content) << bodyOf(reply).size() << " bytes of " << content.size();
+    }
+}
+
+TEST_F(FileServerTest, ADownloadItsReaderStopsTakingEndsAtTheIdleLimit) {
+    options.limits.idleLimit = std::chrono::milliseconds(300);
+    start();
+    const std::string content = pattern(16 << 20);
+    const std::string stored = attachmentUpload(port(), "big", "810001", "big.bin", content, signature());
+    ASSERT_EQ(jsonField(stored, "statusCode"), "000000") << stored.substr(0, 200);
+    const std::size_t before = server->requestCount();
+    RawConnection reader(port());
+    ASSERT_TRUE(reader.send("GET " + jsonField(stored, "fileUrl") + " HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return server->requestCount() > before; }, 10));
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return server->http().connectionCount() == 0; }, 10))
+        << "its place is given back";
+    const std::string reply = reader.receive(10);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200"));
+    EXPECT_LT(bodyOf(reply).size(), content.size()) << "the rest was never sent";
 }
 
 TEST_F(FileServerTest, OutOfDescriptorsTheServerPausesAcceptingAndServesOnceSomeAreFree) {

@@ -99,10 +99,10 @@ void ConnectionPoller::release() {
     wake();
 }
 
-void ConnectionPoller::watch(int socket, Clock::time_point deadline) {
+void ConnectionPoller::watch(int socket, Clock::time_point deadline, Await awaited) {
     {
         platform::MutexLock lock(lock_);
-        toWatch_.push_back(ToWatch{socket, deadline});
+        toWatch_.push_back(ToWatch{socket, deadline, awaited});
     }
     wake();
 }
@@ -149,7 +149,7 @@ void ConnectionPoller::run() {
             } else if (socket == listener_) {
                 acceptAll(after);
             } else {
-                read(socket, after);
+                ready(socket, after);
             }
         }
         closeExpired(Clock::now());
@@ -168,9 +168,10 @@ void ConnectionPoller::takeWatched(Clock::time_point now) {
     // have been read before the listener's event that stopped it, in one batch.)
     if (!taken.empty() && pausedUntil_ == Clock::time_point::max()) pausedUntil_ = now;
     for (const ToWatch& watched : taken) {
-        polled_[watched.socket] = Polled{{}, now, watched.deadline, true};
+        polled_[watched.socket] = Polled{{}, now, watched.deadline, true, watched.awaited};
         epoll_event event{};
-        event.events = EPOLLIN | EPOLLRDHUP;
+        // A client that has sent all it will may still be taking its reply.
+        event.events = watched.awaited == Await::Room ? EPOLLOUT : EPOLLIN | EPOLLRDHUP;
         event.data.fd = watched.socket;
         ::epoll_ctl(epoll_, EPOLL_CTL_ADD, watched.socket, &event);
     }
@@ -220,10 +221,12 @@ void ConnectionPoller::acceptAll(Clock::time_point now) {
     }
 }
 
-void ConnectionPoller::read(int socket, Clock::time_point now) {
+void ConnectionPoller::ready(int socket, Clock::time_point now) {
     auto found = polled_.find(socket);
     if (found == polled_.end()) return;
     Polled& connection = found->second;
+    // Room to send, or an error the server's next send meets.
+    if (connection.watched && connection.awaited == Await::Room) return handOver(found);
     char buffer[kReadChunk];
     const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;

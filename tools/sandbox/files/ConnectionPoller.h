@@ -15,11 +15,13 @@
 // short when a connection ends) instead of trying again at once.
 //
 // A server may give a handed-over connection back to be watched while it
-// waits for the client's next bytes (a request's body): it is handed over
-// again as soon as any arrive, and dropped back to the server when its client
-// closes it, at its deadline, or to make room for a newcomer. Room is made
-// first of the connections still sending their head, the oldest first, and
-// only then of the watched ones, the one that has waited longest first.
+// waits for its client: for the client's next bytes (a request's body), or
+// for room to send more (a reply the client is slow to take). It is handed
+// over again as soon as bytes arrive or room is made, and dropped back to
+// the server when its client closes it (a connection waiting for bytes), at
+// its deadline, or to make room for a newcomer. Room is made first of the
+// connections still sending their head, the oldest first, and only then of
+// the watched ones, the one that has waited longest first.
 
 #include <atomic>
 #include <chrono>
@@ -48,6 +50,11 @@ public:
         Close,     // the poller closes the connection
         HandOver,  // the connection leaves the poller; release() gives its place back
     };
+    // What a watched connection waits for.
+    enum class Await {
+        Bytes,  // the client's next bytes
+        Room,   // room to send the client more
+    };
     // Called on the poller's thread with the connection's socket (non-blocking)
     // and everything it sent that the handler has not consumed.
     using OnData = std::function<Verdict(int socket, std::string& received)>;
@@ -67,9 +74,9 @@ public:
 
     // A handed-over connection has ended: its place is free (any thread).
     void release();
-    // Watches a handed-over connection for its next bytes until the deadline
-    // (any thread).
-    void watch(int socket, std::chrono::steady_clock::time_point deadline);
+    // Watches a handed-over connection for its next bytes, or for room to
+    // send, until the deadline (any thread).
+    void watch(int socket, std::chrono::steady_clock::time_point deadline, Await awaited);
     // Connections held: polled and handed over.
     std::size_t held() const;
     // How many times accepting paused for want of descriptors (tests, benches).
@@ -82,16 +89,19 @@ private:
         std::chrono::steady_clock::time_point since;
         std::chrono::steady_clock::time_point deadline;
         bool watched = false;
+        Await awaited = Await::Bytes;
     };
     struct ToWatch {
         int socket;
         std::chrono::steady_clock::time_point deadline;
+        Await awaited;
     };
 
     void run();
     void takeWatched(std::chrono::steady_clock::time_point now);
     void acceptAll(std::chrono::steady_clock::time_point now);
-    void read(int socket, std::chrono::steady_clock::time_point now);
+    // A connection's socket is ready: to read, or, for one awaiting room, to send.
+    void ready(int socket, std::chrono::steady_clock::time_point now);
     void handOver(std::map<int, Polled>::iterator polled);
     // Closes a connection still sending its head; drops a watched one back to the server.
     void endPolled(int socket);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -540,14 +539,14 @@ void FileServer::download(const PlainHttpRequest& request, PlainHttpConnection& 
         connection.reply(404, "application/json", statusJson("404"));
         return;
     }
-    const fs::path file = attachmentFile(sender, token, name);
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (!in) {
+    const int in = ::open(attachmentFile(sender, token, name).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (in < 0 || ::fstat(in, &status) != 0) {
+        if (in >= 0) ::close(in);
         connection.reply(404, "application/json", statusJson("404"));
         return;
     }
-    std::error_code error;
-    const std::uint64_t size = fs::file_size(file, error);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
     std::uint64_t start = 0;
     static const std::regex range("^bytes=([0-9]{1,15})-$");
     std::smatch found;
@@ -562,14 +561,12 @@ void FileServer::download(const PlainHttpRequest& request, PlainHttpConnection& 
     }
     head += "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(size - start) +
             "\r\nConnection: close\r\n\r\n";
-    connection.send(head);
-    std::fseek(in, static_cast<long>(start), SEEK_SET);
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        if (!connection.send(buffer, n)) break;
+    if (!connection.send(head)) {
+        ::close(in);
+        return;
     }
-    std::fclose(in);
+    // The file follows at the pace its reader takes it, on no worker while the reader is slow.
+    connection.sendFile(in, start, size - start);
 }
 
 void FileServer::serverAddrFile(const PlainHttpRequest& request, PlainHttpConnection& connection,

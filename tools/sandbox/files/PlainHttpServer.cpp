@@ -1,6 +1,7 @@
 #include "tools/sandbox/files/PlainHttpServer.h"
 
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@ namespace sandbox {
 namespace {
 
 constexpr int kListenBacklog = 128;
+// The most of a file one call hands the socket.
+constexpr std::uint64_t kFileSendBytes = 1 << 20;
 
 int listeningSocket(int port, int& bound) {
     const int listener = bindLocal(SOCK_STREAM | SOCK_NONBLOCK, port);
@@ -40,7 +43,16 @@ PlainHttpConnection::PlainHttpConnection(int socket, std::string pending, std::u
       bodyLeft_(bodyLength),
       bodyDeadline_(bodyDeadline),
       idleLimit_(idleLimit),
-      lastHeard_(Clock::now()) {}
+      lastProgress_(Clock::now()) {}
+
+PlainHttpConnection::~PlainHttpConnection() {
+    if (file_ >= 0) ::close(file_);
+}
+
+PlainHttpConnection::Clock::time_point PlainHttpConnection::waitEnd() const {
+    const Clock::time_point idleEnd = lastProgress_ + idleLimit_;
+    return receiver_ ? std::min(bodyDeadline_, idleEnd) : idleEnd;
+}
 
 bool PlainHttpConnection::waitFor(short events, Clock::time_point until) {
     for (;;) {
@@ -59,7 +71,7 @@ bool PlainHttpConnection::takeArrivedBody() {
         // What follows the body is no part of it.
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(pending_.size(), bodyLeft_));
         bodyLeft_ -= n;
-        lastHeard_ = Clock::now();
+        lastProgress_ = Clock::now();
         taking = receiver_->take(pending_.data(), n);
     }
     pending_.clear();
@@ -69,12 +81,12 @@ bool PlainHttpConnection::takeArrivedBody() {
             ::recv(socket_, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, bodyLeft_)), 0);
         if (n > 0) {
             bodyLeft_ -= static_cast<std::uint64_t>(n);
-            lastHeard_ = Clock::now();
+            lastProgress_ = Clock::now();
             taking = receiver_->take(buffer, static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Clock::now() < bodyWaitEnd()) return true;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Clock::now() < waitEnd()) return true;
         break;
     }
     const bool whole = taking && bodyLeft_ == 0;
@@ -92,7 +104,37 @@ void PlainHttpConnection::cutBody() {
 }
 
 void PlainHttpConnection::discardUnreadBody(std::uint64_t bound) {
-    if (!receiver_ && bodyLeft_ > 0 && bodyLeft_ <= bound) receiver_ = std::make_unique<DiscardedBody>();
+    if (!receiver_ && !sendingFile() && bodyLeft_ > 0 && bodyLeft_ <= bound) {
+        receiver_ = std::make_unique<DiscardedBody>();
+    }
+}
+
+void PlainHttpConnection::sendFile(int file, std::uint64_t offset, std::uint64_t length) {
+    if (file_ >= 0) ::close(file_);
+    file_ = file;
+    fileOffset_ = offset;
+    fileLeft_ = length;
+    lastProgress_ = Clock::now();
+}
+
+bool PlainHttpConnection::sendFileWhatFits() {
+    while (fileLeft_ > 0) {
+        auto offset = static_cast<off_t>(fileOffset_);
+        const ssize_t n = ::sendfile(socket_, file_, &offset, std::min<std::uint64_t>(fileLeft_, kFileSendBytes));
+        if (n > 0) {
+            fileOffset_ += static_cast<std::uint64_t>(n);
+            fileLeft_ -= static_cast<std::uint64_t>(n);
+            lastProgress_ = Clock::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Clock::now() < waitEnd()) return true;
+        // The client went away, or the file ended before its length.
+        break;
+    }
+    ::close(file_);
+    file_ = -1;
+    return false;
 }
 
 bool PlainHttpConnection::send(const char* bytes, std::size_t count) {
@@ -264,7 +306,7 @@ bool PlainHttpServer::serve(Ready ready) {
             return true;
         }
         ready.watched->pending_ = std::move(ready.received);
-        return takeBody(std::move(ready.watched));
+        return goOn(std::move(ready.watched));
     }
     const std::size_t end = ready.received.find("\r\n\r\n") + 4;
     const std::optional<PlainHttpRequest> request = parseRequestHead(std::string_view(ready.received).substr(0, end));
@@ -279,19 +321,26 @@ bool PlainHttpServer::serve(Ready ready) {
     ++requests_;
     handler_(*request, *connection);
     connection->discardUnreadBody(limits_.maxDiscardedBytes);
-    return takeBody(std::move(connection));
+    return goOn(std::move(connection));
 }
 
-bool PlainHttpServer::takeBody(std::unique_ptr<PlainHttpConnection> connection) {
-    if (!connection->receiver_ || !connection->takeArrivedBody()) return true;
+bool PlainHttpServer::goOn(std::unique_ptr<PlainHttpConnection> connection) {
+    ConnectionPoller::Await awaited;
+    if (connection->receiver_ && connection->takeArrivedBody()) {
+        awaited = ConnectionPoller::Await::Bytes;
+    } else if (connection->sendingFile() && connection->sendFileWhatFits()) {
+        awaited = ConnectionPoller::Await::Room;
+    } else {
+        return true;
+    }
     {
         platform::MutexLock lock(lock_);
         if (!stopping_) {
             const int socket = connection->socket();
-            const auto until = connection->bodyWaitEnd();
+            const auto until = connection->waitEnd();
             served_.erase(socket);
             watched_[socket] = std::move(connection);
-            poller_->watch(socket, until);
+            poller_->watch(socket, until, awaited);
             return false;
         }
     }

@@ -20,7 +20,11 @@
 // to come, gives the connection back to the poller to wait, so that slow
 // bodies hold no worker, and a newcomer can take the place of the one that
 // has waited longest. The client must take each part of the reply within
-// the idle limit. stop() (and the destructor) closes the listener and every
+// the idle limit. A handler may instead have a file sent after it returns
+// (sendFile): a worker sends what the client's socket takes and, while the
+// client is slow to take the rest, gives the connection back to the poller
+// to wait for room, so that slow readers of large files hold no worker
+// either. stop() (and the destructor) closes the listener and every
 // connection and joins every thread.
 
 #include <atomic>
@@ -74,8 +78,15 @@ public:
     using Clock = std::chrono::steady_clock;
     PlainHttpConnection(int socket, std::string pending, std::uint64_t bodyLength, Clock::time_point bodyDeadline,
                         std::chrono::milliseconds idleLimit);
+    ~PlainHttpConnection();
+    PlainHttpConnection(const PlainHttpConnection&) = delete;
+    PlainHttpConnection& operator=(const PlainHttpConnection&) = delete;
     // Once the handler returns, the body goes to the receiver as it arrives.
     void receiveBody(std::unique_ptr<BodyReceiver> receiver) { receiver_ = std::move(receiver); }
+    // Once the handler returns, `length` bytes of the open file from
+    // `offset` follow what it sent, as fast as the client takes them; the
+    // connection closes the file. A handler takes the body or sends a file.
+    void sendFile(int file, std::uint64_t offset, std::uint64_t length);
     bool send(const std::string& bytes);
     bool send(const char* bytes, std::size_t count);
     // A reply with Content-Length and the body.
@@ -89,7 +100,7 @@ private:
     friend class PlainHttpServer;
     bool waitFor(short events, Clock::time_point until);
     // Hands the receiver what has arrived of the body, without waiting:
-    // whether the rest is still to come (until bodyWaitEnd()); otherwise the
+    // whether the rest is still to come (until waitEnd()); otherwise the
     // receiver has been told of the end.
     bool takeArrivedBody();
     // Ends the body short (the client is gone, or the server stops).
@@ -97,15 +108,25 @@ private:
     // Has a body the handler took no receiver for read and left, when it is
     // not longer than the bound.
     void discardUnreadBody(std::uint64_t bound);
-    Clock::time_point bodyWaitEnd() const { return std::min(bodyDeadline_, lastHeard_ + idleLimit_); }
+    // Sends of the file what the client's socket takes, without waiting:
+    // whether the rest is still to go (once there is room, until
+    // waitEnd()); otherwise the file is sent, or the client went away.
+    bool sendFileWhatFits();
+    bool sendingFile() const { return file_ >= 0; }
+    // Until when the connection may wait for its client: the body's next
+    // bytes, within the body's deadline, or room for the file's.
+    Clock::time_point waitEnd() const;
 
     int socket_;
     std::string pending_;  // body bytes read with the head, or by the poller
     std::uint64_t bodyLeft_;
     Clock::time_point bodyDeadline_;
     std::chrono::milliseconds idleLimit_;
-    Clock::time_point lastHeard_;
+    Clock::time_point lastProgress_;  // when bytes last came or went
     std::unique_ptr<BodyReceiver> receiver_;
+    int file_ = -1;
+    std::uint64_t fileOffset_ = 0;
+    std::uint64_t fileLeft_ = 0;
 };
 
 class PlainHttpServer {
@@ -130,8 +151,9 @@ public:
     void stop();
 
 private:
-    // A connection for a worker: a new one with its head, or one whose body
-    // the poller watched, with what it read of it (or nothing, dropped).
+    // A connection for a worker: a new one with its head, or one the poller
+    // watched, with what it read of its body (or nothing: room to send, or
+    // dropped).
     struct Ready {
         int socket;
         std::string received;
@@ -145,7 +167,9 @@ private:
     // The connection's exchange, as far as it goes now; whether it has ended
     // (the socket is then to be closed) or waits in the poller.
     bool serve(Ready ready);
-    bool takeBody(std::unique_ptr<PlainHttpConnection> connection);
+    // Takes what has arrived of the body, or sends what fits of the file,
+    // and has the connection wait in the poller for the rest; whether it has ended.
+    bool goOn(std::unique_ptr<PlainHttpConnection> connection);
 
     Handler handler_;
     PlainHttpLimits limits_;
@@ -157,7 +181,7 @@ private:
     std::unique_ptr<ConnectionPoller> poller_ GUARDED_BY(lock_);
     std::deque<Ready> ready_ GUARDED_BY(lock_);
     std::set<int> served_ GUARDED_BY(lock_);  // sockets with a worker, shut down by stop()
-    // Connections the poller watches for the rest of their body.
+    // Connections the poller watches for the rest of their body or room to send.
     std::map<int, std::unique_ptr<PlainHttpConnection>> watched_ GUARDED_BY(lock_);
     std::vector<std::thread> workers_ GUARDED_BY(lock_);
     std::size_t idleWorkers_ GUARDED_BY(lock_) = 0;
