@@ -33,6 +33,9 @@
 //                    new attachments, refused, while the clients are measured
 //                    (refused and refused_per_s; folders: what the refused
 //                    uploads left in the store)
+//   refused-whole    an account at its bound in the store sending 20 uploads
+//                    of 10 MiB, each body whole before reading the answer,
+//                    as the application does (answered: refusals it read)
 //   folder-sweep     the sandbox started on a store with 60,000 empty
 //                    folders, uploads sent one after the other while its
 //                    sweep takes them away (uploads, upload_max_ms: the
@@ -641,6 +644,22 @@ void refusedFlood(const std::string& program, Figures& figures) {
         static_cast<double>(foldersBelow(sandbox.directory() / "files" / "partial")) - static_cast<double>(foldersBefore);
 }
 
+void refusedWhole(const std::string& program, Figures& figures) {
+    Sandbox sandbox(program, 0);
+    const SignedIn sender(sandbox.im);
+    const std::uint64_t size = 64ull << 20;
+    for (int i = 0; i < 4; ++i) upload(sandbox.files, attachmentHead("810001", "full" + std::to_string(i), size), size, true);
+    const std::uint64_t refused = 10ull << 20;
+    int answered = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::string reply =
+            upload(sandbox.files, attachmentHead("810001", "whole" + std::to_string(i), refused), refused, true);
+        if (reply.find("\"520507\"") != std::string::npos) ++answered;
+    }
+    figures.values["answered"] = answered;
+    measure(sandbox, figures);
+}
+
 void folderSweep(const std::string& program, Figures& figures) {
     const auto layOut = [](const fs::path& directory) {
         const fs::path left = directory / "files" / "partial" / "810009";
@@ -786,6 +805,7 @@ int main(int argc, char** argv) {
         {"web-trickle", webTrickle}, {"im-no-login", imNoLogin},        {"probe-churn", probeChurn},
         {"log-upload", logUpload},   {"log-lying", logLying},           {"speed-uploads", speedUploads},
         {"store-quota", storeQuota}, {"slow-bodies", slowBodies},     {"refused-flood", refusedFlood},
+        {"refused-whole", refusedWhole},
         {"folder-sweep", folderSweep}, {"chunked-bodies", chunkedBodies}, {"slow-downloads", slowDownloadsByMebibytes},
         {"download-trickle", downloadTrickle}, {"im-backlog", imBacklog},
     };
