@@ -711,21 +711,31 @@ TEST_F(FileServerTest, SlowDownloadsHoldNoWorkerAndEachGetsItsWholeFile) {
     }
 }
 
-TEST_F(FileServerTest, ADownloadItsReaderStopsTakingEndsAtTheIdleLimit) {
+TEST_F(FileServerTest, ADownloadEndsWhenItsReaderStopsTakingItOrGoesAway) {
     options.limits.idleLimit = std::chrono::milliseconds(300);
     start();
     const std::string content = pattern(16 << 20);
     const std::string stored = attachmentUpload(port(), "big", "810001", "big.bin", content, signature());
     ASSERT_EQ(jsonField(stored, "statusCode"), "000000") << stored.substr(0, 200);
+    const std::string request = "GET " + jsonField(stored, "fileUrl") + " HTTP/1.1\r\n\r\n";
     const std::size_t before = server->requestCount();
-    RawConnection reader(port());
-    ASSERT_TRUE(reader.send("GET " + jsonField(stored, "fileUrl") + " HTTP/1.1\r\n\r\n"));
+    RawConnection stopped(port());
+    ASSERT_TRUE(stopped.send(request));
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return server->requestCount() > before; }, 10));
     EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return server->http().connectionCount() == 0; }, 10))
-        << "its place is given back";
-    const std::string reply = reader.receive(10);
+        << "its place is given back at the idle limit";
+    const std::string reply = stopped.receive(10);
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 200"));
     EXPECT_LT(bodyOf(reply).size(), content.size()) << "the rest was never sent";
+
+    // A reader that goes away with most of it unread resets the connection the server is sending on.
+    {
+        RawConnection gone(port());
+        ASSERT_TRUE(gone.send(request));
+        EXPECT_FALSE(gone.receive(10, 1).empty());
+    }
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return server->http().connectionCount() == 0; }, 10));
+    EXPECT_TRUE(bodyOf(exchange(port(), request)) == content) << "the server goes on serving";
 }
 
 TEST_F(FileServerTest, OutOfDescriptorsTheServerPausesAcceptingAndServesOnceSomeAreFree) {

@@ -1,7 +1,6 @@
 #include "tools/sandbox/files/PlainHttpServer.h"
 
 #include <poll.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,8 +13,6 @@ namespace sandbox {
 namespace {
 
 constexpr int kListenBacklog = 128;
-// The most of a file one call hands the socket.
-constexpr std::uint64_t kFileSendBytes = 1 << 20;
 
 int listeningSocket(int port, int& bound) {
     const int listener = bindLocal(SOCK_STREAM | SOCK_NONBLOCK, port);
@@ -118,9 +115,16 @@ void PlainHttpConnection::sendFile(int file, std::uint64_t offset, std::uint64_t
 }
 
 bool PlainHttpConnection::sendFileWhatFits() {
+    char buffer[65536];
     while (fileLeft_ > 0) {
-        auto offset = static_cast<off_t>(fileOffset_);
-        const ssize_t n = ::sendfile(socket_, file_, &offset, std::min<std::uint64_t>(fileLeft_, kFileSendBytes));
+        // What the socket does not take is read again next time.
+        const ssize_t read =
+            ::pread(file_, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, fileLeft_)),
+                    static_cast<off_t>(fileOffset_));
+        if (read < 0 && errno == EINTR) continue;
+        // The file ended before its length, or cannot be read.
+        if (read <= 0) break;
+        const ssize_t n = ::send(socket_, buffer, static_cast<std::size_t>(read), MSG_NOSIGNAL);
         if (n > 0) {
             fileOffset_ += static_cast<std::uint64_t>(n);
             fileLeft_ -= static_cast<std::uint64_t>(n);
@@ -129,7 +133,7 @@ bool PlainHttpConnection::sendFileWhatFits() {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Clock::now() < waitEnd()) return true;
-        // The client went away, or the file ended before its length.
+        // The client went away.
         break;
     }
     ::close(file_);
