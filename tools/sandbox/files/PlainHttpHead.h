@@ -6,8 +6,8 @@
 // of a server, a head is refused whose field line does not start with a
 // field name right before its colon (a blank before the colon, a line
 // folded onto the one before it), whose field value holds a CR, LF or NUL,
-// or whose Content-Length is not one decimal number (of at most 15 digits:
-// none, a list, or two different ones).
+// or whose Content-Length is not one decimal number of at most 15 digits
+// (an empty one, a list, two different ones; the same one twice is one).
 
 #include <cstddef>
 #include <cstdint>
