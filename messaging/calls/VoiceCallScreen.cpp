@@ -44,7 +44,7 @@ VoiceCallScreen::~VoiceCallScreen() {
     DemoGlobalClass::sharedInstance().setIsCallBusy(false);
 }
 
-CGFloat VoiceCallScreen::applicationHeight() { return UIScreen::mainScreen().bounds().size.height; }
+CGFloat VoiceCallScreen::applicationHeight() { return UIScreen::mainScreen().applicationFrame().size.height; }
 
 void VoiceCallScreen::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
@@ -53,10 +53,10 @@ void VoiceCallScreen::viewWillAppear(bool animated) {
 }
 
 void VoiceCallScreen::buildBackground() {
-    const CGRect frame = UIScreen::mainScreen().bounds();
-    view()->setFrame(frame);
+    // The screen is shown over the whole window; what it holds lies in the
+    // application frame, below the status bar.
     view()->setBackgroundColor(calls::rgb(24, 24, 24));
-    bgView_ = std::make_shared<UIView>(CGRectMake(0, 0, frame.size.width, frame.size.height));
+    bgView_ = std::make_shared<UIView>(UIScreen::mainScreen().applicationFrame());
     bgView_->setBackgroundColor(calls::rgb(24, 24, 24));
     view()->addSubview(bgView_);
 }

@@ -55,7 +55,7 @@ protected:
     virtual std::shared_ptr<platform::UILabel> clockLabel() const = 0;
     virtual void onCallEvents(const platform::NSNotification& notification) = 0;
 
-    // The root view and the background view of the application frame's size.
+    // The background view in the application frame, over the root view.
     void buildBackground();
     // The function area at the height given, with its three buttons; mute
     // and hands-free disabled.
@@ -78,6 +78,7 @@ protected:
         calls::runLater(seconds, selfAs<Screen>(), member);
     }
     static void show(const std::shared_ptr<platform::UIButton>& button, bool shown);
+    // The height of the application frame, below the status bar.
     static platform::CGFloat applicationHeight();
 
     std::shared_ptr<platform::UIView> bgView_;

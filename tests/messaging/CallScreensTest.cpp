@@ -14,6 +14,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UIScreen.h"
 #include "tests/messaging/CallScreenFixture.h"
 
 #include <algorithm>
@@ -94,6 +96,12 @@ TEST_F(VoiceCallScreenTest, AnOutgoingCallGoesThroughEachStatusSendsDigitsMutesS
     ASSERT_TRUE(screen->callid().has_value());
     const std::string callId = *screen->callid();
     EXPECT_TRUE(driver.isShowing("药师乙"));
+    // The screen lies in the application frame: its status line below the
+    // status bar, its hang-up button 13 points above the screen's bottom edge.
+    const auto& window = *screen->view()->window();
+    const auto inWindow = [&](const platform::UIView& view) { return view.convertRectToView(view.bounds(), window); };
+    EXPECT_EQ(inWindow(*screen->realTimeStatusLabel()).minY(), platform::UINavigationBar::statusBarHeight + 80);
+    EXPECT_EQ(inWindow(*screen->hangUpButton()).maxY(), platform::UIScreen::mainScreen().bounds().height() - 13);
     ASSERT_TRUE(waitForNote(*peer, "incoming(0," + callId + "," + kSelf + ")"));
     EXPECT_TRUE(driver.isShowing("网络正在连接请稍后..."));
     post(callId, 0);  // the library reports it with the ringing
@@ -339,6 +347,10 @@ TEST_F(VoiceCallScreenTest, AnIncomingCallIsAnsweredWithTypeOneButStaysVoiceAndS
     auto screen = ringFromPeer(callId);
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->status(), VoipIncomingViewController::kRinging);
+    const auto& window = *screen->view()->window();
+    EXPECT_EQ(screen->lblIncoming()->convertRectToView(screen->lblIncoming()->bounds(), window).minY(),
+              platform::UINavigationBar::statusBarHeight + 80)
+        << "below the status bar";
     EXPECT_TRUE(driver.isShowing("药师乙"));
     EXPECT_TRUE(driver.isShowing("13900000002"));
     EXPECT_FALSE(busy()) << "ringing is not busy";
