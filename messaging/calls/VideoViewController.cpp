@@ -210,7 +210,7 @@ void VideoViewController::switchCamera() {
 
 void VideoViewController::onCallEvents(const NSNotification& notification) {
     const VoIPCall* call = calls::callEventOf(notification);
-    if (!call || callID_.empty() || call->callID != callID_) return;
+    if (!call || call->callID != callID_) return;
     DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
     switch (call->callStatus) {
     case 0: statusLabel_->setText("呼叫中..."); break;

@@ -120,7 +120,7 @@ void VoipIncomingViewController::exitView() { close(); }
 
 void VoipIncomingViewController::onCallEvents(const NSNotification& notification) {
     const VoIPCall* call = calls::callEventOf(notification);
-    if (!call || callID_.empty() || call->callID != callID_) return;
+    if (!call || call->callID != callID_) return;
     switch (call->callStatus) {
     case 1:
         show(handfreeButton_, true);

@@ -391,6 +391,23 @@ TEST_F(VoiceCallScreenTest, AnIncomingCallIsAnsweredWithTypeOneButStaysVoiceAndS
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+// A call's id is whatever text its invitation named, the empty one too: the
+// incoming screen follows the events of such a call like any other's.
+TEST_F(VoiceCallScreenTest, AnIncomingCallWithAnEmptyCallIdFollowsItsEvents) {
+    auto screen = VoipIncomingViewController::initWithName(std::string("药师乙"), std::string("13900000002"), "");
+    present(screen);
+    post("", 4);
+    EXPECT_TRUE(screen->isClockRunning());
+    EXPECT_TRUE(driver.isShowing("00:01"));
+    EXPECT_TRUE(screen->rejectButton()->isHidden());
+    post("RV-another", 11);
+    advance(1.0);
+    EXPECT_FALSE(screen->isClosed());
+    post("", 11);
+    advance(1.0);
+    EXPECT_TRUE(screen->isClosed());
+}
+
 TEST_F(VoiceCallScreenTest, ARejectedCallClosesAtOnceAndASecondCallWhileTalkingIsRefusedAsBusy) {
     std::string callId;
     auto screen = ringFromPeer(callId);
