@@ -3,7 +3,7 @@
 #include "messaging/Tool.h"
 #include "messaging/calls/CallBackNumbers.h"
 #include "messaging/home/SessionViewCell.h"
-#include "messaging/home/TitleBar.h"
+#include "platform/ui/UIColor.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -40,8 +40,12 @@ std::shared_ptr<UIButton> addTermsAndButton(UIView& view, const std::string& but
         label->setAdjustsFontSizeToFitWidth(true);
         view.addSubview(label);
     }
-    auto button =
-        titlebar::blueButton(buttonTitle, CGRectMake(15, screen.height() - 120, width - 30, 40), std::move(action));
+    auto button = std::make_shared<UIButton>(UIButtonType::Custom);
+    button->setFrame(CGRectMake(15, screen.height() - 120, width - 30, 40));
+    button->setBackgroundColor(Tool::colorWithHexString("#2ac4fb"));
+    button->setTitle(buttonTitle);
+    button->setTitleColor(UIColor::whiteColor());
+    button->addTarget(UIControlEvents::TouchUpInside, std::move(action));
     view.addSubview(button);
     return button;
 }

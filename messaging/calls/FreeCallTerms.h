@@ -1,7 +1,8 @@
 #pragma once
 // What the free-call and meeting-room screens share: the "#f5f5f5"
 // background, the phone picture, the three lines on the terms of the free
-// call (with the call-centre number) and the big blue button at the bottom.
+// call (with the call-centre number) and the big blue button at the bottom,
+// white on "#2ac4fb".
 
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIView.h"

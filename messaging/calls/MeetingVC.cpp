@@ -6,5 +6,12 @@
 void MeetingVC::viewDidLoad() {
     titlebar::install(*this, "会议室");
     navigationItem().hidesBackButton = true;
-    freecall::addTermsAndButton(*view(), "立即加入", [] {});
+    std::weak_ptr<MeetingVC> weak = selfAs<MeetingVC>();
+    freecall::addTermsAndButton(*view(), "立即加入", [weak] {
+        if (auto screen = weak.lock()) screen->callUser();
+    });
 }
+
+void MeetingVC::callUser() { getLeftTime(); }
+
+void MeetingVC::getLeftTime() {}

@@ -9,4 +9,8 @@
 class MeetingVC : public platform::UIViewController {
 public:
     void viewDidLoad() override;
+    // "立即加入".
+    void callUser();
+    // Sends nothing: joining a meeting room from here is not settled.
+    void getLeftTime();
 };
