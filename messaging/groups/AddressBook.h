@@ -3,6 +3,7 @@
 // photo and telephone numbers. The invitation, intercom-creation and contact
 // lists show an entry's name, photo and first number.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +33,11 @@ public:
 
     // The contact's photo; null when it has none.
     std::shared_ptr<platform::UIImage> head;
-    // The numbers in the order the address book holds them.
+    // The numbers in the order the address book holds them, each with its
+    // label; two numbers under one label are both kept.
     std::vector<Phone> phones;
+    // Further details; nothing reads or writes them.
+    std::map<std::string, std::string> others;
 
 private:
     std::string name_;

@@ -62,7 +62,7 @@ protected:
 
 TEST_F(AddressBookFileTest, CardsBecomeEntriesWithNamesPhotosAndNumbers) {
     const auto file = write(std::string("BEGIN:VCARD\r\nVERSION:2.1\r\nN:张;三\r\nFN:张三\r\nTEL;CELL:13800000001\r\n"
-                                        "TEL;WORK;VOICE:010-1234\r\nPHOTO;ENCODING=BASE64;TYPE=PNG:") +
+                                        "TEL;WORK;VOICE:010-1234\r\nTEL;CELL:13800000011\r\nPHOTO;ENCODING=BASE64;TYPE=PNG:") +
                             kPhoto +
                             "\r\nEND:VCARD\r\n"
                             "BEGIN:VCARD\nVERSION:3.0\nN:Smith;John;;;\nTEL;TYPE=HOME,VOICE:555 1234\n"
@@ -75,7 +75,9 @@ TEST_F(AddressBookFileTest, CardsBecomeEntriesWithNamesPhotosAndNumbers) {
     const auto entries = readAddressBookFile(file);
     EXPECT_THAT(namesOf(entries), testing::ElementsAre("张三", "John Smith", "李四", "13900000009"));
     ASSERT_EQ(entries.size(), 4u);
-    EXPECT_THAT(numbersOf(*entries[0]), testing::ElementsAre("CELL:13800000001", "WORK:010-1234"));
+    // Two numbers under one label are both kept, in the card's order.
+    EXPECT_THAT(numbersOf(*entries[0]),
+                testing::ElementsAre("CELL:13800000001", "WORK:010-1234", "CELL:13800000011"));
     EXPECT_EQ(entries[0]->firstPhone(), "13800000001");
     EXPECT_EQ(entries[0]->firstLetter(), "Z");
     ASSERT_TRUE(entries[0]->head);
@@ -151,7 +153,7 @@ TEST_F(AddressBookManagerTest, NoFileIsAnEmptyBookUntilReadAgain) {
 TEST_F(AddressBookManagerTest, EntriesAreGroupedByLetterAndFoundByAnyOfTheirNumbers) {
     write(
         "BEGIN:VCARD\nFN:张三\nTEL:13800000001\nEND:VCARD\n"
-        "BEGIN:VCARD\nFN:李四\nTEL;HOME:010-1\nTEL;CELL:920001\nEND:VCARD\n"
+        "BEGIN:VCARD\nFN:李四\nTEL;HOME:010-1\nTEL;CELL:920001\nTEL;CELL:920004\nEND:VCARD\n"
         "BEGIN:VCARD\nFN:赵六\nTEL:920002\nEND:VCARD\n"
         "BEGIN:VCARD\nFN:5号\nTEL:920003\nEND:VCARD\n"
         "BEGIN:VCARD\nFN:李四重名\nTEL:920001\nEND:VCARD\n");
@@ -173,6 +175,8 @@ TEST_F(AddressBookManagerTest, EntriesAreGroupedByLetterAndFoundByAnyOfTheirNumb
     ASSERT_TRUE(book.checkAddressBook("920001"));
     EXPECT_EQ(book.checkAddressBook("920001")->name(), "李四");
     EXPECT_EQ(book.checkAddressBook("920003")->name(), "5号");
+    ASSERT_TRUE(book.checkAddressBook("920004")) << "a second number under the same label";
+    EXPECT_EQ(book.checkAddressBook("920004")->name(), "李四");
     EXPECT_FALSE(book.checkAddressBook("92000"));
 }
 
