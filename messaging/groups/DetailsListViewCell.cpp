@@ -15,6 +15,8 @@ std::shared_ptr<UIButton> rowButton(CGRect frame, const std::string& title) {
     button->setTitle(title);
     button->titleLabel()->setFont(UIFont::systemFontOfSize(13));
     button->setTitleColor(UIColor::colorWithRed(0.04, 0.75, 0.4, 1));
+    // At the cell's right edge however wide the table makes it.
+    button->setAutoresizingMask(UIViewAutoresizing::FlexibleLeftMargin);
     return button;
 }
 
@@ -39,11 +41,13 @@ void DetailsListViewCell::build() {
     contentView()->addSubview(headImage);
     nameLabel = std::make_shared<UILabel>(CGRectMake(70, 10, width, 25));
     nameLabel->setBackgroundColor(UIColor::whiteColor());
+    nameLabel->setAutoresizingMask(UIViewAutoresizing::FlexibleWidth);
     contentView()->addSubview(nameLabel);
     numberLabel = std::make_shared<UILabel>(CGRectMake(70, 35, width, 15));
     numberLabel->setFont(UIFont::systemFontOfSize(13));
     numberLabel->setTextColor(UIColor::grayColor());
     numberLabel->setBackgroundColor(UIColor::whiteColor());
+    numberLabel->setAutoresizingMask(UIViewAutoresizing::FlexibleWidth);
     contentView()->addSubview(numberLabel);
     const CGFloat x = contentView()->frame().width() - 65;
     forbidBtn = rowButton(CGRectMake(x, 5, 60, 25), "禁言");

@@ -57,9 +57,13 @@ CGFloat DetailsViewController::groupRowHeight(const std::string& text) {
 }
 
 void DetailsViewController::viewDidLoad() {
-    setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(UIColor::whiteColor());
+    prepareUI();
+}
+
+void DetailsViewController::prepareUI() {
     setTitle("群成员");
+    setEdgesForExtendedLayout(UIRectEdge::None);
     isOwner_ = false;
     tableView_ = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Grouped);
     tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleWidthAndHeight);
@@ -207,6 +211,7 @@ std::shared_ptr<UITableViewCell> DetailsViewController::inviteCell(UITableView& 
     cell->setFrame(CGRectMake(0, 0, 320, DetailsListViewCell::kHeight));
     auto button = std::make_shared<UIButton>();
     button->setFrame(CGRectMake(0, 0, cell->frame().width(), DetailsListViewCell::kHeight));
+    button->setAutoresizingMask(UIViewAutoresizing::FlexibleWidth);
     button->setBackgroundImage(CommonTools::createImageWithColor(*UIColor::whiteColor()));
     button->setAccessibilityLabel("邀请成员加入");
     std::weak_ptr<DetailsViewController> weak = selfAs<DetailsViewController>();
@@ -281,6 +286,7 @@ std::shared_ptr<UITableViewCell> DetailsViewController::actionCell(UITableView& 
         cell->setFrame(CGRectMake(0, 0, 320, 50));
         auto button = std::make_shared<UIButton>();
         button->setFrame(CGRectMake(0, 0, 320, 49));
+        button->setAutoresizingMask(UIViewAutoresizing::FlexibleWidth);
         button->setBackgroundImage(CommonTools::createImageWithColor(*UIColor::whiteColor()));
         button->setTitleColor(UIColor::blackColor());
         button->setTag(kActionButtonTag);
@@ -305,17 +311,19 @@ std::shared_ptr<UITableViewCell> DetailsViewController::actionCell(UITableView& 
 
 void DetailsViewController::didSelectRowAtIndexPath(UITableView& table, NSIndexPath indexPath) {
     table.deselectRowAtIndexPath(indexPath, true);
-    if (indexPath.section == kGroup && isOwner_) popDeclaredAlertView(kNameTag + indexPath.row);
+    if (indexPath.section == kGroup && isOwner_) popDeclaredAlertView(groupDetail_, kNameTag + indexPath.row);
 }
 
-void DetailsViewController::popDeclaredAlertView(int tag) {
+void DetailsViewController::popDeclaredAlertView(const std::shared_ptr<RVGroup>& group, int tag) {
+    if (!group) return;
     const bool notice = tag == kNoticeTag;
     auto alert = std::make_shared<UIAlertView>(notice ? "群公告" : "群名称", "", selfAs<DetailsViewController>(),
                                                "取消", std::vector<std::string>{"确定"});
     alert->setAlertViewStyle(UIAlertViewStyle::PlainTextInput);
     alert->setTag(tag);
-    alert->textFieldAtIndex(0)->setText(notice ? groupDetail_->declared : groupDetail_->name);
-    alerts_[alert.get()] = {"", std::make_shared<RVGroup>(*groupDetail_)};
+    alert->textFieldAtIndex(0)->setText(notice ? group->declared : group->name);
+    // A copy: the group shown changes only when the service takes the change.
+    alerts_[alert.get()] = {"", std::make_shared<RVGroup>(*group)};
     alert->show();
 }
 
@@ -352,8 +360,6 @@ void DetailsViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, in
     case kRemoveTag: removeMember(context.memberId); break;
     case kForbidTag: setSpeakStatus(context.memberId, 2); break;
     case kRestoreTag: setSpeakStatus(context.memberId, 1); break;
-    case kClearTag: clearTalk(); break;
-    case kDissolveTag: exitGroup(); break;
     default: break;
     }
 }
@@ -368,7 +374,7 @@ void DetailsViewController::modify(int tag, const std::string& text, std::shared
     }
     hud_ = chat::ProgressHUD::show(view(), "请稍等...");
     std::weak_ptr<DetailsViewController> weak = selfAs<DetailsViewController>();
-    manager->modifyGroup(group, [weak, tag](const RVError& error, const std::shared_ptr<RVGroup>& changed) {
+    manager->modifyGroup(group, [weak](const RVError& error, const std::shared_ptr<RVGroup>& changed) {
         auto self = weak.lock();
         if (!self) return;
         if (self->hud_) self->hud_->hide();
@@ -377,10 +383,6 @@ void DetailsViewController::modify(int tag, const std::string& text, std::shared
             return;
         }
         self->groupDetail_ = changed;
-        if (tag == kNameTag) {
-            IMMsgDBAccess::sharedInstance().addGroupIDs({*changed});
-            NSNotificationCenter::defaultCenter().postNotificationName(KNotice_ReloadSessionGroup, self->groupId_);
-        }
         self->tableView_->reloadData();
     });
 }
@@ -463,15 +465,7 @@ void DetailsViewController::addBtnClicked() {
     if (auto navigation = navigationController()) navigation->pushViewController(invite, true);
 }
 
-std::string DetailsViewController::groupName() const {
-    return groupDetail_ && !groupDetail_->name.empty() ? groupDetail_->name : groupId_;
-}
-
 void DetailsViewController::clearTalkBtnClicked() {
-    confirm(kClearTag, "确定清空群组“" + groupName() + "”的聊天记录？清空后无法恢复。", {});
-}
-
-void DetailsViewController::clearTalk() {
     auto hud = chat::ProgressHUD::show(view(), "正在清除聊天内容");
     // The local IM database belongs to the main loop: the deletion runs on
     // its next turn, and the lists reload after it.
@@ -484,14 +478,6 @@ void DetailsViewController::clearTalk() {
 }
 
 void DetailsViewController::exitBtnClicked() {
-    if (isOwner_) {
-        confirm(kDissolveTag, "确定解散群组“" + groupName() + "”？解散后无法恢复。", {});
-        return;
-    }
-    exitGroup();
-}
-
-void DetailsViewController::exitGroup() {
     auto manager = groups::groupManager();
     if (!manager) return;
     hud_ = chat::ProgressHUD::show(view(), isOwner_ ? "正在解散群" : "正在退出群聊");

@@ -8,7 +8,7 @@
 // The owner is the role-1 member whose id is the signed-in IM account (the
 // same text, or the same after the facade's account rule). Alerts keep the
 // member id they were raised for; rename and notice change a copy of the
-// group, kept when the service accepts it. Dissolving and clearing ask first.
+// group, kept when the service accepts it.
 
 #include "clientlib/RVError.h"
 #include "clientlib/RVGroup.h"
@@ -40,8 +40,6 @@ public:
     static constexpr int kRestoreTag = 2000;
     static constexpr int kNameTag = 2500;
     static constexpr int kNoticeTag = 2501;
-    static constexpr int kClearTag = 3000;
-    static constexpr int kDissolveTag = 3500;
 
     void setGroupId(std::string groupId) { groupId_ = std::move(groupId); }
     const std::string& groupId() const { return groupId_; }
@@ -79,6 +77,8 @@ private:
         std::shared_ptr<RVGroup> group;
     };
 
+    // The title, the table and the back item.
+    void prepareUI();
     void judgeSuccess(const RVError& error);
     std::shared_ptr<platform::UITableViewCell> memberCell(platform::UITableView& table, int row);
     std::shared_ptr<platform::UITableViewCell> inviteCell(platform::UITableView& table);
@@ -90,19 +90,17 @@ private:
     void forbidBtnClicked(const RVGroupMember& member);
     void addBtnClicked();
     void switchsChanged(platform::UISwitch& control, int row);
-    void popDeclaredAlertView(int tag);
+    // The name (tag 2500) or notice (2501) editor for the group.
+    void popDeclaredAlertView(const std::shared_ptr<RVGroup>& group, int tag);
     void confirm(int tag, const std::string& message, AlertContext context);
     void modify(int tag, const std::string& text, std::shared_ptr<RVGroup> group);
     void removeMember(const std::string& memberId);
     void setSpeakStatus(const std::string& memberId, std::uint32_t status);
     void clearTalkBtnClicked();
-    void clearTalk();
     void exitBtnClicked();
-    void exitGroup();
     void returnClicked();
     void showToast(const std::string& text);
     std::optional<int> rowOfMember(const std::string& memberId) const;
-    std::string groupName() const;
 
     std::string groupId_;
     std::shared_ptr<RVGroup> groupDetail_;

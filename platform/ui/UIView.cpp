@@ -35,10 +35,11 @@ void UIView::setFrame(CGRect frame) {
         const UIViewAutoresizing mask = view->autoresizingMask_;
         if (mask == UIViewAutoresizing::None) continue;
         CGRect resized = view->frame_;
-        if (mask != UIViewAutoresizing::FlexibleWidth)
+        if (mask == UIViewAutoresizing::FlexibleHeight || mask == UIViewAutoresizing::FlexibleWidthAndHeight)
             resized.size.height = std::max<CGFloat>(0, resized.height() + higher);
-        if (mask != UIViewAutoresizing::FlexibleHeight)
+        if (mask == UIViewAutoresizing::FlexibleWidth || mask == UIViewAutoresizing::FlexibleWidthAndHeight)
             resized.size.width = std::max<CGFloat>(0, resized.width() + wider);
+        if (mask == UIViewAutoresizing::FlexibleLeftMargin) resized.origin.x += wider;
         view->setFrame(resized);
     }
 }

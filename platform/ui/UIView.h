@@ -23,8 +23,9 @@ class UIWindow;
 
 enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center, Top, Bottom, Left, Right };
 // What of a view follows its superview's size: its height, its width, or
-// both grow and shrink by as much as the superview's.
-enum class UIViewAutoresizing { None, FlexibleHeight, FlexibleWidth, FlexibleWidthAndHeight };
+// both grow and shrink by as much as the superview's; or its left margin
+// does, so that it keeps its place from the right edge.
+enum class UIViewAutoresizing { None, FlexibleHeight, FlexibleWidth, FlexibleWidthAndHeight, FlexibleLeftMargin };
 
 class UIView : public UIResponder {
 public:

@@ -1,17 +1,19 @@
 // The group details on the sandbox's IM service: the owner's and a member's
 // view, removing, forbidding and restoring members (also while a members
 // reply comes in under the alert), renaming and the notice, the switches,
-// clearing, dissolving and leaving; and the chat's group-chat flag.
+// clearing, dissolving and leaving at once; and the chat's group-chat flag.
 
 #include "clientlib/RVMessage.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/IMMsgDBAccess.h"
+#include "messaging/MessagingNotifications.h"
 #include "messaging/chat/ChatViewController.h"
 #include "messaging/groups/DetailsListViewCell.h"
 #include "messaging/groups/DetailsViewController.h"
 #include "messaging/groups/GroupSupport.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UIScreen.h"
@@ -72,6 +74,12 @@ TEST_F(GroupDetailsTest, TheOwnerSeesMembersWithTheirControlsTheSettingsAndDisso
     EXPECT_FALSE(other->removeBtn->isHidden());
     EXPECT_EQ(other->forbidBtn->currentTitle(), "禁言");
     EXPECT_NE(other->nameLabel->text().find("[成员]"), std::string::npos);
+    // Rows are as wide as the table; the buttons keep to the right edge.
+    const CGFloat width = table.frame().width();
+    EXPECT_EQ(other->contentView()->frame().width(), width);
+    EXPECT_EQ(other->forbidBtn->frame().maxX(), width - 5);
+    EXPECT_EQ(other->removeBtn->frame().maxX(), width - 5);
+    EXPECT_EQ(other->nameLabel->frame().maxX(), width - 65);
     EXPECT_TRUE(cellAt({0, 6})->contentView()->subviews().size() > 0);
     EXPECT_TRUE(driver.isShowing("邀请成员加入"));
     struct Row {
@@ -84,6 +92,10 @@ TEST_F(GroupDetailsTest, TheOwnerSeesMembersWithTheirControlsTheSettingsAndDisso
             << row.path.section << "," << row.path.row;
     EXPECT_EQ(cellAt({2, 1})->detailTextLabel()->text(), "本店同事交流，请勿外传");
     EXPECT_TRUE(driver.isShowing("解散该群组"));
+    for (const NSIndexPath path : {NSIndexPath{0, 6}, NSIndexPath{3, 0}, NSIndexPath{3, 1}}) {
+        auto cell = cellAt(path);
+        EXPECT_EQ(cell->contentView()->subviews().front()->frame().width(), width) << "a button across the row";
+    }
     EXPECT_TRUE(driver.isShowing("消息免打扰"));
     EXPECT_TRUE(driver.isShowing("消息推送"));
 }
@@ -209,6 +221,10 @@ TEST_F(GroupDetailsTest, AMembersReplyUnderTheRemoveAlertDoesNotChangeTheMemberR
 
 TEST_F(GroupDetailsTest, RenameAndNoticeKeepTheShownGroupUntilTheServiceTakesThem) {
     signIn(kOwner);
+    RVGroup known;
+    known.groupId = "g7101";
+    known.name = "滨江店同事群";
+    IMMsgDBAccess::sharedInstance().addGroupIDs({known});
     openDetails("g7101");
     struct Edit {
         int row;
@@ -246,7 +262,8 @@ TEST_F(GroupDetailsTest, RenameAndNoticeKeepTheShownGroupUntilTheServiceTakesThe
     auto stored = database->query("SELECT name, declared FROM im_groups WHERE group_id = 'g7101'");
     EXPECT_EQ(stored[0].text("name"), "滨江店药师群");
     EXPECT_EQ(stored[0].text("declared"), cut);
-    EXPECT_EQ(IMMsgDBAccess::sharedInstance().getGroupNameOfId("g7101"), "滨江店药师群");
+    EXPECT_EQ(IMMsgDBAccess::sharedInstance().getGroupNameOfId("g7101"), "滨江店同事群")
+        << "the local group table learns the name from the group lists";
 }
 
 TEST_F(GroupDetailsTest, TheSwitchesStoreTheirSettingOrTurnBackWhenRefused) {
@@ -277,7 +294,7 @@ TEST_F(GroupDetailsTest, TheSwitchesStoreTheirSettingOrTurnBackWhenRefused) {
     }
 }
 
-TEST_F(GroupDetailsTest, ClearingAndDissolvingAskFirst) {
+TEST_F(GroupDetailsTest, ClearingAndDissolvingActAtOnce) {
     signIn(kOwner);
     auto message = std::make_shared<RVMessage>();
     message->sessionId = "g7101";
@@ -287,6 +304,9 @@ TEST_F(GroupDetailsTest, ClearingAndDissolvingAskFirst) {
     message->messageState = RVMessage::kReceived;
     message->messageBody = std::make_shared<RVTextMessageBody>("大家好");
     DeviceDBHelper::sharedInstance().addMessage(message);
+    int reloads = 0;
+    const auto token = NSNotificationCenter::defaultCenter().addObserverForName(
+        KNotice_MainViewDidAppear, [&](const NSNotification&) { ++reloads; });
     openDetails("g7101");
     auto stored = [] {
         return DeviceDBHelper::sharedInstance().getLatestHundredMessageOfSessionId("g7101", 10).size();
@@ -294,23 +314,19 @@ TEST_F(GroupDetailsTest, ClearingAndDissolvingAskFirst) {
     ASSERT_EQ(stored(), 1u);
     cellAt({3, 0});
     driver.tap("清空聊天记录");
-    EXPECT_EQ(alertMessage(), "确定清空群组“滨江店同事群”的聊天记录？清空后无法恢复。");
-    driver.chooseAlertButton("取消");
+    EXPECT_EQ(alertMessage(), "") << "no question first";
+    EXPECT_TRUE(driver.isShowing("正在清除聊天内容"));
+    ASSERT_TRUE(waitUntil([&] { return stored() == 0 && reloads == 1; }));
+    EXPECT_TRUE(driver.isShowing("正在清除聊天内容"));
+    MainLoop::shared().advance(1.0);
     driver.settle();
-    EXPECT_EQ(stored(), 1u);
-    driver.tap("清空聊天记录");
-    driver.chooseAlertButton("确定");
-    ASSERT_TRUE(waitUntil([&] { return stored() == 0; }));
+    EXPECT_FALSE(driver.isShowing("正在清除聊天内容")) << "gone a second later";
+    NSNotificationCenter::defaultCenter().removeObserver(token);
 
     cellAt({3, 1});
     driver.tap("解散该群组");
-    EXPECT_EQ(alertMessage(), "确定解散群组“滨江店同事群”？解散后无法恢复。");
-    driver.chooseAlertButton("取消");
-    driver.settle();
-    EXPECT_TRUE(waitUntil([] { return true; }));
-    EXPECT_FALSE(database->query("SELECT 1 FROM im_groups WHERE group_id = 'g7101' AND dismissed = 0").empty());
-    driver.tap("解散该群组");
-    driver.chooseAlertButton("确定");
+    EXPECT_EQ(alertMessage(), "");
+    EXPECT_TRUE(driver.isShowing("正在解散群"));
     ASSERT_TRUE(waitUntil(
         [&] { return database->query("SELECT 1 FROM im_groups WHERE group_id = 'g7101' AND dismissed = 0").empty(); }));
     ASSERT_TRUE(waitUntil([&] { return top() == first; }));

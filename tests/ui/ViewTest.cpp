@@ -286,20 +286,23 @@ TEST_F(ViewTest, FlexibleSubviewsFollowTheirSuperviewsSize) {
     auto fixed = std::make_shared<UIView>(CGRectMake(10, 10, 50, 50));
     auto higher = std::make_shared<UIView>(CGRectMake(10, 10, 50, 50));
     higher->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
-    auto wider = std::make_shared<UIView>(CGRectMake(10, 10, 50, 50));
-    wider->setAutoresizingMask(UIViewAutoresizing::FlexibleWidth);
     auto both = std::make_shared<UIView>(CGRectMake(10, 10, 50, 50));
     both->setAutoresizingMask(UIViewAutoresizing::FlexibleWidthAndHeight);
+    auto wider = std::make_shared<UIView>(CGRectMake(10, 10, 50, 50));
+    wider->setAutoresizingMask(UIViewAutoresizing::FlexibleWidth);
+    auto right = std::make_shared<UIView>(CGRectMake(40, 10, 50, 50));
+    right->setAutoresizingMask(UIViewAutoresizing::FlexibleLeftMargin);
     auto inner = std::make_shared<UIView>(CGRectMake(0, 0, 50, 50));
     inner->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
     both->addSubview(inner);
-    for (const auto& child : {fixed, higher, wider, both}) parent->addSubview(child);
+    for (const auto& child : {fixed, higher, both, wider, right}) parent->addSubview(child);
 
     parent->setFrame(CGRectMake(0, 64, 120, 60));
     EXPECT_EQ(fixed->frame(), CGRectMake(10, 10, 50, 50));
     EXPECT_EQ(higher->frame(), CGRectMake(10, 10, 50, 10));
-    EXPECT_EQ(wider->frame(), CGRectMake(10, 10, 70, 50));
     EXPECT_EQ(both->frame(), CGRectMake(10, 10, 70, 10));
+    EXPECT_EQ(wider->frame(), CGRectMake(10, 10, 70, 50));
+    EXPECT_EQ(right->frame(), CGRectMake(60, 10, 50, 50)) << "as far from the right edge as before";
     EXPECT_EQ(inner->frame(), CGRectMake(0, 0, 50, 10)) << "a subview of a resized view follows it in turn";
     parent->setFrame(CGRectMake(0, 64, 120, 0));
     EXPECT_EQ(higher->frame(), CGRectMake(10, 10, 50, 0)) << "no height below nothing";
