@@ -391,6 +391,39 @@ TEST_F(VoiceCallScreenTest, AnIncomingCallIsAnsweredWithTypeOneButStaysVoiceAndS
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+// A caller that gives up while the call rings is told as released at its
+// cancel and again at the refusal that follows: each incoming screen closes
+// once whether one or both releases reach it, the line is free, and the next
+// call rings on a screen of its own.
+TEST_F(VoiceCallScreenTest, ACallCancelledWhileItRingsClosesItsScreenOnceAndTheNextCallRings) {
+    for (const std::uint32_t callType : {0u, 1u}) {
+        SCOPED_TRACE(callType);
+        peer->core().callAction().setUserData(2, "tel=;nickname=;");
+        const std::string callId = peer->core().callAction().NewCallId();
+        peer->core().callAction().makeCall(callId, static_cast<int>(callType), kSelf);
+        ASSERT_TRUE(waitUntil([&] { return root->presentedViewController() != nullptr; }));
+        driver.settle();
+        auto screen = root->presentedViewController();
+        EXPECT_TRUE(driver.isShowing(kPeer)) << "the caller's account under an empty name";
+        peer->core().callAction().cancelCall(callId);
+        ASSERT_TRUE(waitUntil([&] { return !postedStatuses(callId).empty() && postedStatuses(callId).back() == 11; }));
+        post(callId, 11);  // the second release, should it come through
+        EXPECT_FALSE(busy());
+        advance(1.0);
+        driver.settle();
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+
+        std::string next;
+        auto ringing = ringFromPeer(next);
+        ASSERT_TRUE(ringing);
+        EXPECT_NE(std::static_pointer_cast<platform::UIViewController>(ringing), screen);
+        advance(2.0);
+        EXPECT_EQ(presented<VoipIncomingViewController>(), ringing) << "no late close of the first screen takes it";
+        driver.tap(ringing->rejectButton());
+        ASSERT_TRUE(waitForRelease(*peer, next));
+    }
+}
+
 // A call's id is whatever text its invitation named, the empty one too: the
 // incoming screen follows the events of such a call like any other's.
 TEST_F(VoiceCallScreenTest, AnIncomingCallWithAnEmptyCallIdFollowsItsEvents) {
