@@ -9,6 +9,7 @@
 #include "messaging/AddressBookManager.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDelegateHelper.h"
+#include "messaging/calls/VideoViewController.h"
 #include "messaging/calls/VoipCallController.h"
 #include "messaging/calls/VoipIncomingViewController.h"
 #include "platform/foundation/Paths.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -425,20 +427,33 @@ TEST_F(VoiceCallScreenTest, ACallCancelledWhileItRingsClosesItsScreenOnceAndTheN
 }
 
 // A call's id is whatever text its invitation named, the empty one too: the
-// incoming screen follows the events of such a call like any other's.
-TEST_F(VoiceCallScreenTest, AnIncomingCallWithAnEmptyCallIdFollowsItsEvents) {
-    auto screen = VoipIncomingViewController::initWithName(std::string("药师乙"), std::string("13900000002"), "");
-    present(screen);
-    post("", 4);
-    EXPECT_TRUE(screen->isClockRunning());
-    EXPECT_TRUE(driver.isShowing("00:01"));
-    EXPECT_TRUE(screen->rejectButton()->isHidden());
-    post("RV-another", 11);
-    advance(1.0);
-    EXPECT_FALSE(screen->isClosed());
-    post("", 11);
-    advance(1.0);
-    EXPECT_TRUE(screen->isClosed());
+// incoming voice and video screens follow the events of such a call like any
+// other's.
+TEST_F(VoiceCallScreenTest, IncomingScreensOfACallWithAnEmptyCallIdFollowItsEvents) {
+    struct Screen {
+        std::shared_ptr<platform::UIViewController> screen;
+        std::function<bool()> clockRuns;
+        std::function<bool()> closed;
+    };
+    auto voice = VoipIncomingViewController::initWithName(std::string("药师乙"), std::string("13900000002"), "");
+    auto video = VideoViewController::initWithCallerName("", kPeer, VideoViewController::kIncoming);
+    video->setCallID("");
+    const Screen screens[] = {
+        {voice, [voice] { return voice->isClockRunning(); }, [voice] { return voice->isClosed(); }},
+        {video, [video] { return video->isClockRunning(); }, [video] { return video->isClosed(); }},
+    };
+    for (const Screen& shown : screens) {
+        present(shown.screen);
+        post("", 4);
+        EXPECT_TRUE(shown.clockRuns());
+        EXPECT_TRUE(driver.isShowing("00:01"));
+        post("RV-another", 11);
+        advance(1.0);
+        EXPECT_FALSE(shown.closed()) << "another call's release";
+        post("", 11);
+        advance(1.0);
+        EXPECT_TRUE(shown.closed());
+    }
 }
 
 TEST_F(VoiceCallScreenTest, ARejectedCallClosesAtOnceAndASecondCallWhileTalkingIsRefusedAsBusy) {

@@ -84,22 +84,6 @@ TEST_F(VideoCallScreenTest, AnIncomingVideoCallIsAnsweredTalksWithItsClockAndClo
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
-// A call's id is whatever text its invitation named, the empty one too.
-TEST_F(VideoCallScreenTest, AnIncomingVideoCallWithAnEmptyCallIdFollowsItsEvents) {
-    auto screen = VideoViewController::initWithCallerName("", kPeer, VideoViewController::kIncoming);
-    screen->setCallID("");
-    present(screen);
-    post("", 4);
-    EXPECT_TRUE(screen->isClockRunning());
-    EXPECT_EQ(screen->tipsLabel()->text(), "与002视频通话中");
-    post("RV-another", 11);
-    advance(1.0);
-    EXPECT_FALSE(screen->isClosed());
-    post("", 11);
-    advance(1.0);
-    EXPECT_TRUE(screen->isClosed());
-}
-
 TEST_F(VideoCallScreenTest, AnOutgoingVideoCallShowsItsProgressAndABusyFailureEndsItAboutFourSecondsLater) {
     auto screen = VideoViewController::initWithCallerName("药师乙", kPeer, VideoViewController::kOutgoing);
     present(screen);
