@@ -107,6 +107,7 @@ void UIScrollView::endDragging(bool decelerate) {
     bool coasts = target != contentOffset();
     if (auto d = delegate()) d->scrollViewDidEndDragging(*this, coasts);
     if (coasts) {
+        if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
         setContentOffset(target);
         if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
     }

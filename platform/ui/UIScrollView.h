@@ -22,6 +22,8 @@ public:
     // The delegate may change where the scrolling stops.
     virtual void scrollViewWillEndDragging(UIScrollView&, CGPoint /*velocity*/, CGPoint& /*targetContentOffset*/) {}
     virtual void scrollViewDidEndDragging(UIScrollView&, bool /*decelerate*/) {}
+    // The finger lifted and the content goes on moving to its resting place.
+    virtual void scrollViewWillBeginDecelerating(UIScrollView&) {}
     virtual void scrollViewDidEndDecelerating(UIScrollView&) {}
     virtual void scrollViewDidEndScrollingAnimation(UIScrollView&) {}
 };

@@ -76,6 +76,23 @@ TEST(StringRemoveWhitespace, RemovesEveryWhitespaceAndLineBreak) {
     }
 }
 
+TEST(StringTrimmed, RemovesWhitespaceAndLineBreaksAtTheEndsOnly) {
+    struct Case {
+        std::string text, expected;
+    };
+    const std::vector<Case> cases = {
+        {"  920001 \n", "920001"},
+        {"\u3000药 店\u3000", "药 店"},  // ideographic spaces at the ends, a blank inside
+        {"\u00A0\u2028\u0085x\r\n\t", "x"},
+        {" \n\t\u3000", ""},
+        {"", ""},
+        {"\xFF a ", "\xFF a"},  // a byte that is not UTF-8 stops the trimming
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(String::trimmed(c.text), c.expected) << c.text;
+    }
+}
+
 TEST(StringIsNilOrEmpty, OnlyNoTextAndEmptyText) {
     EXPECT_TRUE(String::isNilOrEmpty(std::nullopt));
     EXPECT_TRUE(String::isNilOrEmpty(""));

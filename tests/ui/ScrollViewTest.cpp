@@ -18,6 +18,7 @@ public:
     void scrollViewDidEndDragging(UIScrollView&, bool decelerate) override {
         log.add(std::string("endDrag ") + (decelerate ? "decelerate" : "stop"));
     }
+    void scrollViewWillBeginDecelerating(UIScrollView&) override { log.add("beginDecelerating"); }
     void scrollViewDidEndDecelerating(UIScrollView&) override { log.add("endDecelerating"); }
 };
 
@@ -35,9 +36,9 @@ TEST_F(ScrollViewTest, DragMakesTheDelegateCallsInOrderAndStaysInTheContent) {
     EXPECT_EQ(recorder->log.take(), (std::vector<std::string>{"beginDrag", "scroll 25", "scroll 50", "scroll 75",
                                                               "scroll 100", "willEnd 100", "endDrag stop"}));
     driver.scroll(scroll, 0, 80, true);  // coasts 80 further, but the content ends at 200
-    EXPECT_EQ(recorder->log.take(),
-              (std::vector<std::string>{"beginDrag", "scroll 120", "scroll 140", "scroll 160", "scroll 180",
-                                        "willEnd 200", "endDrag decelerate", "scroll 200", "endDecelerating"}));
+    EXPECT_EQ(recorder->log.take(), (std::vector<std::string>{"beginDrag", "scroll 120", "scroll 140", "scroll 160",
+                                                              "scroll 180", "willEnd 200", "endDrag decelerate",
+                                                              "beginDecelerating", "scroll 200", "endDecelerating"}));
     EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 200}));
 }
 

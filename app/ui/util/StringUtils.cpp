@@ -83,6 +83,27 @@ std::string removeWhitespace(std::string_view text) {
     return kept;
 }
 
+std::string trimmed(std::string_view text) {
+    const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t at = begin;
+        UChar32 c = 0;
+        U8_NEXT(text.data(), at, length, c);
+        if (c < 0 || !isWhitespaceOrNewline(c)) break;
+        begin = at;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t at = end;
+        UChar32 c = 0;
+        U8_PREV(text.data(), begin, at, c);
+        if (c < 0 || !isWhitespaceOrNewline(c)) break;
+        end = at;
+    }
+    return std::string(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+}
+
 bool isNilOrEmpty(std::optional<std::string_view> text) { return !text || text->empty(); }
 
 std::string substringFrom(std::string_view text, std::int64_t n) {

@@ -22,6 +22,9 @@ std::size_t characterCount(std::string_view text);
 // The text without any white-space or line-break character, wherever it stands.
 std::string removeWhitespace(std::string_view text);
 
+// The text without the white-space and line-break characters at its ends.
+std::string trimmed(std::string_view text);
+
 // True for no text and for the empty text; a text of spaces is not empty.
 bool isNilOrEmpty(std::optional<std::string_view> text);
 
