@@ -36,27 +36,18 @@ std::shared_ptr<UILabel> header(CGRect frame, const std::string& text) {
 void ApplyJoinGroupViewController1::viewDidLoad() {
     view()->setBackgroundColor(UIColor::whiteColor());
     prepareUI();
-    showGroup();
     auto manager = groups::groupManager();
     if (!manager) return;
     std::weak_ptr<ApplyJoinGroupViewController1> weak = selfAs<ApplyJoinGroupViewController1>();
-    manager->getGroupDetail(applyGroup_.groupId, [weak](const RVError& error, const std::shared_ptr<RVGroup>& group) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!error.succeeded() || !group) return groups::showToast(self->view(), groups::errorText(error));
-        self->applyGroup_.name = group->name;
-        self->applyGroup_.owner = group->owner;
-        self->applyGroup_.declared = group->declared;
-        self->showGroup();
+    manager->getGroupDetail(applyGroup_.groupId, [weak](const RVError&, const std::shared_ptr<RVGroup>& group) {
+        if (auto self = weak.lock()) self->showGroup(group ? *group : RVGroup());
     });
 }
 
 void ApplyJoinGroupViewController1::prepareUI() {
     std::weak_ptr<ApplyJoinGroupViewController1> weak = selfAs<ApplyJoinGroupViewController1>();
     navigationItem().setLeftBarButtonItem(groups::backItem([weak] {
-        auto self = weak.lock();
-        if (auto navigation = self ? self->navigationController() : nullptr)
-            navigation->popViewControllerAnimated(true);
+        if (auto self = weak.lock()) self->returnClicked();
     }));
     view()->addSubview(header(CGRectMake(0, kTop, 320, 50), "群简介"));
     groupName_ = infoLabel(CGRectMake(0, kTop + 60, 320, 40));
@@ -80,28 +71,30 @@ void ApplyJoinGroupViewController1::prepareUI() {
     view()->addSubview(join);
 }
 
-void ApplyJoinGroupViewController1::showGroup() {
-    tellLabel_->setText(applyGroup_.declared.empty() ? "  该群组无公告" : "  " + applyGroup_.declared);
-    groupLabel_->setText("  群ID:" + applyGroup_.groupId);
-    groupOwner_->setText("  群主:" + applyGroup_.owner);
-    groupName_->setText("  群名字:" + applyGroup_.name);
-    setTitle(applyGroup_.name);
+void ApplyJoinGroupViewController1::showGroup(const RVGroup& delivered) {
+    tellLabel_->setText(delivered.declared.empty() ? "  该群组无公告" : "  " + delivered.declared);
+    groupLabel_->setText("  群ID:" + delivered.groupId);
+    groupOwner_->setText("  群主:" + delivered.owner);
+    groupName_->setText("  群名字:" + delivered.name);
+    setTitle(delivered.name);
     if (auto navigation = navigationController()) navigation->refreshBar();
+    applyGroup_.name = delivered.name;
+    applyGroup_.owner = delivered.owner;
+    applyGroup_.declared = delivered.declared;
 }
 
 void ApplyJoinGroupViewController1::joinBtnClicked() {
     if (applyGroup_.mode == 2) {
-        popDeclaredAlertView();
+        popDeclaredAlertView(applyGroup_);
     } else if (applyGroup_.mode == 1) {
         joinGroup(applyGroup_.groupId, "");
     }
 }
 
-void ApplyJoinGroupViewController1::popDeclaredAlertView() {
+void ApplyJoinGroupViewController1::popDeclaredAlertView(const RVGroup&) {
     auto alert = std::make_shared<UIAlertView>("理由", "加入群组理由", selfAs<ApplyJoinGroupViewController1>(), "取消",
                                                std::vector<std::string>{"确定"});
     alert->setAlertViewStyle(UIAlertViewStyle::PlainTextInput);
-    alert->textFieldAtIndex(0)->setPlaceholder("请输入理由");
     alert->show();
 }
 
@@ -121,11 +114,17 @@ void ApplyJoinGroupViewController1::joinGroup(const std::string& groupId, const 
         if (!self) return;
         const RVGroup& group = self->applyGroup_;
         if (error.errorCode == kAlreadyMember || (error.succeeded() && group.mode == 1)) {
-            groups::openGroupChat(*self, group.groupId, group.name);
+            groups::openGroupChat(*self, group.groupId);
         } else if (error.succeeded()) {
-            groups::showToast(self->view(), "申请加入已发出，请等待群主同意请求");
+            self->showToast("申请加入已发出，请等待群主同意请求");
         } else {
-            groups::showToast(self->view(), groups::errorText(error));
+            self->showToast(groups::errorText(error));
         }
     });
 }
+
+void ApplyJoinGroupViewController1::returnClicked() {
+    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+}
+
+void ApplyJoinGroupViewController1::showToast(const std::string& text) { groups::showToast(view(), text); }

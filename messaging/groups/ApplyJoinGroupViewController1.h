@@ -3,7 +3,9 @@
 // owner, id and notice, and "申请加入". A public group (mode 1) is joined at
 // once and its chat opens; a verification group (mode 2) asks for a reason
 // ("确定" sends the request with it, "取消" sends nothing) and waits for the
-// owner. A failed detail query keeps the search's values and shows the error.
+// owner. The labels show what the detail query delivers, whatever its
+// answer: a failed query leaves them with their prefixes only, and the group
+// keeps its id and mode, so that it can still be joined.
 
 #include "clientlib/RVGroup.h"
 #include "platform/ui/UIAlertView.h"
@@ -21,13 +23,16 @@ public:
     void viewDidLoad() override;
     void joinBtnClicked();
     void joinGroup(const std::string& groupId, const std::string& reason);
+    void returnClicked();
+    void showToast(const std::string& text);
 
     void alertViewClickedButtonAtIndex(platform::UIAlertView& alert, int index) override;
 
 private:
     void prepareUI();
-    void showGroup();
-    void popDeclaredAlertView();
+    // Fills the labels and the title from the group delivered (empty on a failure).
+    void showGroup(const RVGroup& delivered);
+    void popDeclaredAlertView(const RVGroup& group);
 
     RVGroup applyGroup_;
     std::shared_ptr<platform::UILabel> groupName_;

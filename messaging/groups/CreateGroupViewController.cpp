@@ -43,9 +43,7 @@ void CreateGroupViewController::prepareUI() {
     setTitle("建立新群组");
     std::weak_ptr<CreateGroupViewController> weak = selfAs<CreateGroupViewController>();
     navigationItem().setLeftBarButtonItem(groups::backItem([weak] {
-        auto self = weak.lock();
-        if (auto navigation = self ? self->navigationController() : nullptr)
-            navigation->popToRootViewControllerAnimated(true);
+        if (auto self = weak.lock()) self->returnClicked();
     }));
     groupName_ = field(kTop + 16, "群组名称");
     view()->addSubview(groupName_);
@@ -109,6 +107,12 @@ void CreateGroupViewController::refreshModeCheckImage() {
     authGroup_->setAccessibilityLabel(groupMode_ == 2 ? "已选" : "未选");
 }
 
+void CreateGroupViewController::returnClicked() {
+    if (auto navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
+}
+
+void CreateGroupViewController::showToast(const std::string& text) { groups::showToast(view(), text); }
+
 void CreateGroupViewController::keyboardHide() {
     groupName_->resignFirstResponder();
     groupNotice_->resignFirstResponder();
@@ -128,7 +132,7 @@ void CreateGroupViewController::createGroupBtn() {
         hud->hide();
         auto self = weak.lock();
         if (!self) return;
-        if (!error.succeeded() || !created) return groups::showToast(self->view(), groups::errorText(error));
+        if (!error.succeeded() || !created) return self->showToast(groups::errorText(error));
         IMMsgDBAccess::sharedInstance().addGroupIDs({*created});
         auto invite = std::make_shared<InviteJoinViewController>();
         invite->setGroupId(created->groupId);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CreateGroupViewController : public platform::UIViewController {
 public:
@@ -17,6 +18,9 @@ public:
     std::uint32_t groupMode() const { return groupMode_; }
     void chageModeBtn(std::uint32_t mode);
     void createGroupBtn();
+    // Back to the first screen of the navigation stack.
+    void returnClicked();
+    void showToast(const std::string& text);
 
     const std::shared_ptr<platform::UIImageView>& publicGroup() const { return publicGroup_; }
     const std::shared_ptr<platform::UIImageView>& authGroup() const { return authGroup_; }

@@ -13,6 +13,17 @@
 
 using namespace platform;
 
+namespace {
+
+// The list as the console shows it: each group's id and name in parentheses.
+std::string description(const std::vector<RVGroup>& groups) {
+    std::string text = "(";
+    for (const RVGroup& group : groups) text += "\n    " + group.groupId + " " + group.name;
+    return text + "\n)";
+}
+
+}  // namespace
+
 void GroupListViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::whiteColor());
     CGRect frame = view()->bounds();
@@ -32,14 +43,16 @@ void GroupListViewController::prepareGroupDisplay() {
     manager->queryOwnGroups([weak](const RVError& error, const std::vector<RVGroup>& groups) {
         auto self = weak.lock();
         if (!self) return;
-        if (!error.succeeded()) return groups::showToast(self->view(), groups::errorText(error));
-        Log::info("groups " + std::to_string(groups.size()));
+        if (!error.succeeded()) return self->showToast(groups::errorText(error));
+        Log::info("groups" + description(groups));
         DeviceDBHelper::sharedInstance().setJoinGroupArray(groups);
         // The home may fetch before the page was first shown.
         if (self->tableView_) self->tableView_->reloadData();
         IMMsgDBAccess::sharedInstance().addGroupIDs(groups);
     });
 }
+
+void GroupListViewController::showToast(const std::string& text) { groups::showToast(view(), text); }
 
 int GroupListViewController::numberOfRowsInSection(UITableView&, int) {
     const auto& groups = DeviceDBHelper::sharedInstance().joinGroupArray();

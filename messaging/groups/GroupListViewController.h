@@ -9,6 +9,7 @@
 #include "platform/ui/UIViewController.h"
 
 #include <memory>
+#include <string>
 
 class GroupListViewController : public platform::UIViewController,
                                 public platform::UITableViewDataSource,
@@ -21,6 +22,7 @@ public:
     // Fetches my groups.
     void prepareGroupDisplay();
     void prepareDisplay() override { prepareGroupDisplay(); }
+    void showToast(const std::string& text);
 
     int numberOfRowsInSection(platform::UITableView&, int) override;
     std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,

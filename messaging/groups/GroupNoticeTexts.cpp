@@ -28,65 +28,65 @@ std::string portraitOf(const std::string& account) {
 
 }  // namespace
 
-std::string memberName(const std::string& account, const std::string& nickName) {
+std::string getMemberName(const std::string& account, const std::string& nickName) {
     const std::string name = DemoGlobalClass::sharedInstance().getOtherNameWithPhone(account);
     if (!name.empty() && name != account) return name;
     return nickName.empty() ? account : nickName;
 }
 
-std::string groupDisplayName(const std::string& groupId, const std::string& groupName) {
+std::string getGroupName(const std::string& groupId, const std::string& groupName) {
     if (auto stored = IMMsgDBAccess::sharedInstance().getGroupNameOfId(groupId); stored && !stored->empty())
         return *stored;
     return groupName.empty() ? groupId : groupName;
 }
 
 NoticeRow noticeRow(const RVGroupNoticeMessage& notice) {
-    const std::string group = groupDisplayName(notice.groupId, notice.groupName);
+    const std::string group = getGroupName(notice.groupId, notice.groupName);
     const auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
     switch (notice.messageType) {
     case RVGroupNoticeMessage::Dismiss: return {"讨论组" + quoted(group) + "被解散", "group_head", 0};
     case RVGroupNoticeMessage::Invited:
         if (auto invited = dynamic_cast<const RVInviterMsg*>(&notice))
-            return {quoted(memberName(invited->admin, invited->nickName)) + "邀请您加入" + quoted(group) + "讨论组" +
+            return {quoted(getMemberName(invited->admin, invited->nickName)) + "邀请您加入" + quoted(group) + "讨论组" +
                         reasonSuffix(invited->declared),
                     portraitOf(invited->admin), invited->confirm};
         break;
     case RVGroupNoticeMessage::Proposed:
         if (auto asked = dynamic_cast<const RVProposerMsg*>(&notice))
-            return {quoted(memberName(asked->proposer, asked->nickName)) + "申请加入讨论组" + quoted(group) +
+            return {quoted(getMemberName(asked->proposer, asked->nickName)) + "申请加入讨论组" + quoted(group) +
                         reasonSuffix(asked->declared),
                     portraitOf(asked->proposer), asked->confirm};
         break;
     case RVGroupNoticeMessage::Joined:
         if (auto joined = dynamic_cast<const RVJoinGroupMsg*>(&notice))
-            return {quoted(memberName(joined->member, joined->nickName)) + "加入讨论组" + quoted(group),
+            return {quoted(getMemberName(joined->member, joined->nickName)) + "加入讨论组" + quoted(group),
                     portraitOf(joined->member), 0};
         break;
     case RVGroupNoticeMessage::Quit:
         if (auto quit = dynamic_cast<const RVQuitGroupMsg*>(&notice))
-            return {quoted(memberName(quit->member, quit->nickName)) + "退出讨论组" + quoted(group),
+            return {quoted(getMemberName(quit->member, quit->nickName)) + "退出讨论组" + quoted(group),
                     portraitOf(quit->member), 0};
         break;
     case RVGroupNoticeMessage::Removed:
         if (auto removed = dynamic_cast<const RVRemoveMemberMsg*>(&notice))
-            return {quoted(memberName(removed->member, removed->nickName)) + "被移除讨论组" + quoted(group),
+            return {quoted(getMemberName(removed->member, removed->nickName)) + "被移除讨论组" + quoted(group),
                     portraitOf(removed->member), 0};
         break;
     case RVGroupNoticeMessage::InviteAnswered:
         if (auto answer = dynamic_cast<const RVReplyInviteGroupMsg*>(&notice))
-            return {quoted(memberName(answer->member, answer->nickName)) + answerWord(answer->confirm) + "讨论组" +
+            return {quoted(getMemberName(answer->member, answer->nickName)) + answerWord(answer->confirm) + "讨论组" +
                         quoted(group) + "的邀请加入",
                     portraitOf(answer->member), 0};
         break;
     case RVGroupNoticeMessage::JoinAnswered:
         if (auto answer = dynamic_cast<const RVReplyJoinGroupMsg*>(&notice))
             return {"讨论组" + quoted(group) + answerWord(answer->confirm) +
-                        quoted(memberName(answer->member, answer->nickName)) + "的加入申请",
+                        quoted(getMemberName(answer->member, answer->nickName)) + "的加入申请",
                     portraitOf(answer->member), 0};
         break;
     case RVGroupNoticeMessage::Modified:
         if (auto modified = dynamic_cast<const RVModifyGroupMsg*>(&notice))
-            return {quoted(memberName(modified->member, "")) + "修改讨论组" + quoted(group) +
+            return {quoted(getMemberName(modified->member, "")) + "修改讨论组" + quoted(group) +
                         "信息:" + changeText(modified->modifyDic),
                     portraitOf(modified->member), 0};
         break;

@@ -10,9 +10,9 @@ namespace groups {
 
 // The display name of an account: its name as the messaging core knows it;
 // when that is the account itself or empty, the nick name when there is one.
-std::string memberName(const std::string& account, const std::string& nickName);
+std::string getMemberName(const std::string& account, const std::string& nickName);
 // The group's name from the local group table, else the notice's, else the id.
-std::string groupDisplayName(const std::string& groupId, const std::string& groupName);
+std::string getGroupName(const std::string& groupId, const std::string& groupName);
 
 struct NoticeRow {
     std::string text;

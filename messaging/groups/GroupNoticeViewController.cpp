@@ -21,6 +21,10 @@ GroupNoticeViewController::~GroupNoticeViewController() { NSNotificationCenter::
 void GroupNoticeViewController::viewDidLoad() {
     setEdgesForExtendedLayout(UIRectEdge::None);
     view()->setBackgroundColor(UIColor::whiteColor());
+    prepareUI();
+}
+
+void GroupNoticeViewController::prepareUI() {
     setTitle("系统通知");
     std::weak_ptr<GroupNoticeViewController> weak = selfAs<GroupNoticeViewController>();
     navigationItem().setLeftBarButtonItem(groups::backItem([weak] {
@@ -37,18 +41,8 @@ void GroupNoticeViewController::viewDidLoad() {
     tableView_->setTableDelegate(selfAs<GroupNoticeViewController>());
     tableView_->setTableFooterView(std::make_shared<UIView>());
     view()->addSubview(tableView_);
-    messageArray_ = DeviceDBHelper::sharedInstance().getLatestHundredGroupNotice();
-    IMMsgDBAccess::sharedInstance().markGroupNoticesAsRead();
-    if (auto session = DeviceDBHelper::sharedInstance().sessionOf(DemoGlobalClass::systemNoticeAccount()))
-        session->unreadCount = 0;
-    tableView_->reloadData();
-    observe();
-}
-
-void GroupNoticeViewController::observe() {
+    refreshTableView();
     auto& center = NSNotificationCenter::defaultCenter();
-    center.removeObserver(this);
-    std::weak_ptr<GroupNoticeViewController> weak = selfAs<GroupNoticeViewController>();
     center.addObserver(this, KNotice_ReloadSessionGroup, [weak](const NSNotification&) {
         if (auto self = weak.lock()) self->tableView_->reloadData();
     });
@@ -59,6 +53,14 @@ void GroupNoticeViewController::observe() {
         self->messageArray_.insert(self->messageArray_.begin(), *notice);
         self->tableView_->reloadData();
     });
+}
+
+void GroupNoticeViewController::refreshTableView() {
+    messageArray_ = DeviceDBHelper::sharedInstance().getLatestHundredGroupNotice();
+    IMMsgDBAccess::sharedInstance().markGroupNoticesAsRead();
+    if (auto session = DeviceDBHelper::sharedInstance().sessionOf(DemoGlobalClass::systemNoticeAccount()))
+        session->unreadCount = 0;
+    tableView_->reloadData();
 }
 
 void GroupNoticeViewController::viewWillDisappear(bool) { NSNotificationCenter::defaultCenter().removeObserver(this); }
@@ -101,49 +103,65 @@ void GroupNoticeViewController::popConfirmSheet(const std::shared_ptr<RVGroupNot
     std::weak_ptr<GroupNoticeViewController> weak = selfAs<GroupNoticeViewController>();
     for (const auto& choice : {std::pair{"同意", kAgree}, std::pair{"拒绝", kRefuse}}) {
         const auto ackType = choice.second;
-        sheet->addAction(
-            UIAlertAction::actionWithTitle(choice.first, UIAlertActionStyle::Default, [weak, notice, ackType](UIAlertAction&) {
-                if (auto self = weak.lock()) self->answer(notice, ackType);
-            }));
+        sheet->addAction(UIAlertAction::actionWithTitle(choice.first, UIAlertActionStyle::Default,
+                                                        [weak, notice, ackType](UIAlertAction&) {
+                                                            if (auto self = weak.lock()) self->answer(*notice, ackType);
+                                                        }));
     }
     sheet->addAction(UIAlertAction::actionWithTitle("取消", UIAlertActionStyle::Cancel, {}));
     presentViewController(sheet, true);
 }
 
-void GroupNoticeViewController::answer(const std::shared_ptr<RVGroupNoticeMessage>& notice, std::uint32_t ackType) {
-    auto manager = groups::groupManager();
-    if (!manager) return;
-    std::weak_ptr<GroupNoticeViewController> weak = selfAs<GroupNoticeViewController>();
-    auto done = [weak, notice](const RVError& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!error.succeeded()) return groups::showToast(self->view(), groups::errorText(error));
-        self->answered(*notice);
-    };
-    if (auto asked = std::dynamic_pointer_cast<RVProposerMsg>(notice)) {
-        manager->ackJoinGroupRequest(
-            asked->groupId, asked->proposer, ackType,
-            [done](const RVError& error, const std::string&, const std::string&) { done(error); });
-    } else if (auto invited = std::dynamic_pointer_cast<RVInviterMsg>(notice)) {
-        manager->ackInviteJoinGroupRequest(invited->groupId, invited->admin, ackType,
-                                           [done](const RVError& error, const std::string&) { done(error); });
+void GroupNoticeViewController::answer(const RVGroupNoticeMessage& notice, std::uint32_t ackType) {
+    if (auto asked = dynamic_cast<const RVProposerMsg*>(&notice)) {
+        replyJoinGroup(asked->groupId, asked->proposer, ackType);
+    } else if (auto invited = dynamic_cast<const RVInviterMsg*>(&notice)) {
+        replyInviteGroup(invited->groupId, invited->admin, ackType);
     }
 }
 
-// The group's notices of that asker (or inviter) are answered, stored and shown.
-void GroupNoticeViewController::answered(const RVGroupNoticeMessage& notice) {
-    if (auto asked = dynamic_cast<const RVProposerMsg*>(&notice)) {
-        IMMsgDBAccess::sharedInstance().markGroupMessagesAsDownOfGroup(asked->groupId, asked->proposer);
-        for (const auto& shown : messageArray_) {
-            auto same = std::dynamic_pointer_cast<RVProposerMsg>(shown);
-            if (same && same->groupId == asked->groupId && same->proposer == asked->proposer) same->confirm = 2;
-        }
-    } else if (auto invited = dynamic_cast<const RVInviterMsg*>(&notice)) {
-        IMMsgDBAccess::sharedInstance().markGroupMessagesAsDownOfGroupAndAdminId(invited->groupId, invited->admin);
-        for (const auto& shown : messageArray_) {
-            auto same = std::dynamic_pointer_cast<RVInviterMsg>(shown);
-            if (same && same->groupId == invited->groupId && same->admin == invited->admin) same->confirm = 2;
-        }
+void GroupNoticeViewController::replyJoinGroup(const std::string& groupId, const std::string& memeber,
+                                               std::uint32_t ackType) {
+    auto manager = groups::groupManager();
+    if (!manager) return;
+    std::weak_ptr<GroupNoticeViewController> weak = selfAs<GroupNoticeViewController>();
+    manager->ackJoinGroupRequest(
+        groupId, memeber, ackType,
+        [weak, groupId, memeber](const RVError& error, const std::string&, const std::string&) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (!error.succeeded()) return groups::showToast(self->view(), groups::errorText(error));
+            IMMsgDBAccess::sharedInstance().markGroupMessagesAsDownOfGroup(groupId, memeber);
+            self->answered([&](const RVGroupNoticeMessage& shown) {
+                auto asked = dynamic_cast<const RVProposerMsg*>(&shown);
+                return asked && asked->groupId == groupId && asked->proposer == memeber;
+            });
+        });
+}
+
+void GroupNoticeViewController::replyInviteGroup(const std::string& groupId, const std::string& invitor,
+                                                 std::uint32_t ackType) {
+    auto manager = groups::groupManager();
+    if (!manager) return;
+    std::weak_ptr<GroupNoticeViewController> weak = selfAs<GroupNoticeViewController>();
+    manager->ackInviteJoinGroupRequest(
+        groupId, invitor, ackType, [weak, groupId, invitor](const RVError& error, const std::string&) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (!error.succeeded()) return groups::showToast(self->view(), groups::errorText(error));
+            IMMsgDBAccess::sharedInstance().markGroupMessagesAsDownOfGroupAndAdminId(groupId, invitor);
+            self->answered([&](const RVGroupNoticeMessage& shown) {
+                auto invited = dynamic_cast<const RVInviterMsg*>(&shown);
+                return invited && invited->groupId == groupId && invited->admin == invitor;
+            });
+        });
+}
+
+void GroupNoticeViewController::answered(const std::function<bool(const RVGroupNoticeMessage&)>& matches) {
+    for (const auto& shown : messageArray_) {
+        if (!matches(*shown)) continue;
+        if (auto asked = std::dynamic_pointer_cast<RVProposerMsg>(shown)) asked->confirm = 2;
+        if (auto invited = std::dynamic_pointer_cast<RVInviterMsg>(shown)) invited->confirm = 2;
     }
     tableView_->reloadData();
 }

@@ -9,7 +9,9 @@
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UIViewController.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class GroupNoticeViewController : public platform::UIViewController,
@@ -29,8 +31,10 @@ public:
     void viewWillDisappear(bool animated) override;
 
     void clearBtnClicked();
-    // Sends the answer to the notice's request or invitation.
-    void answer(const std::shared_ptr<RVGroupNoticeMessage>& notice, std::uint32_t ackType);
+    // The answers to a request to join and to an invitation; on success the
+    // group's notices of that applicant (or inviter) read answered.
+    void replyJoinGroup(const std::string& groupId, const std::string& memeber, std::uint32_t ackType);
+    void replyInviteGroup(const std::string& groupId, const std::string& invitor, std::uint32_t ackType);
 
     int numberOfRowsInSection(platform::UITableView&, int) override { return static_cast<int>(messageArray_.size()); }
     std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,
@@ -41,9 +45,13 @@ public:
     void didSelectRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath indexPath) override;
 
 private:
-    void observe();
+    void prepareUI();
+    // The stored notices (the latest hundred), read from now on.
+    void refreshTableView();
     void popConfirmSheet(const std::shared_ptr<RVGroupNoticeMessage>& notice);
-    void answered(const RVGroupNoticeMessage& notice);
+    void answer(const RVGroupNoticeMessage& notice, std::uint32_t ackType);
+    // Marks the shown notices that match as answered and redraws.
+    void answered(const std::function<bool(const RVGroupNoticeMessage&)>& matches);
     void returnClicked();
 
     std::vector<std::shared_ptr<RVGroupNoticeMessage>> messageArray_;

@@ -58,7 +58,7 @@ void InviteJoinViewController::prepareUI() {
     });
     view()->addSubview(inviteBtn_);
     navigationItem().setLeftBarButtonItem(groups::backItem([weak] {
-        if (auto self = weak.lock()) self->popToFirst();
+        if (auto self = weak.lock()) self->returnClicked();
     }));
 }
 
@@ -81,12 +81,14 @@ void InviteJoinViewController::checkAddressBook(const std::string& memberId) {
 }
 
 void InviteJoinViewController::alertViewClickedButtonAtIndex(UIAlertView&, int index) {
-    if (index == 0) popToFirst();
+    if (index == 0) returnClicked();
 }
 
-void InviteJoinViewController::popToFirst() {
+void InviteJoinViewController::returnClicked() {
     if (auto navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
 }
+
+void InviteJoinViewController::showToast(const std::string& text) { groups::showToast(view(), text); }
 
 int InviteJoinViewController::numberOfSectionsInTableView(UITableView&) {
     return static_cast<int>(allAddressKeys_.size());
@@ -165,8 +167,7 @@ void InviteJoinViewController::inviteBtnClicked() {
                                  hud->hide();
                                  auto self = weak.lock();
                                  if (!self) return;
-                                 if (!error.succeeded())
-                                     return groups::showToast(self->view(), groups::errorText(error));
+                                 if (!error.succeeded()) return self->showToast(groups::errorText(error));
                                  groups::openGroupChat(*self, self->groupId_);
                              });
 }

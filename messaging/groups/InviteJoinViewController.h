@@ -34,6 +34,9 @@ public:
     void viewDidLoad() override;
     void inviteBtnClicked();
     void cellSelectBtnClicked(platform::NSIndexPath indexPath);
+    // Back to the first screen of the navigation stack.
+    void returnClicked();
+    void showToast(const std::string& text);
 
     int numberOfSectionsInTableView(platform::UITableView&) override;
     int numberOfRowsInSection(platform::UITableView&, int section) override;
@@ -54,7 +57,6 @@ private:
     void judgeArrayCount();
     void checkAddressBook(const std::string& memberId);
     const std::shared_ptr<AddressBook>& contactAt(platform::NSIndexPath indexPath) const;
-    void popToFirst();
 
     std::string groupId_;
     std::vector<RVGroupMember> showTableView_;

@@ -1,5 +1,6 @@
 #include "messaging/groups/SearchGroupViewController.h"
 
+#include "app/ui/util/StringUtils.h"
 #include "clientlib/RVMessageManagerImplement.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/IMMsgDBAccess.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIResponder.h"
 
 #include <algorithm>
 
@@ -19,8 +21,6 @@ namespace {
 
 constexpr const char* kSearchIdentifier = "searchCell";
 constexpr int kSearchBarTag = 100;
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 void alert(const std::string& message) { std::make_shared<UIAlertView>("提示", message, nullptr, "确定")->show(); }
 
@@ -38,15 +38,10 @@ void SearchGroupViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::whiteColor());
     std::weak_ptr<SearchGroupViewController> weak = selfAs<SearchGroupViewController>();
     navigationItem().setLeftBarButtonItem(groups::backItem([weak] {
-        auto self = weak.lock();
-        if (auto navigation = self ? self->navigationController() : nullptr)
-            navigation->popViewControllerAnimated(true);
+        if (auto self = weak.lock()) self->returnClicked();
     }));
-    tableView_ = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Plain);
-    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
-    tableView_->setDataSource(selfAs<SearchGroupViewController>());
-    tableView_->setTableDelegate(selfAs<SearchGroupViewController>());
-    view()->addSubview(tableView_);
+    // The search row's bar, made before the table asks for its rows (setting
+    // the footer does).
     searchBar_ = std::make_shared<UISearchBar>();
     searchBar_->setFrame(CGRectMake(0, 0, view()->bounds().width(), 44));
     searchBar_->setTag(kSearchBarTag);
@@ -57,10 +52,16 @@ void SearchGroupViewController::viewDidLoad() {
     } else {
         searchBar_->setPlaceholder("请输入群组名称");
     }
+    tableView_ = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Plain);
+    tableView_->setAutoresizingMask(UIViewAutoresizing::FlexibleHeight);
+    tableView_->setDataSource(selfAs<SearchGroupViewController>());
+    tableView_->setTableDelegate(selfAs<SearchGroupViewController>());
+    tableView_->setTableFooterView(std::make_shared<UIView>());
+    view()->addSubview(tableView_);
 }
 
 std::optional<std::string> SearchGroupViewController::refusalOf(const std::string& text, std::uint32_t searchType) {
-    if (std::all_of(text.begin(), text.end(), isBlank)) return "输入内容为空";
+    if (String::trimmed(text).empty()) return "输入内容为空";
     if (searchType == 1) {
         if (text.front() != 'g') return "群组id的前缀是'g'";
     } else if (groups::utf16Length(text) > 20) {
@@ -74,7 +75,7 @@ void SearchGroupViewController::searchBarSearchButtonClicked(UISearchBar& bar) {
     if (auto refusal = refusalOf(text, searchType_)) return alert(*refusal);
     auto manager = groups::groupManager();
     if (!manager) return;
-    bar.searchField()->resignFirstResponder();
+    hideKeyboard();
     auto hud = chat::ProgressHUD::show(view(), "正在搜索群组");
     RVGroupMatch match;
     match.searchType = searchType_;
@@ -92,9 +93,9 @@ void SearchGroupViewController::searchBarSearchButtonClicked(UISearchBar& bar) {
         self->tableView_->reloadData();
         if (!found.empty()) IMMsgDBAccess::sharedInstance().addGroupIDs(found);
         if (!error.succeeded()) {
-            groups::showToast(self->view(), groups::errorText(error));
+            self->showToast(groups::errorText(error));
         } else if (found.empty()) {
-            groups::showToast(self->view(), "获取到的群组为空");
+            self->showToast("获取到的群组为空");
         }
     });
 }
@@ -132,7 +133,7 @@ void SearchGroupViewController::didSelectRowAtIndexPath(UITableView& table, NSIn
     const auto& mine = DeviceDBHelper::sharedInstance().joinGroupArray();
     if (mine &&
         std::any_of(mine->begin(), mine->end(), [&](const RVGroup& own) { return own.groupId == group.groupId; })) {
-        groups::openGroupChat(*this, group.groupId, group.name);
+        groups::openGroupChat(*this, group.groupId);
         return;
     }
     auto apply = std::make_shared<ApplyJoinGroupViewController1>();
@@ -140,6 +141,12 @@ void SearchGroupViewController::didSelectRowAtIndexPath(UITableView& table, NSIn
     if (auto navigation = navigationController()) navigation->pushViewController(apply, true);
 }
 
-void SearchGroupViewController::scrollViewWillBeginDragging(UIScrollView&) {
-    if (searchBar_) searchBar_->searchField()->resignFirstResponder();
+void SearchGroupViewController::returnClicked() {
+    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }
+
+void SearchGroupViewController::hideKeyboard() {
+    if (auto responder = UIResponder::currentFirstResponder()) responder->resignFirstResponder();
+}
+
+void SearchGroupViewController::showToast(const std::string& text) { groups::showToast(view(), text); }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class SearchGroupViewController : public platform::UIViewController,
@@ -26,6 +27,10 @@ public:
 
     void viewDidLoad() override;
     void searchBarSearchButtonClicked(platform::UISearchBar& bar) override;
+    void returnClicked();
+    // Ends editing (the keyboard goes down).
+    void hideKeyboard();
+    void showToast(const std::string& text);
 
     // The refusal of a search text, or empty when it may be searched.
     static std::optional<std::string> refusalOf(const std::string& text, std::uint32_t searchType);
@@ -36,7 +41,8 @@ public:
     std::optional<platform::CGFloat> heightForRowAtIndexPath(platform::UITableView&,
                                                              platform::NSIndexPath indexPath) override;
     void didSelectRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath indexPath) override;
-    void scrollViewWillBeginDragging(platform::UIScrollView&) override;
+    // The list starts to coast: the keyboard goes down.
+    void scrollViewWillBeginDecelerating(platform::UIScrollView&) override { hideKeyboard(); }
 
 private:
     SearchGroupViewController() = default;

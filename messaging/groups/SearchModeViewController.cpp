@@ -4,6 +4,7 @@
 #include "messaging/groups/SearchGroupViewController.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIResponder.h"
 
 using namespace platform;
 
@@ -20,10 +21,13 @@ void SearchModeViewController::viewDidLoad() {
     view()->addSubview(tableView_);
     std::weak_ptr<SearchModeViewController> weak = selfAs<SearchModeViewController>();
     navigationItem().setLeftBarButtonItem(groups::backItem([weak] {
-        auto self = weak.lock();
-        if (auto navigation = self ? self->navigationController() : nullptr)
-            navigation->popViewControllerAnimated(true);
+        if (auto self = weak.lock()) self->returnClicked();
     }));
+}
+
+void SearchModeViewController::returnClicked() {
+    if (auto responder = UIResponder::currentFirstResponder()) responder->resignFirstResponder();
+    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }
 
 std::shared_ptr<UITableViewCell> SearchModeViewController::cellForRowAtIndexPath(UITableView& table,

@@ -127,6 +127,7 @@ TEST_F(GroupListsTest, SearchTextsAreCheckedBeforeAnyRequest) {
         {2, "一二三四五六七八九十一二三四五六七八九十一", "输入的内容在20个字内"},
         {2, " 健康 ", std::nullopt},
         {2, "\n\t", "输入内容为空"},
+        {1, "\u3000", "输入内容为空"},  // an ideographic space
     };
     for (const Case& c : cases)
         EXPECT_EQ(SearchGroupViewController::refusalOf(c.text, c.mode), c.refusal) << c.mode << " [" << c.text << "]";
@@ -158,7 +159,9 @@ TEST_F(GroupListsTest, ASearchShowsItsResultsTellsAnEmptyOneAndOpensOwnGroupsAsC
     navigation->popViewControllerAnimated(false);
     driver.selectRow(byName->tableView(), {0, 1});
     ASSERT_TRUE(onGroupChat());
-    EXPECT_EQ(std::dynamic_pointer_cast<ChatViewController>(top())->sessionId(), own.groupId);
+    auto chat = std::dynamic_pointer_cast<ChatViewController>(top());
+    EXPECT_EQ(chat->sessionId(), own.groupId);
+    EXPECT_EQ(chat->title(), "") << "opened by its id alone";
 }
 
 TEST_F(GroupListsTest, JoiningAPublicGroupOpensItsChatAndAVerificationGroupWaitsForTheOwner) {
@@ -200,9 +203,11 @@ TEST_F(GroupListsTest, JoiningAPublicGroupOpensItsChatAndAVerificationGroupWaits
 
     auto open = openResult("g7102");
     ASSERT_TRUE(open);
+    EXPECT_EQ(open->title(), "滨江店健康交流群") << "the name the details brought";
     driver.tap("申请加入");
     ASSERT_TRUE(onGroupChat());
     EXPECT_TRUE(isMember("g7102", kColleague));
+    EXPECT_EQ(top()->title(), "") << "the chat opened by the group's id alone";
 
     // A member already (of a verification group): 590017 opens the chat as well.
     openResult("g7101");
@@ -211,7 +216,7 @@ TEST_F(GroupListsTest, JoiningAPublicGroupOpensItsChatAndAVerificationGroupWaits
     ASSERT_TRUE(onGroupChat());
 }
 
-TEST_F(GroupListsTest, AFailedDetailQueryKeepsTheSearchValues) {
+TEST_F(GroupListsTest, AFailedDetailQueryIsNotReportedAndLeavesOnlyThePrefixes) {
     signIn(kColleague);
     auto apply = std::make_shared<ApplyJoinGroupViewController1>();
     RVGroup group;
@@ -223,10 +228,16 @@ TEST_F(GroupListsTest, AFailedDetailQueryKeepsTheSearchValues) {
     apply->setApplyGroup(group);
     database->execute("UPDATE im_groups SET dismissed = 1 WHERE group_id = 'g7102'");
     open(apply);
-    ASSERT_TRUE(waitShowing("errorCode:560004"));
-    for (const char* text : {"  群名字:滨江店健康交流群", "  群主:810006", "  欢迎大家交流健康知识"})
-        EXPECT_TRUE(driver.isShowing(text)) << text;
-    EXPECT_EQ(apply->title(), "滨江店健康交流群");
+    ASSERT_TRUE(waitShowing("  该群组无公告"));
+    for (const char* text : {"  群名字:", "  群主:", "  群ID:"}) EXPECT_TRUE(driver.isShowing(text)) << text;
+    EXPECT_FALSE(driver.isShowing("滨江店健康交流群")) << "not the search's values";
+    EXPECT_FALSE(driver.isShowing("errorCode:560004")) << "the failure is not reported";
+    EXPECT_EQ(apply->title(), "");
+    EXPECT_EQ(apply->applyGroup().name, "");
+    EXPECT_EQ(apply->applyGroup().owner, "");
+    EXPECT_EQ(apply->applyGroup().declared, "");
+    EXPECT_EQ(apply->applyGroup().groupId, "g7102") << "the id and the mode stay for joining";
+    EXPECT_EQ(apply->applyGroup().mode, 1u);
 }
 
 TEST_F(GroupListsTest, CreationChecksTheNameKeepsOneModeAndOpensTheInvitation) {
