@@ -4,13 +4,6 @@
 
 namespace console {
 
-std::string trimmed(const std::string& text) {
-    constexpr const char* kBlank = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(kBlank);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
-
 void endEditing() {
     if (auto responder = platform::UIResponder::currentFirstResponder()) responder->resignFirstResponder();
 }

@@ -6,8 +6,6 @@
 
 namespace console {
 
-// The text without white space and line breaks at both ends.
-std::string trimmed(const std::string& text);
 // Ends all editing (the keyboard goes down).
 void endEditing();
 // "errorCode:%d%@": the code, then "\rerrorDescription:" and the

@@ -2,8 +2,8 @@
 
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
+#include "app/ui/util/StringUtils.h"
 #include "messaging/AddressBookManager.h"
-#include "messaging/console/ConsoleText.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/groups/AddressBook.h"
 #include "platform/foundation/MainLoop.h"
@@ -144,7 +144,7 @@ std::shared_ptr<UITableViewCell> ContactListViewController::cellForRowAtIndexPat
     auto cell = std::dynamic_pointer_cast<ContactListViewCell>(
         tableView.dequeueReusableCellWithIdentifier(ContactListViewCell::kReuseIdentifier));
     if (!cell) cell = ContactListViewCell::make();
-    cell->portraitImg->setImage(entry->head ? entry->head : UIImage::imageNamed("personal_portrait"));
+    cell->portraitImg->setImage(entry->head);
     cell->nameLabel->setText(entry->name());
     const std::string number = entry->firstPhone();
     cell->numberLabel->setText(number.empty() ? "无号码" : number);
@@ -176,7 +176,7 @@ void ContactListViewController::didSelectRowAtIndexPath(UITableView& tableView, 
 
 void ContactListViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, int index) {
     if (alert.tag() != kAccountAlertTag || index == alert.cancelButtonIndex()) return;
-    const std::string account = console::trimmed(alert.textFieldAtIndex(0)->text());
+    const std::string account = String::trimmed(alert.textFieldAtIndex(0)->text());
     if (account.empty()) return;
     std::weak_ptr<ContactListViewController> weak = selfAs<ContactListViewController>();
     MainLoop::shared().postAfter(0.001, [weak, account] {

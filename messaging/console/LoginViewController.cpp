@@ -3,14 +3,17 @@
 #include "app/screens/IMDeviceForUser.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
+#include "app/ui/util/StringUtils.h"
 #include "clientlib/RVDevice.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/DeviceDelegateHelper.h"
+#include "messaging/MessagingNotifications.h"
 #include "messaging/console/ConsoleText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDateFormatter.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/HTTPClient.h"
@@ -37,10 +40,12 @@ std::size_t characterCount(const std::string& text) {
     return count;
 }
 
-// After a failed login the messaging side goes on with the account still
-// signed in, in its own store again, so that its messages are not filed in
-// the refused account's. With none signed in, the store opened for the
-// login stays open.
+// After a login refused before it was sent (the facade's own check), the
+// account still signed in is still connected and receiving: it gets its own
+// store back, so that its messages are not filed in the refused account's.
+// After a login the service answered, the connection of the account signed
+// in is gone and the refused account's store stays open; with none signed
+// in, the store opened for the login stays open too.
 void keepSignedInAccount() {
     const std::optional<std::string> signedIn = DemoGlobalClass::sharedInstance().userName();
     DeviceDelegateHelper::sharedInstance()->setConsoleAccount(signedIn);
@@ -94,7 +99,7 @@ void LoginViewController::prepareUI() {
 void LoginViewController::touchesEnded(const UITouchSet&) { console::endEditing(); }
 
 void LoginViewController::nextBtnClicked() {
-    const std::string account = console::trimmed(userName_->text());
+    const std::string account = String::trimmed(userName_->text());
     if (account.empty()) {
         std::make_shared<UIAlertView>("提示", "账号为空", nullptr, "确定")->show();
         return;
@@ -109,7 +114,7 @@ void LoginViewController::nextBtnClicked() {
     DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
     RVLoginInfo info;
     info.username = account;
-    info.userPassword = console::trimmed(password_->text());
+    info.userPassword = String::trimmed(password_->text());
     info.appKey = global.appKey();
     info.appToken = global.appToken();
     info.authType = 1;
@@ -123,12 +128,21 @@ void LoginViewController::nextBtnClicked() {
     auto helper = DeviceDelegateHelper::sharedInstance();
     helper->setConsoleAccount(account);
     device->setDelegate(helper);
+    // Whether the service answered this login (a connection result came).
+    auto answered = std::make_shared<bool>(false);
+    auto& center = NSNotificationCenter::defaultCenter();
+    const NotificationObserverToken heard =
+        center.addObserverForName(KNOTIFICATION_onConnected, [answered](const NSNotification& notification) {
+            const RVError* state = notification.objectAs<RVError>();
+            if (state && state->errorCode != rvfacade::kConnecting) *answered = true;
+        });
     std::weak_ptr<LoginViewController> weak = selfAs<LoginViewController>();
-    device->login(info, [weak, account](const RVError& error) {
+    device->login(info, [weak, account, answered, heard](const RVError& error) {
+        NSNotificationCenter::defaultCenter().removeObserver(heard);
         LoadingView::shareInstance()->hideView();
         if (error.errorCode != 200) {
             Log::info("the console login of " + account + " failed: " + std::to_string(error.errorCode));
-            keepSignedInAccount();
+            if (!*answered) keepSignedInAccount();
             return;
         }
         DemoGlobalClass::sharedInstance().setUserName(account);

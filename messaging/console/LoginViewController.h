@@ -2,9 +2,10 @@
 // The IM console's login: an IM account (a mobile number) and its VoIP
 // password log the client library in with the application key and token of
 // "AppConfig.plist", in the account's own local IM store. The store is
-// opened before the login goes out; when the login fails, the store of the
-// account still signed in comes back (none: the opened store stays). A
-// successful login pushes the console home over the login.
+// opened before the login goes out and stays open whatever the service
+// answers; only a login refused before it was sent gives the account still
+// signed in (and connected) its store back. A successful login pushes the
+// console home over the login.
 
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UITextField.h"

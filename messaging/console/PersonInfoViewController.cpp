@@ -214,7 +214,6 @@ void PersonInfoViewController::saveBtnClicked() {
             global.setSign(self ? self->signField_->text() : info.sign);
             global.setDataVersion(static_cast<std::uint64_t>(answer.version));
             global.setIsNeedSetData(false);
-            loading->showTitle("");
             if (self) {
                 if (auto navigation = self->navigationController()) navigation->popViewControllerAnimated(true);
             }

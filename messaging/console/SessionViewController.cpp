@@ -3,6 +3,7 @@
 #include "app/screens/IMDeviceForUser.h"
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
+#include "app/ui/util/StringUtils.h"
 #include "clientlib/RVDevice.h"
 #include "clientlib/RVMessageManagerImplement.h"
 #include "messaging/DemoGlobalClass.h"
@@ -72,8 +73,6 @@ void SessionViewController::prepareDisplay() {
 void SessionViewController::reload() {
     if (!tableView_) return;
     sessionArray_ = DeviceDBHelper::sharedInstance().getMyCustomSession();
-    tableView_->setSeparatorStyle(sessionArray_.empty() ? UITableViewCellSeparatorStyle::None
-                                                        : UITableViewCellSeparatorStyle::SingleLine);
     tableView_->reloadData();
 }
 
@@ -104,7 +103,11 @@ void SessionViewController::updateLoginStates(int state) {
     tableView_->setTableHeaderView(connectionheader::forState(state));
 }
 
-int SessionViewController::numberOfRowsInSection(UITableView&, int) {
+// Asked at every reload, after a deletion too: while the list is empty the
+// table shows no separators.
+int SessionViewController::numberOfRowsInSection(UITableView& tableView, int) {
+    tableView.setSeparatorStyle(sessionArray_.empty() ? UITableViewCellSeparatorStyle::None
+                                                      : UITableViewCellSeparatorStyle::SingleLine);
     return sessionArray_.empty() ? 1 : static_cast<int>(sessionArray_.size());
 }
 
@@ -139,7 +142,7 @@ std::shared_ptr<UITableViewCell> SessionViewController::cellForRowAtIndexPath(UI
         cell->nameLabel->setText(global.getOtherNameWithPhone(session.sessionId));
         cell->portraitImg->setImage(UIImage::imageNamed(global.getOtherImageWithPhone(session.sessionId)));
     }
-    cell->contentLabel->setText(console::trimmed(session.text));
+    cell->contentLabel->setText(String::trimmed(session.text));
     cell->dateLabel->setText(getDateDisplayString(session.dateTime));
     const bool noticesOff =
         session.sessionId.starts_with("g") && !IMMsgDBAccess::sharedInstance().isNoticeOfGroupId(session.sessionId);

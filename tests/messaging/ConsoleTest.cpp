@@ -99,14 +99,28 @@ TEST_F(ConsoleTest, RefusedLoginsLeaveTheUserAndStayOnTheLogin) {
     }
 }
 
-TEST_F(ConsoleTest, AFailedLoginGivesTheSignedInAccountItsStoreBack) {
-    logInToHome(kMember);
-    navigation->setViewControllers({NavigationRegistry::shared().make("LoginViewController")}, false);
-    driver.settle();
-    logIn("g42");
-    EXPECT_EQ(lastUser(), "g42");
-    EXPECT_EQ(DemoGlobalClass::sharedInstance().userName(), kMember) << "the current IM user stays";
-    EXPECT_EQ(DeviceDBHelper::sharedInstance().account(), kMember) << "its messages go to its own store";
+TEST_F(ConsoleTest, AFailedLoginLeavesTheUserAndTheStoreOfTheRefusedAccountUnlessTheFacadeRefusedIt) {
+    struct Case {
+        const char* typed;
+        const char* store;  // open afterwards
+    };
+    const Case cases[] = {
+        // The service refused it: the signed-in account's connection is gone.
+        {"899999", "899999"},
+        // The facade refused it (170012) before sending: the signed-in
+        // account is still connected, and its messages go to its own store.
+        {"g42", kMember},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        logInToHome(kMember);
+        navigation->setViewControllers({NavigationRegistry::shared().make("LoginViewController")}, false);
+        driver.settle();
+        logIn(c.typed);
+        EXPECT_EQ(lastUser(), c.typed);
+        EXPECT_EQ(DemoGlobalClass::sharedInstance().userName(), kMember) << "the current IM user stays";
+        EXPECT_EQ(DeviceDBHelper::sharedInstance().account(), c.store);
+    }
     EXPECT_EQ(DeviceDelegateHelper::sharedInstance()->consoleAccount(), kMember);
 }
 
@@ -279,6 +293,13 @@ TEST_F(ConsoleSessionsTest, ALongPressDeletesTheSessionItBeganOnEvenAfterAReload
     EXPECT_EQ(list->sessionArray()[0]->sessionId, kOtherMember);
     EXPECT_FALSE(DeviceDBHelper::sharedInstance().sessionOf("920003"));
     EXPECT_FALSE(driver.isShowing("删除该会话"));
+    // The last one deleted: the placeholder row, without separators.
+    driver.longPress(driver.findTappable(kOtherMember));
+    driver.tap("删除");
+    ASSERT_TRUE(settleUntil([&] { return list->sessionArray().empty(); }));
+    driver.settle();
+    EXPECT_TRUE(driver.isShowing("暂无聊天消息"));
+    EXPECT_EQ(list->tableView()->separatorStyle(), UITableViewCellSeparatorStyle::None);
 }
 
 TEST_F(ConsoleSessionsTest, TheDeskRowStartsAConsultationFirst) {
@@ -345,6 +366,10 @@ TEST_F(ConsoleContactsTest, SectionsComeInOrderUnderTheRowForAnAccount) {
     EXPECT_TRUE(driver.isShowing("输入联系人账号"));
     EXPECT_TRUE(driver.isShowing("无号码"));
     EXPECT_EQ(list->heightForHeaderInSection(*list->tableView(), 0), 1);
+    auto row = std::dynamic_pointer_cast<ContactListViewCell>(list->tableView()->cellForRowAtIndexPath({2, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->nameLabel->text(), "Anna");
+    EXPECT_FALSE(row->portraitImg->image()) << "a contact without a photo shows none";
 
     driver.selectRow(list->tableView(), {1, 0});  // "8号店", no number
     EXPECT_THAT(alertTexts(), ElementsAre("提示", "该联系人无电话号码"));
