@@ -71,11 +71,6 @@ std::string DemoGlobalClass::customerServiceAccount() {
 std::optional<std::string> DemoGlobalClass::userName() const { return defaults().stringForKey(kUserNameKey); }
 
 void DemoGlobalClass::setUserName(const std::optional<std::string>& name) {
-    // The intercom rooms belong to the account that was invited.
-    if (name != userName()) {
-        interphoneArray_.clear();
-        curinterphoneid_.reset();
-    }
     if (name)
         defaults().setString(*name, kUserNameKey);
     else

@@ -65,8 +65,8 @@ public:
     void setIsPlayEar(bool value);
 
     // Intercom rooms the user was invited to (ids, in order, each once) and
-    // the room the user is in; both are dropped when another account (or
-    // none) becomes the signed-in one.
+    // the room the user is in, in memory for the whole process: signing out
+    // or in as another account changes neither.
     std::vector<std::string>& interphoneArray() { return interphoneArray_; }
     const std::optional<std::string>& curinterphoneid() const { return curinterphoneid_; }
     void setCurinterphoneid(std::optional<std::string> id) { curinterphoneid_ = std::move(id); }

@@ -52,10 +52,9 @@ void ChatRoomViewController::createChatroomWithChatroomName(const std::string& n
     params.autoJoin = autoJoin;
     auto manager = rooms::meetingManager();
     if (!manager) return;
-    entering_ = autoJoin;
     std::weak_ptr<ChatRoomViewController> weak = selfAs<ChatRoomViewController>();
     manager->createMultMeetingByType(params, [weak](const RVError& error, const std::string& roomNo) {
-        if (auto self = weak.lock()) self->entered(error, roomNo, "创建语音群聊失败");
+        if (auto self = weak.lock()) self->entered(error, roomNo, roomNo, "创建语音群聊失败");
     });
 }
 
@@ -64,16 +63,17 @@ void ChatRoomViewController::joinChatroomInRoom(const std::string& roomNo, const
     rooms::showWaiting(view());
     auto manager = rooms::meetingManager();
     if (!manager) return;
-    entering_ = true;
     std::weak_ptr<ChatRoomViewController> weak = selfAs<ChatRoomViewController>();
-    manager->joinMeeting(roomNo, rooms::kVoiceRoom, password, [weak, roomNo](const RVError& error, const std::string&) {
-        if (auto self = weak.lock()) self->entered(error, roomNo, "加入群组失败");
-    });
+    manager->joinMeeting(roomNo, rooms::kVoiceRoom, password,
+                         [weak, roomNo](const RVError& error, const std::string& n) {
+                             if (auto self = weak.lock()) self->entered(error, n, roomNo, "加入群组失败");
+                         });
 }
 
-void ChatRoomViewController::entered(const RVError& error, const std::string& roomNo, const std::string& failureTitle) {
+void ChatRoomViewController::entered(const RVError& error, const std::string& n, const std::string& roomNo,
+                                     const std::string& failureTitle) {
     rooms::hideWaiting();
-    if (error.succeeded() && !roomNo.empty()) {
+    if (error.succeeded() && !n.empty()) {
         setLeftButton(true);
         curChatroomId = roomNo;
         querymeetingmember();
@@ -112,7 +112,7 @@ void ChatRoomViewController::querymeetingmember() {
 
 void ChatRoomViewController::management() {
     if (!menuView_) {
-        menuView_ = std::make_shared<UIView>(view()->bounds());
+        menuView_ = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
         std::weak_ptr<ChatRoomViewController> weak = selfAs<ChatRoomViewController>();
         auto close = std::make_shared<UITapGestureRecognizer>();
         close->addTarget([weak](UIGestureRecognizer&) {
@@ -233,6 +233,7 @@ void ChatRoomViewController::showExitAlert() {
 void ChatRoomViewController::exitCurChatroom() {
     stopAmplitude();
     stopNetworkStatistic();
+    if (auto manager = rooms::meetingManager()) manager->exitMeeting();
     backToView();
 }
 

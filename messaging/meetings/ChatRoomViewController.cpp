@@ -11,7 +11,6 @@
 #include "platform/ui/UIScreen.h"
 
 #include <cstdio>
-#include <utility>
 
 using namespace platform;
 
@@ -95,7 +94,6 @@ void ChatRoomViewController::loadView() {
             const auto* message = notification.objectAs<RVMultiVoiceMeetingMsg>();
             if (self && message) self->onReceiveChatroomMsg(*message);
         });
-    observing_ = true;
     animationBoxTimer_ = MainLoop::shared().scheduleRepeating(kBoxSeconds, [weak] {
         if (auto self = weak.lock()) self->updateAnimationBox();
     });
@@ -185,11 +183,6 @@ void ChatRoomViewController::viewWillAppear(bool) {
     if (curChatroomId && !curChatroomId->empty()) querymeetingmember();
 }
 
-void ChatRoomViewController::viewDidDisappear(bool) {
-    // Taken off the navigation stack by anything but the screen itself.
-    if (!navigationController()) backToView();
-}
-
 void ChatRoomViewController::reloadMembersData() {
     const auto shown = membersListView_->subviews();
     for (const auto& subview : shown) {
@@ -275,13 +268,8 @@ void ChatRoomViewController::stopTimers() {
 void ChatRoomViewController::backToView() {
     rooms::hideWaiting();
     NSNotificationCenter::defaultCenter().removeObserver(this);
-    observing_ = false;
     stopTimers();
     ClearView();
-    if (std::exchange(entering_, false)) {
-        // The meeting call this screen entered ends with the screen.
-        if (auto manager = rooms::meetingManager()) manager->exitMeeting();
-    }
     auto navigation = navigationController();
     auto back = backView.lock();
     if (navigation && back) navigation->popToViewController(back, true);

@@ -6,8 +6,9 @@
 // loudspeaker switches; the creator's menu invites a telephone number or an
 // IM account, manages the members, dissolves the room and switches the
 // loudspeaker. It follows the room's notices (members joining, leaving,
-// removed; the room dissolved). Every way back to the room list leaves the
-// meeting call this screen entered. Main thread.
+// removed; the room dissolved). Only the user's own leaving ("退出") leaves
+// the meeting call; the other ways back ask nothing of the library. Main
+// thread.
 
 #include "clientlib/RVError.h"
 #include "clientlib/RVMeeting.h"
@@ -53,7 +54,6 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
 
     void createChatroomWithChatroomName(const std::string& name, const std::string& password, std::int64_t square,
                                         const std::string& keywords, bool autoClose, std::int64_t voiceMod,
@@ -105,8 +105,10 @@ private:
     void buildControls(platform::CGFloat top, platform::CGFloat height);
     void setLeftButton(bool exit);
     void setStatus(const std::string& text);
-    // After a create or join completed: in the room, or the failure alert.
-    void entered(const RVError& error, const std::string& roomNo, const std::string& failureTitle);
+    // After a create or join completed with the room number n: in the room
+    // roomNo, or the failure alert (titled, 707 naming roomNo).
+    void entered(const RVError& error, const std::string& n, const std::string& roomNo,
+                 const std::string& failureTitle);
     void showAlert(const std::string& title, const std::string& message, int tag,
                    std::vector<std::string> otherButtons = {}, const std::string& cancel = "确定");
     void invite(bool telephone, const std::string& member);
@@ -128,8 +130,5 @@ private:
     bool isMute_ = false;
     bool isLoud_ = true;
     bool isCreatorExit_ = false;
-    // A create or join was started here: its meeting call is left on the way back.
-    bool entering_ = false;
-    bool observing_ = false;
     std::minstd_rand random_;
 };

@@ -180,16 +180,6 @@ void IntercomingViewController::viewWillAppear(bool animated) {
         });
 }
 
-void IntercomingViewController::willMoveToParentViewController(const std::shared_ptr<UIViewController>& parent) {
-    UIViewController::willMoveToParentViewController(parent);
-    // Off the stack without "退出" (a pop by the list, a new root): the
-    // meeting call must not go on without its screen.
-    if (!parent && !left_) {
-        leaveRoom();
-        stopObserving();
-    }
-}
-
 bool IntercomingViewController::isMe(const RVInterphoneMeetingMember& member) const {
     auto me = DemoGlobalClass::sharedInstance().userName();
     return me && member.number == *me;
@@ -370,18 +360,9 @@ void IntercomingViewController::exitCurInterphon() {
 }
 
 void IntercomingViewController::exitInterphone() {
-    if (left_) return;
-    leaveRoom();
-    backToView();
-}
-
-void IntercomingViewController::leaveRoom() {
-    left_ = true;
-    cancelHoldTimer();
-    if (speakTimer_) speakTimer_->invalidate();
-    speakTimer_.reset();
     DemoGlobalClass::sharedInstance().setCurinterphoneid(std::nullopt);
     if (auto manager = meetingManager()) manager->exitMeeting();
+    backToView();
 }
 
 void IntercomingViewController::stopObserving() {

@@ -4,8 +4,8 @@
 // microphone button. Holding the button for a second asks the service for
 // the microphone; lifting the finger gives it back (or cancels the wait).
 // Room notices arrive as KNOTIFICATION_onReceiveInterphoneMeetingMsg.
-// "退出" leaves the room after a second and returns to backView; any other
-// way off the navigation stack leaves the room at once. Main thread.
+// "退出", the only way out, leaves the room after a second and returns to
+// backView. Main thread.
 
 #include "clientlib/RVMeeting.h"
 #include "platform/foundation/MainLoop.h"
@@ -38,7 +38,6 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void willMoveToParentViewController(const std::shared_ptr<platform::UIViewController>& parent) override;
 
     // The button's touch-down: starts the hold timer, or cancels a pending one.
     void controlMic(platform::UIButton& sender);
@@ -86,8 +85,6 @@ private:
     // The speaking timer stopped, its count and label cleared.
     void clearSpeakTimer();
     void cancelHoldTimer();
-    // Leaves the room (no current intercom, the meeting call ended).
-    void leaveRoom();
     void stopObserving();
 
     std::string curInterphoneId_;
@@ -99,7 +96,6 @@ private:
     std::optional<platform::MainLoop::TimerHandle> speakTimer_;
     int speakTimeInterval_ = 0;
     bool rememberRealTalk_ = false;
-    bool left_ = false;
     bool observing_ = false;
 
     std::shared_ptr<platform::UILabel> statusView_;

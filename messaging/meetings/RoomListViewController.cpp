@@ -28,7 +28,6 @@ std::shared_ptr<UIButton> createButton(CGRect frame, std::function<void()> actio
     button->setFrame(frame);
     button->setTitle("创建语音房间");
     button->setTitleColor(UIColor::whiteColor());
-    button->setBackgroundColor(UIColor::colorWithRed(0.2, 0.6, 0.3, 1));
     button->setBackgroundImage(UIImage::imageNamed("button03_off"));
     button->setBackgroundImage(UIImage::imageNamed("button03_on"), UIControlState::Highlighted);
     button->addTarget(UIControlEvents::TouchUpInside, std::move(action));
@@ -54,7 +53,9 @@ void RoomListViewController::viewDidLoad() {
     create->tintColor = UIColor::whiteColor();
     navigationItem().setRightBarButtonItem(create);
 
-    view()->addSubview(std::make_shared<UIImageView>(UIImage::imageNamed("point_bg")));
+    auto headerImage = std::make_shared<UIImageView>(UIImage::imageNamed("point_bg"));
+    headerImage->setFrame(CGRectMake(0, 0, 320, 29));
+    view()->addSubview(headerImage);
     auto header = std::make_shared<UILabel>(CGRectMake(0, 0, 320, 29));
     header->setText("点击即可加入语音群聊");
     header->setBackgroundColor(UIColor::clearColor());
@@ -83,7 +84,6 @@ void RoomListViewController::viewDidLoad() {
     roomListView_->setDataSource(selfAs<RoomListViewController>());
     roomListView_->setTableDelegate(selfAs<RoomListViewController>());
     view()->addSubview(roomListView_);
-    viewRefresh();
 
     NSNotificationCenter::defaultCenter().addObserver(this, KNOTIFICATION_onReceiveMultiVoiceMeetingMsg,
                                                       [weak](const NSNotification& notification) {
@@ -241,7 +241,7 @@ void RoomListViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, i
     if (alert.tag() != kPasswordAlertTag || index == alert.cancelButtonIndex() || !curSelectRoom_) return;
     const std::string password = alert.textFieldAtIndex(0)->text();
     if (password.empty()) {
-        auto empty = std::make_shared<UIAlertView>("提示", "请输入密码", nullptr, "确定");
+        auto empty = std::make_shared<UIAlertView>("提示", "", nullptr, "确定");
         empty->show();
         return;
     }

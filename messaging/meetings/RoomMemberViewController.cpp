@@ -25,7 +25,7 @@ std::shared_ptr<RoomMemberViewController> RoomMemberViewController::initWithRoom
 }
 
 void RoomMemberViewController::loadView() {
-    auto root = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
+    auto root = std::make_shared<UIView>(UIScreen::mainScreen().applicationFrame());
     root->setBackgroundColor(UIColor::colorWithWhite(0.93, 1));
     setView(root);
     setEdgesForExtendedLayout(UIRectEdge::None);

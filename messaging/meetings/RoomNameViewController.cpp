@@ -34,7 +34,7 @@ std::shared_ptr<UITextField> field(CGRect frame, const std::string& placeholder,
 }  // namespace
 
 void RoomNameViewController::loadView() {
-    auto root = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
+    auto root = std::make_shared<UIView>(UIScreen::mainScreen().applicationFrame());
     root->setBackgroundColor(UIColor::colorWithWhite(0.93, 1));
     setView(root);
     // The form starts below the bar, where the phone's automatic scroll view
@@ -94,7 +94,6 @@ void RoomNameViewController::loadView() {
     create->setFrame(CGRectMake(82, 240, 136, 38));
     create->setTitle("创建");
     create->setTitleColor(UIColor::whiteColor());
-    create->setBackgroundColor(UIColor::colorWithRed(0.2, 0.6, 0.3, 1));
     create->setBackgroundImage(UIImage::imageNamed("button03_off"));
     create->setBackgroundImage(UIImage::imageNamed("button03_on"), UIControlState::Highlighted);
     create->addTarget(UIControlEvents::TouchUpInside, [weak] {
@@ -121,6 +120,8 @@ void RoomNameViewController::viewDidAppear(bool) {
     pwdTextField_->becomeFirstResponder();
     nameTextField_->becomeFirstResponder();
 }
+
+void RoomNameViewController::touchesBegan(const UITouchSet&) { endEditing(); }
 
 void RoomNameViewController::endEditing() {
     nameTextField_->resignFirstResponder();

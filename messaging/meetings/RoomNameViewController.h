@@ -23,6 +23,8 @@ public:
 
     void loadView() override;
     void viewDidAppear(bool animated) override;
+    // A touch on the view ends editing.
+    void touchesBegan(const platform::UITouchSet& touches) override;
 
     void createCharRoom();
     void segmentAction(const platform::UISegmentedControl& control);

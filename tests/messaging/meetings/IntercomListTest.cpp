@@ -113,13 +113,9 @@ TEST_F(IntercomListTest, TappingAnotherRoomLeavesTheCurrentOneAndTheSameRoomOpen
     ASSERT_TRUE(top<IntercomingViewController>()) << "opened at once";
     EXPECT_EQ(liveCalls(), 1u) << "no second join";
     navigation->popToViewController(list, false);
-    ASSERT_FALSE(calls->inMeeting()) << "leaving the screen left the room";
+    ASSERT_TRUE(calls->inMeeting()) << "only the room's \"退出\" leaves it";
+    ASSERT_TRUE(joinedAtService(first, kSelf));
 
-    meetings->joinMeeting(first, RVMeetingManager::kInterphone, std::nullopt,
-                          [&](const RVError& error, const std::string&) { joined = error; });
-    joined.reset();
-    ASSERT_TRUE(waitUntil([&] { return joined.has_value() && joinedAtService(first, kSelf); }));
-    DemoGlobalClass::sharedInstance().setCurinterphoneid(first);
     driver.tap(second);
     ASSERT_TRUE(settleUntil([&] { return top<IntercomingViewController>() != nullptr; }));
     EXPECT_EQ(top<IntercomingViewController>()->curInterphoneId(), second);

@@ -2,7 +2,7 @@
 // members: the member rows and their states, joins and departures, the
 // microphone held by a finger (short touches, a grant with its vibration and
 // speaking time, a refusal naming the holder, a grant that comes after the
-// finger lifted) and every way of leaving the room.
+// finger lifted) and leaving the room, which only "退出" does.
 
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/MessagingNotifications.h"
@@ -234,10 +234,11 @@ TEST_F(IntercomRoomTest, AGrantAfterTheFingerLiftedGivesTheMicrophoneBackAtOnce)
     EXPECT_EQ(room->controlMicBtnStatus(), IntercomingViewController::kMicIdle);
 }
 
-TEST_F(IntercomRoomTest, EveryWayOffTheScreenLeavesTheRoom) {
+TEST_F(IntercomRoomTest, OnlyExitLeavesTheRoom) {
     struct Case {
         const char* name;
         std::function<void()> leave;
+        bool leaves;
     };
     const Case cases[] = {
         {"退出, a second later",
@@ -245,10 +246,11 @@ TEST_F(IntercomRoomTest, EveryWayOffTheScreenLeavesTheRoom) {
              driver.tap("退出");
              EXPECT_TRUE(calls->inMeeting()) << "not before the second";
              driver.wait(1);
-         }},
-        {"the list popped back", [this] { navigation->popToViewController(list, false); }},
-        {"another first screen",
-         [this] { navigation->setViewControllers({std::make_shared<platform::UIViewController>()}, false); }},
+         },
+         true},
+        // Taken off the stack by another screen: the meeting call goes on,
+        // and the list's row of the room opens it again without a join.
+        {"the list popped back", [this] { navigation->popToViewController(list, false); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,13 +259,23 @@ TEST_F(IntercomRoomTest, EveryWayOffTheScreenLeavesTheRoom) {
         EXPECT_EQ(DemoGlobalClass::sharedInstance().curinterphoneid(), intercom);
         c.leave();
         driver.settle();
-        EXPECT_FALSE(calls->inMeeting());
-        EXPECT_EQ(DemoGlobalClass::sharedInstance().curinterphoneid(), std::nullopt);
-        EXPECT_NE(top<IntercomingViewController>(), room);
-        ASSERT_TRUE(settleUntil([&] { return liveCalls() == 0; })) << "the meeting call ends";
+        EXPECT_EQ(top<InterphoneViewController>(), list);
+        EXPECT_EQ(calls->inMeeting(), !c.leaves);
+        EXPECT_EQ(DemoGlobalClass::sharedInstance().curinterphoneid(),
+                  c.leaves ? std::nullopt : std::optional<std::string>(intercom));
+        if (c.leaves) ASSERT_TRUE(settleUntil([&] { return liveCalls() == 0; })) << "the meeting call ends";
         auto& invitations = DemoGlobalClass::sharedInstance().interphoneArray();
         EXPECT_NE(std::find(invitations.begin(), invitations.end(), intercom), invitations.end())
             << "the room stays invited";
+        if (!c.leaves) {
+            driver.tap(intercom);
+            ASSERT_TRUE(settleUntil([&] { return top<IntercomingViewController>() != nullptr; }));
+            EXPECT_EQ(liveCalls(), 1u) << "no second join";
+            driver.tap("退出");
+            driver.wait(1);
+            driver.settle();
+            EXPECT_FALSE(calls->inMeeting());
+        }
         room.reset();
     }
 }

@@ -4,8 +4,8 @@
 // members. The room list's rows and taps, the password rules, creating with
 // and without entering, the room's refusals (707, 708), the invitations by
 // IM account and by telephone, the room's notices, dissolving (also while
-// the join waits), removal and the member management; every way back leaves
-// the meeting call.
+// the join waits), removal and the member management; only the user's own
+// leaving ends the meeting call (the room's end aside).
 
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/LoadingView.h"
@@ -377,7 +377,7 @@ TEST_F(RoomScreensTest, AMemberRemovedByTheCreatorIsToldAndLeaves) {
     EXPECT_TRUE(leftTheRoom());
 }
 
-TEST_F(RoomScreensTest, TheCreatorDissolvesTheRoomAndEveryWayBackLeavesTheCall) {
+TEST_F(RoomScreensTest, TheCreatorDissolvesTheRoomAndOnlyTheRoomsEndOrLeavingEndsTheCall) {
     struct Case {
         const char* name;
         std::int64_t code;  // the dissolve request's answer; 0: the real request
@@ -414,9 +414,15 @@ TEST_F(RoomScreensTest, TheCreatorDissolvesTheRoomAndEveryWayBackLeavesTheCall) 
             if (c.code == 110095) driver.chooseAlertButton("确定");
         }
         EXPECT_EQ(top<RoomListViewController>() != nullptr, c.leaves);
-        EXPECT_EQ(calls->inMeeting(), c.code == 110095 || c.code == 560004) << "the meeting call";
+        // Only the room's end (the dissolve notice) and 170005 end the
+        // meeting call; going back for 101020 or 110183 asks nothing of the
+        // library.
+        EXPECT_EQ(calls->inMeeting(), c.code != 0 && c.code != 170005) << "the meeting call";
         if (!c.leaves) {
             room->exitCurChatroom();
+            settle();
+        } else if (calls->inMeeting()) {
+            meetings->exitMeeting();
             settle();
         }
         EXPECT_TRUE(leftTheRoom());
