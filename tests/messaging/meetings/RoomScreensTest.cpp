@@ -429,6 +429,25 @@ TEST_F(RoomScreensTest, TheCreatorDissolvesTheRoomAndOnlyTheRoomsEndOrLeavingEnd
     }
 }
 
+// The creator's menu lies on the window; when the room goes back while it
+// is open (here for the dissolve answer 110183), it goes with the room and
+// leaves nothing over the list.
+TEST_F(RoomScreensTest, AnOpenMenuGoesWithTheRoom) {
+    roomOf(kSelf, "晨会");
+    auto list = openList();
+    auto room = enterOwnRoom("晨会");
+    ASSERT_TRUE(room);
+    room->management();
+    settle();
+    ASSERT_TRUE(driver.isShowing("邀请用户(电话)"));
+    room->dissolveFinished(RVError{110183, ""});
+    settle();
+    EXPECT_EQ(top<RoomListViewController>(), list);
+    EXPECT_FALSE(driver.isShowing("邀请用户(电话)"));
+    EXPECT_FALSE(room->menuView());
+    meetings->exitMeeting();
+}
+
 TEST_F(RoomScreensTest, TheCreatorManagesItsMembers) {
     const std::string roomNo = roomOf(kSelf, "晨会");
     auto list = openList();
