@@ -54,7 +54,7 @@ void ExamHistoryVC::initViewCouponEmpty() {
     viewCouponEmpty_->setFont(FontConstants::font14());
     viewCouponEmpty_->setTextColor(ColorConstants::color4());
     viewCouponEmpty_->setTextAlignment(NSTextAlignment::Center);
-    viewCouponEmpty_->setText(TextConstants::noExamRecords());
+    viewCouponEmpty_->setText("暂无考试记录");
     viewCouponEmpty_->setHidden(true);
     view()->addSubview(viewCouponEmpty_);
 }

@@ -22,6 +22,7 @@ namespace medication {
 namespace {
 
 constexpr CGFloat kRow = 50;
+constexpr const char* kDrugSaved = "用药信息已保存";
 
 std::shared_ptr<HMLabel> titleLabel(const std::string& text, CGFloat height) {
     auto label = std::make_shared<HMLabel>(FontConstants::font14(), ColorConstants::color3());
@@ -256,7 +257,7 @@ void MemberDrugDetailVC::updateMemberDrugModelFinished(const PublicResponseParam
 void MemberDrugDetailVC::saveFinished() {
     saving_ = false;
     LoadingView::shareInstance()->hideView();
-    AlertView::showMessage(TextConstants::drugSaved());
+    AlertView::showMessage(kDrugSaved);
     if (auto navigation = navigationController()) {
         const auto& stack = navigation->viewControllers();
         if (std::any_of(stack.begin(), stack.end(), [](const auto& screen) {

@@ -203,7 +203,7 @@ void MemberMainVC::pushScreen(const std::shared_ptr<UIViewController>& screen) {
 }
 
 bool MemberMainVC::requireLoaded() {
-    if (!memberLoaded) AlertView::showMessage(TextConstants::memberNotLoaded());
+    if (!memberLoaded) AlertView::showMessage("会员信息未加载，请返回后重新进入");
     return memberLoaded;
 }
 

@@ -4,7 +4,6 @@
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
-#include "app/ui/util/TextConstants.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
@@ -207,4 +206,5 @@ void ServiceCalendar::titleChanged(const std::shared_ptr<UILabel>& label) {
     presentedDateUpdated(calendarView_->presentedDate());
 }
 
-std::vector<std::string> ServiceCalendar::weekdaySymbols() { return TextConstants::weekdayNames(); }
+// Sunday first.
+std::vector<std::string> ServiceCalendar::weekdaySymbols() { return {"周日", "周一", "周二", "周三", "周四", "周五", "周六"}; }

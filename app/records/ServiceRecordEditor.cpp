@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kDayAndTime = "yyyy-MM-dd HH:mm:ss";
 constexpr const char* kRecordPath = "/employees/services/service";
+constexpr const char* kEnterServiceContent = "请输入服务内容";
 
 std::string datePrefix() { return TextConstants::time() + "："; }
 
@@ -203,7 +204,7 @@ void ServiceRecordEditor::buttonConfirmClickAction() {
 
 void ServiceRecordEditor::saveNewRecord(const records::RecordOwner& owner, const std::string& text) {
     if (text.empty()) {
-        AlertView::showMessage(TextConstants::enterServiceContent());
+        AlertView::showMessage(kEnterServiceContent);
         return;
     }
     std::string shown = labelDate_->text();

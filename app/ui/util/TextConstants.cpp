@@ -106,11 +106,7 @@ TEXT_CONSTANT(latestNotice, "最新通知")
 TEXT_CONSTANT(allMembers, "所有会员")
 TEXT_CONSTANT(addNewRecord, "添加新记录")
 TEXT_CONSTANT(unitPiece, "个")
-TEXT_CONSTANT(enterServiceContent, "请输入服务内容")
-TEXT_CONSTANT(serviceContent, "服务内容")
-LIST_CONSTANT(weekdayNames, "周日", "周一", "周二", "周三", "周四", "周五", "周六")
 TEXT_CONSTANT(enterMemberPhone, "请输入会员手机号")
-TEXT_CONSTANT(memberNotLoaded, "会员信息未加载，请返回后重新进入")
 TEXT_CONSTANT(qrCardHint, "帮助顾客通过扫一扫成为他的健康专员哦")
 TEXT_CONSTANT(welcome, "欢迎使用Veltrona慢病健康管家！")
 
@@ -213,8 +209,6 @@ TEXT_CONSTANT(purchaseAmountWithUnit, "购买量（单位）")
 TEXT_CONSTANT(drugReminder, "服药提醒")
 TEXT_CONSTANT(timesPerDay, "次/天")
 TEXT_CONSTANT(addDrug, "添加用药")
-TEXT_CONSTANT(drugSaved, "用药信息已保存")
-TEXT_CONSTANT(searchDrug, "搜索药品（拼音首字母）")
 
 // Coupons and verification.
 TEXT_CONSTANT(used, "已使用")
@@ -275,7 +269,6 @@ TEXT_CONSTANT(settlementMethodRule, "收入将于次月6日结算，打款至以
 // Knowledge and exams.
 TEXT_CONSTANT(unitQuestion, "题")
 TEXT_CONSTANT(examHistory, "考试记录")
-TEXT_CONSTANT(noExamRecords, "暂无考试记录")
 TEXT_CONSTANT(unitLecture, "讲")
 
 // Choice lists of the health profile.

@@ -96,13 +96,7 @@ public:
     static const std::string& allMembers();
     static const std::string& addNewRecord();
     static const std::string& unitPiece();
-    static const std::string& enterServiceContent();
-    static const std::string& serviceContent();
-    // Sunday first.
-    static const std::vector<std::string>& weekdayNames();
     static const std::string& enterMemberPhone();
-    // Said by the member home's functions until the member has loaded.
-    static const std::string& memberNotLoaded();
     static const std::string& qrCardHint();
     static const std::string& welcome();
 
@@ -201,8 +195,6 @@ public:
     static const std::string& drugReminder();
     static const std::string& timesPerDay();
     static const std::string& addDrug();
-    static const std::string& drugSaved();
-    static const std::string& searchDrug();
 
     // Coupons and verification.
     static const std::string& used();
@@ -263,7 +255,6 @@ public:
     // Knowledge and exams.
     static const std::string& unitQuestion();
     static const std::string& examHistory();
-    static const std::string& noExamRecords();
     static const std::string& unitLecture();
 
     // Choice lists of the health profile.
