@@ -40,6 +40,9 @@ public:
     // laid out at.
     CGFloat intrinsicHeightForWidth(CGFloat width) const override;
     CGSize sizeThatFits(CGSize size) const override;
+    // Where the text is drawn: the bounds, which a label keeping a margin
+    // around its text narrows (the phone's drawTextInRect: override).
+    virtual CGRect textDrawingRect() const { return {{0, 0}, bounds().size}; }
 
     std::string screenKind() const override { return "label"; }
     std::string screenText() const override { return text_; }

@@ -154,6 +154,25 @@ TEST_F(RenderTest, AlignmentAndLinesPlaceTheText) {
     EXPECT_LE(oneLine.maxX(), 120);
 }
 
+// A label that keeps a margin around its text (the application's padded
+// label) narrows the rectangle its text is drawn in.
+class MarginLabel : public UILabel {
+public:
+    CGRect textDrawingRect() const override { return CGRectMake(30, 0, bounds().width() - 30, bounds().height()); }
+};
+
+TEST_F(RenderTest, ALabelDrawsItsTextInItsDrawingRectangle) {
+    auto plain = add(std::make_shared<UILabel>(), CGRectMake(20, 100, 200, 30));
+    plain->setText("左边");
+    const CGRect plainInk = inkBox(paint());
+    plain->setHidden(true);
+    auto margin = add(std::make_shared<MarginLabel>(), CGRectMake(20, 100, 200, 30));
+    margin->setText("左边");
+    const CGRect marginInk = inkBox(paint());
+    ASSERT_GT(plainInk.width(), 10) << "no text drawn";
+    EXPECT_NEAR(marginInk.minX() - plainInk.minX(), 30, 1);
+}
+
 TEST_F(RenderTest, ABackgroundColourFillsTheFrameAndAlphaBlendsIt) {
     auto box = add(std::make_shared<UIView>(), CGRectMake(100, 100, 80, 60));
     box->setBackgroundColor(UIColor::colorWithRed(0.2, 0.6, 0.4, 1));

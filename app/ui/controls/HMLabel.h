@@ -30,7 +30,7 @@ public:
     void setPaddingBottom(double value) { padding.bottom = value; }
 
     // Where the text is drawn: the bounds less the padding.
-    platform::CGRect textDrawingRect() const;
+    platform::CGRect textDrawingRect() const override;
     // The text's rectangle within the bounds, grown by the padding.
     platform::CGRect textRectForBounds(platform::CGRect bounds, int numberOfLines) const;
     platform::CGSize sizeThatFits(platform::CGSize size) const override;

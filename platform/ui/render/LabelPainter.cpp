@@ -27,7 +27,7 @@ bool paintLabel(UIView& view, PaintContext& context) {
     auto* label = dynamic_cast<UILabel*>(&view);
     if (!label) return false;
     if (label->text().empty()) return true;
-    const CGRect bounds = label->bounds();
+    const CGRect area = label->textDrawingRect();
     const Color color = label->textColor() ? Color::of(*label->textColor()) : Color{};
     auto runs = runsOf(label->text(), label->attributedText(), *label->font(), color);
     TextLayout layout;
@@ -40,14 +40,14 @@ bool paintLabel(UIView& view, PaintContext& context) {
         // gave room for is narrowed to the width, not cut; a label that
         // adjusts its font size shrinks to the width, down to half its size.
         const double width = context.canvas.textWidth(runs);
-        const bool roomGiven = TextMeasure::sizeWithAttributes(label->text(), *label->font()).width <= bounds.width() + 0.5;
-        if (width > bounds.width() && width > 0 && (roomGiven || label->adjustsFontSizeToFitWidth())) {
-            const double factor = roomGiven ? bounds.width() / width : std::max(0.5, bounds.width() / width);
+        const bool roomGiven = TextMeasure::sizeWithAttributes(label->text(), *label->font()).width <= area.width() + 0.5;
+        if (width > area.width() && width > 0 && (roomGiven || label->adjustsFontSizeToFitWidth())) {
+            const double factor = roomGiven ? area.width() / width : std::max(0.5, area.width() / width);
             for (auto& run : runs) run.fontSize *= factor;
             if (roomGiven) layout.lineBreak = NSLineBreakMode::ByClipping;
         }
     }
-    context.canvas.drawText(runs, CGRect{{0, 0}, bounds.size}, layout);
+    context.canvas.drawText(runs, area, layout);
     return true;
 }
 
