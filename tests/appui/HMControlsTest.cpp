@@ -6,6 +6,7 @@
 #include "app/ui/controls/HMTextField.h"
 
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIViewController.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -163,6 +164,21 @@ TEST_F(HMControlsTest, BackItemRunsItsActionFromItsImageButton) {
     EXPECT_EQ(item->customView, item->customButtonView);
     item->perform();
     EXPECT_EQ(log.take(), std::vector<std::string>{"back"});
+}
+
+TEST_F(HMControlsTest, BackPopsTheSendersNavigationStackAndNothingElse) {
+    auto item = HMBarButtonItem::initWithImageName("NavBack", UIBarButtonItemStyle::Plain, {});
+    item->back(*screen);  // on no navigation stack
+
+    auto first = std::make_shared<UIViewController>();
+    auto second = std::make_shared<UIViewController>();
+    auto navigation = std::make_shared<UINavigationController>(first);
+    show(navigation);
+    navigation->pushViewController(second, false);
+    driver.settle();
+    item->back(*second);
+    driver.settle();
+    EXPECT_EQ(navigation->viewControllers(), std::vector<std::shared_ptr<UIViewController>>{first});
 }
 
 }  // namespace

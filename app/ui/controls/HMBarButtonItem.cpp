@@ -1,5 +1,7 @@
 #include "app/ui/controls/HMBarButtonItem.h"
 
+#include "platform/ui/UINavigationController.h"
+
 std::shared_ptr<HMBarButtonItem> HMBarButtonItem::initWithImageName(const std::string& imageName,
                                                                     platform::UIBarButtonItemStyle style,
                                                                     HMButton::Action back) {
@@ -8,4 +10,8 @@ std::shared_ptr<HMBarButtonItem> HMBarButtonItem::initWithImageName(const std::s
     item->customView = item->customButtonView;
     item->style = style;
     return item;
+}
+
+void HMBarButtonItem::back(platform::UIViewController& sender) {
+    if (auto navigation = sender.navigationController()) navigation->popViewControllerAnimated(true);
 }

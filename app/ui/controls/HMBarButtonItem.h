@@ -5,6 +5,7 @@
 #include "app/ui/controls/HMButton.h"
 
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIViewController.h"
 
 #include <memory>
 
@@ -13,6 +14,10 @@ public:
     static std::shared_ptr<HMBarButtonItem> initWithImageName(const std::string& imageName,
                                                               platform::UIBarButtonItemStyle style,
                                                               HMButton::Action back);
+
+    // Pops the sender's navigation controller, animated; nothing for a
+    // sender on no navigation stack.
+    void back(platform::UIViewController& sender);
 
     std::shared_ptr<HMButton> customButtonView;
 };
