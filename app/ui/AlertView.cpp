@@ -10,6 +10,8 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
 
+#include <utility>
+
 using namespace platform;
 
 namespace {
@@ -79,22 +81,20 @@ void AlertView::showAlert(const std::string& message, double delaySecond, Comple
 }
 
 void AlertView::showWithCompletion(const std::shared_ptr<UIAlertView>& box, Completion completion) {
-    forgetClosedBoxes();
     box->setDelegate(shared_from_this());
-    pending_[box.get()] = PendingAction{box, std::move(completion), std::exchange(delaySecond_, 0)};
+    completion_ = std::move(completion);
     box->show();
 }
 
-void AlertView::forgetClosedBoxes() {
-    std::erase_if(pending_, [](const auto& entry) { return entry.second.box.expired(); });
-}
-
 void AlertView::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {
-    const auto found = pending_.find(&alertView);
-    if (found == pending_.end()) return;
-    PendingAction action = std::move(found->second);
-    pending_.erase(found);
     const bool cancelled = buttonIndex == 0 && alertView.tag() == cancelAlertTag && alertView.cancelButtonIndex() == 0;
-    if (cancelled || !action.completion) return;
-    delay(action.delaySecond, std::move(action.completion));
+    if (cancelled) return;
+    std::weak_ptr<AlertView> weakSelf = weak_from_this();
+    delay(std::exchange(delaySecond_, 0), [weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        // The closure held when the delay ends: a box shown meanwhile replaced it.
+        const Completion run = self->completion_;
+        if (run) run();
+    });
 }

@@ -2,17 +2,16 @@
 // The common modal boxes titled "操作信息" and the fading message at the
 // bottom of the screen. The class operations show boxes that only close when
 // tapped; the shared instance shows boxes that run a closure after the tap.
-// Each box keeps its own closure and delay, so with two boxes open a tap runs
-// the closure of the box that was tapped. Main thread only; closures run on
-// the main loop after the box has closed.
+// The instance holds one closure, that of the box it showed last: with two
+// boxes open, a tap on either runs the second one's, looked up when the
+// tap's delay ends. Main thread only; closures run on the main loop after
+// the box has closed.
 
 #include "platform/ui/UIAlertView.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 
 class AlertView : public platform::UIAlertViewDelegate, public std::enable_shared_from_this<AlertView> {
 public:
@@ -29,15 +28,19 @@ public:
     // window, fading away over 1.5 seconds.
     static void showMessage(const std::string& text);
 
-    // A box with "确定"; the completion runs after the tap, delayed by
-    // delaySecond (which then goes back to 0).
+    // A box with "确定"; after the tap, delayed by delaySecond (which the tap
+    // sets back to 0), the completion then held runs.
     void showAlert(const std::string& message, Completion completion);
     // "取消" (index 0, runs nothing) and the button (index 1, runs the completion).
     void showAlertWithCancel(const std::string& message, const std::string& buttonTitle, Completion completion);
-    // A box with "确定" whose completion runs the seconds after the tap.
+    // A box with "确定" whose completion runs the seconds after the next tap.
     void showAlert(const std::string& message, double delaySecond, Completion completion);
 
-    // The delay that the next box shown with a completion takes.
+    // What the next tap on a box of this instance runs; each box shown
+    // replaces it, and running it does not clear it.
+    const Completion& completion() const { return completion_; }
+    void setCompletion(Completion completion) { completion_ = std::move(completion); }
+    // How long after the next tap the completion runs.
     double delaySecond() const { return delaySecond_; }
     void setDelaySecond(double seconds) { delaySecond_ = seconds; }
 
@@ -48,15 +51,8 @@ public:
     static constexpr double messageDuration = 1.5;
 
 private:
-    struct PendingAction {
-        std::weak_ptr<platform::UIAlertView> box;
-        Completion completion;
-        double delaySecond = 0;
-    };
-
     void showWithCompletion(const std::shared_ptr<platform::UIAlertView>& box, Completion completion);
-    void forgetClosedBoxes();
 
+    Completion completion_;
     double delaySecond_ = 0;
-    std::map<const platform::UIAlertView*, PendingAction> pending_;
 };

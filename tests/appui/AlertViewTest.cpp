@@ -74,7 +74,7 @@ TEST_F(AlertViewTest, DelayedCompletionRunsAfterItsDelayAndTheNextBoxHasNone) {
     EXPECT_EQ(log.take(), std::vector<std::string>{"second"});
 }
 
-TEST_F(AlertViewTest, EachOpenBoxRunsItsOwnCompletion) {
+TEST_F(AlertViewTest, TheInstanceRunsTheClosureOfTheBoxShownLast) {
     auto alerts = AlertView::sharedInstance();
     alerts->showAlert("第一个", [this] { log.add("first"); });
     auto first = topAlert();
@@ -82,12 +82,20 @@ TEST_F(AlertViewTest, EachOpenBoxRunsItsOwnCompletion) {
     auto second = topAlert();
     ASSERT_NE(first, second);
 
+    // A tap on either box runs the closure of the second.
     first->tapButtonAtIndex(0);
     driver.settle();
-    EXPECT_EQ(log.take(), std::vector<std::string>{"first"});
+    EXPECT_EQ(log.take(), std::vector<std::string>{"second"});
     second->tapButtonAtIndex(0);
     driver.settle();
     EXPECT_EQ(log.take(), std::vector<std::string>{"second"});
+
+    // The closure is looked up when the delay ends: a box shown meanwhile replaced it.
+    alerts->showAlert("已保存", 1.0, [this] { log.add("saved"); });
+    driver.chooseAlertButton("确定");
+    alerts->showAlert("已提交", [this] { log.add("sent"); });
+    driver.wait(1.1);
+    EXPECT_EQ(log.take(), std::vector<std::string>{"sent"});
 }
 
 TEST_F(AlertViewTest, FadingMessageSitsAboveTheBottomAndGoesAfterOneAndAHalfSeconds) {
