@@ -126,23 +126,27 @@ void LoadingView::showInView(const std::shared_ptr<UIView>& view, const std::str
 }
 
 void LoadingView::showInViewWithDelayMinute(const std::shared_ptr<UIView>& view, double delayMinute) {
-    cancel(task);
-    cancel(task1);
-    makeShieldIfNone(view);
-    Log::debug("延时之前");
-    showTitle(std::nullopt);
-    std::weak_ptr<UIResponder> weakSelf = weak_from_this();
-    task = delay(delayMinute, [weakSelf] {
-        auto self = std::static_pointer_cast<LoadingView>(weakSelf.lock());
-        if (!self) return;
-        Log::debug("延时了");
-        if (auto shield = self->mask()) shield->setHidden(false);
-    });
-    startTimeOut();
+    showAfterDelay(view, delayMinute, true);
 }
 
 void LoadingView::showInViewWithDefaultDelayMinute(const std::shared_ptr<UIView>& view) {
-    showInViewWithDelayMinute(view, defaultDelayMinute_);
+    showAfterDelay(view, defaultDelayMinute_, false);
+}
+
+void LoadingView::showAfterDelay(const std::shared_ptr<UIView>& view, double seconds, bool writesConsole) {
+    cancel(task);
+    cancel(task1);
+    makeShieldIfNone(view);
+    if (writesConsole) Log::info("延时之前");
+    showTitle(std::nullopt);
+    std::weak_ptr<UIResponder> weakSelf = weak_from_this();
+    task = delay(seconds, [weakSelf, writesConsole] {
+        auto self = std::static_pointer_cast<LoadingView>(weakSelf.lock());
+        if (!self) return;
+        if (writesConsole) Log::info("延时了");
+        if (auto shield = self->mask()) shield->setHidden(false);
+    });
+    startTimeOut();
 }
 
 void LoadingView::showTitle(const std::optional<std::string>& title) {

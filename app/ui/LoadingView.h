@@ -66,6 +66,8 @@ private:
     LoadingView() = default;
     void build(platform::CGRect frame);
     void makeShieldIfNone(const std::shared_ptr<platform::UIView>& view);
+    // The delayed show; the console hears of the delay and of its end when asked.
+    void showAfterDelay(const std::shared_ptr<platform::UIView>& view, double seconds, bool writesConsole);
     void startTimeOut();
     static void cancel(DelayedTask& task);
 

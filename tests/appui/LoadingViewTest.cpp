@@ -2,6 +2,7 @@
 #include "app/ui/LoadingView.h"
 #include "app/ui/ToastClass.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/UIViewController.h"
@@ -190,6 +191,28 @@ TEST_F(LoadingViewTest, DelayedShowAppearsAfterASecondAndTimesOutTenSecondsFromT
     driver.wait(0.2);
     EXPECT_FALSE(overlay->mask());
     EXPECT_TRUE(driver.isShowing("请求超时"));
+}
+
+TEST_F(LoadingViewTest, AGivenDelayIsToldOnTheConsoleAndTheDefaultOneIsNot) {
+    std::vector<std::string> console;
+    Log::setSink([&console](LogLevel level, std::string_view line) {
+        if (level >= Log::level() && (line == "延时之前" || line == "延时了")) console.emplace_back(line);
+    });
+    overlay->showInViewWithDelayMinute(screen->view(), 2);
+    EXPECT_EQ(console, std::vector<std::string>{"延时之前"});
+    driver.wait(1.9);
+    EXPECT_FALSE(overlay->isShowing());
+    driver.wait(0.2);
+    EXPECT_TRUE(showing());
+    EXPECT_EQ(console, (std::vector<std::string>{"延时之前", "延时了"}));
+
+    overlay->hideView();
+    console.clear();
+    overlay->showInViewWithDefaultDelayMinute(screen->view());
+    driver.wait(1.1);
+    EXPECT_TRUE(showing());
+    Log::setSink({});
+    EXPECT_TRUE(console.empty());
 }
 
 TEST_F(LoadingViewTest, HideFromAnotherThreadRemovesOnTheMainLoop) {
