@@ -20,7 +20,7 @@ void RefreshBaseView::build(CGRect frame) {
     statusLabel_->setTextAlignment(NSTextAlignment::Center);
     addSubview(statusLabel_);
 
-    arrowImage_ = std::make_shared<UIImageView>(UIImage::imageNamed("arrow"));
+    arrowImage_ = std::make_shared<UIImageView>(UIImage::imageNamed("arrow.png"));
     addSubview(arrowImage_);
 
     activityView_ = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::Gray);
