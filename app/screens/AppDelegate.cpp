@@ -8,6 +8,7 @@
 #include "clientlib/RVDevice.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/ui/IQKeyboardManager.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 
@@ -28,6 +29,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::UIApplication& applica
     community->setAppKey(COMMUNITY_APP_KEY());
     community->setMessageManagerAppKey(COMMUNITY_APP_KEY());
     community->startMessageManager(launchOptions);
+    auto& keyboard = platform::IQKeyboardManager::sharedManager();
+    keyboard.enable = true;
+    keyboard.shouldResignOnTouchOutside = true;
+    keyboard.shouldToolbarUsesTextFieldTintColor = false;
+    keyboard.enableAutoToolbar = false;
 
     auto& defaults = platform::NSUserDefaults::standardUserDefaults();
     const NavigationRegistry& screens = NavigationRegistry::shared();

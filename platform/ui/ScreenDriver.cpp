@@ -1,6 +1,7 @@
 #include "platform/ui/ScreenDriver.h"
 
 #include "platform/ui/TouchReach.h"
+#include "platform/ui/IQKeyboardManager.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/UIApplication.h"
@@ -403,6 +404,10 @@ void ScreenDriver::release() {
     auto finger = std::exchange(finger_, nullptr);
     finger->longPressTimer.invalidate();
     const double held = MainLoop::shared().now() - finger->downAt;
+    // The window hands a tap to the keyboard manager before the views act on it.
+    const bool tapped = finger->kind != Finger::Kind::TextInput && !finger->longPressBegan &&
+                        held < UITapGestureRecognizer::maximumPressDuration;
+    const bool endedEditing = tapped && IQKeyboardManager::sharedManager().tapLanded(*finger->view);
     switch (finger->kind) {
     case Finger::Kind::Touches: {
         if (finger->longPressBegan) finger->longPress->pressEnded();
@@ -410,7 +415,7 @@ void ScreenDriver::release() {
         touch->setReachedEndOfChain(false);
         touch->moveTo(touch->locationInView(nullptr), UITouchPhase::Ended);
         finger->view->touchesEnded({touch});
-        if (finger->beganUntaken && touch->reachedEndOfChain()) {
+        if (finger->beganUntaken && touch->reachedEndOfChain() && !endedEditing) {
             settle();
             fail("nothing takes the tap on " + finger->description);
         }
@@ -619,6 +624,7 @@ void ScreenDriver::selectRow(const std::shared_ptr<UITableView>& table, NSIndexP
     auto cell = table->cellForRowAtIndexPath(indexPath);
     if (!cell) fail("the table's " + row + " is scrolled out of view: scroll the table to reach it");
     touchPoint(cell);
+    IQKeyboardManager::sharedManager().tapLanded(*cell);
     table->tapRowAtIndexPath(indexPath);
     settle();
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/UIApplication.h"
 
+#include "platform/ui/IQKeyboardManager.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIResponder.h"
 #include "platform/ui/UIWindow.h"
@@ -14,6 +15,7 @@ UIApplication& UIApplication::sharedApplication() {
 void UIApplication::reset() {
     if (auto responder = UIResponder::currentFirstResponder()) responder->resignFirstResponder();
     UIKeyboard::setVisible(false);  // also when its text input went away without resigning
+    IQKeyboardManager::sharedManager().reset();
     *this = UIApplication();
 }
 

@@ -59,6 +59,20 @@ TEST_F(LoginScreenTest, EmptyFieldsAreRefusedBeforeAnyRequest) {
     EXPECT_TRUE(server().requests().empty());
 }
 
+TEST_F(LoginScreenTest, ATapBesideTheFieldsEndsTheEditingAndAnotherFieldTakesIt) {
+    driver.typeText(screen->textFieldAccount, "13800000001");
+    driver.tap(screen->textFieldPwd);
+    EXPECT_TRUE(screen->textFieldPwd->isFirstResponder());
+    EXPECT_EQ(screen->textFieldAccount->line->backgroundColor()->description(), "#bbbebf");
+    EXPECT_EQ(screen->textFieldPwd->line->backgroundColor()->description(), "#2ac4fb");
+    // The empty part of the screen below the form.
+    driver.pressAt({187, 500});
+    driver.release();
+    EXPECT_FALSE(platform::UIResponder::currentFirstResponder());
+    EXPECT_EQ(screen->textFieldPwd->line->backgroundColor()->description(), "#bbbebf");
+    EXPECT_EQ(screen->textFieldAccount->text(), "13800000001");
+}
+
 TEST_F(LoginScreenTest, AnUnregisteredAccountLeadsToTheRegistrationAfterTheAlert) {
     server().route("POST", apiPath("/users/loginInfo"), json(failureReply(4110)));
     signIn("13811112222", "123");

@@ -17,6 +17,7 @@
 #include "messaging/DeviceDelegateHelper.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/ui/IQKeyboardManager.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBarController.h"
@@ -102,6 +103,13 @@ TEST_F(StartUpTest, LaterLaunchesStartWithTheStartScreenAndStartTheServicesAndPu
     EXPECT_EQ(bar->backgroundImageForBarMetrics(platform::UIBarMetrics::Default)->name(), "None");
     ASSERT_TRUE(bar->shadowImage);
     EXPECT_EQ(bar->shadowImage->size(), (platform::CGSize{0, 0}));
+    // The keyboard manager: enabled, a touch outside the field ends its editing, no toolbar tint
+    // from the field, no automatic toolbar.
+    const auto& keyboard = platform::IQKeyboardManager::sharedManager();
+    EXPECT_TRUE(keyboard.enable);
+    EXPECT_TRUE(keyboard.shouldResignOnTouchOutside);
+    EXPECT_FALSE(keyboard.shouldToolbarUsesTextFieldTintColor);
+    EXPECT_FALSE(keyboard.enableAutoToolbar);
     // Badge, sound and alert.
     EXPECT_EQ(platform::UIApplication::sharedApplication().currentUserNotificationTypes(), 7u);
 
