@@ -207,8 +207,9 @@ void HomePageMainVC::initNoticeTable() {
     tableNotice->setDataSource(selfAs<HomePageMainVC>());
     tableNotice->setTableDelegate(selfAs<HomePageMainVC>());
     tableNotice->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    tableNotice->registerClass(
-        kNoticeCell, [](const std::string& identifier) { return std::make_shared<HMTableViewCell>(identifier); });
+    tableNotice->registerClass(kNoticeCell, [](const std::string& identifier) {
+        return std::make_shared<HMTableViewCell>(UITableViewCellStyle::Default, identifier);
+    });
     bottomBox->addSubview(tableNotice);
 }
 
@@ -238,7 +239,7 @@ int HomePageMainVC::numberOfRowsInSection(UITableView&, int) { return static_cas
 std::shared_ptr<UITableViewCell> HomePageMainVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath) {
     auto cell =
         std::dynamic_pointer_cast<HMTableViewCell>(table.dequeueReusableCellWithIdentifier(kNoticeCell, indexPath));
-    if (!cell) cell = std::make_shared<HMTableViewCell>(kNoticeCell);
+    if (!cell) cell = std::make_shared<HMTableViewCell>(UITableViewCellStyle::Default, kNoticeCell);
     if (!cell->title1) cell->style1();
     const auto& notice = dataNotice.at(static_cast<std::size_t>(indexPath.row));
     cell->setData({PlistValue(notice->title.value_or(""))});

@@ -144,7 +144,7 @@ TEST_F(HMControlsTest, TextFieldLineIsBlueWhileEditing) {
 }
 
 TEST_F(HMControlsTest, CellShowsTheFirstValueAndKeepsAWhiteLine) {
-    auto cellRef = std::make_shared<HMTableViewCell>("NoticeCell");
+    auto cellRef = std::make_shared<HMTableViewCell>(UITableViewCellStyle::Default, "NoticeCell");
     auto& cell = *cellRef;
     cell.setData({PlistValue("ignored")});
     cell.applyStyle();

@@ -13,8 +13,9 @@ enum class HMTableViewCellStyle { Style_1 };
 
 class HMTableViewCell : public platform::UITableViewCell {
 public:
-    explicit HMTableViewCell(std::string reuseIdentifier = "")
-        : UITableViewCell(platform::UITableViewCellStyle::Default, std::move(reuseIdentifier)) {}
+    // A platform cell of the style and reuse identifier; no views of its own yet.
+    HMTableViewCell(platform::UITableViewCellStyle style, std::string reuseIdentifier)
+        : UITableViewCell(style, std::move(reuseIdentifier)) {}
 
     std::shared_ptr<HMLabel> title1;
     std::shared_ptr<HMLabel> title2;
