@@ -110,7 +110,7 @@ TEST_F(WebVCTest, APageOfAnyStatusIsShownAndOneThatCannotBeReachedLeavesTheOverl
     EXPECT_TRUE(driver.isShowing("请求超时"));
 }
 
-TEST_F(WebVCTest, WithoutNetworkWarnsAndAnInvalidAddressLoadsNothing) {
+TEST_F(WebVCTest, WithoutNetworkWarnsAndAnInvalidOrLocalAddressLoadsNothing) {
     Reachability::shared()->setReachable(false);
     auto page = open("notice.example/1.html");
     EXPECT_TRUE(page->web()->requests().empty());
@@ -127,6 +127,9 @@ TEST_F(WebVCTest, WithoutNetworkWarnsAndAnInvalidAddressLoadsNothing) {
     driver.wait(1.1);
     EXPECT_TRUE(LoadingView::shareInstance()->isShowing());
     EXPECT_TRUE(open(std::nullopt)->web()->requests().empty());
+    // An address from the server that names a local file or a script is not loaded.
+    EXPECT_TRUE(open("file:///etc/passwd")->web()->requests().empty());
+    EXPECT_TRUE(open("javascript:alert(1)")->web()->requests().empty());
 }
 
 }  // namespace
