@@ -1,7 +1,7 @@
 #pragma once
-// The drugs of the library whose keyword (the initials of the pinyin words
-// of the name) contains the search text, without regard to case, in library
-// order. Each drug's keyword is computed once, when the screen is made. An
+// The drugs of the library whose keyword (the initials of the words of the
+// name's Latin transliteration) contains the search text, without regard to
+// case, in library order. Each drug's keyword is computed once, when the screen is made. An
 // empty text keeps the last results. A tap on a result opens the editor as
 // the index does (through the index's handler).
 

@@ -33,15 +33,23 @@ std::map<std::string, std::string> asMap(const platform::QueryItems& items) {
 }
 
 TEST_F(MedicationRecordsTest, DosesShowTheirCodesAsFractionsAndOtherValuesByTheirWholePart) {
-    const std::pair<std::optional<double>, std::string> cases[] = {
-        {9999, "0.5"}, {9998, "0.25"}, {2, "2"}, {1.5, "1"}, {0.5, "0"}, {std::nullopt, "0"}, {20, "20"}};
+    const std::pair<std::optional<double>, std::string> cases[] = {{9999, "0.5"}, {9998, "0.25"},
+                                                                   {2, "2"},      {1.5, "1"},
+                                                                   {0.5, "0"},    {-0.5, "0"},
+                                                                   {-2.5, "-2"},  {std::nullopt, "0"},
+                                                                   {20, "20"},    {1e20, "100000000000000000000"}};
     for (const auto& [dose, text] : cases) {
         EXPECT_EQ(MemberDrugModel::dosageText(dose), text) << dose.value_or(-1);
     }
     MemberDrugModel record;
+    record.pillsPerTime0 = 2;
+    record.pillsPerTime2 = 9998;
     record.pillsPerTime4 = 9999;
-    EXPECT_EQ(record.pillsPerTimeText(4), "0.5");
-    EXPECT_EQ(record.pillsPerTimeText(3), "0");
+    EXPECT_EQ(record.pillsPerTimeText0(), "2");
+    EXPECT_EQ(record.pillsPerTimeText1(), "0");
+    EXPECT_EQ(record.pillsPerTimeText2(), "0.25");
+    EXPECT_EQ(record.pillsPerTimeText3(), "0");
+    EXPECT_EQ(record.pillsPerTimeText4(), "0.5");
 }
 
 TEST_F(MedicationRecordsTest, EmptyReminderSlotsShowTheirDefaultsByTimesPerDay) {
@@ -64,11 +72,14 @@ TEST_F(MedicationRecordsTest, EmptyReminderSlotsShowTheirDefaultsByTimesPerDay) 
         {3, "07:05:00", 0, "07:05"},
         {3, "7 o'clock", 2, "7 o'clock"},
     };
+    using Shown = std::string (MemberDrugModel::*)() const;
+    const Shown slots[] = {&MemberDrugModel::remindTimeText0, &MemberDrugModel::remindTimeText1,
+                           &MemberDrugModel::remindTimeText2};
     for (const auto& c : cases) {
         MemberDrugModel record;
         record.timesPerDay = c.timesPerDay;
         if (c.stored) record.setRemindTime(c.slot, *c.stored);
-        EXPECT_EQ(record.remindTimeText(c.slot), c.shown) << c.slot << " " << c.stored.value_or("none");
+        EXPECT_EQ((record.*slots[c.slot])(), c.shown) << c.slot << " " << c.stored.value_or("none");
     }
 }
 
@@ -135,11 +146,15 @@ TEST_F(MedicationRecordsTest, TheRequestBodyCarriesTheMemberAndTheValuesButNever
     EXPECT_EQ(asMap(record.toDictionary())["patientDrugId"], "57");
 }
 
-TEST_F(MedicationRecordsTest, TheKeywordIsTheInitialsOfThePinyinWords) {
+// The words are those of the Latin transliteration of the whole name: a
+// Latin letter right after a character joins that character's syllable
+// (维生素C片 reads "wei sheng suC pian"), and other scripts become Latin too.
+TEST_F(MedicationRecordsTest, TheKeywordIsTheInitialsOfTheWordsOfTheLatinTransliteration) {
     const std::pair<std::string, std::string> cases[] = {{"阿莫西林胶囊", "AMXLJN"}, {"", "#"},
                                                          {"阿莫  西林", "AM#XL"},    {"999感冒灵颗粒", "9MLKL"},
-                                                         {"维生素C片", "WSSCP"},     {"VC银翘片", "VYQP"},
-                                                         {"B族维生素片", "BZWSSP"},  {"重庆", "CQ"}};
+                                                         {"维生素C片", "WSSP"},      {"VC银翘片", "VYQP"},
+                                                         {"B族维生素片", "BZWSSP"},  {"重庆", "CQ"},
+                                                         {"α-硫辛酸", "AXS"}};
     for (const auto& [name, keyword] : cases) {
         DrugModel drug;
         drug.drugName = name;

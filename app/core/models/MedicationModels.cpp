@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cmath>
 
-std::string DrugModel::keyword() const { return PinYinUtils::getWordInitials(drugName.value_or("")); }
+std::string DrugModel::keyword() const { return PinYinUtils::getInitials(drugName, true); }
 
 namespace {
 
@@ -43,8 +43,12 @@ std::string MemberDrugModel::dosageText(std::optional<double> dose) {
     if (!dose) return "0";
     if (*dose == kHalfDose) return "0.5";
     if (*dose == kQuarterDose) return "0.25";
-    if (!std::isfinite(*dose) || std::fabs(*dose) >= 9.2e18) return "0";
-    return std::to_string(static_cast<int64_t>(std::trunc(*dose)));
+    if (!std::isfinite(*dose)) return "0";
+    // Adding 0 turns the whole part of -0.5, -0, into 0.
+    const double whole = std::trunc(*dose) + 0.0;
+    std::array<char, 320> buffer{};
+    auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole, std::chars_format::fixed);
+    return error == std::errc() ? std::string(buffer.data(), end) : std::string("0");
 }
 
 std::string MemberDrugModel::pillsPerTimeText(int slot) const { return dosageText(pillsPerTime(slot)); }

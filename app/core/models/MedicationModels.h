@@ -15,9 +15,10 @@ struct DrugModel {
     std::optional<std::string> drugNo;
     std::optional<std::string> drugImgUrl;
 
-    // The first letters of the pinyin words of the name, upper case, joined
-    // (阿莫西林胶囊 gives AMXLJN), "#" for an empty word or an empty name.
-    // Computed at each call: a list that searches keeps it.
+    // The first letters, upper case, of the words of the name's Latin
+    // transliteration, joined (阿莫西林胶囊 gives AMXLJN, 维生素C片 WSSP);
+    // "#" for an empty word or no name. Computed at each call: a list that
+    // searches keeps it.
     std::string keyword() const;
 
     bool operator==(const DrugModel&) const = default;
@@ -62,15 +63,24 @@ struct MemberDrugModel {
     // no reminder times, nothing bought, no reminder; made by the signed-in
     // staff member (their own patient id) from the library (from type 3).
     void setDrug(const DrugModel& drug, int64_t type);
-    // "0.5" for 9999, "0.25" for 9998, else the whole part ("0" for none).
+    // "0.5" for 9999, "0.25" for 9998, else the whole part in decimal
+    // digits ("0" for none).
     static std::string dosageText(std::optional<double> dose);
     // The dose of slot 0 to 4 as text.
     std::string pillsPerTimeText(int slot) const;
+    std::string pillsPerTimeText0() const { return pillsPerTimeText(0); }
+    std::string pillsPerTimeText1() const { return pillsPerTimeText(1); }
+    std::string pillsPerTimeText2() const { return pillsPerTimeText(2); }
+    std::string pillsPerTimeText3() const { return pillsPerTimeText(3); }
+    std::string pillsPerTimeText4() const { return pillsPerTimeText(4); }
     // The reminder time of slot 0 to 2 as "HH:mm"; a slot without a time
     // shows its default: "08:00", then "18:00" for two times a day and
     // "13:00" otherwise, then "18:00". A stored text that is not "HH:mm:ss"
     // shows as it is.
     std::string remindTimeText(int slot) const;
+    std::string remindTimeText0() const { return remindTimeText(0); }
+    std::string remindTimeText1() const { return remindTimeText(1); }
+    std::string remindTimeText2() const { return remindTimeText(2); }
     std::optional<double> pillsPerTime(int slot) const;
     void setPillsPerTime(int slot, double dose);
     std::optional<std::string> remindTime(int slot) const;

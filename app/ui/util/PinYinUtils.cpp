@@ -142,15 +142,6 @@ std::string PinYinUtils::getFirstLetter(std::string_view text) {
     return toUtf8(icu::UnicodeString::fromUTF8(toPinyin(text)).tempSubString(0, firstCharacterUnits));
 }
 
-std::string PinYinUtils::getWordInitials(std::string_view text) {
-    if (text.empty()) return "#";
-    std::string initials;
-    for (const auto& word : String::split(toPinyin(text), " ")) {
-        initials += initialOf(icu::UnicodeString::fromUTF8(word));
-    }
-    return initials;
-}
-
 std::string PinYinUtils::getInitials(std::optional<std::string_view> text, bool all) {
     if (String::isNilOrEmpty(text)) {
         return "#";

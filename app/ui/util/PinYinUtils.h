@@ -27,10 +27,6 @@ public:
     // the initials of all its space-separated words, "#" for each empty word.
     // No text, the empty text or one without a Latin form gives "#".
     static std::string getInitials(std::optional<std::string_view> text, bool all);
-    // The first letters of the words of toPinyin(), joined: 阿莫西林胶囊 gives
-    // AMXLJN, 维生素C片 WSSCP; "#" for an empty word (two blanks in a row)
-    // and for the empty text.
-    static std::string getWordInitials(std::string_view text);
 
     // The order of sort keys made by toPinyin: two ASCII keys byte by byte
     // (a prefix first), others by the root Unicode collation.
