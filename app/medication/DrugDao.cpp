@@ -54,10 +54,13 @@ const std::string& DrugDao::createSql() const {
     return sql;
 }
 
-bool DrugDao::saveDrug(const DrugModel& drug) {
+int DrugDao::saveDrug(const DrugModel& drug) {
+    if (!db()->open()) return 0;
+    platform::Log::debug(drug.drugId.value_or(""));
     std::vector<SQLValue> arguments;
     setInsertArguments(drug, arguments);
-    return db()->open() && db()->executeUpdate(kInsert, arguments);
+    db()->executeUpdate(kInsert, arguments);
+    return 0;
 }
 
 ModelList<DrugModel> DrugDao::listAll() { return listAllExcept({}); }

@@ -24,8 +24,9 @@ public:
     DrugDao();
 
     const std::string& createSql() const;
-    // One row; false when it is refused (a drug id already stored).
-    bool saveDrug(const DrugModel& drug);
+    // One row, unless it is refused (a drug id already stored): refused or
+    // not, the answer is 0.
+    int saveDrug(const DrugModel& drug);
     // Every row in the table's order (the order of insertion).
     ModelList<DrugModel> listAll();
     // The same without the rows of the given drug ids (a missing id counts

@@ -53,19 +53,21 @@ void sortByPinyin(ModelList<DrugModel>& drugs) {
 ModelList<DrugModel> mergeDrugLibrary(DrugDao& dao, const ModelList<DrugModel>& reply,
                                       const std::string& currentVersion) {
     if (reply.empty()) return dao.listAll();
-    ModelList<DrugModel> merged;
     std::unordered_set<std::string> ids;
     ids.reserve(reply.size());
-    auto take = [&](const std::shared_ptr<DrugModel>& drug) {
-        if (ids.insert(drug->drugId.value_or("")).second) merged.push_back(drug);
-    };
-    merged.reserve(reply.size());
-    for (const auto& drug : reply) take(drug);
+    for (const auto& drug : reply) ids.insert(drug->drugId.value_or(""));
     // The rows the reply replaces are not read back at all.
     const auto kept = dao.listAllExcept(ids);
-    merged.reserve(merged.size() + kept.size());
-    for (const auto& drug : kept) take(drug);
-    sortByPinyin(merged);
+    ModelList<DrugModel> sorted = reply;
+    sorted.insert(sorted.end(), kept.begin(), kept.end());
+    sortByPinyin(sorted);
+    // Of the reply's copies of one drug id, the one that sorts first.
+    ModelList<DrugModel> merged;
+    merged.reserve(sorted.size());
+    ids.clear();
+    for (const auto& drug : sorted) {
+        if (ids.insert(drug->drugId.value_or("")).second) merged.push_back(drug);
+    }
     if (!dao.replaceAll(merged)) return dao.listAll();
     const std::string compact = DateUtils::toCompactDate(currentVersion);
     if (DateUtils::dateFromString(compact, "yyyyMMdd"))

@@ -22,12 +22,11 @@ void sortByPinyin(ModelList<DrugModel>& drugs);
 
 // Merges the reply's drugs into the table and answers the library as the
 // table then holds it. An empty reply changes nothing. Otherwise the reply's
-// drugs and the table's make one list, one per drug id (the reply's copy
-// wins, so a renamed drug shows its new name; of a drug id the reply holds
-// twice, its first copy), sorted by pinyin, which replaces the table in one
-// transaction. The reply's "currentVersion" ("yyyy-MM-dd") is stored as the
-// library's version only after the commit; a failed replacement keeps table
-// and version as they were.
+// drugs and the table's rows of other drug ids make one list sorted by
+// pinyin, one per drug id (the reply's copy wins over the table's, so a
+// renamed drug shows its new name; of a drug id the reply holds twice, the
+// copy that sorts first), which replaces the table in one transaction. The reply's "currentVersion" ("yyyy-MM-dd") is
+// stored as the library's version only after the commit; a failed replacement keeps table and version as they were.
 ModelList<DrugModel> mergeDrugLibrary(DrugDao& dao, const ModelList<DrugModel>& reply,
                                       const std::string& currentVersion);
 

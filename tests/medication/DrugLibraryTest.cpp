@@ -1,7 +1,8 @@
 // The drug library on the device: the table as made, rows in insertion
 // order, and the merge of a download: nothing for an empty reply, one row per
-// drug id with the reply's copy winning, pinyin order, the version stored
-// after the commit only, and a failing insert rolling everything back.
+// drug id with the reply's copy winning over the table's, pinyin order, the
+// version stored after the commit only, and a failing insert rolling
+// everything back.
 
 #include "app/medication/DrugDao.h"
 #include "app/medication/DrugLibrary.h"
@@ -40,7 +41,9 @@ protected:
     }
     DrugDao& dao() { return *DrugDao::sharedInstance(); }
     void fill(const ModelList<DrugModel>& drugs) {
-        for (const auto& d : drugs) ASSERT_TRUE(dao().saveDrug(*d));
+        const std::size_t before = dao().listAll().size();
+        for (const auto& d : drugs) EXPECT_EQ(dao().saveDrug(*d), 0);
+        ASSERT_EQ(dao().listAll().size(), before + drugs.size());
     }
 
     foundation_test::DataDirectory dataDirectory;
@@ -50,7 +53,7 @@ TEST_F(DrugLibraryTest, TheTableKeepsRowsInInsertionOrderAndRefusesASecondDrugId
     EXPECT_EQ(dao().createSql().size(), 183u);
     EXPECT_TRUE(dao().listAll().empty());
     fill({drug("3", "布洛芬片"), drug("1", "阿莫西林胶囊")});
-    EXPECT_FALSE(dao().saveDrug(*drug("3", "别的名字")));
+    EXPECT_EQ(dao().saveDrug(*drug("3", "别的名字")), 0);
     auto rows = dao().listAll();
     EXPECT_EQ(names(rows), (std::vector<std::string>{"布洛芬片", "阿莫西林胶囊"}));
     EXPECT_EQ(*rows[0], *drug("3", "布洛芬片"));
@@ -83,8 +86,9 @@ TEST_F(DrugLibraryTest, AMergeKeepsOneRowPerDrugInPinyinOrderWithTheReplysCopy) 
     auto library = medication::mergeDrugLibrary(
         dao(),
         {drug("1089", "复方甘草口服溶液"), drug("5", "白云山板蓝根颗粒"), drug("6", "舒乐安定片"),
-         drug("2", "阿莫西林胶囊"), drug("2", "阿莫西林胶囊（重复）"), drug("7", "VC银翘片")},
+         drug("2", "阿莫西林胶囊（重复）"), drug("2", "阿莫西林胶囊"), drug("7", "VC银翘片")},
         "2016-04-01");
+    // Of the reply's two copies of drug 2, the one that sorts first.
     EXPECT_EQ(names(library), (std::vector<std::string>{"999感冒灵颗粒", "阿莫西林胶囊", "白云山板蓝根颗粒",
                                                         "复方甘草口服溶液", "舒乐安定片", "VC银翘片"}));
     EXPECT_EQ(names(dao().listAll()), names(library));
@@ -109,8 +113,7 @@ TEST_F(DrugLibraryTest, AFailingInsertRollsBackTheWholeMergeAndKeepsTheVersion) 
     EXPECT_EQ(names(dao().listAll()), names(library));
     EXPECT_EQ(storedVersion(), "20160201");
     // The database is usable afterwards: no transaction was left open.
-    EXPECT_TRUE(dao().saveDrug(*drug("8", "奥美拉唑胶囊")));
-    EXPECT_EQ(dao().listAll().size(), 3u);
+    fill({drug("8", "奥美拉唑胶囊")});
 }
 
 }  // namespace
