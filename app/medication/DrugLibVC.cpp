@@ -82,7 +82,6 @@ void DrugLibVC::initView() {
     searchController->setSearchResultsUpdater(presenter);
     presenter_ = presenter;
     auto bar = searchController->searchBar();
-    bar->setPlaceholder("搜索药品（拼音首字母）");
     bar->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), kSearchBarHeight));
     if (bar->superview() != view()) view()->addSubview(bar);
 }

@@ -48,8 +48,8 @@ void MemberDrugCell::setData(const MemberDrugModel& record) {
     if (record.drugImgUrl) setImageWithURL(img, *record.drugImgUrl, UIImage::imageNamed("IcDrugDefault"));
 }
 
-void MemberDrugCell::setLineShown(bool shown) {
-    line->setBackgroundColor(shown ? ColorConstants::colorBg() : ColorConstants::color2());
-}
+void MemberDrugCell::removeLine() { line->setBackgroundColor(ColorConstants::color2()); }
+
+void MemberDrugCell::showLine() { line->setBackgroundColor(ColorConstants::colorBg()); }
 
 }  // namespace medication

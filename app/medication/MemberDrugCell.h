@@ -22,8 +22,10 @@ public:
         : UITableViewCell(platform::UITableViewCellStyle::Default, std::move(reuseIdentifier)) {}
 
     void setData(const MemberDrugModel& record);
-    // The last row shows no separator; the others show theirs.
-    void setLineShown(bool shown);
+    // The last row shows no separator: its line is painted white.
+    void removeLine();
+    // A row that is not the last shows its separator again.
+    void showLine();
 
     std::shared_ptr<platform::UIImageView> img;
     std::shared_ptr<HMLabel> labelName;

@@ -10,6 +10,7 @@
 #include "app/ui/LoadingView.h"
 #include "app/ui/controls/HMLabel.h"
 #include "app/ui/util/TextConstants.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
 
@@ -241,18 +242,22 @@ void MemberDrugDetailVC::rightBarButtonItemClickAction() {
     }
     saving_ = true;
     LoadingView::shareInstance()->showInView(view());
-    if (memberDrug->patientDrugId && !memberDrug->patientDrugId->empty())
+    if (memberDrug->patientDrugId)
         memberDrugBL->updateMemberDrugModel(*memberDrug);
     else
         memberDrugBL->saveMemberDrugModel(*memberDrug);
 }
 
 void MemberDrugDetailVC::saveMemberDrugModelFinished(const std::string& patientDrugId) {
+    Log::info(patientDrugId);
     memberDrug->patientDrugId = patientDrugId;
     saveFinished();
 }
 
-void MemberDrugDetailVC::updateMemberDrugModelFinished(const PublicResponseParams&) { saveFinished(); }
+void MemberDrugDetailVC::updateMemberDrugModelFinished(const PublicResponseParams&) {
+    Log::info("更新成功");
+    saveFinished();
+}
 
 void MemberDrugDetailVC::saveFinished() {
     saving_ = false;

@@ -54,7 +54,10 @@ std::shared_ptr<UITableViewCell> MemberDrugListVC::cellForRowAtIndexPath(UITable
         table.dequeueReusableCellWithIdentifier(MemberDrugCell::kIdentifier, indexPath));
     if (!cell) cell = MemberDrugCell::make(MemberDrugCell::kIdentifier);
     const auto row = static_cast<std::size_t>(indexPath.row);
-    cell->setLineShown(row + 1 < memberDrugList.size());
+    if (row + 1 == memberDrugList.size())
+        cell->removeLine();
+    else
+        cell->showLine();
     if (row < memberDrugList.size()) cell->setData(*memberDrugList[row]);
     cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
     return cell;

@@ -68,48 +68,57 @@ void MemberDrugTimeVC::initView() {
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT()));
     view()->addSubview(scrollView);
-    const std::int64_t sections = std::clamp<std::int64_t>(times, 1, 3);
+    // At most three times a day are shown; a record counting none shows only
+    // the first label.
+    const std::int64_t sections = std::clamp<std::int64_t>(times, 0, 3);
     scrollView->setContentSize(CGSizeMake(Constants::SCREEN_WIDTH(), kSectionHeight * static_cast<CGFloat>(sections)));
     const std::string* sectionTitles[] = {&TextConstants::firstTime(), &TextConstants::secondTime(),
                                           &TextConstants::thirdTime()};
-    std::weak_ptr<MemberDrugTimeVC> weakSelf = selfAs<MemberDrugTimeVC>();
-    for (int slot = 0; slot < sections; ++slot) {
-        const CGFloat top = kSectionHeight * slot;
+    auto sectionLabel = [this, sectionTitles](int slot) {
         auto label = std::make_shared<HMLabel>(FontConstants::font13(), ColorConstants::color4());
         label->setBackgroundColor(UIColor::clearColor());
         label->setTextAlignment(NSTextAlignment::Left);
         label->setText(*sectionTitles[slot]);
-        label->setFrame(CGRectMake(15, top, Constants::SCREEN_WIDTH() - 30, 20));
+        label->setFrame(CGRectMake(15, kSectionHeight * slot, Constants::SCREEN_WIDTH() - 30, 20));
         scrollView->addSubview(label);
-
-        buttonTime[static_cast<std::size_t>(slot)] =
-            getButtonView(true, top + 20, TextConstants::time(), memberDrug->remindTimeText(slot));
-        buttonTime[static_cast<std::size_t>(slot)]->addTarget(UIControlEvents::TouchUpInside, [weakSelf, slot] {
+    };
+    // The first label stands whatever the count.
+    sectionLabel(0);
+    std::shared_ptr<HMButton>* timeRows[] = {&buttonTime0, &buttonTime1, &buttonTime2};
+    std::shared_ptr<HMButton>* dosageRows[] = {&buttonDosage0, &buttonDosage1, &buttonDosage2};
+    std::weak_ptr<MemberDrugTimeVC> weakSelf = selfAs<MemberDrugTimeVC>();
+    for (int slot = 0; slot < sections; ++slot) {
+        if (slot > 0) sectionLabel(slot);
+        const CGFloat top = kSectionHeight * slot;
+        auto& time = *timeRows[slot];
+        time = getButtonView(kTimeRow, top + 20, memberDrug->remindTimeText(slot));
+        time->setTag(slot);
+        time->addTarget(UIControlEvents::TouchUpInside, [weakSelf, slot] {
             if (auto self = weakSelf.lock()) self->buttonTimeClickAction(slot);
         });
-        buttonDosage[static_cast<std::size_t>(slot)] =
-            getButtonView(false, top + 70, TextConstants::doseWithUnit(), memberDrug->pillsPerTimeText(slot));
-        buttonDosage[static_cast<std::size_t>(slot)]->addTarget(UIControlEvents::TouchUpInside, [weakSelf, slot] {
+        auto& dosage = *dosageRows[slot];
+        dosage = getButtonView(kDosageRow, top + 70, memberDrug->pillsPerTimeText(slot));
+        dosage->setTag(slot);
+        dosage->addTarget(UIControlEvents::TouchUpInside, [weakSelf, slot] {
             if (auto self = weakSelf.lock()) self->buttonDosageClickAction(slot);
         });
     }
 }
 
-std::shared_ptr<HMButton> MemberDrugTimeVC::getButtonView(bool timeRow, CGFloat top, const std::string& title,
-                                                          const std::string& content) {
+std::shared_ptr<HMButton> MemberDrugTimeVC::getButtonView(int kind, CGFloat top, const std::string& content) {
     const CGFloat width = Constants::SCREEN_WIDTH();
     auto button = std::make_shared<HMButton>();
     button->setBackgroundColor(ColorConstants::color2());
     button->setFrame(CGRectMake(0, top, width, 50));
     auto titleLabel = rowLabel(NSTextAlignment::Left);
-    titleLabel->setText(title);
+    titleLabel->setText(kind == kTimeRow ? TextConstants::time() : TextConstants::doseWithUnit());
     titleLabel->setFrame(CGRectMake(15, 0, width / 2 - 15, 50));
     button->addSubview(titleLabel);
     auto valueLabel = rowLabel(NSTextAlignment::Right);
     valueLabel->setText(content);
     valueLabel->setFrame(CGRectMake(width / 2, 0, width / 2 - 15, 50));
     button->addSubview(valueLabel);
-    if (timeRow) {
+    if (kind == kTimeRow) {
         auto line = std::make_shared<UIView>(CGRectMake(15, 49.5, width - 30, 0.5));
         line->setBackgroundColor(ColorConstants::colorBg());
         button->addSubview(line);

@@ -9,7 +9,6 @@
 #include "app/ui/controls/HMButton.h"
 #include "platform/ui/UIScrollView.h"
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,17 +41,26 @@ public:
     void buttonDosageClickAction(int slot);
     void buttonSaveClickAction();
 
+    // The kinds of row of getButtonView.
+    static constexpr int kTimeRow = 1;
+    static constexpr int kDosageRow = 2;
+
     std::shared_ptr<platform::UIScrollView> scrollView = std::make_shared<platform::UIScrollView>();
-    std::array<std::shared_ptr<HMButton>, 3> buttonTime;
-    std::array<std::shared_ptr<HMButton>, 3> buttonDosage;
+    // The time and dose rows of the first, second and third time of the day.
+    std::shared_ptr<HMButton> buttonTime0;
+    std::shared_ptr<HMButton> buttonTime1;
+    std::shared_ptr<HMButton> buttonTime2;
+    std::shared_ptr<HMButton> buttonDosage0;
+    std::shared_ptr<HMButton> buttonDosage1;
+    std::shared_ptr<HMButton> buttonDosage2;
     std::weak_ptr<MemberDrugDosageEditDelegate> memberDrugDosageEditDelegate;
     std::shared_ptr<MemberDrugModel> memberDrug;
 
 private:
     void initView();
     void reloadView();
-    std::shared_ptr<HMButton> getButtonView(bool timeRow, platform::CGFloat top, const std::string& title,
-                                            const std::string& content);
+    // A row of the kind (kTimeRow, kDosageRow) at the top, showing the content.
+    std::shared_ptr<HMButton> getButtonView(int kind, platform::CGFloat top, const std::string& content);
 };
 
 }  // namespace medication

@@ -158,18 +158,18 @@ TEST_F(MedicationScreensTest, TheEditorSetsTimesADayAndTheReminderScreenSetsDose
     auto times = std::dynamic_pointer_cast<MemberDrugTimeVC>(topScreen());
     ASSERT_TRUE(times);
     EXPECT_TRUE(driver.isShowing("第二次"));
-    driver.tap(times->buttonDosage[0]);
+    driver.tap(times->buttonDosage0);
     EXPECT_EQ(sheet<ActionSheetStringPicker>()->pickerView->selectedRowInComponent(0), 2);  // the dose 1
     pickInSheet(0);
-    driver.tap(times->buttonDosage[1]);
+    driver.tap(times->buttonDosage1);
     pickInSheet(1);
     EXPECT_EQ(times->memberDrug->pillsPerTime0, 9998);
     EXPECT_EQ(times->memberDrug->pillsPerTime1, 9999);
-    driver.tap(times->buttonDosage[1]);
+    driver.tap(times->buttonDosage1);
     EXPECT_EQ(sheet<ActionSheetStringPicker>()->pickerView->selectedRowInComponent(0), 1);
     pickInSheet(21);
     EXPECT_EQ(times->memberDrug->pillsPerTime1, 20);
-    driver.tap(times->buttonTime[0]);
+    driver.tap(times->buttonTime0);
     auto clock = sheet<ActionSheetDatePicker>();
     ASSERT_TRUE(clock);
     auto date = DateUtils::dateFromString("07:05", "HH:mm");
@@ -183,7 +183,7 @@ TEST_F(MedicationScreensTest, TheEditorSetsTimesADayAndTheReminderScreenSetsDose
     EXPECT_EQ(doseLines(editor), (std::vector<std::string>{"08:00/0单位", "18:00/0单位"}));
     driver.tap(editor->dosageView);
     times = std::dynamic_pointer_cast<MemberDrugTimeVC>(topScreen());
-    driver.tap(times->buttonDosage[1]);
+    driver.tap(times->buttonDosage1);
     pickInSheet(1);
     driver.tap("保存");
     EXPECT_EQ(topScreen(), editor);
@@ -215,8 +215,42 @@ TEST_F(MedicationScreensTest, ValuesOutsideThePickersOpenOnTheNearestRow) {
     driver.tap(sheet<ActionSheetStringPicker>()->buttonCancel);
     driver.tap(editor->dosageView);
     auto times = std::dynamic_pointer_cast<MemberDrugTimeVC>(topScreen());
-    driver.tap(times->buttonDosage[0]);
+    driver.tap(times->buttonDosage0);
     EXPECT_EQ(sheet<ActionSheetStringPicker>()->pickerView->selectedRowInComponent(0), 21);
+}
+
+// The reminder screen shows one section per time of the day, three at most;
+// its first label stands even for a record that counts no time.
+TEST_F(MedicationScreensTest, TheReminderScreenHasASectionPerTimeOfTheDay) {
+    struct Case {
+        std::int64_t timesPerDay;
+        std::vector<std::string> labels;
+        double contentHeight;
+    };
+    const Case cases[] = {
+        {0, {"第一次"}, 0},
+        {1, {"第一次"}, 120},
+        {2, {"第一次", "第二次"}, 240},
+        {3, {"第一次", "第二次", "第三次"}, 360},
+        {5, {"第一次", "第二次", "第三次"}, 360},
+    };
+    for (const auto& c : cases) {
+        auto record = std::make_shared<MemberDrugModel>();
+        record->timesPerDay = c.timesPerDay;
+        auto times = std::make_shared<MemberDrugTimeVC>();
+        times->memberDrug = record;
+        times->view();
+        std::vector<std::string> labels;
+        int rows = 0;
+        for (const auto& view : times->scrollView->subviews()) {
+            if (auto label = std::dynamic_pointer_cast<platform::UILabel>(view)) labels.push_back(label->text());
+            if (std::dynamic_pointer_cast<HMButton>(view)) ++rows;
+        }
+        EXPECT_EQ(labels, c.labels) << c.timesPerDay;
+        EXPECT_EQ(rows, 2 * static_cast<int>(c.labels.size()) * (c.timesPerDay > 0)) << c.timesPerDay;
+        EXPECT_EQ(times->scrollView->contentSize().height, c.contentHeight) << c.timesPerDay;
+        EXPECT_EQ(static_cast<bool>(times->buttonTime0), c.timesPerDay > 0) << c.timesPerDay;
+    }
 }
 
 TEST_F(MedicationScreensTest, ANewEntryIsSavedOnceKeepsItsIdAndIsThenUpdated) {
@@ -241,7 +275,10 @@ TEST_F(MedicationScreensTest, ANewEntryIsSavedOnceKeepsItsIdAndIsThenUpdated) {
     auto list = std::dynamic_pointer_cast<MemberDrugListVC>(topScreen());
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(rows(list).front(), "阿莫西林胶囊 2次/天 —");
+    // Every row but the last shows its separator, whichever cell showed the
+    // last row before.
+    EXPECT_EQ(rows(list), (std::vector<std::string>{"阿莫西林胶囊 2次/天 —", "拍照 2次/天 —", "阿莫西林胶囊 1次/天 —",
+                                                    "二甲双胍片 3次/天"}));
     EXPECT_TRUE(driver.isShowing("用药信息已保存"));
 
     // A second "完成" on the same record changes it instead of adding one.
@@ -329,7 +366,12 @@ TEST_F(MedicationScreensTest, EachScreenShowsItsTitlesValuesAndButtons) {
     driver.back();
     driver.tap("添加");
     ASSERT_TRUE(waitForReplies());
-    expectShowing({"添加用药", "搜索药品（拼音首字母）", "6", "6542片", "9", "999感冒灵颗粒", "A", "阿莫西林胶囊"});
+    expectShowing({"添加用药", "6", "6542片", "9", "999感冒灵颗粒", "A", "阿莫西林胶囊"});
+    // The search bar above the index holds no text of its own.
+    auto library = std::dynamic_pointer_cast<DrugLibVC>(topScreen());
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->searchController->searchBar()->placeholder(), "");
+    EXPECT_EQ(library->searchController->searchBar()->superview(), library->view());
 }
 
 // The walk's steps from the medication list on (scripts/walks/medication.txt,
