@@ -74,7 +74,7 @@ std::shared_ptr<platform::UIImage> code128Image(const std::string& text, platfor
     symbol->symbology = BARCODE_CODE128;
     symbol->input_mode = DATA_MODE;
     symbol->show_hrt = 0;
-    symbol->whitespace_width = 10;
+    symbol->whitespace_width = 7;
     const int result = ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
                                                   static_cast<int>(bytes.size()), 0);
     if (result >= ZINT_ERROR || !symbol->bitmap || symbol->bitmap_width <= 0 || symbol->bitmap_height <= 0) {

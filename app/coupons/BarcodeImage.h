@@ -1,6 +1,6 @@
 #pragma once
 // Code 128 bar codes with zint: the text's ISO Latin-1 bytes (a character
-// without a Latin-1 form becomes "?", never a failure), quiet zones of ten
+// without a Latin-1 form becomes "?", never a failure), quiet zones of seven
 // modules on either side, no text under the bars, drawn black on white and
 // stretched to exactly the size asked for (two independent factors).
 

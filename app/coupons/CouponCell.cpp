@@ -1,7 +1,5 @@
 #include "app/coupons/CouponCell.h"
 
-#include "app/coupons/CouponRecords.h"
-
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
@@ -55,7 +53,7 @@ void CouponCell::layout() {
 void CouponCell::configureCell(const std::shared_ptr<CouponDetailModel>& coupon) {
     if (!coupon) return;
     coupon_ = coupon;
-    const bool canUse = coupons::usable(*coupon);
+    const bool canUse = coupon->usable();
     std::weak_ptr<CouponCell> weakSelf = selfAs<CouponCell>();
     auto placeholder = UIImage::imageNamed("IcCouponDefault");
     setImageWithURL(imageCoupon, coupon->couponImgUrl.value_or(""), placeholder,
@@ -66,9 +64,9 @@ void CouponCell::configureCell(const std::shared_ptr<CouponDetailModel>& coupon)
                         if (picture && picture != placeholder) self->imageCoupon->setImage(getGrayImage(*picture));
                     });
     labelCouponName->setText(coupon->couponName.value_or(""));
-    labelValidityDate->setText(getValidityDateDisplayContent(*coupon));
+    labelValidityDate->setText(coupon->getValidityDateDisplayContent());
     if (!canUse) labelCouponName->setTextColor(ColorConstants::color4());
-    if (coupon->state == kStateUsed) {
+    if (coupon->state == CouponDetailModel::kStateUsed) {
         imageState->setImage(UIImage::imageNamed("IcCouponUsed"));
     } else if (coupon->expired == true) {
         imageState->setImage(UIImage::imageNamed("IcCouponExpired"));

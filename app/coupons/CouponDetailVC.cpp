@@ -2,7 +2,6 @@
 
 #include "app/coupons/CouponButtons.h"
 
-#include "app/coupons/CouponRecords.h"
 #include "app/coupons/CouponVerificationVC.h"
 #include "app/screens/WebVC.h"
 #include "app/ui/ColorConstants.h"
@@ -55,7 +54,7 @@ void CouponDetailVC::initTopBox() {
 
     labelValidityDate = std::make_shared<HMLabel>(uifont::font4(), ColorConstants::color2());
     labelValidityDate->setTextAlignment(NSTextAlignment::Center);
-    labelValidityDate->setText(detailValidityLine(*couponDetail));
+    labelValidityDate->setText(couponDetail->validityText("yyyy-M-d"));
     root->addSubview(labelValidityDate);
     labelValidityDate->constraints().left(root->leftAnchor()).width(W).bottom(mask->topAnchor(), -25);
 }

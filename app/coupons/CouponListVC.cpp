@@ -2,7 +2,6 @@
 
 #include "app/coupons/CouponCell.h"
 #include "app/coupons/CouponDetailVC.h"
-#include "app/coupons/CouponRecords.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
@@ -156,7 +155,7 @@ std::optional<CGFloat> CouponListVC::heightForRowAtIndexPath(UITableView&, NSInd
 void CouponListVC::didSelectRowAtIndexPath(UITableView& table, NSIndexPath indexPath) {
     table.deselectRowAtIndexPath(indexPath, false);
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (row < dataCoupon.size() && usable(*dataCoupon[row])) openDetail(dataCoupon[row]);
+    if (row < dataCoupon.size() && dataCoupon[row]->usable()) openDetail(dataCoupon[row]);
 }
 
 void CouponListVC::openDetail(const std::shared_ptr<CouponDetailModel>& coupon) {

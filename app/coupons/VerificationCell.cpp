@@ -1,7 +1,5 @@
 #include "app/coupons/VerificationCell.h"
 
-#include "app/coupons/CouponRecords.h"
-
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
@@ -51,7 +49,7 @@ void VerificationCell::configureCell(const std::shared_ptr<VerificationModel>& v
     if (!verification) return;
     labelCouponName->setText(verification->couponName.value_or(""));
     labelDate->setText(verification->createDate.value_or(""));
-    labelCouponId->setText(formattedCouponId(*verification));
+    labelCouponId->setText(verification->formattedCouponId());
 }
 
 void VerificationCell::removeLine() { line->setBackgroundColor(ColorConstants::color2()); }

@@ -1,7 +1,5 @@
 #include "app/coupons/VerificationDetailVC.h"
 
-#include "app/coupons/CouponRecords.h"
-
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
@@ -17,6 +15,10 @@ void VerificationDetailVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::verificationHistory());
     if (!verificationModel) verificationModel = std::make_shared<VerificationModel>();
+    initView();
+}
+
+void VerificationDetailVC::initView() {
     view()->setBackgroundColor(ColorConstants::color2());
     initTopBox();
     initImageReceipt();
@@ -35,7 +37,7 @@ void VerificationDetailVC::initTopBox() {
         TextConstants::time() + "：" + used.createDate.value_or(""),
         TextConstants::couponName() + "：" + used.couponName.value_or(""),
         TextConstants::tabMember() + "：" + used.userName.value_or(""),
-        TextConstants::coupon() + "ID：" + formattedCouponId(used),
+        TextConstants::coupon() + "ID：" + used.formattedCouponId(),
     };
     std::shared_ptr<UIView> below;
     for (const std::string& text : lines) {

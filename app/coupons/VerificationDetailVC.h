@@ -20,6 +20,7 @@ public:
     std::shared_ptr<VerificationModel> verificationModel;
 
 private:
+    void initView();
     void initTopBox();
     void initImageReceipt();
 };

@@ -27,8 +27,10 @@ void VerificationHistoryVC::viewDidLoad() {
             if (auto self = weakSelf.lock()) self->dataVerification.clear();
         });
     paging->loadFirstPage();
-    paging->attach(tableView);
+    setupRefresh();
 }
+
+void VerificationHistoryVC::setupRefresh() { paging->attach(tableView); }
 
 void VerificationHistoryVC::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);

@@ -46,6 +46,8 @@ private:
     void initView();
     void initTopBox();
     void initTableView();
+    // The pull-down and the pull-up of the list.
+    void setupRefresh();
 };
 
 }  // namespace coupons

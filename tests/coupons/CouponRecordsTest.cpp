@@ -1,17 +1,14 @@
-// What the screens derive from the coupon records (whether a coupon can be
+// What the coupon records answer of themselves (whether a coupon can be
 // used, the validity lines, the verified coupon's number) and the Code 128
 // bar code, read back with the code reader.
 
 #include "app/coupons/BarcodeImage.h"
-#include "app/coupons/CouponRecords.h"
 #include "app/coupons/CouponVerificationVC.h"
 #include "app/devices/CodeReader.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using coupons::usable;
 
 CouponDetailModel coupon(std::optional<std::int64_t> state, std::optional<bool> begun, std::optional<bool> expired) {
     CouponDetailModel record;
@@ -36,7 +33,7 @@ TEST(CouponRecordsTest, UsableOnlyWhenHeldAndWithinItsValidity) {
              Case{1, std::nullopt, std::nullopt, true},
              Case{0, true, false, false},
          }) {
-        EXPECT_EQ(usable(coupon(c.state, c.begun, c.expired)), c.usable)
+        EXPECT_EQ(coupon(c.state, c.begun, c.expired).usable(), c.usable)
             << c.state.value_or(-1) << " " << c.begun.value_or(false) << " " << c.expired.value_or(false);
     }
 }
@@ -58,8 +55,8 @@ TEST(CouponRecordsTest, TheListWritesTheDaysWithPointsAndTheDetailWithDashes) {
         CouponDetailModel record;
         record.validityFromDate = c.from;
         record.validityToDate = c.to;
-        EXPECT_EQ(coupons::getValidityDateDisplayContent(record), c.list);
-        EXPECT_EQ(coupons::detailValidityLine(record), c.detail);
+        EXPECT_EQ(record.getValidityDateDisplayContent(), c.list);
+        EXPECT_EQ(record.validityText("yyyy-M-d"), c.detail);
     }
 }
 
@@ -80,7 +77,7 @@ TEST(CouponRecordsTest, TheCouponNumberIsSplitAfterItsFourthCharacter) {
          }) {
         VerificationModel record;
         record.couponId = c.couponId;
-        EXPECT_EQ(coupons::formattedCouponId(record), c.shown) << c.couponId.value_or("(none)");
+        EXPECT_EQ(record.formattedCouponId(), c.shown) << c.couponId.value_or("(none)");
     }
 }
 

@@ -1,9 +1,7 @@
-#include "app/coupons/CouponRecords.h"
+#include "app/core/models/CouponModels.h"
 
 #include "app/ui/util/DateUtils.h"
 #include "app/ui/util/TextConstants.h"
-
-namespace coupons {
 
 namespace {
 
@@ -13,11 +11,6 @@ std::string dayText(const std::optional<std::string>& day, std::string_view dayF
     const std::string received = day.value_or("");
     const std::string converted = DateUtils::convertFormat(received, kServerDay, dayFormat);
     return converted.empty() ? received : converted;
-}
-
-std::string validityLine(const CouponDetailModel& coupon, std::string_view dayFormat) {
-    return TextConstants::validity() + "：" + dayText(coupon.validityFromDate, dayFormat) + "-" +
-           dayText(coupon.validityToDate, dayFormat);
 }
 
 // The byte length of the first `count` UTF-8 characters of the text, or npos
@@ -34,19 +27,20 @@ std::size_t prefixBytes(const std::string& text, std::size_t count) {
 
 }  // namespace
 
-bool usable(const CouponDetailModel& coupon) {
-    return coupon.state == kStateHeld && coupon.afterValidityFromDate != false && coupon.expired != true;
+bool CouponDetailModel::usable() const {
+    return state == kStateHeld && afterValidityFromDate != false && expired != true;
 }
 
-std::string getValidityDateDisplayContent(const CouponDetailModel& coupon) { return validityLine(coupon, "yyyy.M.d"); }
+std::string CouponDetailModel::getValidityDateDisplayContent() const { return validityText("yyyy.M.d"); }
 
-std::string detailValidityLine(const CouponDetailModel& coupon) { return validityLine(coupon, "yyyy-M-d"); }
+std::string CouponDetailModel::validityText(std::string_view dayFormat) const {
+    return TextConstants::validity() + "：" + dayText(validityFromDate, dayFormat) + "-" +
+           dayText(validityToDate, dayFormat);
+}
 
-std::string formattedCouponId(const VerificationModel& verification) {
-    const std::string number = verification.couponId.value_or("");
+std::string VerificationModel::formattedCouponId() const {
+    const std::string number = couponId.value_or("");
     const std::size_t split = prefixBytes(number, 4);
     if (split == std::string::npos) return number;
     return number.substr(0, split) + "-" + number.substr(split);
 }
-
-}  // namespace coupons
