@@ -77,9 +77,7 @@ void RankVC::addRightBarButtonItemWithImage(const std::shared_ptr<UIImage>& imag
 
 void RankVC::initView() {
     scrollView = std::make_shared<UIScrollView>();
-    // Down to the screen's bottom edge under the navigation bar, so that the
-    // whole-list button stays in reach on the 3.5-inch screen.
-    scrollView->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::CONTENT_HEIGHT()));
+    scrollView->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::SCREEN_HEIGHT()));
     scrollView->setContentSize(CGSizeMake(Constants::SCREEN_WIDTH(), 520));
     view()->addSubview(scrollView);
     initTopView();
@@ -120,7 +118,7 @@ void RankVC::initTopView() {
 std::string RankVC::cacheKey() const { return std::to_string(selectedType) + dateMethod; }
 
 void RankVC::reloadData() {
-    LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
+    LoadingView::shareInstance()->showInView(view());
     auto cached = dictTotal.find(cacheKey());
     if (cached != dictTotal.end()) {
         dictCurrent = cached->second;

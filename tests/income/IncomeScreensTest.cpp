@@ -504,6 +504,52 @@ TEST_F(RankScreenTest, StoresAndStaffByPeriodWithTheOwnPlaceAndTheShortRanking) 
     EXPECT_EQ(grey, 1);
 }
 
+// The rankings scroll as high as the screen, and the loading overlay covers
+// them from the first request on.
+TEST_F(RankScreenTest, TheRankingsScrollAsHighAsTheScreenUnderAnOverlayShownAtOnce) {
+    auto screen = std::make_shared<RankVC>();
+    open(screen);
+    EXPECT_TRUE(LoadingView::shareInstance()->isShowing());
+    EXPECT_EQ(screen->scrollView->frame(),
+              platform::CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::SCREEN_HEIGHT()));
+    EXPECT_EQ(screen->scrollView->contentSize().height, 520);
+    ASSERT_TRUE(waitFor([&] { return screen->dictCurrent.has_value(); }));
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    driver.tap("本周");
+    EXPECT_TRUE(LoadingView::shareInstance()->isShowing());
+    ASSERT_TRUE(waitForReplies());
+}
+
+// A ranking that cannot be had: a refused reply ends the overlay at once with
+// its toast; after a failed connection the overlay stays until its own
+// time-out ends it with "请求超时". Nothing is shown or kept.
+TEST_F(RankScreenTest, AFailedRankingLeavesTheOverlayToItsTimeOutOnlyWithoutAConnection) {
+    for (const bool connectionFails : {false, true}) {
+        SCOPED_TRACE(connectionFails ? "without a connection" : "refused");
+        if (connectionFails)
+            server.reset();
+        else
+            sandboxRows("DELETE FROM sign_ins");
+        auto screen = std::make_shared<RankVC>();
+        open(screen);
+        ASSERT_TRUE(waitForReplies());
+        EXPECT_EQ(driver.isShowing("网络错误"), connectionFails);
+        EXPECT_EQ(LoadingView::shareInstance()->isShowing(), connectionFails);
+        bool timedOut = false;
+        for (int step = 0; step < 24 && !timedOut; ++step) {
+            driver.wait(0.5);
+            timedOut = driver.isShowing("请求超时");
+        }
+        EXPECT_EQ(timedOut, connectionFails);
+        EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+        EXPECT_FALSE(screen->dictCurrent);
+        EXPECT_TRUE(screen->dictTotal.empty());
+        EXPECT_FALSE(screen->bottomBox);
+        navigation->popToRootViewControllerAnimated(false);
+        driver.settle();
+    }
+}
+
 TEST_F(RankScreenTest, ALateAnswerAfterASwitchIsNotShownUnderTheNewSelection) {
     auto screen = openRanks();
     const auto monthPlaces = screen->dictCurrent->places;
