@@ -22,8 +22,11 @@ public:
 
 // Cipher types 0 none, 1 AES-128 counter mode, 2 AES-256 counter mode;
 // authentication types 0 none, 3 HMAC-SHA1; security levels 1 encryption
-// only, 3 encryption and authentication; the tag length 0 for an 80-bit
-// tag, 1 for a 32-bit tag. The key is Base64 text of the master key and salt.
+// only, 3 encryption and authentication. The tag length is chosen by a
+// selector, 0 for an 80-bit tag and 1 for a 32-bit tag: sending reads it
+// from the authentication key length, receiving from the authentication tag
+// length with AES-128 and from the authentication key length with AES-256.
+// The key is Base64 text of the master key and salt.
 class VoEEncryption {
 public:
     virtual ~VoEEncryption() = default;
@@ -41,7 +44,17 @@ public:
     virtual int KwbSrtpShutdown(int channel) = 0;
 };
 
-class SrtpModule : public VoEEncryption, public Encryption {};
+// The voice engine's processing-module side: the module has nothing to do
+// on the engine's process thread.
+class ProcessingModule {
+public:
+    virtual ~ProcessingModule() = default;
+    virtual int ChangeUniqueId(int moduleId) = 0;
+    virtual int TimeUntilNextProcess() = 0;
+    virtual int Process() = 0;
+};
+
+class SrtpModule : public ProcessingModule, public VoEEncryption, public Encryption {};
 
 // Room an encrypted packet needs beyond its clear length.
 constexpr std::size_t kSrtpMaxOverhead = 16 + 128 + 4;

@@ -2,6 +2,7 @@
 
 #include <srtp2/srtp.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ VoeEncrySrtp::~VoeEncrySrtp() {
     releaseSession();
 }
 
+int VoeEncrySrtp::ChangeUniqueId(int) { return 0; }
+int VoeEncrySrtp::TimeUntilNextProcess() { return 0; }
+int VoeEncrySrtp::Process() { return 0; }
 int VoeEncrySrtp::Release() { return 0; }
 
 int VoeEncrySrtp::RegisterExternalEncryption(int, Encryption&) {
@@ -104,25 +108,26 @@ bool VoeEncrySrtp::hasSession() const {
 int VoeEncrySrtp::selectSuite(int cipherType, int authType, int tagSelector, int level) {
     if (authType == 3 && level == 3 && (cipherType == 1 || cipherType == 2) && (tagSelector == 0 || tagSelector == 1))
         return (cipherType == 1 ? 1 : 3) + tagSelector;
-    if (level == 1 && authType == 0 && cipherType == 1) return 5;
-    if (cipherType == 0 && authType == 3 && tagSelector == 0) return 6;
+    if (level == 1 && authType == 0) return 5;
+    if (cipherType == 0) return 6;
     return 0;
 }
 
 int VoeEncrySrtp::EnableSRTPSend(int, int cipherType, int cipherKeyLength, int authType, int authKeyLength,
                                  int authTagLength, int level, const char* key, std::uint32_t ssrc) {
-    return enable(Direction::Send, cipherType, cipherKeyLength, authType, authKeyLength, authTagLength, level, key,
-                  ssrc);
+    return enable(Direction::Send, cipherType, cipherKeyLength, authType, authKeyLength, authTagLength, authKeyLength,
+                  level, key, ssrc);
 }
 
 int VoeEncrySrtp::EnableSRTPReceive(int, int cipherType, int cipherKeyLength, int authType, int authKeyLength,
                                     int authTagLength, int level, const char* key) {
-    return enable(Direction::Receive, cipherType, cipherKeyLength, authType, authKeyLength, authTagLength, level, key,
-                  0);
+    const int tagSelector = cipherType == 2 ? authKeyLength : authTagLength;
+    return enable(Direction::Receive, cipherType, cipherKeyLength, authType, authKeyLength, authTagLength, tagSelector,
+                  level, key, 0);
 }
 
 int VoeEncrySrtp::enable(Direction direction, int cipherType, int cipherKeyLength, int authType, int authKeyLength,
-                         int authTagLength, int level, const char* key, std::uint32_t ssrc) {
+                         int authTagLength, int tagSelector, int level, const char* key, std::uint32_t ssrc) {
     const bool send = direction == Direction::Send;
     if (send) {
         writeTrace(trace_, kTraceDebug,
@@ -135,8 +140,7 @@ int VoeEncrySrtp::enable(Direction direction, int cipherType, int cipherKeyLengt
                    "level=%d\n",
                    cipherType, cipherKeyLength, authType, authKeyLength, authTagLength, level);
     }
-    // Both directions read the tag length from the tag length argument.
-    const int suite = selectSuite(cipherType, authType, authTagLength, level);
+    const int suite = selectSuite(cipherType, authType, tagSelector, level);
     if (suite == 0) {
         writeTrace(trace_, kTraceError, "ERROR: NOT SUPPORT!\n");
         return -1;
@@ -216,6 +220,12 @@ int VoeEncrySrtp::KwbSrtpInit(int) {
     const srtp_err_status_t status = srtp_init();
     if (status != srtp_err_status_ok) {
         writeTrace(trace_, kTraceError, "Couldn't initialize SRTP library.");
+        srtp_install_log_handler(
+            [](srtp_log_level_t, const char* message, void*) {
+                std::fputs(message, stdout);
+                std::fputc('\n', stdout);
+            },
+            nullptr);
         return static_cast<int>(status);
     }
     g_libraryStarts = 1;

@@ -24,6 +24,9 @@ public:
     VoeEncrySrtp(int moduleId, Trace trace);
     ~VoeEncrySrtp() override;
 
+    int ChangeUniqueId(int moduleId) override;
+    int TimeUntilNextProcess() override;
+    int Process() override;
     int Release() override;
     int RegisterExternalEncryption(int channel, Encryption& transform) override;
     int DeRegisterExternalEncryption(int channel) override;
@@ -56,7 +59,7 @@ private:
     // The suite for these numbers (1 to 6), or 0 when none fits.
     static int selectSuite(int cipherType, int authType, int tagSelector, int level);
     int enable(Direction direction, int cipherType, int cipherKeyLength, int authType, int authKeyLength,
-               int authTagLength, int level, const char* key, std::uint32_t ssrc);
+               int authTagLength, int tagSelector, int level, const char* key, std::uint32_t ssrc);
     int addStream(Direction direction, int suite, const char* key, std::uint32_t ssrc) REQUIRES(mutex_);
     void releaseSession() REQUIRES(mutex_);
     enum class Operation { Protect, Unprotect, ProtectRtcp, UnprotectRtcp };

@@ -58,43 +58,48 @@ std::vector<std::uint8_t> rtpPacket(std::uint16_t sequence, std::uint32_t ssrc) 
 
 }  // namespace
 
-TEST_F(SrtpModuleTest, SuitesAreChosenByOneRuleForBothDirections) {
+TEST_F(SrtpModuleTest, SuitesAreChosenFromTheNumbersWithTheTagSelectorOfEachDirection) {
     struct Case {
         const char* name;
         Numbers numbers;
         int keyBytes;
-        int suite;  // 0: refused
+        int sendSuite;  // 0: refused
+        int receiveSuite;
     };
     const std::vector<Case> cases = {
-        {"AES-128, 80-bit tag", {1, 16, 3, 20, 0, 3}, 30, 1},
-        {"AES-128, 32-bit tag", {1, 16, 3, 20, 1, 3}, 30, 2},
-        {"AES-256, 80-bit tag", {2, 32, 3, 20, 0, 3}, 46, 3},
-        {"AES-256, 32-bit tag", {2, 32, 3, 20, 1, 3}, 46, 4},
-        {"AES-128 without authentication", {1, 16, 0, 0, 0, 1}, 30, 5},
-        {"authentication only", {0, 0, 3, 20, 0, 3}, 30, 6},
-        {"tag selector 2", {1, 16, 3, 20, 2, 3}, 30, 0},
-        {"no authentication needs AES-128", {2, 32, 0, 0, 0, 1}, 46, 0},
-        {"no cipher needs authentication", {0, 0, 0, 0, 0, 1}, 30, 0},
-        {"no cipher with a 32-bit tag", {0, 0, 3, 20, 1, 3}, 30, 0},
-        {"the key length argument is no tag selector", {1, 16, 3, 1, 0, 3}, 30, 1},
+        {"AES-128, 80-bit tag", {1, 16, 3, 0, 0, 3}, 30, 1, 1},
+        {"AES-128, 32-bit tag", {1, 16, 3, 1, 1, 3}, 30, 2, 2},
+        {"AES-256, 80-bit tag", {2, 32, 3, 0, 0, 3}, 46, 3, 3},
+        {"AES-256, 32-bit tag", {2, 32, 3, 1, 1, 3}, 46, 4, 4},
+        {"AES-128 without authentication", {1, 16, 0, 0, 0, 1}, 30, 5, 5},
+        {"no authentication at level 1 whatever the cipher", {2, 32, 0, 0, 0, 1}, 30, 5, 5},
+        {"no authentication and no cipher at level 1", {0, 0, 0, 0, 0, 1}, 30, 5, 5},
+        {"no cipher: authentication only", {0, 0, 3, 0, 0, 3}, 30, 6, 6},
+        {"no cipher whatever the tag", {0, 0, 3, 1, 1, 3}, 30, 6, 6},
+        {"tag selector 2", {1, 16, 3, 2, 2, 3}, 30, 0, 0},
+        {"AES-128: the key length selects when sending, the tag length when receiving", {1, 16, 3, 1, 0, 3}, 30, 2, 1},
+        {"AES-256: the key length selects both ways", {2, 32, 3, 1, 0, 3}, 46, 4, 4},
+        {"a key length of 20 is no selector for sending", {1, 16, 3, 20, 0, 3}, 30, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Numbers& n = c.numbers;
         const std::string key = keyOf(static_cast<std::size_t>(c.keyBytes));
-        VoeEncrySrtp module(3, recorder());
+        VoeEncrySrtp sending(3, recorder());
+        VoeEncrySrtp receiving(4, recorder());
         traces.clear();
-        const int send =
-            module.EnableSRTPSend(0, n.cipher, n.cipherKey, n.auth, n.authKey, n.tag, n.level, key.c_str(), 1234);
-        const int receive =
-            module.EnableSRTPReceive(0, n.cipher, n.cipherKey, n.auth, n.authKey, n.tag, n.level, key.c_str());
-        EXPECT_EQ(send, c.suite == 0 ? -1 : 0);
-        EXPECT_EQ(receive, send);
-        if (c.suite == 0) {
-            EXPECT_TRUE(traced("4 ERROR: NOT SUPPORT!\n"));
-            EXPECT_FALSE(module.hasSession());
-        } else {
-            EXPECT_EQ(module.suite(), c.suite);
+        EXPECT_EQ(sending.EnableSRTPSend(0, n.cipher, n.cipherKey, n.auth, n.authKey, n.tag, n.level, key.c_str(), 1234),
+                  c.sendSuite == 0 ? -1 : 0);
+        EXPECT_EQ(receiving.EnableSRTPReceive(0, n.cipher, n.cipherKey, n.auth, n.authKey, n.tag, n.level, key.c_str()),
+                  c.receiveSuite == 0 ? -1 : 0);
+        for (auto [module, suite] : {std::pair{&sending, c.sendSuite}, std::pair{&receiving, c.receiveSuite}}) {
+            if (suite == 0) {
+                EXPECT_TRUE(traced("4 ERROR: NOT SUPPORT!\n"));
+                EXPECT_FALSE(module->hasSession());
+                EXPECT_EQ(module->suite(), 1) << "a refused enable keeps the suite";
+            } else {
+                EXPECT_EQ(module->suite(), suite);
+            }
         }
     }
 }
@@ -105,10 +110,12 @@ TEST_F(SrtpModuleTest, KeysMustDecodeToTheSuitesLength) {
         std::size_t keyBytes;
         bool accepted;
     };
+    // The authentication-only suite takes a whole master key and salt too:
+    // libsrtp derives its keys from 30 bytes, so an empty key is refused.
     const std::vector<Case> cases = {
-        {{1, 16, 3, 20, 0, 3}, 30, true},  {{1, 16, 3, 20, 1, 3}, 30, true}, {{1, 16, 0, 0, 0, 1}, 30, true},
-        {{1, 16, 3, 20, 0, 3}, 46, false}, {{2, 32, 3, 20, 0, 3}, 46, true}, {{2, 32, 3, 20, 1, 3}, 46, true},
-        {{2, 32, 3, 20, 0, 3}, 30, false}, {{0, 0, 3, 20, 0, 3}, 30, true},  {{0, 0, 3, 20, 0, 3}, 0, false},
+        {{1, 16, 3, 0, 0, 3}, 30, true},  {{1, 16, 3, 1, 1, 3}, 30, true}, {{1, 16, 0, 0, 0, 1}, 30, true},
+        {{1, 16, 3, 0, 0, 3}, 46, false}, {{2, 32, 3, 0, 0, 3}, 46, true}, {{2, 32, 3, 1, 1, 3}, 46, true},
+        {{2, 32, 3, 0, 0, 3}, 30, false}, {{0, 0, 3, 0, 0, 3}, 30, true},  {{0, 0, 3, 0, 0, 3}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyBytes);
@@ -127,19 +134,19 @@ TEST_F(SrtpModuleTest, KeyTextSkipsCharactersOutsideTheAlphabetAndStopsAtThePadd
     std::string key = keyOf(30);  // 40 characters, no padding
     key.insert(10, " \n");
     key += "=ignored";
-    EXPECT_EQ(sender.EnableSRTPSend(0, 1, 16, 3, 20, 0, 3, key.c_str(), 5), 0);
+    EXPECT_EQ(sender.EnableSRTPSend(0, 1, 16, 3, 0, 0, 3, key.c_str(), 5), 0);
 }
 
 TEST_F(SrtpModuleTest, TheKeyIsNeverTraced) {
     const std::string key = keyOf(30);
-    sender.EnableSRTPSend(0, 1, 16, 3, 20, 0, 3, key.c_str(), 5);
+    sender.EnableSRTPSend(0, 1, 16, 3, 0, 0, 3, key.c_str(), 5);
     for (const std::string& line : traces) EXPECT_EQ(line.find(key), std::string::npos) << line;
 }
 
 TEST_F(SrtpModuleTest, EachSuiteCarriesRtpAndRtcpBothWays) {
     const std::vector<std::pair<Numbers, std::size_t>> suites = {
-        {{1, 16, 3, 20, 0, 3}, 30}, {{1, 16, 3, 20, 1, 3}, 30}, {{2, 32, 3, 20, 0, 3}, 46},
-        {{2, 32, 3, 20, 1, 3}, 46}, {{1, 16, 0, 0, 0, 1}, 30},  {{0, 0, 3, 20, 0, 3}, 30},
+        {{1, 16, 3, 0, 0, 3}, 30}, {{1, 16, 3, 1, 1, 3}, 30}, {{2, 32, 3, 0, 0, 3}, 46},
+        {{2, 32, 3, 1, 1, 3}, 46}, {{1, 16, 0, 0, 0, 1}, 30},  {{0, 0, 3, 0, 0, 3}, 30},
     };
     for (const auto& [n, bytes] : suites) {
         VoeEncrySrtp a(1, recorder());
@@ -185,8 +192,8 @@ TEST_F(SrtpModuleTest, EveryFailedPacketGivesLengthZero) {
     sender.encrypt(0, clear.data(), out.data(), static_cast<int>(clear.size()), out.size(), &length);
     EXPECT_EQ(length, 0) << "no session yet";
 
-    ASSERT_EQ(sender.EnableSRTPSend(0, 1, 16, 3, 20, 0, 3, key.c_str(), 42), 0);
-    ASSERT_EQ(receiver.EnableSRTPReceive(0, 1, 16, 3, 20, 0, 3, key.c_str()), 0);
+    ASSERT_EQ(sender.EnableSRTPSend(0, 1, 16, 3, 0, 0, 3, key.c_str(), 42), 0);
+    ASSERT_EQ(receiver.EnableSRTPReceive(0, 1, 16, 3, 0, 0, 3, key.c_str()), 0);
     length = 99;
     sender.encrypt(0, clear.data(), out.data(), static_cast<int>(clear.size()), clear.size() + 4, &length);
     EXPECT_EQ(length, 0) << "too little room for the tag";
@@ -233,13 +240,17 @@ TEST_F(SrtpModuleTest, StartsAreCountedAndNeverGoBelowZero) {
 
 TEST_F(SrtpModuleTest, DisablingChangesNothingAndTheOtherOperationsOnlyAnswer) {
     const std::string key = keyOf(30);
-    ASSERT_EQ(sender.EnableSRTPSend(0, 1, 16, 3, 20, 0, 3, key.c_str(), 42), 0);
+    ASSERT_EQ(sender.EnableSRTPSend(0, 1, 16, 3, 0, 0, 3, key.c_str(), 42), 0);
     EXPECT_EQ(sender.DisableSRTPSend(0), 0);
     EXPECT_EQ(sender.DisableSRTPReceive(0), 0);
     EXPECT_TRUE(sender.hasSession());
     EXPECT_EQ(sender.RegisterExternalEncryption(0, receiver), 0);
     EXPECT_EQ(sender.DeRegisterExternalEncryption(0), 0);
     EXPECT_EQ(sender.Release(), 0);
+    EXPECT_EQ(sender.ChangeUniqueId(8), 0);
+    EXPECT_EQ(sender.TimeUntilNextProcess(), 0);
+    EXPECT_EQ(sender.Process(), 0);
+    EXPECT_EQ(sender.moduleId(), 1) << "the module keeps the id it was made with";
     EXPECT_TRUE(traced("2048 VoeEncrySrtp::DisableSRTPReceive\n"));
     EXPECT_TRUE(traced("2048 kwb_init_srtp_policy AES_128_SHA1_80/default\n"));
     EXPECT_TRUE(traced("2048 _suite = AES_128_SHA1_80\n"));

@@ -244,10 +244,10 @@ TEST_F(VoiceCallTest, ChannelsWithSrtpSwitchedOnCarryTheRecording) {
     b.useCodec(codecNamed("PCMU"));
     const std::string aToB = "WH6tJdN2MRbaXwY5yjq70N1Ebvdr9VSq9rAZ9OKs";  // 30 bytes of key and salt
     const std::string bToA = "H5WOMHvt0JPfKHfV1fhGEWrRcBLKsc4vz4SvJcHJ";
-    ASSERT_EQ(a.engine().EnableSRTPSend(a.channel, 1, 16, 3, 20, 0, 3, aToB.c_str(), 0), 0);
-    ASSERT_EQ(b.engine().EnableSRTPReceive(b.channel, 1, 16, 3, 20, 0, 3, aToB.c_str()), 0);
-    ASSERT_EQ(b.engine().EnableSRTPSend(b.channel, 1, 16, 3, 20, 0, 3, bToA.c_str(), 0), 0);
-    ASSERT_EQ(a.engine().EnableSRTPReceive(a.channel, 1, 16, 3, 20, 0, 3, bToA.c_str()), 0);
+    ASSERT_EQ(a.engine().EnableSRTPSend(a.channel, 1, 16, 3, 0, 0, 3, aToB.c_str(), 0), 0);
+    ASSERT_EQ(b.engine().EnableSRTPReceive(b.channel, 1, 16, 3, 0, 0, 3, aToB.c_str()), 0);
+    ASSERT_EQ(b.engine().EnableSRTPSend(b.channel, 1, 16, 3, 0, 0, 3, bToA.c_str(), 0), 0);
+    ASSERT_EQ(a.engine().EnableSRTPReceive(a.channel, 1, 16, 3, 0, 0, 3, bToA.c_str()), 0);
     a.start();
     b.start();
     ASSERT_TRUE(media_test::talkInStep(a, b, 200));
