@@ -2,6 +2,7 @@
 
 #include "media/AmrCodec.h"
 #include "platform/audio/WavFile.h"
+#include "servicecore/source/KWBClient.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr char kAmrMagic[] = "#!AMR\n";
 constexpr std::size_t kAmrMagicBytes = 6;
-constexpr int kMode475 = 0;
 constexpr std::array<int, 9> kBodyBytes = {12, 13, 15, 17, 19, 20, 26, 31, 5};
 
 double blockLevelDb(std::span<const std::int16_t> block) {
@@ -33,38 +33,45 @@ double blockLevelDb(std::span<const std::int16_t> block) {
 
 double lowPassLevel(double previous, double levelDb) { return 0.05 * std::pow(10.0, 0.05 * levelDb) + 0.95 * previous; }
 
-// The encoder and the file, used by the device's blocks.
+// The file, written by the device's blocks: each frame copied into a zeroed
+// frame of 160 samples goes through the service core's voice-note encoder.
 struct VoiceRecorder::Encoding {
-    AmrNbEncoder* encoder = nullptr;
     std::FILE* file = nullptr;
     std::vector<std::int16_t> frame;
 
     ~Encoding() {
-        if (encoder) amr_nb_encoder_free(encoder);
         if (file) std::fclose(file);
     }
     void take(std::span<const std::int16_t> samples) {
         for (std::int16_t sample : samples) {
             frame.push_back(sample);
             if (frame.size() < static_cast<std::size_t>(kAmrFrameSamples)) continue;
+            std::array<std::int16_t, kAmrFrameSamples> zeroed{};
+            std::copy(frame.begin(), frame.end(), zeroed.begin());
             std::array<std::uint8_t, kAmrMaxFrameBytes> out{};
-            const int bytes = amr_nb_encode(encoder, frame.data(), kAmrFrameSamples, out.data(), out.size(), kMode475);
+            const int bytes =
+                KWBClient::amrEncode(zeroed.data(), kAmrFrameSamples, out.data(), static_cast<int>(out.size()));
             if (bytes > 0) std::fwrite(out.data(), 1, static_cast<std::size_t>(bytes), file);
             frame.clear();
         }
     }
 };
 
-VoiceRecorder::VoiceRecorder(std::shared_ptr<platform::AudioDevice> device) : device_(std::move(device)) {}
+// The one voice-note encoder of the process lives as long as the recorder:
+// made with discontinuous transmission off, freed with the recorder.
+VoiceRecorder::VoiceRecorder(std::shared_ptr<platform::AudioDevice> device) : device_(std::move(device)) {
+    KWBClient::amrEncoderInit();
+    KWBClient::amrEncoderSetMode(0);
+}
 
-VoiceRecorder::~VoiceRecorder() { stop(); }
+VoiceRecorder::~VoiceRecorder() {
+    stop();
+    KWBClient::amrEncoderUninit();
+}
 
 bool VoiceRecorder::start(const std::string& path) {
     if (recording_ || !device_ || device_->isRunning()) return false;
     auto encoding = std::make_shared<Encoding>();
-    if (amr_nb_encoder_create(&encoding->encoder) != 0 || amr_nb_encoder_init(encoding->encoder, false) != 0) {
-        return false;
-    }
     encoding->file = std::fopen(path.c_str(), "wb");
     if (!encoding->file) return false;
     std::fwrite(kAmrMagic, 1, kAmrMagicBytes, encoding->file);

@@ -1,7 +1,8 @@
 #pragma once
 // Voice notes: recording the microphone into an AMR-NB file (the "#!AMR\n"
 // storage format at 4.75 kbit/s: 13 bytes a 20 ms frame, 650 bytes a
-// second) and playing such a file through the speaker after converting it
+// second, the noise suppressed first by the service core's voice-note
+// encoder) and playing such a file through the speaker after converting it
 // to a WAV file. Both use the facade's audio device at 8,000 Hz; the
 // device's blocks run on its own pace, the calls and callbacks on the main
 // thread.

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <span>
 
 namespace {
 
-// The frames are 8,000 Hz samples, so the suppressor runs at that rate.
-constexpr int kSampleRate = 8000;
-constexpr std::size_t kBlock = kSampleRate / 100;
+// The suppressor runs at 16,000 Hz, so that one 20 ms frame of 160 samples
+// is one of its blocks; its strongest suppression.
+constexpr int kSuppressorRate = 16000;
+constexpr int kStrongestSuppression = 6;
 
 struct VoiceEncoder {
     platform::Mutex mutex;
@@ -34,7 +34,7 @@ std::int16_t create() {
     VoiceEncoder& v = voiceEncoder();
     platform::MutexLock lock(v.mutex);
     if (v.encoder) return 0;
-    auto suppressor = std::make_unique<AudioProcessor>(kSampleRate);
+    auto suppressor = std::make_unique<AudioProcessor>(kSuppressorRate);
     if (suppressor->valid()) v.suppressor = std::move(suppressor);
     return static_cast<std::int16_t>(amr_nb_encoder_create(&v.encoder));
 }
@@ -54,7 +54,7 @@ int init(int dtx) {
     platform::MutexLock lock(v.mutex);
     if (!v.encoder) return -1;
     // A suppressor that cannot be set up leaves the encoder working without it.
-    if (v.suppressor && v.suppressor->setNoiseSuppression(true, 6) != 0) v.suppressor.reset();
+    if (v.suppressor && v.suppressor->setNoiseSuppression(true, kStrongestSuppression) != 0) v.suppressor.reset();
     return amr_nb_encoder_init(v.encoder, dtx != 0);
 }
 
@@ -67,10 +67,7 @@ int encode(const std::int16_t* samples, std::int16_t count, std::uint8_t* out, s
     std::copy_n(samples, std::clamp<int>(count, 0, kAmrFrameSamples), frame.begin());
     if (v.suppressor) {
         std::array<std::int16_t, kAmrFrameSamples> suppressed = frame;
-        bool ok = true;
-        for (std::size_t at = 0; at < suppressed.size(); at += kBlock)
-            ok = ok && v.suppressor->processCapture(std::span(suppressed).subspan(at, kBlock), 0);
-        if (ok) frame = suppressed;
+        if (v.suppressor->processCapture(suppressed, 0)) frame = suppressed;
     }
     return amr_nb_encode(v.encoder, frame.data(), kAmrFrameSamples, out, static_cast<std::size_t>(outSize), mode);
 }

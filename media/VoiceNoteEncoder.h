@@ -1,7 +1,7 @@
 #pragma once
 // The voice-note encoder of the media engines, behind the functions of
 // AmrVoiceEncoder.h (which load the engines' module at first use and call
-// these): one per process, noise suppression at 8,000 Hz, then AMR-NB.
+// these): one per process, noise suppression (run at 16,000 Hz, one frame a block), then AMR-NB.
 
 #include <cstdint>
 

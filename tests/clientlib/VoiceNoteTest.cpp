@@ -7,6 +7,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/Paths.h"
 #include "tests/clientlib/FacadeFixture.h"
+#include "tests/media/Signals.h"
 
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,19 @@ TEST_F(VoiceNoteTest, ARecordingOfThreeSecondsIsAnAmrFileOf650BytesASecond) {
     EXPECT_GT(delegate->levels.back(), delegate->levels.front()) << "the low-pass value rises towards the tone's";
     EXPECT_LT(delegate->levels.back(), 1.0);
     EXPECT_DOUBLE_EQ(lowPassLevel(0.5, 0.0), 0.05 + 0.95 * 0.5);
+}
+
+TEST_F(VoiceNoteTest, TheNoiseOfTheMicrophoneIsSuppressedInTheNote) {
+    const auto noise = media_test::whiteNoise(8000 * 3, 0.05);
+    audio->setMicrophone(std::make_shared<platform::SampleSource>(platform::WavData{8000, noise}, true));
+    auto note = body("noise.amr");
+    ASSERT_EQ(record(note, 3.0).error().errorCode, 200);
+    const auto decoded = decodeAmrFile(note->localPath);
+    ASSERT_TRUE(decoded);
+    ASSERT_GE(decoded->size(), 2u * 8000u);
+    // The suppressor learns the noise during the first second.
+    const auto later = std::span(*decoded).subspan(8000);
+    EXPECT_LT(media_test::db(media_test::rms(later) / media_test::rms(noise)), -6.0);
 }
 
 TEST_F(VoiceNoteTest, EndsByItselfAtSixtySeconds) {
