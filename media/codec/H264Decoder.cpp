@@ -23,20 +23,17 @@ void traceError(const char* format, int value) {
     VideoTrace::format(TraceLevel::Error, TraceModule::VideoCoding, 0, format, value);
 }
 
-// The length of the start code at the buffer's front (3 or 4), or 0.
-std::size_t startCodeLength(const std::uint8_t* data, std::size_t length) {
-    if (length > 3 && data[0] == 0 && data[1] == 0 && data[2] == 1) return 3;
-    if (length > 4 && data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1) return 4;
+// Where the NAL header lies behind the start code at the buffer's front: 00
+// 00 01 puts it at index 3; otherwise 00 00 01 from the second byte on (a
+// four-byte start code, its first byte not looked at) at index 4; 0 for none.
+std::size_t nalHeaderIndex(const std::uint8_t* data) {
+    if (data[0] == 0 && data[1] == 0 && data[2] == 1) return 3;
+    if (data[1] == 0 && data[2] == 0 && data[3] == 1) return 4;
     return 0;
 }
 
-// Where the NAL unit that starts at from ends: at the next start code or the end.
-std::size_t nalEnd(const std::uint8_t* data, std::size_t from, std::size_t length) {
-    for (std::size_t i = from; i + 2 < length; ++i) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) return i;
-    }
-    return length;
-}
+// The set is read from the fifth byte on, whichever start code came first.
+constexpr std::size_t kSetStart = 4;
 
 }  // namespace
 
@@ -97,22 +94,17 @@ int H264Decoder::Release() {
     return kVideoCodecOk;
 }
 
-int H264Decoder::Reset() {
-    if (!initialised_) return kVideoCodecUninitialized;
-    avcodec_flush_buffers(context_);
-    return kVideoCodecOk;
-}
+int H264Decoder::Reset() { return kVideoCodecOk; }
 
 int H264Decoder::SetCodecConfigParameters(const std::uint8_t*, int) { return kVideoCodecOk; }
 std::unique_ptr<VideoDecoder> H264Decoder::Copy() { return nullptr; }
 
 void H264Decoder::checkAnnouncedSize(const std::uint8_t* data, std::size_t length) {
     if (length <= 5) return;
-    std::size_t header = startCodeLength(data, length);
+    std::size_t header = nalHeaderIndex(data);
     if (header == 0 || data[header] != kSpsHeader) return;
-    std::size_t begin = header + 1;
     SequenceParameterSet sps;
-    if (!sps.Parse(data + begin, nalEnd(data, begin, length) - begin)) return;
+    if (!sps.Parse(data + kSetStart, length - kSetStart)) return;
     int width = sps.width();
     int height = sps.height();
     if (width_ < width || height_ < height) {

@@ -27,8 +27,7 @@ public:
                const CodecSpecificInfo* info, std::int64_t renderTimeMs) override;
     int RegisterDecodeCompleteCallback(DecodedImageCallback* callback) override;
     int Release() override;
-    // Drops the pictures held back and the reference pictures; the sequence
-    // and picture parameter sets received stay.
+    // Changes nothing.
     int Reset() override;
     int SetCodecConfigParameters(const std::uint8_t* buffer, int size) override;
     std::unique_ptr<VideoDecoder> Copy() override;

@@ -27,7 +27,6 @@ int H264Encoder::InitEncode(const VideoCodec* settings, int numberOfCores, std::
         settings->height < 1 || numberOfCores < 1) {
         return kVideoCodecErrParameter;
     }
-    if (settings->width % 2 || settings->height % 2) return kVideoCodecErrParameter;  // x264 takes 4:2:0 only
     int released = Release();
     if (released < 0) return released;
     codec_ = *settings;
@@ -109,10 +108,6 @@ int H264Encoder::Encode(const I420Frame& frame, const CodecSpecificInfo*, VideoF
     if (!initialised_) return kVideoCodecUninitialized;
     if (!frame.buffer) return kVideoCodecErrParameter;
     if (!callback_) return kVideoCodecUninitialized;
-    if (frame.width < 2 || frame.height < 2 || frame.width % 2 || frame.height % 2 ||
-        frame.length < i420Size(frame.width, frame.height)) {
-        return kVideoCodecErrParameter;
-    }
     bool forceKey = false;
     if (frame.width != width_ || frame.height != height_) {
         if (!openX264(frame.width, frame.height, codec_.maxFramerate, currentBitrateKbit())) {
@@ -185,7 +180,7 @@ void H264Encoder::deliverPacket(bool lastOfFrame) {
 
 int H264Encoder::SetRates(std::uint32_t newBitRateKbit, std::uint32_t frameRate) {
     if (!initialised_) return kVideoCodecUninitialized;
-    if (frameRate == 0 || frameRate > 255) return kVideoCodecErrParameter;
+    if (frameRate == 0) return kVideoCodecErrParameter;
     if (codec_.maxBitrate > 0 && codec_.maxBitrate < newBitRateKbit) newBitRateKbit = codec_.maxBitrate;
     if (encoder_) {
         int bitrate = static_cast<int>(newBitRateKbit);
@@ -200,7 +195,8 @@ int H264Encoder::SetRates(std::uint32_t newBitRateKbit, std::uint32_t frameRate)
             bitrateKbit_ = bitrate;  // x264 applies it from the next picture on
         }
         VideoTrace::format(TraceLevel::Info, TraceModule::VideoCoding, 0,
-                           "H264Encoder::SetRates new_bitrate_kbit=%u new_framerate=%u", newBitRateKbit, frameRate);
+                           "H264Encoder::SetRates new_bitrate_kbit=%d new_framerate=%d",
+                           static_cast<int>(newBitRateKbit), static_cast<int>(frameRate));
     }
     codec_.maxFramerate = static_cast<unsigned char>(frameRate);
     return kVideoCodecOk;

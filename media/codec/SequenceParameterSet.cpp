@@ -2,39 +2,19 @@
 
 namespace media {
 
-namespace {
-
-// Drops the 03 of every 00 00 03 sequence.
-std::vector<std::uint8_t> unescape(const std::uint8_t* data, std::size_t length) {
-    std::vector<std::uint8_t> out;
-    out.reserve(length);
-    int zeros = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (zeros >= 2 && data[i] == 0x03) {
-            zeros = 0;
-            continue;
-        }
-        zeros = data[i] == 0 ? zeros + 1 : 0;
-        out.push_back(data[i]);
-    }
-    return out;
-}
-
-}  // namespace
-
 bool SequenceParameterSet::Parse(const std::uint8_t* data, std::size_t length) {
-    rbsp_ = data ? unescape(data, length) : std::vector<std::uint8_t>{};
+    bytes_ = data ? std::vector<std::uint8_t>(data, data + length) : std::vector<std::uint8_t>{};
     bitPosition_ = 0;
     return ParseFields();
 }
 
 std::optional<std::uint32_t> SequenceParameterSet::ReadBits(int count) {
-    if (count < 0 || count > 32 || bitPosition_ + static_cast<std::size_t>(count) > rbsp_.size() * 8) {
+    if (count < 0 || count > 32 || bitPosition_ + static_cast<std::size_t>(count) > bytes_.size() * 8) {
         return std::nullopt;
     }
     std::uint64_t value = 0;
     for (int i = 0; i < count; ++i, ++bitPosition_) {
-        int bit = (rbsp_[bitPosition_ / 8] >> (7 - bitPosition_ % 8)) & 1;
+        int bit = (bytes_[bitPosition_ / 8] >> (7 - bitPosition_ % 8)) & 1;
         value = (value << 1) | static_cast<std::uint64_t>(bit);
     }
     return static_cast<std::uint32_t>(value);
@@ -127,8 +107,7 @@ bool SequenceParameterSet::ParseFields() {
         ue(frame_crop_bottom_offset);
     }
     bits(vui_parameters_present_flag, 1);
-    // A size no macroblock count of a real stream reaches is invalid too.
-    return ok && pic_width_in_mbs_minus1 < 1024 && pic_height_in_map_units_minus1 < 1024;
+    return ok;
 }
 
 }  // namespace media

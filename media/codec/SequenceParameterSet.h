@@ -1,8 +1,8 @@
 #pragma once
 // Reader of an H.264 sequence parameter set, as far as the picture size: the
-// fields named as in ITU-T H.264 7.3.2.1.1. The reader works on the NAL
-// unit's payload (the bytes after the NAL header) with the
-// emulation-prevention bytes removed, and never reads past it.
+// fields named as in ITU-T H.264 7.3.2.1.1. The reader takes the bytes as
+// they stand (emulation-prevention bytes are read as data) and never reads
+// past them.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,15 +13,15 @@ namespace media {
 
 class SequenceParameterSet {
 public:
-    // Parses the payload of a sequence parameter set NAL unit (after its
-    // header byte, still carrying emulation-prevention bytes). False when the
-    // set ends early or holds an invalid code; the fields are then unreliable.
+    // Parses the bytes of a sequence parameter set (from the byte after its
+    // NAL header). False when they end before the last field or hold a code
+    // too long for its field; the fields are then unreliable.
     bool Parse(const std::uint8_t* data, std::size_t length);
 
     // The picture size in macroblock units times 16 (cropping and field
-    // coding not applied), after a successful Parse.
-    int width() const { return (pic_width_in_mbs_minus1 + 1) * 16; }
-    int height() const { return (pic_height_in_map_units_minus1 + 1) * 16; }
+    // coding not applied), after a successful Parse; 32-bit arithmetic.
+    int width() const { return timesSixteen(pic_width_in_mbs_minus1); }
+    int height() const { return timesSixteen(pic_height_in_map_units_minus1); }
 
     int profile_idc = 0;
     int constraint_set0_flag = 0;
@@ -70,7 +70,11 @@ private:
     std::optional<std::int32_t> ReadSE();
     bool ParseFields();
 
-    std::vector<std::uint8_t> rbsp_;
+    static int timesSixteen(int minusOne) {
+        return static_cast<int>((static_cast<std::uint32_t>(minusOne) + 1u) * 16u);
+    }
+
+    std::vector<std::uint8_t> bytes_;
     std::size_t bitPosition_ = 0;
 };
 

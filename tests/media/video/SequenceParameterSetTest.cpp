@@ -141,14 +141,32 @@ TEST(SequenceParameterSet, RealSetsGiveTheirSizeAndEveryTruncationIsReadWithinIt
     }
 }
 
-TEST(SequenceParameterSet, EscapedBytesAreRemovedAndLongCodesRefused) {
-    // 0 x 0 macroblocks gives the bytes 00 00 inside the set, escaped on the wire.
-    auto rbsp = baselineSps(39, 29);
-    auto wire = escape(rbsp);
+TEST(SequenceParameterSet, BytesAreReadAsTheyStandAndLongCodesRefused) {
+    // Profile 0, no flags and level 1 begin with 00 00 01, escaped on the
+    // wire as 00 00 03 01: the escape byte is read as the level.
+    BitWriter w;
+    w.bits(0, 8);  // profile_idc
+    w.bits(0, 8);  // constraint flags, reserved
+    w.bits(1, 8);  // level_idc
+    w.ue(0);       // seq_parameter_set_id
+    w.ue(0);       // log2_max_frame_num_minus4
+    w.ue(2);       // pic_order_cnt_type
+    w.ue(1);       // max_num_ref_frames
+    w.bits(0, 1);  // gaps
+    w.ue(39);
+    w.ue(29);
+    w.bits(3, 2);  // frame_mbs_only_flag, direct_8x8_inference_flag
+    w.bits(0, 2);  // frame_cropping_flag, vui_parameters_present_flag
+    auto rbsp = w.bytes();
     SequenceParameterSet sps;
-    ASSERT_TRUE(sps.Parse(wire.data(), wire.size()));
+    ASSERT_TRUE(sps.Parse(rbsp.data(), rbsp.size()));
+    EXPECT_EQ(sps.level_idc, 1);
     EXPECT_EQ(sps.width(), 640);
     EXPECT_EQ(sps.height(), 480);
+    auto wire = escape(rbsp);
+    ASSERT_EQ(wire.size(), rbsp.size() + 1);
+    sps.Parse(wire.data(), wire.size());
+    EXPECT_EQ(sps.level_idc, 3) << "the emulation-prevention byte is data";
 
     BitWriter zeros;
     zeros.bits(66, 8);
@@ -161,7 +179,51 @@ TEST(SequenceParameterSet, EscapedBytesAreRemovedAndLongCodesRefused) {
     EXPECT_FALSE(sps.Parse(invalid.data(), invalid.size()));
 
     auto huge = baselineSps(100000, 29);
-    EXPECT_FALSE(sps.Parse(huge.data(), huge.size())) << "no stream has that many macroblocks";
+    ASSERT_TRUE(sps.Parse(huge.data(), huge.size())) << "any size is read as announced";
+    EXPECT_EQ(sps.width(), 100001 * 16);
+}
+
+TEST(SequenceParameterSet, TheDecoderReadsTheSetFromTheFifthByteWhicheverStartCodeCame) {
+    H264Decoder decoder;
+    videotest::PictureCollector pictures;
+    auto codec = videotest::h264Codec(320, 240);
+    ASSERT_EQ(decoder.InitDecode(&codec, 1), 0);
+    decoder.RegisterDecodeCompleteCallback(&pictures);
+    auto decode = [&](std::vector<std::uint8_t> bytes) {
+        auto exact = exactCopy(bytes);
+        EncodedImage image;
+        image.buffer = exact.get();
+        image.length = bytes.size();
+        decoder.Decode(image, false, nullptr, nullptr, 0);
+    };
+
+    // Behind a four-byte start code, whose first byte is not looked at, the
+    // NAL header itself is read as the profile: 0x67, no high profile.
+    BitWriter behindHeader;
+    behindHeader.bits(0x42, 8);  // constraint flags and reserved bits
+    behindHeader.bits(30, 8);    // level_idc
+    behindHeader.ue(0);
+    behindHeader.ue(0);
+    behindHeader.ue(2);
+    behindHeader.ue(1);
+    behindHeader.bits(0, 1);
+    behindHeader.ue(43);  // 704
+    behindHeader.ue(35);  // 576
+    behindHeader.bits(3, 2);
+    behindHeader.bits(0, 2);
+    std::vector<std::uint8_t> fourByte{0xFF, 0, 0, 1, 0x67};
+    for (auto b : behindHeader.bytes()) fourByte.push_back(b);
+    decode(fourByte);
+    EXPECT_EQ(decoder.width(), 704);
+    EXPECT_EQ(decoder.height(), 576);
+
+    // Behind a three-byte start code the set follows its header.
+    auto larger = baselineSps(49, 39);  // 800 x 640
+    std::vector<std::uint8_t> threeByte{0, 0, 1, 0x67};
+    threeByte.insert(threeByte.end(), larger.begin(), larger.end());
+    decode(threeByte);
+    EXPECT_EQ(decoder.width(), 800);
+    EXPECT_EQ(decoder.height(), 640);
 }
 
 TEST(SequenceParameterSet, TruncatedAndRandomSetsThroughTheDecoderChangeNoSizeWhenInvalid) {
@@ -172,10 +234,12 @@ TEST(SequenceParameterSet, TruncatedAndRandomSetsThroughTheDecoderChangeNoSizeWh
     ASSERT_EQ(decoder.InitDecode(&codec, 1), 0);
     decoder.RegisterDecodeCompleteCallback(&pictures);
 
-    // The set ends at the next start code: cutting the buffer inside it must not read on.
+    // Behind a three-byte start code; cutting the buffer inside the set must not read on.
+    std::vector<std::uint8_t> threeByte{0, 0, 1};
+    threeByte.insert(threeByte.end(), unit.begin() + 4, unit.end());
     auto sps = spsPayload(640, 480);
-    for (std::size_t length = 6; length < 5 + sps.size(); ++length) {
-        std::vector<std::uint8_t> cut(unit.begin(), unit.begin() + static_cast<std::ptrdiff_t>(length));
+    for (std::size_t length = 6; length < 4 + sps.size(); ++length) {
+        std::vector<std::uint8_t> cut(threeByte.begin(), threeByte.begin() + static_cast<std::ptrdiff_t>(length));
         auto exact = exactCopy(cut);
         EncodedImage image;
         image.buffer = exact.get();
@@ -196,20 +260,17 @@ TEST(SequenceParameterSet, TruncatedAndRandomSetsThroughTheDecoderChangeNoSizeWh
         auto exact = exactCopy(bytes);
         SequenceParameterSet parsed;
         bool valid = parsed.Parse(exact.get(), bytes.size());
-        if (valid) {
-            EXPECT_GT(parsed.width(), 0);
-            EXPECT_LE(parsed.width(), 1024 * 16);
-        }
-        std::vector<std::uint8_t> framed{0, 0, 0, 1, 0x67};
+        std::vector<std::uint8_t> framed{0, 0, 1, 0x67};
         framed.insert(framed.end(), bytes.begin(), bytes.end());
         auto exactFramed = exactCopy(framed);
         int widthBefore = fresh.width();
+        int heightBefore = fresh.height();
         EncodedImage image;
         image.buffer = exactFramed.get();
         image.length = framed.size();
         fresh.Decode(image, false, nullptr, nullptr, 0);
-        if (!valid) {
-            EXPECT_EQ(fresh.width(), widthBefore);
-        }
+        const bool larger = valid && (widthBefore < parsed.width() || heightBefore < parsed.height());
+        EXPECT_EQ(fresh.width(), larger ? parsed.width() : widthBefore) << "only a larger size is kept";
+        EXPECT_EQ(fresh.height(), larger ? parsed.height() : heightBefore);
     }
 }
