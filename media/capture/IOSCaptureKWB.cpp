@@ -46,6 +46,7 @@ std::shared_ptr<IOSCaptureKWB> IOSCaptureKWB::create() {
 void IOSCaptureKWB::initIOSCapture() {
     output_ = platform::AVCaptureVideoDataOutput::create();
     setBackgroundColor(platform::UIColor::blackColor());
+    setAutoresizingMask(platform::UIViewAutoresizing::FlexibleWidthAndHeight);
     output_->setPixelFormatType(platform::kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange);
     auto& device = platform::UIDevice::currentDevice();
     device.beginGeneratingDeviceOrientationNotifications();
@@ -165,7 +166,7 @@ void IOSCaptureKWB::setFps(float rate) {
     auto& session = layer_.session();
     session->beginConfiguration();
     auto connections = output_->connections();
-    if (!connections.empty() && rate > 0) {
+    if (!connections.empty()) {
         // The camera runs at no more than 12 frames a second.
         platform::CMTime duration =
             rate >= 12 ? platform::CMTimeMake(1, 12) : platform::CMTimeMake(1, static_cast<std::int32_t>(rate));

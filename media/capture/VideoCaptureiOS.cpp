@@ -21,23 +21,16 @@ constexpr CapabilityRow kCapabilities[] = {{480, 640, 15}, {288, 352, 15}, {480,
 
 constexpr auto kModule = media::TraceModule::VideoCapture;
 
-// Copies the text with its terminator into a zeroed buffer of the length; false when it does not fit.
-bool copyName(const std::string& text, char* buffer, std::uint32_t length) {
-    if (!buffer || length == 0) return false;
-    std::memset(buffer, 0, length);
-    if (text.size() + 1 > length) return false;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return true;
+void zero(char* buffer, std::uint32_t length) {
+    if (buffer) std::memset(buffer, 0, length);
 }
 
-// The sizes one of the machine's cameras takes; none for a stand-in camera
-// (or an unknown ID), which answers the table.
-std::vector<platform::AVCaptureDeviceFormat> formatsOf(const char* uniqueId) {
-    if (!uniqueId) return {};
-    for (const auto& device : platform::AVCaptureDevice::devicesWithMediaType(platform::AVMediaTypeVideo)) {
-        if (device->uniqueID() == uniqueId) return device->formats();
-    }
-    return {};
+// Copies the text with its terminator into the zeroed buffer of the length;
+// when it does not fit, the buffer stays zeroed and the answer is false.
+bool copyName(const std::string& text, char* buffer, std::uint32_t length) {
+    if (!buffer || text.size() + 1 > length) return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
 }
 
 }  // namespace
@@ -99,6 +92,8 @@ int VideoCaptureiOSDeviceInfoObjC::getDeviceNamesFromIndex(std::uint32_t index, 
         device = captureDevicesInfo_[index];
     }
     if (!device) return -1;
+    zero(name, nameLength);
+    zero(uniqueId, uniqueIdLength);
     if (!copyName(device->localizedName(), name, nameLength)) return -1;
     if (!copyName(device->uniqueID(), uniqueId, uniqueIdLength)) return -1;
     return 0;
@@ -130,22 +125,13 @@ std::int32_t VideoCaptureiOSDeviceInfo::GetDeviceName(std::uint32_t index, char*
     return list_.getDeviceNamesFromIndex(index, name, nameLength, uniqueId, uniqueIdLength, productId, productIdLength);
 }
 
-std::int32_t VideoCaptureiOSDeviceInfo::NumberOfCapabilities(const char* uniqueId) {
-    const auto formats = formatsOf(uniqueId);
-    return formats.empty() ? static_cast<std::int32_t>(std::size(kCapabilities))
-                           : static_cast<std::int32_t>(formats.size());
+// Every camera, and any ID, answers the same table.
+std::int32_t VideoCaptureiOSDeviceInfo::NumberOfCapabilities(const char*) {
+    return static_cast<std::int32_t>(std::size(kCapabilities));
 }
 
-std::int32_t VideoCaptureiOSDeviceInfo::GetCapability(const char* uniqueId, std::uint32_t number,
+std::int32_t VideoCaptureiOSDeviceInfo::GetCapability(const char*, std::uint32_t number,
                                                       VideoCaptureCapability& capability) {
-    if (const auto formats = formatsOf(uniqueId); !formats.empty()) {
-        if (number < formats.size()) {
-            capability.width = formats[number].width;
-            capability.height = formats[number].height;
-            capability.maxFPS = formats[number].maxFrameRate;
-        }
-        return 0;
-    }
     if (number < std::size(kCapabilities)) {
         capability.width = kCapabilities[number].width;
         capability.height = kCapabilities[number].height;

@@ -261,7 +261,7 @@ TEST_F(CaptureTest, ConversionCopiesInPortraitTurnsInLandscapeAndDropsUndersized
     module->DeRegisterCaptureDataCallback();
 }
 
-TEST_F(CaptureTest, ThePreviewGoesBehindTheLocalViewsSubviewsWithItsGravity) {
+TEST_F(CaptureTest, ThePreviewGoesBehindTheLocalViewsSubviewsWithItsGravityAndFollowsItsSize) {
     auto module = VideoCaptureFactory::Create(1, kBack);
     auto view = module->captureView();
     struct Case {
@@ -280,6 +280,8 @@ TEST_F(CaptureTest, ThePreviewGoesBehindTheLocalViewsSubviewsWithItsGravity) {
         EXPECT_EQ(local->subviews()[0], view);
         EXPECT_EQ(view->frame(), local->bounds());
         EXPECT_EQ(view->previewLayer().videoGravity(), c.gravity);
+        local->setFrame(platform::CGRectMake(10, 20, 240, 320));
+        EXPECT_EQ(view->frame(), local->bounds()) << "the preview grows and shrinks with the local view";
     }
     module->SetLocalVideoWindow(nullptr);
     platform::MainLoop::shared().runUntilIdle();

@@ -1,7 +1,7 @@
 // The machine's cameras without one: camera frames (YUYV, NV12, MJPEG) made
 // into I420 against known pixels, a picture fitted to another shape, the
 // format asked of a camera, the choice between the machine's cameras and
-// the stand-ins, and the sizes a machine's camera answers to the engine.
+// the stand-ins, and the sizes a machine's camera answers to the engine (the table of every camera).
 
 #include "media/capture/VideoCaptureiOS.h"
 #include "platform/camera/AVCaptureDevice.h"
@@ -10,6 +10,8 @@
 #include "platform/ui/ImageCodec.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <cstdlib>
 #include <filesystem>
@@ -206,22 +208,23 @@ TEST(CameraChoiceTest, TheEnvironmentWinsOverTheSettingAndAnUnknownValueIsAuto) 
     ::setenv("CAMERA_DEVICE", "standin", 1);
 }
 
-TEST(CameraChoiceTest, AMachinesCameraAnswersTheEngineWithItsOwnSizes) {
+TEST(CameraChoiceTest, AMachinesCameraAnswersTheEngineWithTheTableOfEveryCamera) {
     platform::AVCaptureDevice::setDevices({std::make_shared<platform::AVCaptureDevice>(
         "/dev/video4", "USB Camera", "/dev/video4",
         std::vector<platform::AVCaptureDeviceFormat>{{640, 480, 30}, {1280, 720, 10}})});
     corvanewebrtc::videocapturemodule::VideoCaptureiOSDeviceInfo info(0);
     ASSERT_EQ(info.NumberOfDevices(), 1u);
-    EXPECT_EQ(info.NumberOfCapabilities("/dev/video4"), 2);
-    corvanewebrtc::VideoCaptureCapability capability;
-    EXPECT_EQ(info.GetCapability("/dev/video4", 1, capability), 0);
-    EXPECT_EQ(capability.width, 1280);
-    EXPECT_EQ(capability.height, 720);
-    EXPECT_EQ(capability.maxFPS, 10);
+    EXPECT_EQ(info.NumberOfCapabilities("/dev/video4"), 3);
+    const std::vector<std::array<int, 3>> table = {{480, 640, 15}, {288, 352, 15}, {480, 640, 15}};
+    for (std::uint32_t number = 0; number < table.size(); ++number) {
+        corvanewebrtc::VideoCaptureCapability capability;
+        EXPECT_EQ(info.GetCapability("/dev/video4", number, capability), 0);
+        EXPECT_EQ((std::array<int, 3>{capability.width, capability.height, capability.maxFPS}), table[number])
+            << "not the camera's own sizes";
+    }
     corvanewebrtc::VideoCaptureCapability untouched;
     untouched.width = 77;
-    EXPECT_EQ(info.GetCapability("/dev/video4", 2, untouched), 0);
+    EXPECT_EQ(info.GetCapability("/dev/video4", 3, untouched), 0);
     EXPECT_EQ(untouched.width, 77);
-    EXPECT_EQ(info.NumberOfCapabilities("no such camera"), 3) << "others answer the stand-ins' table";
     platform::AVCaptureDevice::resetDevices();
 }
