@@ -36,6 +36,7 @@ std::shared_ptr<IOSDisplay> IOSDisplay::create(platform::CGRect frame) {
     display->gl_ = std::make_shared<GlState>();
     display->gl_->helper = ogl_display_new();
     display->setBackgroundColor(platform::UIColor::blackColor());
+    display->setAutoresizingMask(platform::UIViewAutoresizing::FlexibleWidthAndHeight);
     std::weak_ptr<IOSDisplay> weak = display;
     auto init = [weak] {
         if (auto strong = weak.lock()) strong->initGlRendering();

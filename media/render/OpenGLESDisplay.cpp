@@ -1,6 +1,5 @@
 #include "media/render/OpenGLESDisplay.h"
 
-#include "media/codec/VideoCodecTypes.h"
 #include "media/codec/VideoTrace.h"
 
 #include <GLES2/gl2.h>
@@ -50,7 +49,6 @@ enum { UNIFORM_PROJ, UNIFORM_ROTATION, UNIFORM_TEXTURE_Y, UNIFORM_TEXTURE_U, UNI
 enum { Y, U, V, TEXTURE_COUNT };
 constexpr GLuint ATTRIB_VERTEX = 0;
 constexpr GLuint ATTRIB_UV = 1;
-constexpr int kDefaultTextureLimit = 4096;
 
 struct HeldFrame {
     std::vector<std::uint8_t> data;
@@ -108,7 +106,6 @@ struct opengles_display {
     platform::Mutex yuv_mutex;
     std::unique_ptr<HeldFrame> yuv GUARDED_BY(yuv_mutex);
     bool new_yuv_image GUARDED_BY(yuv_mutex) = false;
-    std::atomic<int> max_texture_size{kDefaultTextureLimit};
 
     // Main thread only.
     bool glResourcesInitialized = false;
@@ -200,13 +197,11 @@ void allocateGlTextures(opengles_display* gldisp, int w, int h) {
                        "allocate_gl_textures", 0, w, h);
 }
 
-bool updateTexturesWithYuv(opengles_display* gldisp, const HeldFrame& frame) {
+void updateTexturesWithYuv(opengles_display* gldisp, const HeldFrame& frame) {
     if (frame.w == 0 || frame.h == 0) {
         VideoTrace::format(TraceLevel::Warning, kModule, 0, "Incoherent image size: %dx%d\n", frame.w, frame.h);
-        return false;
+        return;
     }
-    int limit = gldisp->max_texture_size.load();
-    if (frame.w > limit || frame.h > limit) return false;
     int aw = powerOfTwoAtLeast(frame.w);
     int ah = powerOfTwoAtLeast(frame.h);
     if (aw != gldisp->allocatedTexturesSize[0] || ah != gldisp->allocatedTexturesSize[1]) {
@@ -235,7 +230,6 @@ bool updateTexturesWithYuv(opengles_display* gldisp, const HeldFrame& frame) {
     GL_OPERATION(glUniform1i(gldisp->uniforms[UNIFORM_TEXTURE_V], 2));
     gldisp->yuv_size[0] = frame.w;
     gldisp->yuv_size[1] = frame.h;
-    return true;
 }
 
 }  // namespace
@@ -261,9 +255,6 @@ void ogl_display_init(opengles_display* gldisp, int width, int height) {
 
     GL_OPERATION(glGenTextures(TEXTURE_COUNT, gldisp->textures));
     gldisp->allocatedTexturesSize[0] = gldisp->allocatedTexturesSize[1] = 0;
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    if (limit > 0) gldisp->max_texture_size = limit;
 
     static std::once_flag versionTraced;
     std::call_once(versionTraced, [] {
@@ -298,13 +289,8 @@ void ogl_display_uninit(opengles_display* gldisp, bool freeGLresources) {
     gldisp->glResourcesInitialized = false;
 }
 
-bool ogl_display_set_yuv(opengles_display* gldisp, const DisplayFrame& frame) {
-    if (nullStruct(gldisp, __func__)) return false;
-    int limit = gldisp->max_texture_size.load();
-    if (!frame.data || frame.width < 0 || frame.height < 0 || frame.width > limit || frame.height > limit ||
-        frame.length < 0 || static_cast<std::size_t>(frame.length) < i420Size(frame.width, frame.height)) {
-        return false;
-    }
+void ogl_display_set_yuv(opengles_display* gldisp, const DisplayFrame& frame) {
+    if (nullStruct(gldisp, __func__)) return;
     platform::MutexLock lock(gldisp->yuv_mutex);
     if (gldisp->yuv) {
         auto& held = *gldisp->yuv;
@@ -313,7 +299,6 @@ bool ogl_display_set_yuv(opengles_display* gldisp, const DisplayFrame& frame) {
         held.h = frame.height;
     }
     gldisp->new_yuv_image = true;
-    return true;
 }
 
 void ogl_display_render(opengles_display* gldisp, int orientation) {

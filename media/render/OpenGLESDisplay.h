@@ -7,7 +7,6 @@
 
 #include "platform/foundation/ThreadAnnotations.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,9 +26,8 @@ struct DisplayFrame {
 opengles_display* ogl_display_new();
 void ogl_display_init(opengles_display* gldisp, int width, int height);
 void ogl_display_uninit(opengles_display* gldisp, bool freeGLresources);
-// Any thread. A frame is kept only when its length covers its width and
-// height as I420 and the size fits the textures; others are refused (false).
-bool ogl_display_set_yuv(opengles_display* gldisp, const DisplayFrame& frame);
+// Any thread: keeps a copy of the frame (its length in bytes) for the next render.
+void ogl_display_set_yuv(opengles_display* gldisp, const DisplayFrame& frame);
 void ogl_display_render(opengles_display* gldisp, int orientation);
 void ogl_display_free(opengles_display* gldisp);
 

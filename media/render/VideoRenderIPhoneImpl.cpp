@@ -271,7 +271,7 @@ std::int32_t VideoRenderIPhoneImpl::StopRender() {
 }
 
 std::int32_t VideoRenderIPhoneImpl::GetScreenResolution(std::uint32_t& width, std::uint32_t& height) const {
-    auto bounds = platform::UIScreen::mainScreen().bounds();
+    auto bounds = platform::UIScreen::mainScreen().applicationFrame();
     width = static_cast<std::uint32_t>(bounds.width());
     height = static_cast<std::uint32_t>(bounds.height());
     return 0;

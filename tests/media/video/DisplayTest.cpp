@@ -7,6 +7,7 @@
 #include "media/render/VideoRenderIPhoneImpl.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,8 @@ protected:
     }
 
     // The renderer keeps frames from its first drawing on (its held frame is made there).
-    bool deposit(const std::vector<std::uint8_t>& picture, int width, int height) {
-        return ogl_display_set_yuv(display->helper(),
-                                   {picture.data(), width, height, static_cast<int>(picture.size())});
+    void deposit(const std::vector<std::uint8_t>& picture, int width, int height) {
+        ogl_display_set_yuv(display->helper(), {picture.data(), width, height, static_cast<int>(picture.size())});
     }
 
     void showFrame() { platform::MainLoop::shared().advance(IOSDisplay::kDisplayLinkInterval * 1.5); }
@@ -86,7 +86,7 @@ TEST_F(DisplayTest, ColourBarsReadBackWithinEightLevelsPerChannel) {
     showFrame();
     EXPECT_EQ(display->superview(), parent);
     auto bars = videotest::barsI420(320, 240);
-    ASSERT_TRUE(deposit(bars, 320, 240));
+    deposit(bars, 320, 240);
     showFrame();
     auto rgba = display->readPixels();
     ASSERT_EQ(rgba.size(), 320u * 240u * 4u);
@@ -110,7 +110,7 @@ TEST_F(DisplayTest, ThePictureKeepsItsAspectRatioWithBlackBars) {
         makeDisplay(c.viewW, c.viewH);
         display->startRendering();
         showFrame();
-        ASSERT_TRUE(deposit(videotest::barsI420(c.frameW, c.frameH), c.frameW, c.frameH));
+        deposit(videotest::barsI420(c.frameW, c.frameH), c.frameW, c.frameH);
         showFrame();
         auto geometry = ogl_display_geometry(display->helper());
         EXPECT_EQ(geometry.pictureWidth, c.pictureW);
@@ -130,7 +130,7 @@ TEST_F(DisplayTest, TexturesArePowersOfTwoAndTheExtentIsOverTheSizePlusOne) {
     makeDisplay(352, 288);
     display->startRendering();
     showFrame();
-    ASSERT_TRUE(deposit(videotest::barsI420(352, 288), 352, 288));
+    deposit(videotest::barsI420(352, 288), 352, 288);
     showFrame();
     auto geometry = ogl_display_geometry(display->helper());
     EXPECT_EQ(geometry.textureWidth, 512);
@@ -139,33 +139,33 @@ TEST_F(DisplayTest, TexturesArePowersOfTwoAndTheExtentIsOverTheSizePlusOne) {
     EXPECT_FLOAT_EQ(geometry.uvy, 288.0f / 513);
 
     // Odd sizes upload with the chroma rounded up.
-    ASSERT_TRUE(deposit(videotest::barsI420(101, 77), 101, 77));
+    deposit(videotest::barsI420(101, 77), 101, 77);
     showFrame();
     EXPECT_EQ(ogl_display_geometry(display->helper()).textureWidth, 128);
 }
 
-TEST_F(DisplayTest, ShortOrOversizedFramesAreRefusedAndAZeroSizeWarns) {
+TEST_F(DisplayTest, FramesAreKeptAsGivenAndAZeroSizeWarns) {
     makeDisplay(64, 48);
     display->startRendering();
     showFrame();
     auto picture = videotest::barsI420(64, 48);
-    ASSERT_TRUE(deposit(picture, 64, 48));
+    deposit(picture, 64, 48);
     showFrame();
     EXPECT_FALSE(allBlack());
+    EXPECT_EQ(ogl_display_geometry(display->helper()).textureWidth, 64);
 
-    std::vector<std::uint8_t> shortFrame(picture.begin(), picture.end() - 1);
-    EXPECT_FALSE(deposit(shortFrame, 64, 48));
-    EXPECT_FALSE(ogl_display_set_yuv(display->helper(), {picture.data(), 100000, 2, 300000}));
-    EXPECT_FALSE(ogl_display_set_yuv(display->helper(), {picture.data(), -2, 48, 1000}));
+    deposit(videotest::barsI420(160, 120), 160, 120);
+    showFrame();
+    EXPECT_EQ(ogl_display_geometry(display->helper()).textureWidth, 256) << "a frame of another size replaces the held one";
 
     videotest::TraceCapture trace;
-    ASSERT_TRUE(ogl_display_set_yuv(display->helper(), {picture.data(), 0, 48, 0}));
+    ogl_display_set_yuv(display->helper(), {picture.data(), 0, 48, 0});
     showFrame();
     EXPECT_TRUE(trace.contains("Incoherent image size: 0x48"));
     EXPECT_FALSE(allBlack()) << "the previous picture stays";
 
     ogl_display_render(nullptr, 0);
-    EXPECT_TRUE(ogl_display_set_yuv(nullptr, {}) == false);
+    ogl_display_set_yuv(nullptr, {});
     EXPECT_TRUE(trace.contains("ogl_display_render_type called with null struct opengles_display"));
     EXPECT_TRUE(trace.contains("ogl_display_set_yuv called with null struct opengles_display"));
 }
@@ -176,7 +176,7 @@ TEST_F(DisplayTest, BlackBeforeTheFirstFrameAfterStopAndNothingDrawnInTheBackgro
     showFrame();
     EXPECT_TRUE(allBlack()) << "before the first frame";
 
-    ASSERT_TRUE(deposit(videotest::barsI420(64, 48), 64, 48));
+    deposit(videotest::barsI420(64, 48), 64, 48);
     showFrame();
     EXPECT_FALSE(allBlack());
 
@@ -237,6 +237,11 @@ TEST_F(DisplayTest, TheRenderModulePlacesTheDisplayAndPassesFramesOn) {
     EXPECT_EQ(module->GetIncomingRenderStreamProperties(4, zOrder, l, t, r, b), -1);
     EXPECT_EQ(module->DeleteIncomingRenderStream(9), 0);
     EXPECT_EQ(module->RenderType(), kRenderiPhone);
+    std::uint32_t screenWidth = 0, screenHeight = 0;
+    EXPECT_EQ(module->GetScreenResolution(screenWidth, screenHeight), 0);
+    const auto application = platform::UIScreen::mainScreen().applicationFrame();
+    EXPECT_EQ(screenWidth, static_cast<std::uint32_t>(application.width()));
+    EXPECT_EQ(screenHeight, static_cast<std::uint32_t>(application.height())) << "the application's frame";
 
     EXPECT_EQ(module->StartRender(), 0);
     platform::MainLoop::shared().runUntilIdle();
@@ -252,11 +257,20 @@ TEST_F(DisplayTest, TheRenderModulePlacesTheDisplayAndPassesFramesOn) {
     EXPECT_EQ(ogl_display_geometry(display->helper()).pictureHeight, 426);
     EXPECT_FALSE(allBlack());
 
-    // A short frame is not kept: the last picture stays.
-    I420Frame shortFrame{picture.data(), picture.size() / 2, 480, 640, 9000, 0};
-    EXPECT_EQ(channel->RenderFrame(3, shortFrame), 0);
+    // A frame of another size changes the channel's size before it is delivered.
+    auto landscape = videotest::barsI420(640, 480);
+    I420Frame turned{landscape.data(), landscape.size(), 640, 480, 12000, 0};
+    EXPECT_EQ(channel->RenderFrame(3, turned), 0);
+    EXPECT_EQ(nsgl->width(), 640);
+    EXPECT_EQ(nsgl->height(), 480);
     showFrame();
+    EXPECT_EQ(ogl_display_geometry(display->helper()).pictureHeight, 240);
     EXPECT_FALSE(allBlack());
+
+    parent->setFrame(CGRectMake(0, 0, 480, 320));
+    EXPECT_EQ(display->frame(), parent->bounds()) << "the display grows and shrinks with the remote view";
+    showFrame();
+    EXPECT_EQ(ogl_display_geometry(display->helper()).pictureWidth, 426) << "the last picture, drawn at the new size";
 
     EXPECT_EQ(module->StopRender(), 0);
     platform::MainLoop::shared().runUntilIdle();
