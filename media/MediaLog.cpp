@@ -60,9 +60,13 @@ void MediaLog::print(const char* format, ...) {
     writeLine(line);
 }
 
+void RVMediaTraceCallBack::Print(int, std::string_view text) {
+    log_.print("%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 void MediaLog::engineTrace(int level, std::string_view text) {
     if ((level & engineFilter_.load()) == 0) return;
-    print("%.*s\n", static_cast<int>(text.size()), text.data());
+    traceCallBack_.Print(level, text);
 }
 
 void MediaLog::writeLine(const char* line) {

@@ -15,6 +15,20 @@
 #include <string>
 #include <string_view>
 
+class MediaLog;
+
+// The forwarder of the engines' own trace into the media log: each line that
+// passes the engine trace's level filter is written as "%s\n", its level not
+// looked at.
+class RVMediaTraceCallBack {
+public:
+    explicit RVMediaTraceCallBack(MediaLog& log) : log_(log) {}
+    void Print(int level, std::string_view text);
+
+private:
+    MediaLog& log_;
+};
+
 class MediaLog {
 public:
     static constexpr const char* kDefaultPath = "./mediaConsole.log";
@@ -37,7 +51,8 @@ public:
     bool enabled() const { return enabled_.load(); }
 
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // A line of an engine's own trace, written as "%s\n" when its level passes.
+    // A line of an engine's own trace, handed to the trace forwarder when
+    // its level passes the filter.
     void engineTrace(int level, std::string_view text);
 
     // Tests: the clock that gives the local time of each line.
@@ -48,6 +63,7 @@ private:
 
     std::atomic<bool> enabled_{false};
     std::atomic<int> engineFilter_{0};
+    RVMediaTraceCallBack traceCallBack_{*this};
     mutable platform::Mutex mutex_;
     std::string path_ GUARDED_BY(mutex_) = kDefaultPath;
     std::FILE* file_ GUARDED_BY(mutex_) = nullptr;
