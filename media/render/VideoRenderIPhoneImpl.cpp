@@ -210,11 +210,11 @@ std::int32_t VideoRenderIPhoneImpl::Init() {
     std::lock_guard lock(lock_);
     VideoTrace::format(TraceLevel::Info, kModule, id_, "%s:%d", "Init", 50);
     auto window = window_.lock();
+    windowRenderer_ = std::make_unique<VideoRenderIPhoneWindow>(window, id_);
     if (!window) {
         VideoTrace::format(TraceLevel::Warning, kModule, id_, "Constructor %s:%d", "Init", 56);
         return -1;
     }
-    windowRenderer_ = std::make_unique<VideoRenderIPhoneWindow>(window, id_);
     return 0;
 }
 
@@ -231,8 +231,7 @@ std::int32_t VideoRenderIPhoneImpl::ChangeWindow(const std::shared_ptr<platform:
     VideoTrace::format(TraceLevel::Info, kModule, id_, "%s changing ID to ", "ChangeWindow");
     if (!window) return -1;
     window_ = window;
-    if (!windowRenderer_) windowRenderer_ = std::make_unique<VideoRenderIPhoneWindow>(nullptr, id_);
-    return windowRenderer_->ChangeWindow(window);
+    return windowRenderer_ ? windowRenderer_->ChangeWindow(window) : 0;
 }
 
 VideoRenderCallback* VideoRenderIPhoneImpl::AddIncomingRenderStream(std::uint32_t streamId, std::uint32_t zOrder,

@@ -138,7 +138,8 @@ public:
     std::int32_t RenderFrameRate(std::uint32_t) { return 0; }
     std::int32_t FullScreenRender(void*, bool) { return -1; }
 
-    // The window renderer (tests); null before Init or without a window.
+    // The window renderer (tests); null before Init, without a display when
+    // Init found no window.
     VideoRenderIPhoneWindow* windowRenderer() const { return windowRenderer_.get(); }
 
 private:

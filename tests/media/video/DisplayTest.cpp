@@ -219,6 +219,9 @@ TEST_F(DisplayTest, TheRenderModulePlacesTheDisplayAndPassesFramesOn) {
     EXPECT_TRUE(trace.contains("Constructor Init:56"));
     EXPECT_EQ(none.StartRender(), 0);
     EXPECT_EQ(none.ChangeWindow(nullptr), -1);
+    ASSERT_NE(none.windowRenderer(), nullptr);
+    EXPECT_EQ(none.windowRenderer()->display(), nullptr);
+    EXPECT_NE(none.AddIncomingRenderStream(1, 2, 0, 0, 1, 1), nullptr) << "streams are taken, and drawn nowhere";
 
     parent = std::make_shared<platform::UIView>(CGRectMake(0, 0, 320, 480));
     auto module = std::make_unique<VideoRenderIPhoneImpl>(7, kRenderiPhone, parent, false);
