@@ -85,12 +85,13 @@ private:
     int used_ = 0;
 };
 
-// A baseline set with the given macroblock counts.
-std::vector<std::uint8_t> baselineSps(std::uint32_t widthMbsMinus1, std::uint32_t heightMbsMinus1) {
+// A set of the baseline's fields with the given macroblock counts.
+std::vector<std::uint8_t> baselineSps(std::uint32_t widthMbsMinus1, std::uint32_t heightMbsMinus1,
+                                      std::uint32_t profileIdc = 66, std::uint32_t levelIdc = 30) {
     BitWriter w;
-    w.bits(66, 8);  // profile_idc
-    w.bits(0, 8);   // constraint flags, reserved
-    w.bits(30, 8);  // level_idc
+    w.bits(profileIdc, 8);
+    w.bits(0, 8);  // constraint flags, reserved
+    w.bits(levelIdc, 8);
     w.ue(0);        // seq_parameter_set_id
     w.ue(0);        // log2_max_frame_num_minus4
     w.ue(2);        // pic_order_cnt_type
@@ -144,20 +145,7 @@ TEST(SequenceParameterSet, RealSetsGiveTheirSizeAndEveryTruncationIsReadWithinIt
 TEST(SequenceParameterSet, BytesAreReadAsTheyStandAndLongCodesRefused) {
     // Profile 0, no flags and level 1 begin with 00 00 01, escaped on the
     // wire as 00 00 03 01: the escape byte is read as the level.
-    BitWriter w;
-    w.bits(0, 8);  // profile_idc
-    w.bits(0, 8);  // constraint flags, reserved
-    w.bits(1, 8);  // level_idc
-    w.ue(0);       // seq_parameter_set_id
-    w.ue(0);       // log2_max_frame_num_minus4
-    w.ue(2);       // pic_order_cnt_type
-    w.ue(1);       // max_num_ref_frames
-    w.bits(0, 1);  // gaps
-    w.ue(39);
-    w.ue(29);
-    w.bits(3, 2);  // frame_mbs_only_flag, direct_8x8_inference_flag
-    w.bits(0, 2);  // frame_cropping_flag, vui_parameters_present_flag
-    auto rbsp = w.bytes();
+    auto rbsp = baselineSps(39, 29, 0, 1);
     SequenceParameterSet sps;
     ASSERT_TRUE(sps.Parse(rbsp.data(), rbsp.size()));
     EXPECT_EQ(sps.level_idc, 1);
