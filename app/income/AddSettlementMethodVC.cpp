@@ -5,122 +5,176 @@
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
 #include "app/ui/controls/HMLabel.h"
+#include "app/ui/util/StringUtils.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/foundation/Log.h"
 
-#include <algorithm>
-
 using namespace platform;
 
-AddSettlementMethodVC::AddSettlementMethodVC(std::string title, std::int64_t type, std::vector<Row> rows)
-    : title_(std::move(title)), type_(type), rows_(std::move(rows)) {}
+namespace {
 
-AddTelVC::AddTelVC()
-    : AddSettlementMethodVC(TextConstants::addPhoneNumber(), 1,
-                            {{TextConstants::phoneNumber(), TextConstants::enterPhoneNumber(), true}}) {}
+constexpr double kRowHeight = 45;
+constexpr std::size_t kLongestBeforeLastDigit = 18;
 
-AddBankCardVC::AddBankCardVC()
-    : AddSettlementMethodVC(
-          TextConstants::addBankCard(), 2,
-          {{TextConstants::cardNumber(), TextConstants::enterBankCardNumber(), true},
-           {TextConstants::bank(), TextConstants::enterIssuingBank(), false, UIKeyboardType::Default},
-           {TextConstants::name(), TextConstants::enterCardholderName(), false, UIKeyboardType::Default},
-           {TextConstants::branchBank(), TextConstants::enterBranchInfo(), false, UIKeyboardType::Default}}) {}
-
-AddAlipayVC::AddAlipayVC()
-    : AddSettlementMethodVC(TextConstants::addAlipayAccount(), 3,
-                            {{TextConstants::account(), TextConstants::enterAlipayAccount()}}) {}
+}  // namespace
 
 void AddSettlementMethodVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    setNavTitle(title_);
+    initView();
+    settlementMethodBL = SettlementMethodBL::make();
+    settlementMethodBL->setDelegate(selfAs<AddSettlementMethodVC>());
+}
+
+void AddSettlementMethodVC::initNavigation(const std::string& title) {
+    setNavTitle(title);
     std::weak_ptr<AddSettlementMethodVC> weakSelf = selfAs<AddSettlementMethodVC>();
     addRightBarButtonItem(TextConstants::done(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->rightBarButtonItemClickAction();
     });
-    const double width = Constants::SCREEN_WIDTH();
-    for (std::size_t index = 0; index < rows_.size(); ++index) {
-        const Row& row = rows_[index];
-        auto button = std::make_shared<HMButton>();
-        button->setBackgroundColor(ColorConstants::color2());
-        button->setFrame(CGRectMake(0, 45 * static_cast<double>(index), width, 45));
-        view()->addSubview(button);
-        if (index + 1 < rows_.size()) button->addLine();
-        rowButtons.push_back(button);
-
-        auto title = std::make_shared<HMLabel>(FontConstants::font14(), ColorConstants::color3());
-        title->setText(row.title);
-        title->setFrame(CGRectMake(15, 0, width * 0.3 - 15, 45));
-        button->addSubview(title);
-
-        auto field = std::make_shared<UITextField>();
-        field->setKeyboardType(row.keyboard);
-        field->setReturnKeyType(index + 1 < rows_.size() || rows_.size() == 1 ? UIReturnKeyType::Next
-                                                                              : UIReturnKeyType::Done);
-        field->setDelegate(selfAs<AddSettlementMethodVC>());
-        field->setFont(FontConstants::font14());
-        field->setTextAlignment(NSTextAlignment::Right);
-        field->setPlaceholder(row.placeholder);
-        field->setFrame(CGRectMake(width * 0.3 - 15, 0, width * 0.7, 45));
-        button->addSubview(field);
-        textFields.push_back(field);
-    }
-    settlementMethodBL_ = SettlementMethodBL::make();
-    settlementMethodBL_->setDelegate(selfAs<AddSettlementMethodVC>());
 }
 
-bool AddSettlementMethodVC::acceptsDigits(const std::string& text, NSRange range, const std::string& replacement) {
+void AddSettlementMethodVC::placeRow(const std::shared_ptr<HMButton>& button, int index) {
+    button->setBackgroundColor(ColorConstants::color2());
+    view()->addSubview(button);
+    button->constraints()
+        .top(view()->topAnchor(), kRowHeight * index)
+        .left(view()->leftAnchor())
+        .width(Constants::SCREEN_WIDTH())
+        .height(kRowHeight);
+}
+
+void AddSettlementMethodVC::initButton(const std::shared_ptr<HMButton>& button,
+                                       const std::shared_ptr<UITextField>& textField, const std::string& text,
+                                       const std::string& placeholder) {
+    textField->setDelegate(selfAs<AddSettlementMethodVC>());
+
+    auto title = std::make_shared<HMLabel>(FontConstants::font14(), ColorConstants::color3());
+    title->setText(text);
+    title->setTextAlignment(NSTextAlignment::Center);
+    button->addSubview(title);
+    title->constraints().top(button->topAnchor()).height(kRowHeight).left(button->leftAnchor(), 15);
+
+    textField->setFont(FontConstants::font14());
+    textField->setTextAlignment(NSTextAlignment::Right);
+    NSTextAttributes grey;
+    grey.foregroundColor = ColorConstants::color4();
+    textField->setAttributedPlaceholder(NSAttributedString(placeholder, grey));
+    button->addSubview(textField);
+    textField->constraints()
+        .top(button->topAnchor())
+        .height(kRowHeight)
+        .width(Constants::SCREEN_WIDTH() * 0.7)
+        .right(button->rightAnchor(), -15);
+}
+
+bool AddSettlementMethodVC::acceptsDigit(const UITextField& field, const std::string& replacement) {
     if (replacement.empty()) return true;
-    if (!std::all_of(replacement.begin(), replacement.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return false;
-    }
-    const std::size_t count = TextMeasure::characterCount(text);
-    const std::size_t removed = std::min(range.length, count);
-    if (count - removed + replacement.size() > kLongestNumber) {
+    if (replacement.size() != 1 || replacement[0] < '0' || replacement[0] > '9') return false;
+    if (String::characterCount(field.text()) > kLongestBeforeLastDigit) {
         Log::debug("输入大于限制");
         return false;
     }
     return true;
 }
 
-bool AddSettlementMethodVC::textFieldShouldChangeCharacters(UITextField& field, NSRange range,
-                                                            const std::string& replacement) {
-    for (std::size_t index = 0; index < textFields.size(); ++index) {
-        if (textFields[index].get() == &field && rows_[index].digitsOnly) {
-            return acceptsDigits(field.text(), range, replacement);
+void AddSettlementMethodVC::rightBarButtonItemClickAction() {
+    const auto fields = textFields();
+    // The field being typed in, else the last one, gives up the keyboard.
+    auto typing = fields.back();
+    for (const auto& field : fields) {
+        if (field->isFirstResponder()) {
+            typing = field;
+            break;
         }
     }
-    return true;
-}
+    typing->resignFirstResponder();
 
-bool AddSettlementMethodVC::textFieldShouldReturn(UITextField& field) {
-    if (textFields.size() < 2) return true;
-    for (std::size_t index = 0; index < textFields.size(); ++index) {
-        if (textFields[index].get() != &field) continue;
-        if (index + 1 < textFields.size())
-            textFields[index + 1]->becomeFirstResponder();
-        else
-            field.resignFirstResponder();
-    }
-    return true;
-}
-
-void AddSettlementMethodVC::rightBarButtonItemClickAction() {
-    for (const auto& field : textFields) {
-        if (field->isFirstResponder()) field->resignFirstResponder();
-    }
     std::string account;
-    for (std::size_t index = 0; index < textFields.size(); ++index) {
-        const std::string& text = textFields[index]->text();
-        if (text.empty()) {
-            AlertView::showMessage(TextConstants::please() + rows_[index].placeholder);
+    for (const auto& field : fields) {
+        if (field->text().empty()) {
+            AlertView::showMessage(TextConstants::please() + field->placeholder());
             return;
         }
-        account += (index ? "," : "") + text;
+        account += (account.empty() ? "" : ",") + field->text();
     }
-    settlementMethodBL_->saveSettlementMethod(userInfo().userId().value_or(""), account, type_);
+    settlementMethodBL->saveSettlementMethod(userInfo().userId().value_or(""), account, type_);
 }
 
 void AddSettlementMethodVC::saveSettlementMethodFinished(const std::shared_ptr<PublicResponseParams>& result) {
-    if (result && result->success == true) back();
+    if (result && result->success == true) BaseViewController::back();
 }
+
+void AddAccountVC::initView() {
+    initNavigation(title_);
+    initButton();
+}
+
+void AddAccountVC::initButton() {
+    placeRow(button, 0);
+    textField->setKeyboardType(UIKeyboardType::NumbersAndPunctuation);
+    textField->setReturnKeyType(UIReturnKeyType::Next);
+    initButton(button, textField, text_, placeholder_);
+}
+
+AddTelVC::AddTelVC()
+    : AddAccountVC(1, TextConstants::addPhoneNumber(), TextConstants::phoneNumber(), TextConstants::enterPhoneNumber()) {}
+
+bool AddTelVC::textFieldShouldChangeCharacters(UITextField& field, NSRange, const std::string& replacement) {
+    return acceptsDigit(field, replacement);
+}
+
+void AddBankCardVC::initView() {
+    initNavigation(TextConstants::addBankCard());
+    initButtonNo();
+    initButtonBank();
+    initButtonName();
+    initButtonSubbranch();
+}
+
+void AddBankCardVC::initButtonNo() {
+    placeRow(buttonNo, 0);
+    buttonNo->addLine();
+    textFieldNo->setKeyboardType(UIKeyboardType::NumbersAndPunctuation);
+    textFieldNo->setReturnKeyType(UIReturnKeyType::Next);
+    initButton(buttonNo, textFieldNo, TextConstants::cardNumber(), TextConstants::enterBankCardNumber());
+}
+
+void AddBankCardVC::initButtonBank() {
+    placeRow(buttonBank, 1);
+    buttonBank->addLine();
+    textFieldBank->setReturnKeyType(UIReturnKeyType::Next);
+    initButton(buttonBank, textFieldBank, TextConstants::bank(), TextConstants::enterIssuingBank());
+}
+
+void AddBankCardVC::initButtonName() {
+    placeRow(buttonName, 2);
+    buttonName->addLine();
+    textFieldName->setReturnKeyType(UIReturnKeyType::Next);
+    initButton(buttonName, textFieldName, TextConstants::name(), TextConstants::enterCardholderName());
+}
+
+void AddBankCardVC::initButtonSubbranch() {
+    placeRow(buttonSubbranch, 3);
+    textFieldSubbranch->setReturnKeyType(UIReturnKeyType::Done);
+    initButton(buttonSubbranch, textFieldSubbranch, TextConstants::branchBank(), TextConstants::enterBranchInfo());
+}
+
+bool AddBankCardVC::textFieldShouldReturn(UITextField&) {
+    if (textFieldNo->isFirstResponder()) {
+        textFieldBank->becomeFirstResponder();
+    } else if (textFieldBank->isFirstResponder()) {
+        textFieldName->becomeFirstResponder();
+    } else if (textFieldName->isFirstResponder()) {
+        textFieldSubbranch->becomeFirstResponder();
+    } else {
+        textFieldSubbranch->resignFirstResponder();
+    }
+    return true;
+}
+
+bool AddBankCardVC::textFieldShouldChangeCharacters(UITextField&, NSRange, const std::string& replacement) {
+    return !textFieldNo->isFirstResponder() || acceptsDigit(*textFieldNo, replacement);
+}
+
+AddAlipayVC::AddAlipayVC()
+    : AddAccountVC(3, TextConstants::addAlipayAccount(), TextConstants::account(), TextConstants::enterAlipayAccount()) {}

@@ -1,13 +1,19 @@
 #pragma once
-// The screens that add a payout method: a phone number to top up (AddTelVC),
-// a bank card (AddBankCardVC: number, bank, holder, branch, saved as one
-// account "number,bank,name,branch") and an Alipay account (AddAlipayVC).
-// "完成" toasts "请" + the placeholder of the first empty row, else saves
-// and goes back once the server has accepted. No loading overlay is shown
-// and "完成" stays active while a save runs; a refused or failed save (its
-// toast) leaves the screen as it was, to try again.
-// Phone and card number fields take digits only, at most 19; deleting is
-// always allowed.
+// The screens that add a payout method: a phone number to top up (AddTelVC,
+// type 1), a bank card (AddBankCardVC, type 2: number, bank, holder and
+// branch, saved as one account "number,bank,name,branch") and an Alipay
+// account (AddAlipayVC, type 3), the two one-row screens sharing AddAccountVC.
+// Each row is a white 45-point HMButton with its title at the left and its
+// text field at the right.
+//
+// "完成" closes the keyboard, toasts "请" + the placeholder of the first empty
+// field (a field of blanks is filled), else saves and goes back once the
+// server has accepted. No loading overlay is shown and "完成" stays active
+// while a save runs; a refused or failed save (its toast) leaves the screen
+// as it was, to try again.
+//
+// The phone field, and the card number while it is being typed in, take one
+// digit at a time and at most 19; deleting is always allowed.
 
 #include "app/income/SettlementMethodBL.h"
 #include "app/screens/BaseViewController.h"
@@ -23,64 +29,101 @@ class AddSettlementMethodVC : public BaseViewController,
                               public SettlementMethodBLDelegate,
                               public platform::UITextFieldDelegate {
 public:
-    static constexpr std::size_t kLongestNumber = 19;
-
-    struct Row {
-        std::string title;
-        std::string placeholder;
-        bool digitsOnly = false;
-        platform::UIKeyboardType keyboard = platform::UIKeyboardType::NumbersAndPunctuation;
-    };
-
     void viewDidLoad() override;
 
     void rightBarButtonItemClickAction();
     void saveSettlementMethodFinished(const std::shared_ptr<PublicResponseParams>& result) override;
 
-    bool textFieldShouldChangeCharacters(platform::UITextField& field, platform::NSRange range,
-                                         const std::string& replacement) override;
-    bool textFieldShouldReturn(platform::UITextField& field) override;
+    // The typing rule of the digit fields: a replacement is taken when it is
+    // exactly one of "0" to "9" and the field holds at most 18 characters,
+    // or when it is empty (deleting).
+    static bool acceptsDigit(const platform::UITextField& field, const std::string& replacement);
 
-    // Whether a digits-only field of the text may take the change.
-    static bool acceptsDigits(const std::string& text, platform::NSRange range, const std::string& replacement);
-
-    // The rows in order, each its title and its field; made as the view loads.
-    std::vector<std::shared_ptr<HMButton>> rowButtons;
-    std::vector<std::shared_ptr<platform::UITextField>> textFields;
+    std::shared_ptr<SettlementMethodBL> settlementMethodBL;
 
 protected:
-    AddSettlementMethodVC(std::string title, std::int64_t type, std::vector<Row> rows);
+    explicit AddSettlementMethodVC(std::int64_t type) : type_(type) {}
+
+    // The title, the right item "完成" and the rows.
+    virtual void initView() = 0;
+    // The fields in row order.
+    virtual std::vector<std::shared_ptr<platform::UITextField>> textFields() const = 0;
+
+    // The title and the right item "完成".
+    void initNavigation(const std::string& title);
+    // A row's place: white, full width, 45 high, its top 45 points times its index.
+    void placeRow(const std::shared_ptr<HMButton>& button, int index);
+    // The row's title label at its left and its text field at its right,
+    // with the screen as the field's delegate.
+    void initButton(const std::shared_ptr<HMButton>& button, const std::shared_ptr<platform::UITextField>& textField,
+                    const std::string& text, const std::string& placeholder);
+
+private:
+    const std::int64_t type_;
+};
+
+// The screens of one row, a phone number or an Alipay account.
+class AddAccountVC : public AddSettlementMethodVC {
+public:
+    const std::shared_ptr<HMButton> button = std::make_shared<HMButton>();
+    const std::shared_ptr<platform::UITextField> textField = std::make_shared<platform::UITextField>();
+
+protected:
+    AddAccountVC(std::int64_t type, std::string title, std::string text, std::string placeholder)
+        : AddSettlementMethodVC(type),
+          title_(std::move(title)),
+          text_(std::move(text)),
+          placeholder_(std::move(placeholder)) {}
+
+    using AddSettlementMethodVC::initButton;
+    void initView() override;
+    void initButton();
+    std::vector<std::shared_ptr<platform::UITextField>> textFields() const override { return {textField}; }
 
 private:
     const std::string title_;
-    const std::int64_t type_;
-    const std::vector<Row> rows_;
-    std::shared_ptr<SettlementMethodBL> settlementMethodBL_;
+    const std::string text_;
+    const std::string placeholder_;
 };
 
-class AddTelVC : public AddSettlementMethodVC {
+class AddTelVC : public AddAccountVC {
 public:
     AddTelVC();
-    const std::shared_ptr<HMButton>& button() const { return rowButtons.at(0); }
-    const std::shared_ptr<platform::UITextField>& textField() const { return textFields.at(0); }
+
+    bool textFieldShouldChangeCharacters(platform::UITextField& field, platform::NSRange range,
+                                         const std::string& replacement) override;
 };
 
 class AddBankCardVC : public AddSettlementMethodVC {
 public:
-    AddBankCardVC();
-    const std::shared_ptr<HMButton>& buttonNo() const { return rowButtons.at(0); }
-    const std::shared_ptr<HMButton>& buttonBank() const { return rowButtons.at(1); }
-    const std::shared_ptr<HMButton>& buttonName() const { return rowButtons.at(2); }
-    const std::shared_ptr<HMButton>& buttonSubbranch() const { return rowButtons.at(3); }
-    const std::shared_ptr<platform::UITextField>& textFieldNo() const { return textFields.at(0); }
-    const std::shared_ptr<platform::UITextField>& textFieldBank() const { return textFields.at(1); }
-    const std::shared_ptr<platform::UITextField>& textFieldName() const { return textFields.at(2); }
-    const std::shared_ptr<platform::UITextField>& textFieldSubbranch() const { return textFields.at(3); }
+    AddBankCardVC() : AddSettlementMethodVC(2) {}
+
+    // The return key moves on to the next row; on the branch row it closes the keyboard.
+    bool textFieldShouldReturn(platform::UITextField& field) override;
+    bool textFieldShouldChangeCharacters(platform::UITextField& field, platform::NSRange range,
+                                         const std::string& replacement) override;
+
+    const std::shared_ptr<HMButton> buttonNo = std::make_shared<HMButton>();
+    const std::shared_ptr<HMButton> buttonBank = std::make_shared<HMButton>();
+    const std::shared_ptr<HMButton> buttonName = std::make_shared<HMButton>();
+    const std::shared_ptr<HMButton> buttonSubbranch = std::make_shared<HMButton>();
+    const std::shared_ptr<platform::UITextField> textFieldNo = std::make_shared<platform::UITextField>();
+    const std::shared_ptr<platform::UITextField> textFieldBank = std::make_shared<platform::UITextField>();
+    const std::shared_ptr<platform::UITextField> textFieldName = std::make_shared<platform::UITextField>();
+    const std::shared_ptr<platform::UITextField> textFieldSubbranch = std::make_shared<platform::UITextField>();
+
+protected:
+    void initView() override;
+    void initButtonNo();
+    void initButtonBank();
+    void initButtonName();
+    void initButtonSubbranch();
+    std::vector<std::shared_ptr<platform::UITextField>> textFields() const override {
+        return {textFieldNo, textFieldBank, textFieldName, textFieldSubbranch};
+    }
 };
 
-class AddAlipayVC : public AddSettlementMethodVC {
+class AddAlipayVC : public AddAccountVC {
 public:
     AddAlipayVC();
-    const std::shared_ptr<HMButton>& button() const { return rowButtons.at(0); }
-    const std::shared_ptr<platform::UITextField>& textField() const { return textFields.at(0); }
 };

@@ -24,13 +24,4 @@ std::string missionProgress(const MissionModel& mission) {
     return std::to_string(std::min(mission.currentNum.value_or(0), target)) + "/" + std::to_string(target);
 }
 
-std::string payoutTypeName(std::int64_t type) {
-    switch (type) {
-    case 1: return TextConstants::phoneRecharge();
-    case 2: return TextConstants::bankCard();
-    case 3: return TextConstants::alipay();
-    default: return TextConstants::selectWithdrawMethod();
-    }
-}
-
 }  // namespace income

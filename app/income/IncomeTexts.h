@@ -18,8 +18,5 @@ std::string pointFigure(const PointModel& point);
 // A task's progress: the smaller of the reached number and the target, "/",
 // the target ("5/5" also when 7 are reached).
 std::string missionProgress(const MissionModel& mission);
-// The name of a payout type ("话费充值", "银行卡", "支付宝"), "选择提现方式"
-// for any other.
-std::string payoutTypeName(std::int64_t type);
 
 }  // namespace income

@@ -11,15 +11,19 @@ using namespace platform;
 
 void MissionVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
+    initView();
+    missionBL_ = MissionBL::make();
+    missionBL_->setDelegate(selfAs<MissionVC>());
+    missionBL_->listMission(userInfo().userId().value_or(""));
+}
+
+void MissionVC::initView() {
     setNavTitle(TextConstants::mission());
     hideTabBar();
     auto header = std::make_shared<HMLabel>(FontConstants::font13(), ColorConstants::color4());
     header->setText(TextConstants::monthMission());
     view()->addSubview(header);
     header->constraints().top(view()->topAnchor(), 15).left(view()->leftAnchor(), 15);
-    missionBL_ = MissionBL::make();
-    missionBL_->setDelegate(selfAs<MissionVC>());
-    missionBL_->listMission(userInfo().userId().value_or(""));
 }
 
 void MissionVC::viewWillAppear(bool animated) {

@@ -24,6 +24,7 @@ public:
     std::vector<std::shared_ptr<HMButton>> rows;
 
 private:
+    void initView();
     std::shared_ptr<HMButton> initMissionButton(const MissionModel& mission, double top, bool addLine);
 
     std::shared_ptr<MissionBL> missionBL_;

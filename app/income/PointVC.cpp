@@ -23,10 +23,7 @@ PointVC::PointVC(std::optional<std::string> userId, std::optional<std::int64_t> 
 
 void PointVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    setNavTitle(TextConstants::point());
-    hideTabBar();
-    initTopBox();
-    initPointTable();
+    initView();
     pointBL_ = PointBL::make();
     pointBL_->setDelegate(selfAs<PointVC>());
     listPoint(1);
@@ -34,9 +31,15 @@ void PointVC::viewDidLoad() {
     LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
 }
 
+void PointVC::initView() {
+    setNavTitle(TextConstants::point());
+    hideTabBar();
+    initTopBox();
+    initPointTable();
+}
+
 void PointVC::initTopBox() {
     const double width = Constants::SCREEN_WIDTH();
-    auto topBox = std::make_shared<UIView>();
     topBox->setFrame(CGRectMake(0, 0, width, 164));
     topBox->setBackgroundColor(ColorConstants::color2());
     view()->addSubview(topBox);
@@ -48,25 +51,23 @@ void PointVC::initTopBox() {
     topBox->addSubview(caption);
     caption->constraints().top(topBox->topAnchor(), 15).left(topBox->leftAnchor(), 15);
 
-    auto question = std::make_shared<UIButton>();
     auto image = UIImage::imageNamed("IcQuestion");
-    question->setBackgroundImage(image);
-    topBox->addSubview(question);
-    question->constraints()
+    buttomQuestion->setBackgroundImage(image);
+    topBox->addSubview(buttomQuestion);
+    buttomQuestion->constraints()
         .top(topBox->topAnchor(), 15)
         .right(topBox->rightAnchor(), -15)
         .width(income::imageSize(image, {16, 16}).width)
         .height(income::imageSize(image, {16, 16}).height);
 
-    lableTotalPoint = std::make_shared<UILabel>();
     lableTotalPoint->setFont(UIFont::boldSystemFontOfSize(35));
     lableTotalPoint->setTextColor(ColorConstants::colorDark());
     lableTotalPoint->setTextAlignment(NSTextAlignment::Center);
     lableTotalPoint->setFrame(CGRectMake(0, 45, width, 42));
     topBox->addSubview(lableTotalPoint);
 
-    buttonGetMoney = std::make_shared<HMButton>();
     buttonGetMoney->setTitle(TextConstants::pointWithdraw());
+    buttonGetMoney->titleLabel()->setFont(FontConstants::font15());
     buttonGetMoney->setTitleColor(ColorConstants::color2());
     buttonGetMoney->layer().cornerRadius = 2.5;
     buttonGetMoney->setBackgroundColor(ColorConstants::colorWithHexString("#dee5ea"));
@@ -81,8 +82,7 @@ void PointVC::initTopBox() {
 }
 
 void PointVC::initPointTable() {
-    pointTable =
-        std::make_shared<UITableView>(CGRectMake(0, 179, Constants::SCREEN_WIDTH(), Constants::SCREEN_HEIGHT() - 243));
+    pointTable->setFrame(CGRectMake(0, 179, Constants::SCREEN_WIDTH(), Constants::SCREEN_HEIGHT() - 243));
     pointTable->setBackgroundColor(ColorConstants::colorBg());
     pointTable->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     pointTable->setDataSource(selfAs<PointVC>());
@@ -141,7 +141,7 @@ void PointVC::totalArrived(std::int64_t total) { lableTotalPoint->setText(std::t
 void PointVC::getEmployeeTotalPointFinished(std::int64_t total, std::int64_t settle) {
     totalArrived(total);
     canSettle = settle;
-    if (settle == 1 && roleType == kStaff) {
+    if (settle == 1) {
         auto yellow = ColorConstants::colorWithHexString("#fcc209");
         buttonGetMoney->setBackgroundColor(yellow);
         buttonGetMoney->setBackgroundImage(UIImage::imageWithColor(*yellow));

@@ -53,15 +53,18 @@ public:
     const std::optional<std::string> userId;
     const std::optional<std::int64_t> roleType;
     std::optional<std::int64_t> canSettle;
-    std::shared_ptr<platform::UILabel> lableTotalPoint;
-    std::shared_ptr<HMButton> buttonGetMoney;
-    std::shared_ptr<platform::UITableView> pointTable;
+    const std::shared_ptr<platform::UIView> topBox = std::make_shared<platform::UIView>();
+    const std::shared_ptr<platform::UIButton> buttomQuestion = std::make_shared<platform::UIButton>();
+    const std::shared_ptr<platform::UILabel> lableTotalPoint = std::make_shared<platform::UILabel>();
+    const std::shared_ptr<HMButton> buttonGetMoney = std::make_shared<HMButton>();
+    const std::shared_ptr<platform::UITableView> pointTable = std::make_shared<platform::UITableView>();
     ModelList<PointModel> pointData;
     // The page of the last list reply.
     std::int64_t currentPage = 0;
     const std::int64_t size = 10;
 
 private:
+    void initView();
     void initTopBox();
     void initPointTable();
     void setupRefresh();

@@ -6,26 +6,42 @@
 
 using namespace platform;
 
-RankAllVC::RankAllVC(std::string title, std::vector<RankRow> showRankList, std::string unit)
-    : title(std::move(title)), showRankList(std::move(showRankList)), unit(std::move(unit)) {}
-
 void RankAllVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    setNavTitle(title);
     hideTabBar();
+    initView();
+}
+
+void RankAllVC::initView() {
     const double width = Constants::SCREEN_WIDTH();
+    const auto count = std::visit([](const auto& list) { return list.size(); }, showRankList);
     scrollView = std::make_shared<UIScrollView>();
     scrollView->setFrame(CGRectMake(0, 0, width, Constants::CONTENT_HEIGHT()));
-    scrollView->setContentSize(CGSizeMake(width, 50 * static_cast<double>(showRankList.size()) + 16));
+    scrollView->setContentSize(CGSizeMake(width, 50 * static_cast<double>(count) + 16));
     view()->addSubview(scrollView);
-    double top = 0;
-    for (const RankRow& row : showRankList) {
-        auto rankView =
-            RankView::initWithRank(std::to_string(row.rank), row.name, std::to_string(row.count), unit, nullptr);
-        rankView->setBackgroundColor(row.own ? ColorConstants::colorBg() : ColorConstants::color2());
-        rankView->setFrame(CGRectMake(0, top, Constants::MAIN_SCREEN_WIDTH(), 50));
-        scrollView->addSubview(rankView);
-        rows.push_back(rankView);
-        top += 50;
+    initAllRank();
+}
+
+void RankAllVC::initAllRank() {
+    const UserInfo& user = userInfo();
+    const bool storeRanking = selectedType == 1;
+    if (const auto* stores = std::get_if<ModelList<StoreRankModel>>(&showRankList)) {
+        for (const auto& store : *stores) {
+            addRankRow(store->rank.value_or(0), store->branchStoreName.value_or(""), store->count.value_or(0),
+                       storeRanking && store->branchStoreId == user.branchStoreId());
+        }
+    } else if (const auto* staff = std::get_if<ModelList<EmployeeRankModel>>(&showRankList)) {
+        for (const auto& employee : *staff) {
+            addRankRow(employee->rank.value_or(0), employee->realName.value_or(""), employee->count.value_or(0),
+                       !storeRanking && employee->userId == user.userId());
+        }
     }
+}
+
+void RankAllVC::addRankRow(std::int64_t rank, const std::string& name, std::int64_t count, bool own) {
+    auto row = RankView::initWithRank(std::to_string(rank), name, std::to_string(count), unit.value_or(""), nullptr);
+    row->setBackgroundColor(own ? ColorConstants::colorBg() : ColorConstants::color2());
+    row->setFrame(CGRectMake(0, 50 * static_cast<double>(rows.size()), Constants::MAIN_SCREEN_WIDTH(), 50));
+    scrollView->addSubview(row);
+    rows.push_back(row);
 }

@@ -381,6 +381,11 @@ void RankVC::bottomBoxClickAction() {
     const std::string title =
         periodText(dateMethod) + rankTypeContent[static_cast<std::size_t>(page)] + HMText::ranking();
     const std::string unit = page == 3 ? HMText::pointUnit() : HMText::personUnit();
-    auto all = std::make_shared<RankAllVC>(title, currentRows(), unit);
+    auto all = std::make_shared<RankAllVC>();
+    all->setNavTitle(title);
+    all->selectedType = selectedType;
+    if (auto list = dictCurrent->lists.find(kListKeys[page]); list != dictCurrent->lists.end())
+        all->showRankList = list->second;
+    all->unit = unit;
     pushTo(all);
 }

@@ -2,13 +2,15 @@
 #include "app/income/ImageSize.h"
 
 #include "app/income/AddSettlementMethodVC.h"
-#include "app/income/IncomeTexts.h"
+#include "app/income/SettlementVC.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
 #include "app/ui/StringTextSize.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UINavigationController.h"
+
+#include <utility>
 
 using namespace platform;
 
@@ -21,6 +23,12 @@ constexpr double kAddHeight = 50;
 
 void SettlementMethodVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
+    initView();
+    settlementMethodBL_ = SettlementMethodBL::make();
+    settlementMethodBL_->setDelegate(selfAs<SettlementMethodVC>());
+}
+
+void SettlementMethodVC::initView() {
     setNavTitle(TextConstants::withdrawMethod());
     const double width = Constants::SCREEN_WIDTH();
     labelIllustration = std::make_shared<HMLabel>(FontConstants::font13(), ColorConstants::color4());
@@ -33,8 +41,6 @@ void SettlementMethodVC::viewDidLoad() {
     view()->addSubview(labelIllustration);
     iconInUse = std::make_shared<UIImageView>(UIImage::imageNamed("IcInUse"));
     makeButtons();
-    settlementMethodBL_ = SettlementMethodBL::make();
-    settlementMethodBL_->setDelegate(selfAs<SettlementMethodVC>());
 }
 
 void SettlementMethodVC::viewWillAppear(bool animated) {
@@ -82,13 +88,13 @@ std::string SettlementMethodVC::getIconName(std::int64_t type) {
 }
 
 std::string SettlementMethodVC::getMethodName(std::int64_t type) {
-    return type >= 1 && type <= 3 ? income::payoutTypeName(type) : "";
+    return type >= 1 && type <= 3 ? SettlementVC::getTypeStr(type) : "";
 }
 
-void SettlementMethodVC::addMethodView(std::int64_t type, double top, double height) {
-    auto row = getButtonMethod(type);
-    row->setFrame(CGRectMake(0, top, Constants::SCREEN_WIDTH(), height));
-    view()->addSubview(row);
+void SettlementMethodVC::addMethodView(const platform::UIView& previous, const std::shared_ptr<HMButton>& button,
+                                       double height, double offset) {
+    button->setFrame(CGRectMake(0, previous.frame().maxY() + offset, Constants::SCREEN_WIDTH(), height));
+    view()->addSubview(button);
 }
 
 void SettlementMethodVC::listAllSettlementMethodFinished(const ModelList<SettlementMethodModel>& methods) {
@@ -103,32 +109,35 @@ void SettlementMethodVC::listAllSettlementMethodFinished(const ModelList<Settlem
             shownMethods[type] = method;
         }
     }
-    double top = labelIllustration->frame().maxY() + 15;
-    std::shared_ptr<HMButton> last;
-    for (const auto& [type, method] : shownMethods) {
-        if (last) last->addLine();
-        addMethodView(type, top, kSavedHeight);
-        last = getButtonMethod(type);
-        addIconAndText(*last, *method, getIconName(type));
-        top += kSavedHeight;
-    }
-    top += 15;
-    last.reset();
+    // The saved rows under the rule text, then the add rows; within each pass
+    // a row gets its separator once any record of the list follows it.
+    std::shared_ptr<UIView> previous = labelIllustration;
+    std::shared_ptr<HMButton> awaitingLine;
+    double offset = 15;
     for (const auto& method : methods) {
+        if (awaitingLine) std::exchange(awaitingLine, nullptr)->addLine();
         const std::int64_t type = method->type.value_or(0);
-        auto row = getButtonMethod(type);
-        if (method->account || !row || row->superview()) continue;
-        if (last) last->addLine();
-        addMethodView(type, top, kAddHeight);
-        last = row;
-        addIconAndText(*last, *method);
-        top += kAddHeight;
+        auto shown = shownMethods.find(type);
+        if (shown == shownMethods.end() || shown->second != method) continue;
+        auto button = getButtonMethod(type);
+        addMethodView(*previous, button, kSavedHeight, offset);
+        addIconAndText(*button, *method, getIconName(type));
+        previous = awaitingLine = button;
+        offset = 0;
     }
-    // A choice whose method is gone meanwhile is dropped; the mark stays on the method in use.
-    if (shownMethods.contains(inUseTypeTemp))
-        addIconInUse(*getButtonMethod(inUseTypeTemp));
-    else
-        inUseTypeTemp = 0;
+    awaitingLine.reset();
+    offset = 15;
+    for (const auto& method : methods) {
+        if (awaitingLine) std::exchange(awaitingLine, nullptr)->addLine();
+        auto button = getButtonMethod(method->type.value_or(0));
+        if (method->account || !button || button->superview()) continue;
+        addMethodView(*previous, button, kAddHeight, offset);
+        addIconAndText(*button, *method);
+        previous = awaitingLine = button;
+        offset = 0;
+    }
+    // A choice whose method is gone meanwhile is dropped, so that back can close the screen.
+    if (!shownMethods.contains(inUseTypeTemp)) inUseTypeTemp = 0;
 }
 
 void SettlementMethodVC::addIconAndText(HMButton& row, const SettlementMethodModel& method,
@@ -189,16 +198,14 @@ void SettlementMethodVC::buttonClickAction(std::int64_t type) {
         inUseTypeTemp = type;
         return;
     }
-    auto navigation = navigationController();
-    if (!navigation) return;
+    reloadButtons();
     std::shared_ptr<UIViewController> add;
     switch (type) {
     case 1: add = std::make_shared<AddTelVC>(); break;
     case 2: add = std::make_shared<AddBankCardVC>(); break;
     default: add = std::make_shared<AddAlipayVC>(); break;
     }
-    reloadButtons();
-    navigation->pushViewController(add, true);
+    pushTo(add);
 }
 
 void SettlementMethodVC::back() {

@@ -9,8 +9,9 @@
 // that type the one in use (one update for each saved method of the type, in
 // the list's order) and closes the screen once it has accepted, after telling
 // the opener the new type. A refused or failed update leaves the mark and the
-// opener as they were, so that back tries again. A chosen method that is gone
-// when the list is read again is dropped, so that back closes the screen.
+// opener as they were, so that back tries again. Each list is laid on fresh
+// rows and puts the mark on the method in use; a chosen type stays chosen,
+// unless its method is gone, so that back can close the screen.
 
 #include "app/income/ChangeSettlementMethod.h"
 #include "app/income/SettlementMethodBL.h"
@@ -61,7 +62,10 @@ private:
     // Fresh rows, each with its action.
     void makeButtons();
     void buttonClickAction(std::int64_t type);
-    void addMethodView(std::int64_t type, double top, double height);
+    void initView();
+    // Adds the row to the view, its top the offset below the previous view.
+    void addMethodView(const platform::UIView& previous, const std::shared_ptr<HMButton>& button, double height,
+                       double offset);
     // A saved method's row: its icon, name and account (and the in-use mark).
     void addIconAndText(HMButton& row, const SettlementMethodModel& method, const std::string& iconName);
     // An add row: "IcAdd" and the type's add text.

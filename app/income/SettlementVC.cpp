@@ -6,7 +6,6 @@
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
-#include "app/ui/LoadingView.h"
 #include "app/ui/StringTextSize.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UIImageView.h"
@@ -23,15 +22,18 @@ const std::shared_ptr<UIColor>& incomeRed() {
 
 void SettlementVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
+    initView();
+    settlementBL_ = SettlementBL::make();
+    settlementBL_->setDelegate(selfAs<SettlementVC>());
+    settlementBL_->getSettlement(userInfo().userId().value_or(""));
+}
+
+void SettlementVC::initView() {
     setNavTitle(TextConstants::income());
     hideTabBar();
     initTopBox();
     initButtonTotalIncome();
     initButtonSettlementMethod();
-    settlementBL_ = SettlementBL::make();
-    settlementBL_->setDelegate(selfAs<SettlementVC>());
-    settlementBL_->getSettlement(userInfo().userId().value_or(""));
-    LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
 }
 
 void SettlementVC::initTopBox() {
@@ -125,12 +127,11 @@ void SettlementVC::initButtonSettlementMethod() {
 }
 
 void SettlementVC::getSettlementFinished(const std::shared_ptr<SettlementModel>& model) {
-    LoadingView::shareInstance()->hideView();
     if (!model) return;
     const std::string pending = income::amountText(model->incomePending.value_or(0));
     labelPendingIncome->setText(pending);
     labelTotalIncome->setText(income::amountText(model->incomeTotal.value_or(0)));
-    labelMethod->setText(income::payoutTypeName(model->type.value_or(0)));
+    labelMethod->setText(getTypeStr(model->type.value_or(0)));
 
     const double width = Constants::SCREEN_WIDTH();
     const CGSize size = String::textSize(pending, *labelPendingIncome->font(), CGSize{});
@@ -141,7 +142,7 @@ void SettlementVC::getSettlementFinished(const std::shared_ptr<SettlementModel>&
 }
 
 void SettlementVC::settlementMethodDidChange(SettlementMethodVC&, std::int64_t type) {
-    labelMethod->setText(income::payoutTypeName(type));
+    labelMethod->setText(getTypeStr(type));
 }
 
 void SettlementVC::toSettlementMethodVC() {
@@ -150,4 +151,13 @@ void SettlementVC::toSettlementMethodVC() {
     auto methods = std::make_shared<SettlementMethodVC>();
     methods->changeSettlementMehtodDelegate = selfAs<SettlementVC>();
     navigation->pushViewController(methods, true);
+}
+
+std::string SettlementVC::getTypeStr(std::int64_t type) {
+    switch (type) {
+    case 1: return TextConstants::phoneRecharge();
+    case 2: return TextConstants::bankCard();
+    case 3: return TextConstants::alipay();
+    default: return TextConstants::selectWithdrawMethod();
+    }
 }

@@ -11,7 +11,9 @@
 #include "app/ui/controls/HMButton.h"
 #include "app/ui/controls/HMLabel.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 class SettlementVC : public BaseViewController, public SettlementBLDelegate, public ChangeSettlementMethodDelegate {
 public:
@@ -20,6 +22,9 @@ public:
     void getSettlementFinished(const std::shared_ptr<SettlementModel>& model) override;
     void settlementMethodDidChange(SettlementMethodVC& screen, std::int64_t type) override;
     void toSettlementMethodVC();
+    // The name of a payout type ("话费充值", "银行卡", "支付宝"), "选择提现方式"
+    // for any other.
+    static std::string getTypeStr(std::int64_t type);
 
     std::shared_ptr<platform::UILabel> labelPendingIncome;
     std::shared_ptr<platform::UILabel> labelTotalIncome;
@@ -28,6 +33,7 @@ public:
     std::shared_ptr<HMButton> buttonSettlementMethod;
 
 private:
+    void initView();
     void initTopBox();
     void initButtonTotalIncome();
     void initButtonSettlementMethod();

@@ -1,15 +1,19 @@
 // The ranking logic with answers in any order, a missing one and late answers
-// of an earlier listing; the short ranking's window; the shaped payout method
-// list; the texts of amounts, point rows and tasks; the digits-only rule.
+// of an earlier listing; the points logic's replies, each to its asker; the
+// short ranking's window; the shaped payout method list; the texts of
+// amounts, point rows and tasks; the digit fields' rule.
 
 #include "app/income/AddSettlementMethodVC.h"
 #include "app/income/IncomeTexts.h"
+#include "app/income/PointBL.h"
 #include "app/income/RankBL.h"
 #include "app/income/RankRows.h"
 #include "app/income/RankVC.h"
 #include "app/income/SettlementMethodBL.h"
+#include "app/income/SettlementVC.h"
 #include "tests/income/IncomeAppTest.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -152,6 +156,43 @@ TEST_F(RankBLTest, LateAnswersOfAnEarlierListingAreNeverCountedIntoTheNextOne) {
         std::holds_alternative<ModelList<EmployeeRankModel>>(delegate->calls.front().dict.lists.at("bpUserCount")));
 }
 
+// The staff member's points and a member's points asked for one after the
+// other through the one engine: each reply reaches the logic that asked for
+// it, so neither screen lists the other owner's points.
+class RecordingPointDelegate : public PointBLDelegate {
+public:
+    void listEmployeePointFinished(const ModelList<PointModel>& points, const Page&) override {
+        calls.push_back("employee list " + std::to_string(points.size()));
+    }
+    void listMemberPointFinished(const ModelList<PointModel>& points, const Page&) override {
+        calls.push_back("member list " + std::to_string(points.size()));
+    }
+    void getEmployeeTotalPointFinished(std::int64_t total, std::int64_t canSettle) override {
+        calls.push_back("employee total " + std::to_string(total) + " " + std::to_string(canSettle));
+    }
+    void getMemberTotalPointFinished(std::int64_t) override { calls.push_back("member total"); }
+
+    std::vector<std::string> calls;
+};
+
+class PointBLTest : public incometest::IncomeAppTest {};
+
+TEST_F(PointBLTest, EachReplyReachesTheLogicThatAskedForIt) {
+    auto staffDelegate = std::make_shared<RecordingPointDelegate>();
+    auto memberDelegate = std::make_shared<RecordingPointDelegate>();
+    auto staffPoints = PointBL::make();
+    auto memberPoints = PointBL::make();
+    staffPoints->setDelegate(staffDelegate);
+    memberPoints->setDelegate(memberDelegate);
+    staffPoints->listEmployeePoint("10001", 1, 10);
+    staffPoints->getEmployeeTotalPoint("10001");
+    memberPoints->listMemberPoint("20001", 1, 10);
+    memberPoints->getMemberTotalPoint("20001");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_THAT(staffDelegate->calls, testing::UnorderedElementsAre("employee list 10", "employee total 120 1"));
+    EXPECT_THAT(memberDelegate->calls, testing::UnorderedElementsAre("member list 6", "member total"));
+}
+
 std::vector<RankRow> numberedRows(int count) {
     std::vector<RankRow> rows;
     for (int i = 1; i <= count; ++i) rows.push_back({i, "row" + std::to_string(i), 0, false});
@@ -240,22 +281,36 @@ TEST(IncomeTextsTest, AmountsPointFiguresAndProgress) {
     EXPECT_EQ(income::missionProgress(mission), "5/5");
     mission.currentNum = 2;
     EXPECT_EQ(income::missionProgress(mission), "2/5");
-    EXPECT_EQ(income::payoutTypeName(2), "银行卡");
-    EXPECT_EQ(income::payoutTypeName(0), "选择提现方式");
+    EXPECT_EQ(SettlementVC::getTypeStr(2), "银行卡");
+    EXPECT_EQ(SettlementVC::getTypeStr(0), "选择提现方式");
+    EXPECT_EQ(SettlementVC::getTypeStr(4), "选择提现方式");
 }
 
-TEST(AddMethodInputTest, DigitsOnlyUpToNineteenAndDeletingAlways) {
+// The digit fields take one digit at a time while they hold at most 18
+// characters (counted as characters, not bytes); a run of digits, as a paste
+// brings it, and any other character are refused; deleting is always taken.
+TEST(AddMethodInputTest, OneDigitAtATimeUpToNineteenAndDeletingAlways) {
+    struct Case {
+        std::string held;
+        std::string replacement;
+        bool accepted;
+    };
     const std::string eighteen(18, '1');
     const std::string nineteen(19, '1');
-    EXPECT_TRUE(AddSettlementMethodVC::acceptsDigits("", {0, 0}, "7"));
-    EXPECT_FALSE(AddSettlementMethodVC::acceptsDigits("", {0, 0}, "a"));
-    EXPECT_FALSE(AddSettlementMethodVC::acceptsDigits("12", {2, 0}, "3a"));
-    EXPECT_TRUE(AddSettlementMethodVC::acceptsDigits("12", {2, 0}, "345"));
-    EXPECT_TRUE(AddSettlementMethodVC::acceptsDigits(eighteen, {18, 0}, "9"));
-    EXPECT_FALSE(AddSettlementMethodVC::acceptsDigits(nineteen, {19, 0}, "9"));
-    EXPECT_FALSE(AddSettlementMethodVC::acceptsDigits(eighteen, {18, 0}, "12"));
-    EXPECT_TRUE(AddSettlementMethodVC::acceptsDigits(nineteen, {18, 1}, ""));
-    EXPECT_TRUE(AddSettlementMethodVC::acceptsDigits(nineteen, {18, 1}, "5"));
+    std::string eighteenChinese;
+    for (int n = 0; n < 18; ++n) eighteenChinese += "一";
+    const Case cases[] = {
+        {"", "7", true},           {"", "a", false},          {"12", "3a", false},      {"12", "345", false},
+        {eighteen, "9", true},     {nineteen, "9", false},    {eighteen, "12", false},  {nineteen, "", true},
+        {"", "", true},            {"12", " ", false},        {eighteenChinese, "5", true},
+        {eighteenChinese + "一", "5", false},
+    };
+    for (const Case& c : cases) {
+        auto field = std::make_shared<platform::UITextField>();
+        field->setText(c.held);
+        EXPECT_EQ(AddSettlementMethodVC::acceptsDigit(*field, c.replacement), c.accepted)
+            << "\"" << c.replacement << "\" after " << c.held.size() << " bytes";
+    }
 }
 
 }  // namespace

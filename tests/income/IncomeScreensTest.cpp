@@ -492,16 +492,57 @@ TEST_F(RankScreenTest, StoresAndStaffByPeriodWithTheOwnPlaceAndTheShortRanking) 
     auto all = top<RankAllVC>(navigation);
     ASSERT_NE(all, nullptr);
     driver.settle();
-    EXPECT_EQ(all->title, "本月新增用户排名");
+    EXPECT_EQ(all->title(), "本月新增用户排名");
+    EXPECT_EQ(all->selectedType, 1);
+    EXPECT_EQ(all->unit, "人");
+    const auto& stores = std::get<ModelList<StoreRankModel>>(all->showRankList);
     ASSERT_EQ(all->rows.size(), 12u);
+    ASSERT_EQ(stores.size(), 12u);
     int grey = 0;
     for (std::size_t i = 0; i < all->rows.size(); ++i) {
-        if (all->showRankList[i].own) {
-            ++grey;
-            EXPECT_EQ(all->rows[i]->backgroundColor(), ColorConstants::colorBg());
-        }
+        const bool own = stores[i]->branchStoreId == UserInfo::sharedInstance().branchStoreId();
+        grey += own ? 1 : 0;
+        EXPECT_EQ(all->rows[i]->backgroundColor(), own ? ColorConstants::colorBg() : ColorConstants::color2());
+        EXPECT_EQ(all->rows[i]->labelRank->text(), std::to_string(i + 1));
+        EXPECT_EQ(all->rows[i]->frame().origin.y, 50.0 * static_cast<double>(i));
     }
     EXPECT_EQ(grey, 1);
+    EXPECT_EQ(all->scrollView->contentSize().height, 616);
+}
+
+// A long ranking scrolls within the screen below the bar: its last row can be
+// brought fully into view (a list as high as the whole screen would keep it
+// under the screen's bottom edge).
+TEST_F(IncomeAppTest, TheLastRowOfALongRankingScrollsIntoView) {
+    ModelList<EmployeeRankModel> staff;
+    for (int place = 1; place <= 30; ++place) {
+        auto employee = std::make_shared<EmployeeRankModel>();
+        employee->userId = place == 30 ? UserInfo::sharedInstance().userId() : std::to_string(20000 + place);
+        employee->realName = "店员" + std::to_string(place);
+        employee->count = 100 - place;
+        employee->rank = place;
+        staff.push_back(employee);
+    }
+    auto all = std::make_shared<RankAllVC>();
+    all->setNavTitle("本周积分排名");
+    all->selectedType = 2;
+    all->showRankList = staff;
+    all->unit = "分";
+    open(all);
+    driver.settle();
+    ASSERT_EQ(all->rows.size(), 30u);
+    const platform::CGFloat bottom = window->bounds().height();
+    EXPECT_EQ(all->scrollView->frameInWindow().maxY(), bottom);
+    const auto& last = all->rows.back();
+    all->scrollView->setContentOffset(
+        {0, all->scrollView->contentSize().height - all->scrollView->frame().height()});
+    driver.settle();
+    EXPECT_LE(last->frameInWindow().maxY(), bottom);
+    EXPECT_GE(last->frameInWindow().minY(), all->scrollView->frameInWindow().minY());
+    EXPECT_EQ(last->backgroundColor(), ColorConstants::colorBg()) << "the signed-in staff member's own row";
+    EXPECT_EQ(last->labelCount->text(), "70");
+    EXPECT_EQ(last->labelUnit->text(), "分");
+    EXPECT_TRUE(driver.isShowing("店员30"));
 }
 
 // The rankings scroll as high as the screen, and the loading overlay covers
@@ -586,6 +627,15 @@ protected:
         ASSERT_NE(methods, nullptr);
         ASSERT_TRUE(waitFor([&] { return rowsShown(); }));
     }
+    // Whether the row has its separator line along its bottom.
+    static bool hasSeparator(const HMButton& row) {
+        for (const auto& view : row.subviews()) {
+            const platform::CGRect frame = view->frame();
+            if (view->typeName() == "UIView" && frame.height() == 0.5 && frame.maxY() == row.frame().height())
+                return true;
+        }
+        return false;
+    }
     // Whether each type has its row on the screen.
     bool rowsShown() const {
         return methods->buttonTel->superview() && methods->buttonBank->superview() &&
@@ -602,6 +652,15 @@ TEST_F(PayoutMethodTest, AnAddedPhoneBecomesTheMethodInUseAndTheIncomeScreenChan
     EXPECT_EQ(methods->buttonTel->frame().height(), 50);
     EXPECT_EQ(methods->buttonAlipay->frame().height(), 50);
     EXPECT_LT(methods->buttonTel->frame().origin.y, methods->buttonAlipay->frame().origin.y);
+    // The saved card, then a gap of 15 and the add rows one under the other;
+    // the card's row and the first add row have their separator, the last none.
+    EXPECT_EQ(methods->buttonBank->frame().minY(), methods->labelIllustration->frame().maxY() + 15);
+    EXPECT_EQ(methods->buttonTel->frame().minY(), methods->buttonBank->frame().maxY() + 15);
+    EXPECT_EQ(methods->buttonAlipay->frame().minY(), methods->buttonTel->frame().maxY());
+    EXPECT_TRUE(hasSeparator(*methods->buttonBank));
+    EXPECT_TRUE(hasSeparator(*methods->buttonTel));
+    EXPECT_FALSE(hasSeparator(*methods->buttonAlipay));
+    EXPECT_EQ(methods->iconInUse->superview(), methods->buttonBank);
     EXPECT_TRUE(driver.isShowing("添加手机号"));
     EXPECT_TRUE(driver.isShowing("增加支付宝账户"));
     EXPECT_EQ(methods->inUseType, 2);
@@ -610,8 +669,10 @@ TEST_F(PayoutMethodTest, AnAddedPhoneBecomesTheMethodInUseAndTheIncomeScreenChan
     auto add = top<AddTelVC>(navigation);
     ASSERT_NE(add, nullptr);
     driver.settle();
-    driver.typeText(add->textField(), "1391234a5678");
-    EXPECT_EQ(add->textField()->text(), "13912345678");
+    driver.typeText(add->textField, "1391234a5678");
+    EXPECT_EQ(add->textField->text(), "13912345678");
+    EXPECT_FALSE(add->textField->replaceCharacters({11, 0}, "123")) << "a pasted run of digits";
+    EXPECT_EQ(add->textField->text(), "13912345678");
     // No overlay while the account is saved, and "完成" stays active: a second tap saves again.
     add->rightBarButtonItemClickAction();
     EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
@@ -652,6 +713,28 @@ TEST_F(PayoutMethodTest, AnAddedPhoneBecomesTheMethodInUseAndTheIncomeScreenChan
     EXPECT_EQ(inUse.front().integer("type"), 1);
 }
 
+// The list read again while the screen shows its rows (it comes into view
+// again, or a second answer arrives) is laid on fresh rows: a changed account
+// replaces the one shown instead of being drawn over it, and the mark follows
+// the method in use.
+TEST_F(PayoutMethodTest, AListReadAgainReplacesTheRowsItShowed) {
+    EXPECT_FALSE(driver.isShowing("增加银行卡"));
+    const auto bank = sandboxRows("SELECT account FROM settlement_methods WHERE type = 2");
+    ASSERT_EQ(bank.size(), 1u);
+    const std::string oldAccount = bank.front().text("account");
+    EXPECT_TRUE(driver.isShowing(oldAccount));
+    sandboxRows("UPDATE settlement_methods SET account = '6222020200000001,建设银行,王演示,杭州支行' WHERE type = 2");
+    methods->viewWillAppear(false);
+    ASSERT_TRUE(waitForReplies());
+    driver.settle();
+    EXPECT_TRUE(driver.isShowing("6222020200000001,建设银行,王演示,杭州支行"));
+    EXPECT_FALSE(driver.isShowing(oldAccount));
+    int labels = 0;
+    for (const auto& view : methods->buttonBank->subviews()) labels += std::dynamic_pointer_cast<HMLabel>(view) ? 1 : 0;
+    EXPECT_EQ(labels, 2) << "the name and the account, once";
+    EXPECT_EQ(methods->iconInUse->superview(), methods->buttonBank);
+}
+
 TEST_F(PayoutMethodTest, BackWithoutAChangeClosesWithoutARequest) {
     methods->buttonBankClickAction();  // the method already in use
     methods->back();
@@ -664,7 +747,7 @@ TEST_F(PayoutMethodTest, AChosenMethodThatIsGoneAfterAReloadLetsTheScreenBeLeft)
     driver.tap("添加手机号");
     auto add = top<AddTelVC>(navigation);
     ASSERT_NE(add, nullptr);
-    driver.typeText(add->textField(), "13912345678");
+    driver.typeText(add->textField, "13912345678");
     driver.tap("完成");
     ASSERT_TRUE(waitFor([&] { return top<SettlementMethodVC>(navigation) == methods; }));
     ASSERT_TRUE(waitFor([&] { return driver.isShowing("13912345678"); }));
@@ -689,7 +772,7 @@ TEST_F(PayoutMethodTest, TheBankCardScreenChecksItsRowsInOrderAndJoinsTheAccount
     EXPECT_EQ(top<SettlementMethodVC>(navigation), methods);
     auto add = std::make_shared<AddBankCardVC>();
     open(add);
-    auto& number = add->textFieldNo();
+    auto& number = add->textFieldNo;
     driver.typeText(number, "62x22");
     EXPECT_EQ(number->text(), "6222");
     number->deleteBackward();
@@ -698,11 +781,23 @@ TEST_F(PayoutMethodTest, TheBankCardScreenChecksItsRowsInOrderAndJoinsTheAccount
     EXPECT_EQ(number->text().size(), 19u) << "the twentieth digit is refused";
     add->rightBarButtonItemClickAction();
     EXPECT_TRUE(driver.isShowing("请输入发卡银行"));
-    driver.typeText(add->textFieldBank(), "工商银行");
-    driver.typeText(add->textFieldName(), "王 演示");
+    // The return key goes on from row to row; on the branch row it closes the keyboard.
+    driver.tap(number);
+    std::shared_ptr<platform::UITextField> typing = number;
+    for (const auto& next : {add->textFieldBank, add->textFieldName, add->textFieldSubbranch}) {
+        EXPECT_EQ(typing->returnKeyType(), platform::UIReturnKeyType::Next);
+        EXPECT_TRUE(typing->pressReturn());
+        EXPECT_TRUE(next->isFirstResponder());
+        typing = next;
+    }
+    EXPECT_EQ(typing->returnKeyType(), platform::UIReturnKeyType::Done);
+    EXPECT_TRUE(typing->pressReturn());
+    EXPECT_FALSE(typing->isFirstResponder());
+    driver.typeText(add->textFieldBank, "工商银行");
+    driver.typeText(add->textFieldName, "王 演示");
     add->rightBarButtonItemClickAction();
     EXPECT_TRUE(driver.isShowing("请输入开户城市及支行信息"));
-    driver.typeText(add->textFieldSubbranch(), "杭州,滨江支行");
+    driver.typeText(add->textFieldSubbranch, "杭州,滨江支行");
     add->rightBarButtonItemClickAction();
     ASSERT_TRUE(waitFor([&] { return top<AddBankCardVC>(navigation) == nullptr; }));
     auto saved = sandboxRows("SELECT account FROM settlement_methods WHERE type = 2 ORDER BY id DESC LIMIT 1");
@@ -715,8 +810,8 @@ TEST_F(PayoutMethodTest, TheAlipayScreenTakesAnyCharacter) {
     open(add);
     add->rightBarButtonItemClickAction();
     EXPECT_TRUE(driver.isShowing("请输入支付宝账号/手机号"));
-    driver.typeText(add->textField(), "wang.demo@example.com");
-    EXPECT_EQ(add->textField()->text(), "wang.demo@example.com");
+    driver.typeText(add->textField, "wang.demo@example.com");
+    EXPECT_EQ(add->textField->text(), "wang.demo@example.com");
     add->rightBarButtonItemClickAction();
     ASSERT_TRUE(waitFor([&] { return top<AddAlipayVC>(navigation) == nullptr; }));
     EXPECT_EQ(sandboxRows("SELECT id FROM settlement_methods WHERE type = 3").size(), 1u);
