@@ -19,9 +19,7 @@ void KnowledgeMainVC::viewWillAppear(bool animated) {
     if (auto tabs = tabBarController()) tabs->setDelegate(selfAs<KnowledgeMainVC>());
 }
 
-void KnowledgeMainVC::listFirstClassFinished(const std::vector<std::string>& firstClasses) {
-    if (!pages_) initView(firstClasses);
-}
+void KnowledgeMainVC::listFirstClassFinished(const std::vector<std::string>& firstClasses) { initView(firstClasses); }
 
 void KnowledgeMainVC::initView(const std::vector<std::string>& firstClasses) {
     std::vector<std::shared_ptr<UIViewController>> lessonPages;

@@ -5,6 +5,7 @@
 #include "app/ui/FontConstants.h"
 #include "app/ui/ImageViewLoading.h"
 #include "app/ui/util/TextConstants.h"
+#include "platform/net/URLQuery.h"
 
 using namespace platform;
 
@@ -48,7 +49,7 @@ void LessonCell::configureCell(const std::shared_ptr<LessonModel>& lesson) {
     if (!lesson) return;
     titleLabel_->setText(lesson->lessonName.value_or(""));
     countLabel_->setText(TextConstants::total() + std::to_string(lesson->count) + TextConstants::unitLecture());
-    setImageWithURL(imgView_, lesson->imgUrl.value_or(""), UIImage::imageNamed("Logo"));
+    setImageWithURL(imgView_, URLQuery::encodeQueryAllowed(lesson->imgUrl.value_or("")), UIImage::imageNamed("Logo"));
     lessonModel_ = lesson;
 }
 

@@ -4,6 +4,7 @@
 #include "app/learning/LessonPicture.h"
 #include "app/learning/SectionVC.h"
 #include "app/ui/ColorConstants.h"
+#include "app/ui/DelayedTask.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
 #include "app/ui/ImageViewLoading.h"
@@ -45,8 +46,9 @@ void LessonVC::initView() {
     recommendScrollView_ = std::make_shared<UIScrollView>(CGRectMake(0, 0, width, kCarouselHeight));
     lessonTable_->setTableHeaderView(recommendScrollView_);
     recommendPageControl_ = std::make_shared<UIPageControl>();
-    recommendPageControl_->pageIndicatorTintColor = ColorConstants::color2();
-    recommendPageControl_->currentPageIndicatorTintColor = ColorConstants::color1();
+    recommendPageControl_->dotImage = UIImage::imageNamed("Dot");
+    recommendPageControl_->currentDotImage = UIImage::imageNamed("DotPre");
+    recommendPageControl_->dotMargin = 2;
 }
 
 void LessonVC::setupRefresh() {
@@ -55,7 +57,14 @@ void LessonVC::setupRefresh() {
         if (auto self = weakSelf.lock()) self->refresh();
     });
     refresh::addTimedFooter(lessonTable_, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->loadMore();
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->loadMore();
+        // The table shows the rows as they stand when the footer closes.
+        std::weak_ptr<UITableView> weakTable = self->lessonTable_;
+        delay(1, [weakTable] {
+            if (auto table = weakTable.lock()) table->reloadData();
+        });
     });
 }
 
@@ -100,9 +109,12 @@ std::optional<CGFloat> LessonVC::heightForRowAtIndexPath(UITableView&, NSIndexPa
 
 void LessonVC::didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, false);
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (row >= lessonData_.size() || !isAudit()) return;
-    openSections(lessonData_[row]);
+    if (!isAudit()) return;
+    // The lesson the row shows, also while a pull-down has emptied the list
+    // and the table has not been reloaded yet.
+    auto cell = std::dynamic_pointer_cast<LessonCell>(tableView.cellForRowAtIndexPath(indexPath));
+    if (cell) cell->setSelected(false);
+    openSections(cell ? cell->lessonModel() : nullptr);
 }
 
 void LessonVC::openSections(const std::shared_ptr<LessonModel>& lesson) {
@@ -174,7 +186,6 @@ void LessonVC::removeTimer() { timer_.invalidate(); }
 
 void LessonVC::nextImage() {
     const int count = static_cast<int>(recommendLessonData_.size());
-    if (count == 0) return;
     const int shown = recommendPageControl_->currentPage;
     const int next = shown >= count - 1 ? 0 : shown + 1;
     recommendScrollView_->setContentOffset({next * recommendScrollView_->bounds().width(), 0}, true);

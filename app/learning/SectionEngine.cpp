@@ -9,9 +9,9 @@ const std::shared_ptr<SectionEngine>& SectionEngine::sharedInstance() {
 
 void SectionEngine::listSection(const std::string& lessonId) {
     const UserInfo& user = UserInfo::sharedInstance();
-    send({.path = "/articles/knowledge/sections",
-          .parameters = {{"lessonId", lessonId},
-                         {"employeeUserId", user.userId().value_or("")},
-                         {"branchStoreId", user.branchStoreId().value_or("")}}},
-         wholeReply, &SectionEngineDelegate::listSectionFinished);
+    sendToAsker({.path = "/articles/knowledge/sections",
+                 .parameters = {{"lessonId", lessonId},
+                                {"employeeUserId", user.userId().value_or("")},
+                                {"branchStoreId", user.branchStoreId().value_or("")}}},
+                wholeReply, &SectionEngineDelegate::listSectionFinished);
 }

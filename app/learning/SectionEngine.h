@@ -1,6 +1,8 @@
 #pragma once
 // The REST engine of a lesson's sections: GET /articles/knowledge/sections
-// with the lesson and the signed-in staff member and branch store.
+// with the lesson and the signed-in staff member and branch store. Each reply
+// goes to the delegate that was set when its request was sent, so that a
+// lesson's sections never reach the screen of another lesson.
 
 #include "app/core/DelegatingEngine.h"
 

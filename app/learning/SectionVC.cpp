@@ -8,6 +8,7 @@
 #include "app/ui/FontConstants.h"
 #include "app/ui/ImageViewLoading.h"
 #include "app/ui/controls/HMLabel.h"
+#include "platform/net/URLQuery.h"
 
 using namespace platform;
 
@@ -38,7 +39,7 @@ void SectionVC::initView() {
 
     imageView_ = std::make_shared<UIImageView>();
     imageView_->setFrame(CGRectMake(0, 0, width, kHeaderHeight));
-    setImageWithURL(imageView_, largeLessonPictureURL(lesson), UIImage::imageNamed("Logo"));
+    setImageWithURL(imageView_, URLQuery::encodeQueryAllowed(largeLessonPictureURL(lesson)), UIImage::imageNamed("Logo"));
     sectionTable_->setTableHeaderView(imageView_);
     if (auto shadowImage = UIImage::imageNamed("KnowledgeShadow")) {
         auto shadow = std::make_shared<UIImageView>(shadowImage);
@@ -53,7 +54,7 @@ void SectionVC::initView() {
 }
 
 void SectionVC::listSectionFinished(const ModelList<SectionModel>& sections) {
-    sectionData_ = sections;
+    sectionData_.insert(sectionData_.end(), sections.begin(), sections.end());
     sectionTable_->reloadData();
 }
 
@@ -79,12 +80,12 @@ std::shared_ptr<UITableViewCell> SectionVC::cellForRowAtIndexPath(UITableView& t
 std::optional<CGFloat> SectionVC::heightForRowAtIndexPath(UITableView&, NSIndexPath) { return SectionCell::kHeight; }
 
 void SectionVC::didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) {
-    tableView.deselectRowAtIndexPath(indexPath, false);
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (row >= sectionData_.size()) return;
-    const SectionModel& section = *sectionData_[row];
+    auto cell = std::dynamic_pointer_cast<SectionCell>(tableView.cellForRowAtIndexPath(indexPath));
+    const auto section = cell ? cell->sectionModel() : nullptr;
+    if (!section) return;
     auto web = std::make_shared<WebVC>();
-    web->barTitle = section.title.value_or("");
-    web->url = section.linkUrl.value_or("");
+    web->barTitle = section->title.value_or("");
+    web->url = section->linkUrl;
+    tableView.deselectRowAtIndexPath(indexPath, false);
     pushTo(web);
 }

@@ -2,7 +2,7 @@
 // The sections of one lesson: the lesson's picture and name as the table's
 // header, one row per section with its reader count beside the eye, and a
 // tap opening the section's web page under its title. The list is asked for
-// once, when the view loads; each answer replaces the rows.
+// once, when the view loads; the rows of each answer follow those before.
 
 #include "app/core/models/LearningModels.h"
 #include "app/learning/SectionBL.h"

@@ -33,15 +33,15 @@ std::string decodeComponent(std::string_view text) {
     return out;
 }
 
-}  // namespace
-
-std::string URLQuery::encodeComponent(std::string_view text) {
+// Every byte of the text that `keeps` refuses as %XX.
+template <class Keeps>
+std::string percentEncode(std::string_view text, Keeps keeps) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c)) {
+        if (keeps(c)) {
             out += ch;
         } else {
             out += '%';
@@ -50,6 +50,16 @@ std::string URLQuery::encodeComponent(std::string_view text) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string URLQuery::encodeComponent(std::string_view text) { return percentEncode(text, isUnreserved); }
+
+std::string URLQuery::encodeQueryAllowed(std::string_view text) {
+    return percentEncode(text, [](unsigned char c) {
+        return isUnreserved(c) || std::string_view("!$&'()*+,;=:@/?").find(static_cast<char>(c)) != std::string_view::npos;
+    });
 }
 
 std::string URLQuery::build(const QueryItems& items) {

@@ -18,6 +18,10 @@ class URLQuery {
 public:
     // The text with every byte outside the unreserved set as %XX.
     static std::string encodeComponent(std::string_view text);
+    // The text with every byte outside the characters a URL query may hold
+    // (the unreserved ones and "!$&'()*+,;=:@/?") as %XX: how an address
+    // taken from a reply is made fit to load ("%" itself becomes %25).
+    static std::string encodeQueryAllowed(std::string_view text);
     // "key=value&key=value", each part encoded on its own.
     static std::string build(const QueryItems& items);
     // The URL with the items appended: after "?" when it has no query yet,

@@ -12,8 +12,13 @@
 #include "app/ui/refresh/ScrollViewRefresh.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/learning/LearningTestSupport.h"
+#include "tests/tools/SharedSandbox.h"
+#include "tools/sandbox/SandboxDatabase.h"
 
 #include <gmock/gmock.h>
+
+#include <filesystem>
+#include <functional>
 
 using namespace learningtest;
 using namespace platform;
@@ -55,14 +60,6 @@ TEST_F(ExamHistoryTest, RecordsComeTenToAPageAndARowOpensItsResultPage) {
     EXPECT_EQ(cell->labelExamName()->text(), "药学知识测验 第13期");
     EXPECT_EQ(cell->labelDesc()->text(), "2026-11-27 09:30  共20题 13");
 
-    // A refused pull-up does not skip its page: the next one asks for it again.
-    setSignedIn(kDemoPhone, false);
-    refresh::footerBeginRefreshing(*history->tableView());
-    settleRequests();
-    EXPECT_EQ(history->currentPage(), 1);
-    EXPECT_EQ(history->dataExamResult().size(), 10u);
-    setSignedIn(kDemoPhone, true);
-    driver.wait(2);
     refresh::footerBeginRefreshing(*history->tableView());
     settleRequests();
     EXPECT_EQ(history->dataExamResult().size(), 13u);
@@ -82,6 +79,51 @@ TEST_F(ExamHistoryTest, RecordsComeTenToAPageAndARowOpensItsResultPage) {
     EXPECT_EQ(web->barTitle, "");
     EXPECT_EQ(web->url, history->dataExamResult()[0]->url);
     EXPECT_NE(web->url->find("/sandbox-pages/exams?id="), std::string::npos);
+}
+
+// A pull-up whose page does not come, refused by the server (its toast) or
+// failing as a fault of the server ("网络错误"), does not skip that page: the
+// rows stay, the footer ends a second later, and the next pull-up asks for
+// the same page again.
+TEST_F(ExamHistoryTest, AFailedPullUpAsksForItsPageAgain) {
+    struct Failure {
+        const char* name;
+        std::function<void()> start;
+        std::function<void()> end;
+        const char* toast;
+    };
+    const std::filesystem::path database = sandboxtest::sharedSandbox().directory.path() / "sandbox.sqlite";
+    auto renameExams = [database](const char* from, const char* to) {
+        sandbox::SandboxDatabase(database).query(std::string("ALTER TABLE ") + from + " RENAME TO " + to, {});
+    };
+    const Failure failures[] = {
+        {"refused", [] { setSignedIn(kDemoPhone, false); }, [] { setSignedIn(kDemoPhone, true); }, nullptr},
+        {"server fault", [&] { renameExams("exam_records", "exam_records_away"); },
+         [&] { renameExams("exam_records_away", "exam_records"); }, "网络错误"},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        auto history = openHistory(kDemoPhone);
+        ASSERT_TRUE(history->tableView());
+        ASSERT_EQ(history->dataExamResult().size(), 10u);
+        failure.start();
+        refresh::footerBeginRefreshing(*history->tableView());
+        settleRequests();
+        if (failure.toast) EXPECT_TRUE(driver.isShowing(failure.toast));
+        failure.end();
+        EXPECT_EQ(history->currentPage(), 1);
+        EXPECT_EQ(history->dataExamResult().size(), 10u);
+        EXPECT_FALSE(footerHidden(history));
+        driver.wait(2);
+        refresh::footerBeginRefreshing(*history->tableView());
+        settleRequests();
+        EXPECT_EQ(history->currentPage(), 2);
+        ASSERT_EQ(history->dataExamResult().size(), 13u);
+        EXPECT_EQ(history->dataExamResult()[10]->paperTitle, "药学知识测验 第3期");
+        EXPECT_TRUE(footerHidden(history));
+        driver.back();
+        driver.settle();
+    }
 }
 
 TEST_F(ExamHistoryTest, APullDownEmptiesTheRowsAtOnceAndPageOneFollows) {

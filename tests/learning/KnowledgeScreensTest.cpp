@@ -190,6 +190,10 @@ TEST_F(KnowledgeScreensTest, TheCarouselTurnsEveryFiveSecondsAndOpensTheShownLes
     const double width = Constants::SCREEN_WIDTH();
     EXPECT_EQ(dots->frame(), CGRectMake(width - 34, 126, 19, 5));
     EXPECT_EQ(dots->numberOfPages, 3);
+    ASSERT_TRUE(dots->dotImage && dots->currentDotImage);
+    EXPECT_EQ(dots->dotImage->name(), "Dot");
+    EXPECT_EQ(dots->currentDotImage->name(), "DotPre");
+    EXPECT_EQ(dots->dotMargin, 2);
     EXPECT_THAT(carouselNames(home), ElementsAre("慢病管理入门", "药师沟通技巧", "合理用药指南"));
     // The second lesson has no picture address: its page shows the placeholder.
     auto second = std::dynamic_pointer_cast<UIImageView>(home->recommendScrollView()->subviews().at(1));
@@ -269,6 +273,51 @@ TEST_F(KnowledgeScreensTest, ALessonOpensItsSectionsAndASectionItsPage) {
     driver.back();
     EXPECT_EQ(topOfSelectedTab(), sections);
     EXPECT_EQ(sections->sectionData().size(), 2u);
+}
+
+// A row tapped after a pull-down has emptied the list, before the table is
+// reloaded, opens the lesson the row still shows.
+TEST_F(KnowledgeScreensTest, ARowTappedWhileAPullDownWaitsOpensTheLessonItShows) {
+    openKnowledgeTab();
+    auto home = lessonPage(0);
+    const std::string shown = lessonRow(home, 1)->titleLabel()->text();
+    refresh::headerBeginRefreshing(*home->lessonTable());
+    ASSERT_TRUE(home->lessonData().empty());
+    home->lessonTable()->tapRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0));
+    settleRequests();
+    auto sections = std::dynamic_pointer_cast<SectionVC>(topOfSelectedTab());
+    ASSERT_TRUE(sections);
+    EXPECT_EQ(sections->lessonModel()->lessonName, shown);
+    EXPECT_FALSE(sections->sectionData().empty());
+}
+
+// Two section screens asking one after the other, before either answer has
+// come: each lists its own lesson's sections; a second answer for one screen
+// adds its rows after the first's.
+TEST_F(KnowledgeScreensTest, EachSectionScreenListsItsOwnLessonsSections) {
+    openKnowledgeTab();
+    auto home = lessonPage(0);
+    ASSERT_GE(home->lessonData().size(), 2u);
+    auto first = std::make_shared<SectionVC>();
+    first->setLessonModel(home->lessonData()[0]);
+    auto second = std::make_shared<SectionVC>();
+    second->setLessonModel(home->lessonData()[1]);
+    first->view();
+    second->view();
+    settleRequests();
+    ASSERT_FALSE(first->sectionData().empty());
+    ASSERT_FALSE(second->sectionData().empty());
+    for (const auto& [screen, lesson] : {std::pair{first, 1}, std::pair{second, 2}}) {
+        for (const auto& section : screen->sectionData())
+            EXPECT_THAT(*section->title, testing::StartsWith("药学基础 第" + std::to_string(lesson) + "课 "));
+    }
+
+    const auto before = second->sectionData();
+    second->listSectionFinished(first->sectionData());
+    ASSERT_EQ(second->sectionData().size(), before.size() + first->sectionData().size());
+    EXPECT_EQ(second->sectionData().front(), before.front());
+    EXPECT_EQ(second->sectionData().back(), first->sectionData().back());
+    EXPECT_EQ(second->sectionTable()->numberOfRowsInSection(0), static_cast<int>(second->sectionData().size()));
 }
 
 TEST_F(KnowledgeScreensTest, ALessonWaitsForTheAudit) {

@@ -24,6 +24,24 @@ TEST(URLQueryTest, EncodesEverythingOutsideTheUnreservedSet) {
     for (const auto& c : cases) EXPECT_EQ(URLQuery::encodeComponent(c.text), c.encoded) << c.text;
 }
 
+// An address from a reply keeps its scheme, path and query marks; blanks,
+// Chinese text, "%", "#" and the brackets become escapes.
+TEST(URLQueryTest, EncodesAnAddressKeepingWhatAQueryAllows) {
+    struct Case {
+        const char* text;
+        const char* encoded;
+    };
+    const Case cases[] = {
+        {"https://h:8/s/a.png?x=1&y=2", "https://h:8/s/a.png?x=1&y=2"},
+        {"http://h/s/课 1.png", "http://h/s/%E8%AF%BE%201.png"},
+        {"!$&'()*+,;=:@/?-._~", "!$&'()*+,;=:@/?-._~"},
+        {"a%20b#c[d]", "a%2520b%23c%5Bd%5D"},
+        {"\"<>\\^`{|}", "%22%3C%3E%5C%5E%60%7B%7C%7D"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(URLQuery::encodeQueryAllowed(c.text), c.encoded) << c.text;
+}
+
 TEST(URLQueryTest, BuildsAndAppendsQueries) {
     QueryItems items{{"phone", "+86 138"}, {"name", "a&b=c"}};
     EXPECT_EQ(URLQuery::build(items), "phone=%2B86%20138&name=a%26b%3Dc");
