@@ -35,12 +35,6 @@ void EnterMemberVC::viewDidLoad() {
     initView();
 }
 
-void EnterMemberVC::viewWillAppear(bool animated) {
-    BaseViewController::viewWillAppear(animated);
-    // Back from the employee list: the session may be another employee's now.
-    showTitle();
-}
-
 void EnterMemberVC::showTitle() {
     setNavTitle(isQuickLogin_ ? userInfo().realName().value_or("") : TextConstants::memberService());
 }

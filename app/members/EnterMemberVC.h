@@ -6,9 +6,9 @@
 // opens the store's member list, and the member home returns to the home tab.
 // Quick-use mode (from quick use): the title is the staff member's name, the
 // bar item "切换" opens the store's employee list (screenkey::kEmployeeList,
-// through the navigation registry) as its delegate, and the title follows the
-// signed-in staff member after a switch and whenever the screen appears
-// again; the member home returns here.
+// through the navigation registry) as its delegate, and the title takes the
+// new staff member's name when the list reports a switch; the member home
+// returns here.
 
 #include "app/members/NumberPad.h"
 #include "app/screens/BaseViewController.h"
@@ -25,7 +25,6 @@ public:
     bool isQuickLogin() const { return isQuickLogin_; }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void back() override;
 
     void confirmButtonClickAction();

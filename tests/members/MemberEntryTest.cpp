@@ -235,12 +235,12 @@ TEST_F(MemberEntryTest, QuickUseModeTitlesSwitchesAndReturnsHere) {
     driver.tap("切换");
     driver.wait(1);
     EXPECT_FALSE(topAs<EnterMemberVC>());
-    UserInfo::sharedInstance().setRealName("周已执业");  // the employee list signed in a colleague
+    UserInfo::sharedInstance().setRealName("周已执业");  // the session changed without a switch reported
     ASSERT_TRUE(waitForOverlayToEnd());  // the list's request found no server
     driver.back();
     driver.wait(1);
     EXPECT_EQ(top(), quick);
-    EXPECT_EQ(quick->title(), "周已执业");
+    EXPECT_EQ(quick->title(), "李已审核") << "only a switch the list reports retitles the screen";
 
     server().route("GET", apiPath("/users/userInfo/patientInfo"), json(memberReply("30001", "陈一")));
     type("9876");
