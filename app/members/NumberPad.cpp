@@ -5,6 +5,7 @@
 #include "app/ui/DelayedTask.h"
 #include "app/ui/util/StringUtils.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UIDevice.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScreen.h"
 
@@ -156,6 +157,7 @@ bool NumberPad::follows(const UITouchSet& touches) const {
 }
 
 void NumberPad::touchesBegan(const UITouchSet& touches) {
+    UIDevice::currentDevice().playInputClick();
     if (lastTouch_) performLastTouchAction();
     for (const auto& touch : touches) lastTouch_ = touch;
     if (!lastTouch_) return;
@@ -254,6 +256,7 @@ void NumberPad::clearButtonActionLongPress() {
         clearButtonLongPressGesture_ = false;
         return;
     }
+    UIDevice::currentDevice().playInputClick();
     clearButtonClickAction();
     std::weak_ptr<NumberPad> weakSelf = selfAs<NumberPad>();
     delay(kRepeatSeconds, [weakSelf] {

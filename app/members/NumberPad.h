@@ -5,7 +5,8 @@
 // the key under the finger at lift-off, so a finger that slides from one
 // digit to another types only the second, and one lifted over a gap types
 // nothing. The keys have no actions of their own: they draw their pressed
-// look and pass their touches on to the pad.
+// look and pass their touches on to the pad. Each touch-down and each
+// deletion of a held clear key plays the keyboard's input click.
 //
 // Typing groups the digits 3-4-4 ("987 6543 2109", then a group of four
 // after every further fourth digit; no upper limit). Deleting removes the

@@ -26,6 +26,7 @@ void UIDevice::reset() {
     orientation_ = UIDeviceOrientation::Portrait;
     generating_ = 0;
     proximityMonitoring_ = false;
+    inputClicks_ = 0;
 }
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 #pragma once
 // The device: its orientation as the sensors report it, and the
 // notification that tells of a change. Tests and the sandbox set the
-// orientation as a person would turn the phone.
+// orientation as a person would turn the phone. The stand-in has no
+// speaker: a keyboard input click is counted, as system sounds are.
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -43,7 +45,13 @@ public:
     bool isProximityMonitoringEnabled() const { return proximityMonitoring_.load(); }
     void setProximityMonitoringEnabled(bool enabled) { proximityMonitoring_ = enabled; }
 
-    // Back to portrait without notifications or proximity monitoring (tests).
+    // The click of a key of an on-screen keyboard. Any thread.
+    void playInputClick() { ++inputClicks_; }
+    // How many input clicks were played since the last reset (tests).
+    std::size_t inputClickCount() const { return inputClicks_.load(); }
+
+    // Back to portrait without notifications, proximity monitoring or
+    // counted clicks (tests).
     void reset();
 
 private:
@@ -51,6 +59,7 @@ private:
     std::atomic<UIDeviceOrientation> orientation_{UIDeviceOrientation::Portrait};
     std::atomic<int> generating_{0};
     std::atomic<bool> proximityMonitoring_{false};
+    std::atomic<std::size_t> inputClicks_{0};
 };
 
 }  // namespace platform

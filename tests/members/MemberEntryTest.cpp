@@ -10,6 +10,7 @@
 #include "app/ui/LoadingView.h"
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/TouchReach.h"
+#include "platform/ui/UIDevice.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITabBarController.h"
 #include "tests/members/MembersTestSupport.h"
@@ -161,20 +162,28 @@ TEST_F(MemberEntryTest, TheFingerDecidesAtLiftOff) {
     EXPECT_EQ(shown(), "98");
 }
 
+// Each touch-down clicks, and so does each deletion of the held key.
 TEST_F(MemberEntryTest, TheHeldClearKeyDeletesEveryTenthOfASecond) {
     type("9876543");
     ASSERT_EQ(shown(), "987 6543");
+    const auto clicks = [start = platform::UIDevice::currentDevice().inputClickCount()] {
+        return platform::UIDevice::currentDevice().inputClickCount() - start;
+    };
     driver.press(pad->buttonClear());
+    EXPECT_EQ(clicks(), 1u);
     driver.wait(0.5);  // the long press is recognised
     EXPECT_EQ(shown(), "987 654");
+    EXPECT_EQ(clicks(), 2u);
     std::vector<std::string> steps;
     for (int i = 0; i < 6; ++i) {
         driver.wait(0.1);
         steps.push_back(shown());
     }
     EXPECT_THAT(steps, testing::ElementsAre("987 65", "987 6", "987 ", "98", "9", ""));
+    EXPECT_EQ(clicks(), 8u);
     driver.wait(0.1);
     EXPECT_FALSE(pad->clearButtonLongPressGesture());
+    EXPECT_EQ(clicks(), 8u) << "the step that finds the text empty deletes nothing and is silent";
     driver.release();
     EXPECT_EQ(shown(), "");
 
