@@ -4,11 +4,12 @@
 #include "app/core/UserInfo.h"
 
 void MemberBaseInfoBL::listMemberBaseInfo() {
-    const std::string storeId = UserInfo::sharedInstance().branchStoreId().value_or("");
-    if (storeId.empty()) {
+    const std::optional<std::string> branchStoreId = UserInfo::sharedInstance().branchStoreId();
+    if (!branchStoreId) {
         deliver(std::make_shared<const members::SortedMembers>());
         return;
     }
+    const std::string& storeId = *branchStoreId;
     if (auto stored = DataCenter::sharedInstance().getData(kCacheKey)) {
         if (const auto* cached = std::any_cast<CachedList>(&*stored); cached && cached->branchStoreId == storeId) {
             deliver(cached->members);

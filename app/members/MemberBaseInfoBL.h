@@ -5,7 +5,8 @@
 // the call, with the very same list and no request, until the process ends
 // or the logout empties the data centre. Another store's list is fetched
 // anew. A failed request caches nothing and reaches nobody; a session
-// without a branch store gets an empty list without a request.
+// without a branch store gets an empty list without a request, while an
+// empty stored branch store id is asked for as it is.
 
 #include "app/core/BaseBL.h"
 #include "app/members/MemberBaseInfoEngine.h"

@@ -72,9 +72,7 @@ void MemberBaseInfoListVC::initView() {
     tableView->setDataSource(selfAs<MemberBaseInfoListVC>());
     tableView->setTableDelegate(selfAs<MemberBaseInfoListVC>());
     tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    tableView->registerClass(kCellIdentifier, [](const std::string& identifier) {
-        return std::make_shared<MemberBaseInfoCell>(identifier);
-    });
+    tableView->registerClass(kCellIdentifier, &MemberBaseInfoCell::make);
     tableView->setBackgroundColor(ColorConstants::colorBg());
     auto root = view();
     root->addSubview(tableView);

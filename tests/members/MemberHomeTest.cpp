@@ -18,6 +18,7 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIAlertController.h"
 #include "tests/members/MembersTestSupport.h"
+#include "tests/support/app/OverlayTimeOut.h"
 
 #include <gmock/gmock.h>
 
@@ -188,18 +189,40 @@ TEST_F(MemberHomeTest, EachGridEntryOpensItsScreen) {
     EXPECT_TRUE(driver.isShowing("康宁大药房·滨江店"));
 }
 
+// A refused ticket ends the overlay with its toast; after a failed connection
+// the overlay stays until its own time-out. The placeholder stays either way.
 TEST_F(MemberHomeTest, AFailedTicketRequestLeavesThePlaceholder) {
     openMember(memberReply("30001", "陈一"));
-    server().route("GET", apiPath("/wechat/loginQrTicket"), json(failureReply(500)));
-    driver.tap("绑定微信");
-    driver.wait(0.5);
-    answer(1);
-    auto card = topAs<QrCodeVC>();
-    ASSERT_TRUE(card);
-    EXPECT_TRUE(card->qrImgUrl.empty());
-    ASSERT_TRUE(card->qrImg->image());
-    EXPECT_EQ(card->qrImg->image()->name(), "QrDefault");
-    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    struct Failure {
+        const char* name;
+        testsupport::CannedReply reply;
+        const char* toast;
+        bool overlayUntilTimeOut;
+    };
+    const Failure failures[] = {
+        {"refused", json(failureReply(500)), "服务器内部错误", false},
+        {"no connection", testsupport::CannedReply(503, "down"), "网络错误", true},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        server().route("GET", apiPath("/wechat/loginQrTicket"), failure.reply);
+        driver.tap("绑定微信");
+        driver.wait(0.5);
+        answer(1);
+        auto card = topAs<QrCodeVC>();
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(toastShown(failure.toast));
+        if (failure.overlayUntilTimeOut) {
+            EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
+        } else {
+            EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+        }
+        EXPECT_TRUE(card->qrImgUrl.empty());
+        ASSERT_TRUE(card->qrImg->image());
+        EXPECT_EQ(card->qrImg->image()->name(), "QrDefault");
+        navigation()->popViewControllerAnimated(false);
+        driver.wait(2);
+    }
 }
 
 TEST_F(MemberHomeTest, BackAsksFirstAndReturnsToTheOpenersScreen) {
@@ -330,6 +353,69 @@ TEST_F(MemberHomeTest, TheMemberListIsSectionedCachedAndRefetchedForAnotherStore
     auto fetches = server().requestsTo(apiPath("/friends/patients"));
     ASSERT_EQ(fetches.size(), 2u);
     EXPECT_EQ(fetches[1].queryValue("branchStoreId"), "1002");
+}
+
+// A failed list: a refused one ends the overlay with its toast, after a
+// failed connection the overlay stays until its own time-out; either way no
+// table is built and nothing is cached, so the next showing asks again.
+TEST_F(MemberHomeTest, AFailedMemberListLeavesTheScreenEmptyAndCachesNothing) {
+    struct Failure {
+        const char* name;
+        testsupport::CannedReply reply;
+        const char* toast;
+        bool overlayUntilTimeOut;
+    };
+    const Failure failures[] = {
+        {"refused", json(failureReply(500)), "服务器内部错误", false},
+        {"no connection", testsupport::CannedReply(503, "down"), "网络错误", true},
+    };
+    std::size_t asked = 0;
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        server().route("GET", apiPath("/friends/patients"), failure.reply);
+        auto list = std::make_shared<MemberBaseInfoListVC>();
+        navigation()->pushViewController(list, true);
+        driver.wait(0.5);
+        answer(1);
+        EXPECT_EQ(server().requestsTo(apiPath("/friends/patients")).size(), ++asked);
+        EXPECT_TRUE(toastShown(failure.toast));
+        EXPECT_FALSE(list->tableView);
+        if (failure.overlayUntilTimeOut) {
+            EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
+        } else {
+            EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+        }
+        EXPECT_FALSE(list->tableView);
+        navigation()->popToViewController(home, false);
+        driver.wait(2);
+    }
+}
+
+// The list is asked for the stored branch store as it is, an empty one too;
+// only a session without a branch store gets an empty list without asking.
+TEST_F(MemberHomeTest, TheMemberListAsksForAnEmptyBranchStoreButNotForNone) {
+    server().route("GET", apiPath("/friends/patients"),
+                   json(R"({"success":true,"patientList":[{"userName":"1","patientName":"张四"}]})"));
+    UserInfo::sharedInstance().setBranchStoreId("");
+    auto list = std::make_shared<MemberBaseInfoListVC>();
+    navigation()->pushViewController(list, true);
+    driver.wait(0.5);
+    answer(1);
+    auto fetches = server().requestsTo(apiPath("/friends/patients"));
+    ASSERT_EQ(fetches.size(), 1u);
+    EXPECT_THAT(fetches[0].rawTarget, testing::HasSubstr("/friends/patients?branchStoreId=&"));
+    EXPECT_EQ(list->sections.titles, std::vector<std::string>{"Z"});
+    navigation()->popToViewController(home, false);
+    driver.wait(1);
+
+    UserInfo::sharedInstance().setBranchStoreId(std::nullopt);
+    auto none = std::make_shared<MemberBaseInfoListVC>();
+    navigation()->pushViewController(none, true);
+    driver.wait(1);
+    EXPECT_EQ(server().requestsTo(apiPath("/friends/patients")).size(), 1u);
+    ASSERT_TRUE(none->tableView);
+    EXPECT_TRUE(none->sections.titles.empty());
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
 }
 
 }  // namespace
