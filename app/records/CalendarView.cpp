@@ -54,7 +54,7 @@ void CalendarView::loadPreviousPage() { present(addMonths(presented_, -1)); }
 void CalendarView::present(CalendarDate month) {
     presented_ = month;
     refreshPresentedMonth();
-    if (auto delegate = calendarDelegate()) delegate->presentedDateUpdated(presented_);
+    if (auto delegate = calendarDelegate()) delegate->calendarPresentedDateUpdated(presented_);
 }
 
 void CalendarView::commitCalendarViewUpdate() {
@@ -91,8 +91,8 @@ void CalendarView::refreshPresentedMonth() {
         dayViews_.push_back(day);
         if (!delegate) continue;
         if (auto background = delegate->backgroundViewForDay(*day)) day->insertSubview(background, 0);
-        if (delegate->shouldMarkDay(*day)) {
-            if (auto mark = delegate->markViewForDay(*day)) {
+        if (delegate->calendarShouldMarkDay(*day)) {
+            if (auto mark = delegate->calendarMarkViewForDay(*day)) {
                 // The mark covers the cell's own number and shows its own.
                 day->dayLabel->setHidden(true);
                 day->addSubview(mark);
@@ -117,7 +117,7 @@ std::shared_ptr<CalendarDayView> CalendarView::makeDay(std::optional<CalendarDat
         auto self = weakSelf.lock();
         auto picked = weakDay.lock();
         if (!self || !picked) return;
-        if (auto delegate = self->calendarDelegate()) delegate->didSelectDay(*picked);
+        if (auto delegate = self->calendarDelegate()) delegate->calendarDidSelectDay(*picked);
     });
     day->addGestureRecognizer(tap);
     return day;
@@ -144,9 +144,9 @@ void CalendarView::finishSwipe() {
     present(addMonths(presented_, step));
     if (auto delegate = calendarDelegate()) {
         if (step > 0)
-            delegate->didShowNextMonth();
+            delegate->calendarDidShowNextMonth();
         else
-            delegate->didShowPreviousMonth();
+            delegate->calendarDidShowPreviousMonth();
     }
 }
 

@@ -48,14 +48,14 @@ public:
     virtual int firstWeekday() { return 1; }
     virtual bool shouldShowWeekdaysOut() { return true; }
     virtual std::shared_ptr<platform::UIView> backgroundViewForDay(CalendarDayView&) { return nullptr; }
-    virtual bool shouldMarkDay(CalendarDayView&) { return false; }
-    virtual std::shared_ptr<platform::UIView> markViewForDay(CalendarDayView&) { return nullptr; }
-    virtual void didSelectDay(CalendarDayView&) {}
+    virtual bool calendarShouldMarkDay(CalendarDayView&) { return false; }
+    virtual std::shared_ptr<platform::UIView> calendarMarkViewForDay(CalendarDayView&) { return nullptr; }
+    virtual void calendarDidSelectDay(CalendarDayView&) {}
     // The month now presented (its first day).
-    virtual void presentedDateUpdated(CalendarDate) {}
+    virtual void calendarPresentedDateUpdated(CalendarDate) {}
     // The user swiped on to the next or the previous month.
-    virtual void didShowNextMonth() {}
-    virtual void didShowPreviousMonth() {}
+    virtual void calendarDidShowNextMonth() {}
+    virtual void calendarDidShowPreviousMonth() {}
 };
 
 class CalendarView : public platform::UIScrollView, public platform::UIScrollViewDelegate {

@@ -60,10 +60,11 @@ void MemberTagVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     memberTagBL = records::MemberTagBL::make();
     memberTagBL->setDelegate(selfAs<MemberTagVC>());
-    auto owner = records::RecordOwner::current();
-    if (owner) memberTagBL->listMemberTagModel(owner->patientId, owner->branchStoreId);
+    const records::RecordOwner owner = records::RecordOwner::current();
+    const bool canAsk = owner.patientId && owner.branchStoreId;
+    if (canAsk) memberTagBL->listMemberTagModel(*owner.patientId, *owner.branchStoreId);
     initView();
-    if (owner) LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
+    if (canAsk) LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
 }
 
 void MemberTagVC::initView() {
@@ -164,15 +165,15 @@ void MemberTagVC::tagLabelClickAction(int position) {
     MemberTagModel& tag = *tagArray[at];
     const std::string name = tag.name.value_or("");
     if (pending_.contains(name)) return;
-    auto owner = records::RecordOwner::current();
-    if (!owner) return;
+    const records::RecordOwner owner = records::RecordOwner::current();
+    if (!owner.patientId || !owner.branchStoreId) return;
     const bool switchOn = !isSwitchedOn(tag);
     pending_[name] = {at, tag.selected.value_or(0)};
     switchTag(at, switchOn);
     if (switchOn)
-        memberTagBL->saveMemberTagModel(owner->patientId, owner->branchStoreId, name);
+        memberTagBL->saveMemberTagModel(*owner.patientId, *owner.branchStoreId, name);
     else
-        memberTagBL->deleteMemberTagModel(owner->patientId, owner->branchStoreId, name);
+        memberTagBL->deleteMemberTagModel(*owner.patientId, *owner.branchStoreId, name);
 }
 
 void MemberTagVC::saveMemberTagModelFinished(const std::string& tagName) { pending_.erase(tagName); }

@@ -5,13 +5,9 @@
 
 namespace records {
 
-std::optional<RecordOwner> RecordOwner::current() {
-    auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
-    auto userId = UserInfo::sharedInstance().userId();
-    auto branchStoreId = UserInfo::sharedInstance().branchStoreId();
-    if (!patientId || patientId->empty() || !userId || userId->empty() || !branchStoreId || branchStoreId->empty())
-        return std::nullopt;
-    return RecordOwner{*patientId, *userId, *branchStoreId};
+RecordOwner RecordOwner::current() {
+    return {MemberInfo::sharedMemberInfo().memberCurrentPatientId(), UserInfo::sharedInstance().userId(),
+            UserInfo::sharedInstance().branchStoreId()};
 }
 
 }  // namespace records

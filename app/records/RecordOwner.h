@@ -1,7 +1,8 @@
 #pragma once
-// Who a service-record or tag request is for: the current member's patient,
-// the signed-in staff member and the staff member's branch store. No request
-// is sent without all three.
+// Who a service-record or tag request is for, as stored: the current
+// member's patient (MemberInfo), the signed-in staff member and the staff
+// member's branch store (UserInfo). A stored empty text is sent as it is; a
+// request is not sent when a value it carries is not stored at all.
 
 #include <optional>
 #include <string>
@@ -9,13 +10,11 @@
 namespace records {
 
 struct RecordOwner {
-    std::string patientId;
-    std::string userId;
-    std::string branchStoreId;
+    std::optional<std::string> patientId;
+    std::optional<std::string> userId;
+    std::optional<std::string> branchStoreId;
 
-    // From MemberInfo and UserInfo; none when any of the three is missing or
-    // empty.
-    static std::optional<RecordOwner> current();
+    static RecordOwner current();
 };
 
 }  // namespace records

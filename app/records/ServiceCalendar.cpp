@@ -111,7 +111,6 @@ void ServiceCalendar::arrowMoves(int months) {
     buttonPreMonth_->setEnabled(false);
     buttonNextMonth_->setEnabled(false);
     auto month = month_.lock();
-    if (month) month->forget();
     if (months < 0) {
         calendarView_->loadPreviousPage();
     } else {
@@ -120,23 +119,20 @@ void ServiceCalendar::arrowMoves(int months) {
     if (month) month->move(months);
 }
 
-void ServiceCalendar::didShowNextMonth() { swipeMoved(1); }
+void ServiceCalendar::calendarDidShowNextMonth() { swipeMoved(1); }
 
-void ServiceCalendar::didShowPreviousMonth() { swipeMoved(-1); }
+void ServiceCalendar::calendarDidShowPreviousMonth() { swipeMoved(-1); }
 
 void ServiceCalendar::swipeMoved(int months) {
-    auto month = month_.lock();
-    if (month) month->forget();
-    calendarView_->refreshPresentedMonth();
-    if (month) month->move(months);
+    if (auto month = month_.lock()) month->move(months);
 }
 
-bool ServiceCalendar::shouldMarkDay(CalendarDayView& day) {
+bool ServiceCalendar::calendarShouldMarkDay(CalendarDayView& day) {
     auto month = month_.lock();
     return month && day.date && month->hasRecordsOn(*day.date);
 }
 
-std::shared_ptr<UIView> ServiceCalendar::markViewForDay(CalendarDayView& day) {
+std::shared_ptr<UIView> ServiceCalendar::calendarMarkViewForDay(CalendarDayView& day) {
     day.dayLabel->setTextColor(records::CalendarView::highlightedTextColor());
     day.dayLabel->setFont(records::CalendarView::highlightedFont());
     auto mark = std::make_shared<RecordDayMark>(day.bounds());
@@ -157,12 +153,12 @@ std::shared_ptr<UIView> ServiceCalendar::markViewForDay(CalendarDayView& day) {
     return mark;
 }
 
-void ServiceCalendar::didSelectDay(CalendarDayView& day) {
+void ServiceCalendar::calendarDidSelectDay(CalendarDayView& day) {
     Log::info("didSelectDayView");
     if (auto month = month_.lock()) month->selectDay(day.date);
 }
 
-void ServiceCalendar::presentedDateUpdated(CalendarDate date) {
+void ServiceCalendar::calendarPresentedDateUpdated(CalendarDate date) {
     const std::string title = records::monthTitle(date.year, date.month);
     if (monthLabel_->text() == title || !animationFinished_) return;
     changeMonthTitle(title);
@@ -202,8 +198,6 @@ void ServiceCalendar::titleChanged(const std::shared_ptr<UILabel>& label) {
     monthLabel_->setTransform(CGAffineTransform::identity());
     monthLabel_->setAlpha(1);
     label->removeFromSuperview();
-    // A month presented while the title moved gets its title now.
-    presentedDateUpdated(calendarView_->presentedDate());
 }
 
 // Sunday first.

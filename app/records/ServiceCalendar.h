@@ -3,7 +3,10 @@
 // arrows, the weekday row and the month calendar with a blue disc on each day
 // that has records. The arrows and a swipe of the calendar move the month;
 // a tapped day picks that day's records. It owns those views and the
-// title's animation, and asks the month which days are marked. Main thread.
+// title's animation, and asks the month which days are marked. A month
+// presented while the title moves changes nothing: the title keeps the
+// month it moves to, so that two title animations never overlap. Main
+// thread.
 
 #include "app/records/CalendarView.h"
 #include "app/ui/controls/HMButton.h"
@@ -33,17 +36,21 @@ public:
 
     int firstWeekday() override { return 1; }
     bool shouldShowWeekdaysOut() override { return shouldShowDaysOut_; }
-    bool shouldMarkDay(records::CalendarDayView& day) override;
-    std::shared_ptr<platform::UIView> markViewForDay(records::CalendarDayView& day) override;
-    void didSelectDay(records::CalendarDayView& day) override;
-    void presentedDateUpdated(records::CalendarDate date) override;
-    void didShowNextMonth() override;
-    void didShowPreviousMonth() override;
+    bool calendarShouldMarkDay(records::CalendarDayView& day) override;
+    std::shared_ptr<platform::UIView> calendarMarkViewForDay(records::CalendarDayView& day) override;
+    void calendarDidSelectDay(records::CalendarDayView& day) override;
+    void calendarPresentedDateUpdated(records::CalendarDate date) override;
+    void calendarDidShowNextMonth() override;
+    void calendarDidShowPreviousMonth() override;
     std::vector<std::string> weekdaySymbols() override;
 
     const std::shared_ptr<records::CalendarView>& calendarView() const { return calendarView_; }
     const std::shared_ptr<HMButton>& buttonPreMonth() const { return buttonPreMonth_; }
     const std::shared_ptr<HMButton>& buttonNextMonth() const { return buttonNextMonth_; }
+    const std::shared_ptr<HMLabel>& monthLabel() const { return monthLabel_; }
+    const std::shared_ptr<records::CalendarMenuView>& menuView() const { return menuView_; }
+    // False while the month's title moves.
+    const bool& animationFinished() const { return animationFinished_; }
 
 private:
     void makeMonthTitle(records::CalendarDate month);

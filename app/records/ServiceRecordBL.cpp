@@ -9,8 +9,8 @@ std::shared_ptr<ServiceRecordEngine> ServiceRecordBL::engine() {
 }
 
 void ServiceRecordBL::getServicesModel(const std::string& patientId, const std::string& userId,
-                                       const ServiceWindow& window) {
-    engine()->getServicesModel(patientId, userId, window);
+                                       const std::string& startDate, const std::string& endDate) {
+    engine()->getServicesModel(patientId, userId, startDate, endDate);
 }
 
 void ServiceRecordBL::saveServiceModel(const std::string& patientId, const std::string& userId,
@@ -22,13 +22,8 @@ void ServiceRecordBL::updateServiceModel(const std::string& id, const std::strin
     engine()->updateServiceModel(id, content);
 }
 
-void ServiceRecordBL::getServicesModelFinished(const std::shared_ptr<ServicesModel>& services,
-                                               const ServiceWindow& window) {
-    if (auto delegate = this->delegate()) delegate->getServicesModelFinished(services, window);
-}
-
-void ServiceRecordBL::getServicesModelFailed(const ReplyFailure& failure, const ServiceWindow& window) {
-    if (auto delegate = this->delegate()) delegate->getServicesModelFailed(failure, window);
+void ServiceRecordBL::getServicesModelFinished(const std::shared_ptr<ServicesModel>& services) {
+    if (auto delegate = this->delegate()) delegate->getServicesModelFinished(services);
 }
 
 void ServiceRecordBL::saveServiceModelFinished() {

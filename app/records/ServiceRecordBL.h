@@ -1,7 +1,9 @@
 #pragma once
 // The business logic of the service records: it passes the screen's three
 // requests to the shared engine, making itself the engine's delegate first,
-// and hands the results on to its own delegate unchanged.
+// and hands the results on to its own delegate unchanged (the month model as
+// the very object the reply was read into). A failure reaches the delegate
+// only through requestFailed, for the record editor's one save at a time.
 
 #include "app/core/BaseBL.h"
 #include "app/records/ServiceRecordEngine.h"
@@ -13,9 +15,7 @@ namespace records {
 
 class ServiceRecordBLDelegate : public RequestFailureDelegate {
 public:
-    virtual void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services,
-                                          const ServiceWindow& window) = 0;
-    virtual void getServicesModelFailed(const ReplyFailure& failure, const ServiceWindow& window) = 0;
+    virtual void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services) = 0;
     virtual void saveServiceModelFinished() = 0;
     virtual void updateServiceModelFinished() = 0;
 };
@@ -29,13 +29,13 @@ public:
     std::shared_ptr<ServiceRecordBLDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<ServiceRecordBLDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    void getServicesModel(const std::string& patientId, const std::string& userId, const ServiceWindow& window);
+    void getServicesModel(const std::string& patientId, const std::string& userId, const std::string& startDate,
+                          const std::string& endDate);
     void saveServiceModel(const std::string& patientId, const std::string& userId, const std::string& content,
                           const std::string& createDate);
     void updateServiceModel(const std::string& id, const std::string& content);
 
-    void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services, const ServiceWindow& window) override;
-    void getServicesModelFailed(const ReplyFailure& failure, const ServiceWindow& window) override;
+    void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services) override;
     void saveServiceModelFinished() override;
     void updateServiceModelFinished() override;
     void requestFailed(const ReplyFailure& failure) override;

@@ -189,11 +189,11 @@ void ServiceRecordEditor::buttonCancelClickAction() { closeServiceEditView(); }
 
 void ServiceRecordEditor::buttonConfirmClickAction() {
     if (editRequestPending_) return;
-    auto owner = records::RecordOwner::current();
-    if (!owner) return;
+    const records::RecordOwner owner = records::RecordOwner::current();
+    if (!owner.patientId || !owner.userId) return;
     const std::string text = textViewContent_->text();
     if (!selectedServiceModel_) {
-        saveNewRecord(*owner, text);
+        saveNewRecord(owner, text);
         return;
     }
     // A change may leave the text empty.
@@ -212,7 +212,7 @@ void ServiceRecordEditor::saveNewRecord(const records::RecordOwner& owner, const
     auto moment = DateUtils::dateFromString(shown, TextConstants::dateTimeFormatChinese());
     if (!moment) return;
     editRequestPending_ = true;
-    parts_.serviceRecordBL->saveServiceModel(owner.patientId, owner.userId, text,
+    parts_.serviceRecordBL->saveServiceModel(*owner.patientId, *owner.userId, text,
                                              DateUtils::stringFromDate(*moment, "yyyyMMddHHmmss"));
 }
 

@@ -57,6 +57,10 @@ public:
     const std::shared_ptr<HMLabel>& labelTitle() const { return labelTitle_; }
     const std::shared_ptr<HMLabel>& labelDate() const { return labelDate_; }
     const std::shared_ptr<platform::UITextView>& textViewContent() const { return textViewContent_; }
+    const std::shared_ptr<HMButton>& buttonCancel() const { return buttonCancel_; }
+    const std::shared_ptr<HMButton>& buttonConfirm() const { return buttonConfirm_; }
+    // The record whose text the card changes; none for a new record.
+    const std::shared_ptr<ServiceModel>& selectedServiceModel() const { return selectedServiceModel_; }
 
 private:
     ServiceRecordEditor();

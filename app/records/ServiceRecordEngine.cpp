@@ -16,21 +16,13 @@ const std::shared_ptr<ServiceRecordEngine>& ServiceRecordEngine::sharedInstance(
 }
 
 void ServiceRecordEngine::getServicesModel(const std::string& patientId, const std::string& userId,
-                                           const ServiceWindow& window) {
-    // sendRequest runs the handlers only while this engine is alive.
-    sendRequest(
-        {.path = "/employees/services",
-         .parameters = {{"patientId", patientId},
-                        {"employeeUserId", userId},
-                        {"startDate", window.startDate},
-                        {"endDate", window.endDate}}},
-        [this, window](const JsonValue& reply) {
-            if (auto target = delegate())
-                target->getServicesModelFinished(ResponseParser::parseServicesModel(reply), window);
-        },
-        [this, window](const ReplyFailure& failure) {
-            if (auto target = delegate()) target->getServicesModelFailed(failure, window);
-        });
+                                           const std::string& startDate, const std::string& endDate) {
+    send({.path = "/employees/services",
+          .parameters = {{"patientId", patientId},
+                         {"employeeUserId", userId},
+                         {"startDate", startDate},
+                         {"endDate", endDate}}},
+         ResponseParser::parseServicesModel, &ServiceRecordEngineDelegate::getServicesModelFinished);
 }
 
 void ServiceRecordEngine::saveServiceModel(const std::string& patientId, const std::string& userId,

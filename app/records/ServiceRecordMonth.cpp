@@ -20,13 +20,13 @@ records::CalendarDate ServiceRecordMonth::firstDay() const {
 }
 
 void ServiceRecordMonth::request() {
-    auto owner = records::RecordOwner::current();
-    if (!owner) {
-        // Nothing can be asked: the month stays empty and the arrows usable.
+    const records::RecordOwner owner = records::RecordOwner::current();
+    if (!owner.patientId || !owner.userId) {
+        // Nothing can be asked: the arrows stay usable.
         if (auto calendar = parts_.calendar.lock()) calendar->enableArrows();
         return;
     }
-    parts_.serviceRecordBL->getServicesModel(owner->patientId, owner->userId, window_);
+    parts_.serviceRecordBL->getServicesModel(*owner.patientId, *owner.userId, window_.startDate, window_.endDate);
 }
 
 void ServiceRecordMonth::move(int months) {
@@ -34,15 +34,7 @@ void ServiceRecordMonth::move(int months) {
     request();
 }
 
-void ServiceRecordMonth::forget() {
-    servicesModel_.reset();
-    selectedDay_.reset();
-    showRecords({});
-}
-
-void ServiceRecordMonth::replyArrived(const std::shared_ptr<ServicesModel>& services,
-                                      const records::ServiceWindow& replyWindow) {
-    if (replyWindow != window_) return;  // a late reply for a month no longer shown
+void ServiceRecordMonth::replyArrived(const std::shared_ptr<ServicesModel>& services) {
     selectedDay_.reset();
     servicesModel_ = services;
     if (auto calendar = parts_.calendar.lock()) calendar->refresh();
@@ -50,15 +42,6 @@ void ServiceRecordMonth::replyArrived(const std::shared_ptr<ServicesModel>& serv
     platform::MainLoop::shared().postAfter(1, [weakCalendar = parts_.calendar] {
         if (auto later = weakCalendar.lock()) later->enableArrows();
     });
-}
-
-void ServiceRecordMonth::replyFailed(const records::ServiceWindow& replyWindow) {
-    if (replyWindow != window_) return;
-    forget();
-    if (auto calendar = parts_.calendar.lock()) {
-        calendar->refresh();
-        calendar->enableArrows();
-    }
 }
 
 void ServiceRecordMonth::selectDay(const std::optional<records::CalendarDate>& day) {

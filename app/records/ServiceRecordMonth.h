@@ -1,9 +1,10 @@
 #pragma once
 // The month the service record screen shows: its window (startDate and
-// endDate), the server's last reply for it and the picked day. It asks for
-// the month's records, applies a reply only while it answers the month
-// shown, and gives the list its rows and the calendar its marks; when the
-// month changes, the previous month's records go at once. Main thread.
+// endDate), the server's last month reply and the picked day. It asks for
+// the month's records and gives the list its rows and the calendar its
+// marks. Replies are applied in the order they arrive, each replacing the
+// one before; until the new month's reply comes, and when its request
+// fails, the list and the marks keep the last reply's. Main thread.
 
 #include "app/core/models/MemberModels.h"
 #include "app/records/CalendarView.h"
@@ -33,16 +34,13 @@ public:
     void request();
     // Moves the window by the months (0 keeps it) and asks for it.
     void move(int months);
-    // The month changes: its records and marks go until its reply.
-    void forget();
-    void replyArrived(const std::shared_ptr<ServicesModel>& services, const records::ServiceWindow& replyWindow);
-    void replyFailed(const records::ServiceWindow& replyWindow);
+    void replyArrived(const std::shared_ptr<ServicesModel>& services);
     // The list shows the day's records (none without a day).
     void selectDay(const std::optional<records::CalendarDate>& day);
     bool hasRecordsOn(const records::CalendarDate& day) const;
 
     const records::ServiceWindow& window() const { return window_; }
-    // The last reply for the window shown; none while it loads.
+    // The last month reply; none before the first.
     const std::shared_ptr<ServicesModel>& servicesModel() const { return servicesModel_; }
     const std::optional<records::CalendarDate>& selectedDay() const { return selectedDay_; }
 

@@ -26,17 +26,24 @@ ServiceRecordVC::ServiceRecordVC()
       calendar_(std::make_shared<ServiceCalendar>()),
       editor_(ServiceRecordEditor::make()),
       list_(listOpening(editor_)),
-      window(month_->window()),
+      startDate(month_->window().startDate),
+      endDate(month_->window().endDate),
       servicesModel(month_->servicesModel()),
       selectedDay(month_->selectedDay()),
+      monthLabel(calendar_->monthLabel()),
+      menuView(calendar_->menuView()),
       calendarView(calendar_->calendarView()),
+      animationFinished(calendar_->animationFinished()),
       buttonPreMonth(calendar_->buttonPreMonth()),
       buttonNextMonth(calendar_->buttonNextMonth()),
       tableService(list_->tableService()),
       dataService(list_->dataService()),
+      selectedServiceModel(editor_->selectedServiceModel()),
       labelTitle(editor_->labelTitle()),
       labelDate(editor_->labelDate()),
       textViewContent(editor_->textViewContent()),
+      buttonCancel(editor_->buttonCancel()),
+      buttonConfirm(editor_->buttonConfirm()),
       datePicker(editor_->datePicker()->datePicker()),
       toolBar(editor_->datePicker()->toolBar()) {}
 
@@ -69,13 +76,8 @@ void ServiceRecordVC::viewWillDisappear(bool animated) {
     editor_->dismiss();
 }
 
-void ServiceRecordVC::getServicesModelFinished(const std::shared_ptr<ServicesModel>& services,
-                                               const records::ServiceWindow& replyWindow) {
-    month_->replyArrived(services, replyWindow);
-}
-
-void ServiceRecordVC::getServicesModelFailed(const ReplyFailure&, const records::ServiceWindow& replyWindow) {
-    month_->replyFailed(replyWindow);
+void ServiceRecordVC::getServicesModelFinished(const std::shared_ptr<ServicesModel>& services) {
+    month_->replyArrived(services);
 }
 
 void ServiceRecordVC::saveServiceModelFinished() { editor_->saveServiceModelFinished(); }

@@ -50,10 +50,8 @@ public:
     // The editor and its picker lie on the window: they go with the screen.
     void viewWillDisappear(bool animated) override;
 
-    // The month's records arrived, or their request failed.
-    void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services,
-                                  const records::ServiceWindow& window) override;
-    void getServicesModelFailed(const ReplyFailure& failure, const records::ServiceWindow& window) override;
+    // A month's records arrived.
+    void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services) override;
     void saveServiceModelFinished() override;
     void updateServiceModelFinished() override;
     void requestFailed(const ReplyFailure& failure) override;
@@ -71,19 +69,26 @@ public:
     std::shared_ptr<records::ServiceRecordBL> serviceRecordBL;
 
     // The parts' state, under the names the screen's callers know.
-    // The month shown: startDate and endDate.
-    const records::ServiceWindow& window;
-    // The last month reply for the window shown; none while it loads.
+    // The month shown: its first and its last second, "yyyyMMddHHmmss".
+    const std::string& startDate;
+    const std::string& endDate;
+    // The last month reply; none before the first.
     const std::shared_ptr<ServicesModel>& servicesModel;
     const std::optional<records::CalendarDate>& selectedDay;
+    const std::shared_ptr<HMLabel>& monthLabel;
+    const std::shared_ptr<records::CalendarMenuView>& menuView;
     const std::shared_ptr<records::CalendarView>& calendarView;
+    const bool& animationFinished;
     const std::shared_ptr<HMButton>& buttonPreMonth;
     const std::shared_ptr<HMButton>& buttonNextMonth;
     const std::shared_ptr<platform::UITableView>& tableService;
     const ModelList<ServiceModel>& dataService;
+    const std::shared_ptr<ServiceModel>& selectedServiceModel;
     const std::shared_ptr<HMLabel>& labelTitle;
     const std::shared_ptr<HMLabel>& labelDate;
     const std::shared_ptr<platform::UITextView>& textViewContent;
+    const std::shared_ptr<HMButton>& buttonCancel;
+    const std::shared_ptr<HMButton>& buttonConfirm;
     const std::shared_ptr<platform::UIDatePicker>& datePicker;
     const std::shared_ptr<platform::UIToolbar>& toolBar;
 };

@@ -143,8 +143,8 @@ TEST_F(MemberTagTest, TapsOnATagWhoseChangeIsOnItsWayAreIgnored) {
 }
 
 TEST_F(MemberTagTest, AnySelectionOtherThanZeroIsSwitchedOn) {
-    // No current patient: nothing is asked, and the list comes from here.
-    setCurrentPatient("");
+    // No current patient stored: nothing is asked, and the list comes from here.
+    setCurrentPatient(std::nullopt);
     screen = open<MemberTagVC>("MemberTagVC");
     EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
     auto tag = std::make_shared<MemberTagModel>();

@@ -16,7 +16,7 @@ void RecordsAppTest::setNow(int year, int month, int day, int hour, int minute, 
         {.year = year, .month = month, .day = day, .hour = hour, .minute = minute, .second = second}));
 }
 
-void RecordsAppTest::setCurrentPatient(const std::string& patientId) {
+void RecordsAppTest::setCurrentPatient(const std::optional<std::string>& patientId) {
     MemberInfo::sharedMemberInfo().setMemberCurrentPatientId(patientId);
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/app/SandboxAppTest.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace recordstest {
@@ -17,7 +18,8 @@ protected:
 
     // Fixes the application's "now" at the local date and time.
     static void setNow(int year, int month, int day, int hour, int minute, int second);
-    void setCurrentPatient(const std::string& patientId);
+    // None removes the stored patient.
+    void setCurrentPatient(const std::optional<std::string>& patientId);
     // Pushes the screen registered under the key, as the member home does.
     template <class Screen>
     std::shared_ptr<Screen> open(const std::string& key) {

@@ -1,7 +1,8 @@
 // The service-record screen over HTTPS to the sandbox: the month windows and
 // the reading of the reply's days, a month with records (marks, the list in
 // "dateList" order) and one without, picking days, the arrows and a swipe,
-// late and failed month replies, and the record cell.
+// the title of a month presented while the title moves, late and failed
+// month replies, and the record cell.
 
 #include "app/records/ServiceCell.h"
 #include "app/records/ServiceMonth.h"
@@ -110,7 +111,8 @@ TEST_F(ServiceRecordScreenTest, AMonthWithRecordsAndOneWithout) {
     EXPECT_TRUE(driver.isShowing("服务记录"));
     EXPECT_TRUE(driver.isShowing("2015年12月"));
     EXPECT_TRUE(driver.isShowing("周日"));
-    EXPECT_EQ(screen->window, (ServiceWindow{"20151201000000", "20151231235959"}));
+    EXPECT_EQ(screen->startDate, "20151201000000");
+    EXPECT_EQ(screen->endDate, "20151231235959");
     EXPECT_EQ(markedDays(), (std::vector<int>{5, 20}));
     EXPECT_EQ(driver.findAllByText("●").size(), 2u);
     EXPECT_EQ(rows(), kDecember);
@@ -160,14 +162,17 @@ TEST_F(ServiceRecordScreenTest, TheArrowsWaitASecondAfterTheReplyAndASwipeMovesT
     // a busy machine may already have let January's reply in.
     auto arrow = std::dynamic_pointer_cast<platform::UIControl>(driver.findTappable("image IcCalenderRightArrow"));
     ASSERT_TRUE(arrow);
+    const std::vector<std::string> december = rows();
     arrow->sendActionsForControlEvents(platform::UIControlEvents::TouchUpInside);
     EXPECT_FALSE(arrowsEnabled());
-    // The month moves at once: December's records and marks go while January loads.
-    EXPECT_EQ(screen->window, (ServiceWindow{"20160101000000", "20160131235959"}));
+    // The calendar and the window move at once; December's records stay
+    // listed until January's reply replaces them, and mark no day of January.
+    EXPECT_EQ(screen->startDate, "20160101000000");
+    EXPECT_EQ(screen->endDate, "20160131235959");
     EXPECT_TRUE(markedDays().empty());
-    EXPECT_EQ(rows(), (std::vector<std::string>{"+"}));
+    EXPECT_EQ(rows(), december);
     EXPECT_THROW(driver.tap("image IcCalenderRightArrow"), platform::ScreenDriverError) << "the arrows are disabled";
-    EXPECT_EQ(screen->window.startDate, "20160101000000");
+    EXPECT_EQ(screen->startDate, "20160101000000");
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(markedDays(), (std::vector<int>{3}));
     EXPECT_EQ(rows(), (std::vector<std::string>{"回访 电话回访，餐后血糖平稳", "+"}));
@@ -181,7 +186,8 @@ TEST_F(ServiceRecordScreenTest, TheArrowsWaitASecondAfterTheReplyAndASwipeMovesT
     // A swipe back to December: the window moves, the arrows stay as they are.
     auto day = screen->calendarView->dayViews()[0];
     driver.scroll(screen->calendarView, -200, 0);
-    EXPECT_EQ(screen->window, (ServiceWindow{"20151201000000", "20151231235959"}));
+    EXPECT_EQ(screen->startDate, "20151201000000");
+    EXPECT_EQ(screen->endDate, "20151231235959");
     EXPECT_EQ(screen->calendarView->presentedDate(), (records::CalendarDate{2015, 12, 1}));
     EXPECT_TRUE(arrowsEnabled());
     ASSERT_TRUE(waitForReplies());
@@ -190,54 +196,92 @@ TEST_F(ServiceRecordScreenTest, TheArrowsWaitASecondAfterTheReplyAndASwipeMovesT
     EXPECT_TRUE(driver.isShowing("2015年12月"));
     // A short drag is no swipe.
     driver.scroll(screen->calendarView, 100, 0);
-    EXPECT_EQ(screen->window.startDate, "20151201000000");
+    EXPECT_EQ(screen->startDate, "20151201000000");
     EXPECT_EQ(screen->calendarView->contentOffset().x, screen->calendarView->frame().width());
 }
 
-TEST_F(ServiceRecordScreenTest, TheTitleFollowsAMonthPresentedWhileItMoves) {
+// Two title animations never overlap: a month presented while the title
+// moves leaves the title with the month it moves to.
+TEST_F(ServiceRecordScreenTest, TheTitleKeepsTheFirstMonthPresentedWhileItMoves) {
     openDecember();
     driver.tap("image IcCalenderLeftArrow");
+    EXPECT_FALSE(screen->animationFinished);
     screen->calendarView->loadPreviousPage();
     driver.wait(0.36);
-    EXPECT_TRUE(driver.isShowing("2015年11月"));
+    EXPECT_TRUE(screen->animationFinished);
+    EXPECT_EQ(screen->monthLabel->text(), "2015年11月");
     driver.wait(0.36);
-    EXPECT_TRUE(driver.isShowing("2015年10月"));
-    EXPECT_FALSE(driver.isShowing("2015年11月"));
+    EXPECT_TRUE(driver.isShowing("2015年11月"));
+    EXPECT_FALSE(driver.isShowing("2015年10月"));
+    EXPECT_EQ(screen->calendarView->presentedDate(), (records::CalendarDate{2015, 10, 1}));
 }
 
-TEST_F(ServiceRecordScreenTest, ALateReplyForAnEarlierMonthIsDropped) {
+// Replies are applied in the order they arrive: a late reply of an earlier
+// month replaces the records of the month shown, whose title stays.
+TEST_F(ServiceRecordScreenTest, ALateReplyForAnEarlierMonthReplacesTheMonthShown) {
     openDecember();
     auto december = screen->servicesModel;
-    // Two months asked for one after the other; whichever reply comes last,
-    // the screen shows February.
+    const std::vector<std::string> decemberRows = rows();
     driver.tap("image IcCalenderRightArrow");
+    ASSERT_TRUE(waitForReplies());
+    driver.wait(0.4);  // the title has moved to January
     driver.scroll(screen->calendarView, 200, 0);
     ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(screen->window.startDate, "20160201000000");
+    driver.wait(0.4);
+    EXPECT_EQ(screen->startDate, "20160201000000");
     EXPECT_TRUE(markedDays().empty());
     EXPECT_EQ(rows(), (std::vector<std::string>{"+"}));
-    // December's reply arriving now changes nothing.
-    screen->getServicesModelFinished(december, {"20151201000000", "20151231235959"});
-    EXPECT_TRUE(markedDays().empty());
-    EXPECT_EQ(rows(), (std::vector<std::string>{"+"}));
-    EXPECT_NE(screen->servicesModel, december);
+    // December's reply arriving now is the last reply.
+    screen->getServicesModelFinished(december);
+    EXPECT_EQ(screen->servicesModel, december);
+    EXPECT_EQ(rows(), decemberRows);
+    EXPECT_TRUE(markedDays().empty()) << "December's days are no day of February";
+    EXPECT_TRUE(driver.isShowing("2016年02月"));
 }
 
-TEST_F(ServiceRecordScreenTest, AFailedMonthRequestEnablesTheArrowsAndListsOnlyTheAddRow) {
+// A failed month request changes nothing: the list, the marks and the last
+// reply stay, and arrows disabled by their tap stay so until a later month
+// arrives; a swipe still loads one and frees them a second after its reply.
+TEST_F(ServiceRecordScreenTest, AFailedMonthRequestKeepsTheLastMonthAndTheArrowsDisabled) {
     openDecember();
+    auto december = screen->servicesModel;
+    const std::vector<std::string> decemberRows = rows();
+    driver.wait(1.1);  // December's reply has freed the arrows
     // Patient 30004 is another store's: the sandbox refuses with 403.
     setCurrentPatient("30004");
     driver.tap("image IcCalenderLeftArrow");
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(driver.isShowing("禁止访问")) << driver.screenText();
-    EXPECT_TRUE(arrowsEnabled());
-    EXPECT_EQ(rows(), (std::vector<std::string>{"+"}));
-    EXPECT_TRUE(markedDays().empty());
-    EXPECT_FALSE(screen->servicesModel);
+    EXPECT_EQ(screen->startDate, "20151101000000");
+    EXPECT_EQ(screen->servicesModel, december);
+    EXPECT_EQ(rows(), decemberRows);
+    driver.wait(1.5);
+    EXPECT_FALSE(arrowsEnabled());
 
-    // No current patient: nothing is asked.
+    setCurrentPatient("30001");
+    driver.scroll(screen->calendarView, 200, 0);
+    EXPECT_EQ(screen->startDate, "20151201000000");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(rows(), kDecember);
+    driver.wait(1.1);
+    EXPECT_TRUE(arrowsEnabled());
+}
+
+// A stored empty patient id is asked for as it is; without a stored one
+// nothing is asked and the arrows stay usable.
+TEST_F(ServiceRecordScreenTest, AnEmptyPatientIsAskedForAndNoneIsNot) {
+    openDecember();
+    // The sandbox, like the service, finds no such patient of the store.
     setCurrentPatient("");
-    driver.tap("image IcCalenderRightArrow");
+    driver.scroll(screen->calendarView, 200, 0);
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 1u);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing("禁止访问")) << driver.screenText();
+
+    setCurrentPatient(std::nullopt);
+    driver.wait(2);
+    driver.scroll(screen->calendarView, 200, 0);
+    EXPECT_EQ(screen->startDate, "20160201000000");
     EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
     EXPECT_TRUE(arrowsEnabled());
 }
