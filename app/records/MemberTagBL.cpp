@@ -27,16 +27,12 @@ void MemberTagBL::listMemberTagModelFinished(const ModelList<MemberTagModel>& ch
     if (auto delegate = this->delegate()) delegate->listMemberTagModelFinished(changeable, fixed);
 }
 
-void MemberTagBL::saveMemberTagModelFinished(const std::string& tagName) {
-    if (auto delegate = this->delegate()) delegate->saveMemberTagModelFinished(tagName);
+void MemberTagBL::saveMemberTagModelFinished() {
+    if (auto delegate = this->delegate()) delegate->saveMemberTagModelFinished();
 }
 
-void MemberTagBL::deleteMemberTagModelFinished(const std::string& tagName) {
-    if (auto delegate = this->delegate()) delegate->deleteMemberTagModelFinished(tagName);
-}
-
-void MemberTagBL::changeMemberTagModelFailed(const std::string& tagName) {
-    if (auto delegate = this->delegate()) delegate->changeMemberTagModelFailed(tagName);
+void MemberTagBL::deleteMemberTagModelFinished() {
+    if (auto delegate = this->delegate()) delegate->deleteMemberTagModelFinished();
 }
 
 }  // namespace records

@@ -16,9 +16,8 @@ public:
     virtual ~MemberTagBLDelegate() = default;
     virtual void listMemberTagModelFinished(const ModelList<MemberTagModel>& changeable,
                                             const ModelList<MemberTagModel>& fixed) = 0;
-    virtual void saveMemberTagModelFinished(const std::string& tagName) = 0;
-    virtual void deleteMemberTagModelFinished(const std::string& tagName) = 0;
-    virtual void changeMemberTagModelFailed(const std::string& tagName) = 0;
+    virtual void saveMemberTagModelFinished() = 0;
+    virtual void deleteMemberTagModelFinished() = 0;
 };
 
 class MemberTagBL : public BaseBL, public MemberTagEngineDelegate, public std::enable_shared_from_this<MemberTagBL> {
@@ -35,9 +34,8 @@ public:
 
     void listMemberTagModelFinished(const ModelList<MemberTagModel>& changeable,
                                     const ModelList<MemberTagModel>& fixed) override;
-    void saveMemberTagModelFinished(const std::string& tagName) override;
-    void deleteMemberTagModelFinished(const std::string& tagName) override;
-    void changeMemberTagModelFailed(const std::string& tagName) override;
+    void saveMemberTagModelFinished() override;
+    void deleteMemberTagModelFinished() override;
 
 private:
     MemberTagBL() = default;

@@ -24,35 +24,19 @@ void MemberTagEngine::listMemberTagModel(const std::string& patientId, const std
 
 void MemberTagEngine::saveMemberTagModel(const std::string& patientId, const std::string& branchStoreId,
                                          const std::string& tagName) {
-    change({.method = platform::HTTPMethod::POST,
-            .path = kTagPath,
-            .parameters = {{"patientId", patientId}, {"branchStoreId", branchStoreId}, {"tagName", tagName}}},
-           tagName, true);
+    send({.method = platform::HTTPMethod::POST,
+          .path = kTagPath,
+          .parameters = {{"patientId", patientId}, {"branchStoreId", branchStoreId}, {"tagName", tagName}}},
+         wholeReply, [](MemberTagEngineDelegate& delegate, const JsonValue&) { delegate.saveMemberTagModelFinished(); });
 }
 
 void MemberTagEngine::deleteMemberTagModel(const std::string& patientId, const std::string& branchStoreId,
                                            const std::string& tagName) {
-    change({.method = platform::HTTPMethod::DELETE,
-            .path = kTagPath,
-            .parameters = {{"patientId", patientId}, {"branchStoreId", branchStoreId}, {"tagName", tagName}}},
-           tagName, false);
-}
-
-void MemberTagEngine::change(const EngineRequest& request, const std::string& tagName, bool set) {
-    // sendRequest runs the handlers only while this engine is alive.
-    sendRequest(
-        request,
-        [this, tagName, set](const JsonValue&) {
-            auto target = delegate();
-            if (!target) return;
-            if (set)
-                target->saveMemberTagModelFinished(tagName);
-            else
-                target->deleteMemberTagModelFinished(tagName);
-        },
-        [this, tagName](const ReplyFailure&) {
-            if (auto target = delegate()) target->changeMemberTagModelFailed(tagName);
-        });
+    send({.method = platform::HTTPMethod::DELETE,
+          .path = kTagPath,
+          .parameters = {{"patientId", patientId}, {"branchStoreId", branchStoreId}, {"tagName", tagName}}},
+         wholeReply,
+         [](MemberTagEngineDelegate& delegate, const JsonValue&) { delegate.deleteMemberTagModelFinished(); });
 }
 
 }  // namespace records

@@ -3,12 +3,11 @@
 //   GET    /tags/patientTags/patient?patientId=&branchStoreId=            the changeable and the fixed tags
 //   POST   /tags/patientTags/patient (patientId, branchStoreId, tagName)  set a tag
 //   DELETE /tags/patientTags/patient?patientId=&branchStoreId=&tagName=   clear a tag
-// One shared engine; the business logic that asked last is its delegate.
-// The tag name travels as one query item or form value, so a name holding
-// "&", "=" or "+" reaches the server whole. A set or clear reports the tag
-// name it was sent for, and so does its failure (changeMemberTagModelFailed),
-// so that the screen can switch the tag back. A failed list request ends
-// with its toast.
+// One shared engine; the business logic that asked last is its delegate and
+// receives every reply. The tag name travels as one query item or form
+// value, so a name holding "&", "=" or "+" reaches the server whole. Of a
+// set or clear only the envelope is read; a failed request ends with its
+// toast and reaches nobody.
 
 #include "app/core/DelegatingEngine.h"
 #include "app/core/models/MemberModels.h"
@@ -23,10 +22,8 @@ public:
     virtual ~MemberTagEngineDelegate() = default;
     virtual void listMemberTagModelFinished(const ModelList<MemberTagModel>& changeable,
                                             const ModelList<MemberTagModel>& fixed) = 0;
-    virtual void saveMemberTagModelFinished(const std::string& tagName) = 0;
-    virtual void deleteMemberTagModelFinished(const std::string& tagName) = 0;
-    // A failed set or clear (after its toast).
-    virtual void changeMemberTagModelFailed(const std::string& tagName) = 0;
+    virtual void saveMemberTagModelFinished() = 0;
+    virtual void deleteMemberTagModelFinished() = 0;
 };
 
 class MemberTagEngine : public DelegatingEngine<MemberTagEngineDelegate> {
@@ -39,9 +36,6 @@ public:
     void saveMemberTagModel(const std::string& patientId, const std::string& branchStoreId, const std::string& tagName);
     void deleteMemberTagModel(const std::string& patientId, const std::string& branchStoreId,
                               const std::string& tagName);
-
-private:
-    void change(const EngineRequest& request, const std::string& tagName, bool set);
 };
 
 }  // namespace records

@@ -162,29 +162,14 @@ void MemberTagVC::switchTag(std::size_t position, bool on) {
 void MemberTagVC::tagLabelClickAction(int position) {
     if (position < 0 || static_cast<std::size_t>(position) >= tagArray.size()) return;
     const auto at = static_cast<std::size_t>(position);
-    MemberTagModel& tag = *tagArray[at];
-    const std::string name = tag.name.value_or("");
-    if (pending_.contains(name)) return;
+    const MemberTagModel& tag = *tagArray[at];
     const records::RecordOwner owner = records::RecordOwner::current();
     if (!owner.patientId || !owner.branchStoreId) return;
+    const std::string name = tag.name.value_or("");
     const bool switchOn = !isSwitchedOn(tag);
-    pending_[name] = {at, tag.selected.value_or(0)};
     switchTag(at, switchOn);
     if (switchOn)
         memberTagBL->saveMemberTagModel(*owner.patientId, *owner.branchStoreId, name);
     else
         memberTagBL->deleteMemberTagModel(*owner.patientId, *owner.branchStoreId, name);
-}
-
-void MemberTagVC::saveMemberTagModelFinished(const std::string& tagName) { pending_.erase(tagName); }
-
-void MemberTagVC::deleteMemberTagModelFinished(const std::string& tagName) { pending_.erase(tagName); }
-
-void MemberTagVC::changeMemberTagModelFailed(const std::string& tagName) {
-    auto change = pending_.find(tagName);
-    if (change == pending_.end()) return;
-    const auto [position, previous] = change->second;
-    pending_.erase(change);
-    switchTag(position, previous != 0);
-    tagArray[position]->selected = previous;
 }

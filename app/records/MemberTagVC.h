@@ -1,11 +1,10 @@
 #pragma once
 // "会员标签": the current member's tags. The number of changeable tags
 // switched on, the fixed tags as one line ("系统标签：A，B"), and the changeable
-// tags as tappable labels flowing in rows. A tap switches the tag at once and
-// sends the change; when the server refuses it or it fails, the tag, its
-// model and the count go back, so the screen ends showing what the server
-// holds. While a tag's change is on its way, taps on that tag are ignored.
-// A tag counts as switched on for any "selected" other than 0.
+// tags as tappable labels flowing in rows. A tap switches the tag, its
+// model and the count at once and sends the change; nothing switches them
+// back, also when the server refuses the change or it fails (its toast says
+// so). A tag counts as switched on for any "selected" other than 0.
 
 #include "app/records/MemberTagBL.h"
 #include "app/records/TagLabel.h"
@@ -14,7 +13,6 @@
 #include "platform/ui/UIScrollView.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,9 +26,8 @@ public:
 
     void listMemberTagModelFinished(const ModelList<MemberTagModel>& changeable,
                                     const ModelList<MemberTagModel>& fixed) override;
-    void saveMemberTagModelFinished(const std::string& tagName) override;
-    void deleteMemberTagModelFinished(const std::string& tagName) override;
-    void changeMemberTagModelFailed(const std::string& tagName) override;
+    void saveMemberTagModelFinished() override {}
+    void deleteMemberTagModelFinished() override {}
 
     // A tap on the tag at the position.
     void tagLabelClickAction(int position);
@@ -62,11 +59,4 @@ private:
     void initCustomTagView();
     // Switches the tag at the position and its count; no request.
     void switchTag(std::size_t position, bool on);
-    // The position of each tag whose change is on its way, by name, with
-    // the selection it had before the tap.
-    struct PendingChange {
-        std::size_t position;
-        std::int64_t previous;
-    };
-    std::map<std::string, PendingChange> pending_;
 };

@@ -1,7 +1,8 @@
 // The member tag screen over HTTPS to the sandbox: the fixed tags' line and
 // the count, switching tags off and on with requests naming the tag's name
-// (one holding "&", "+" and a blank arrives whole), a refused switch put
-// back, taps on a tag whose change is on its way, and the flow of the labels.
+// (one holding "&", "+" and a blank arrives whole), a refused switch that
+// keeps what the tap showed, taps on a tag whose change is on its way, and
+// the flow of the labels.
 
 #include "app/core/UserInfo.h"
 #include "app/records/MemberTagVC.h"
@@ -117,29 +118,34 @@ TEST_F(MemberTagTest, SwitchingOffAndOnSendsTheTagsName) {
     EXPECT_TRUE(driver.isShowing("共2个标签"));
 }
 
-TEST_F(MemberTagTest, ARefusedSwitchIsPutBack) {
+// A refused change shows its toast; the tag, its model and the count keep
+// what the tap gave them.
+TEST_F(MemberTagTest, ARefusedSwitchKeepsWhatTheTapShowed) {
     openTags();
     UserInfo::sharedInstance().setBranchStoreId("1002");
     driver.tap("糖尿病");
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(driver.isShowing("禁止访问"));
-    EXPECT_TRUE(driver.isShowing("共2个标签"));
-    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"糖尿病", "饮食&运动 + 休息"}));
-    EXPECT_EQ(screen->tagArray[1]->selected, 1);
+    EXPECT_TRUE(driver.isShowing("共1个标签"));
+    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"饮食&运动 + 休息"}));
+    EXPECT_EQ(screen->tagArray[1]->selected, 0);
     EXPECT_EQ(carried("30001"), (std::vector<std::string>{"diabetes", "diet&exercise + rest", "insured", "senior"}));
 }
 
-TEST_F(MemberTagTest, TapsOnATagWhoseChangeIsOnItsWayAreIgnored) {
+// Each tap switches the tag at once and sends its change, also while the
+// tag's previous change is on its way.
+TEST_F(MemberTagTest, EveryTapSwitchesTheTagAndSendsItsChange) {
     openTags();
     screen->tagLabelClickAction(0);
-    screen->tagLabelClickAction(0);
     EXPECT_EQ(screen->selectedCount, 3);
-    ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(switchedOn(), (std::vector<std::string>{"高血压", "糖尿病", "饮食&运动 + 休息"}));
-    EXPECT_EQ(carried("30001").size(), 5u);
     screen->tagLabelClickAction(0);
-    ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(screen->selectedCount, 2);
+    EXPECT_EQ(screen->tagArray[0]->selected, 0);
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 2u) << "the set and the clear";
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"糖尿病", "饮食&运动 + 休息"}));
+    EXPECT_TRUE(driver.isShowing("共2个标签"));
 }
 
 TEST_F(MemberTagTest, AnySelectionOtherThanZeroIsSwitchedOn) {
