@@ -1,6 +1,7 @@
 #include "app/health/HealthForm.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -41,7 +42,13 @@ std::optional<double> parseTypedNumber(std::string_view text) {
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(whole.c_str(), &end);
-    if (end != whole.c_str() + whole.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    if (end != whole.c_str() + whole.size() || errno == ERANGE) return std::nullopt;
+    if (!std::isfinite(value)) {
+        // Of the conversion's words only inf, infinity and nan, without nan's "(...)".
+        std::string word(text.substr(text.front() == '+' || text.front() == '-' ? 1 : 0));
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (word != "inf" && word != "infinity" && word != "nan") return std::nullopt;
+    }
     return value;
 }
 

@@ -28,10 +28,11 @@ platform::QueryItems toQueryItems(const FormDictionary& dictionary);
 // no exponent and is no word (5 shows as 5.0, 6.5 as 6.5, 0.1 as 0.1).
 std::string numberText(double value);
 
-// A typed number: the whole text one finite number in the syntax of the C
-// library's conversion (sign, decimal or 0x hexadecimal digits, point,
-// exponent), ASCII and without blanks. Words (inf, nan), other texts and
-// numbers beyond a double's range give none.
+// A typed number: the whole text one number in the syntax of the C
+// library's conversion in the POSIX locale (sign, then decimal or 0x
+// hexadecimal digits with point and exponent, or one of the words inf,
+// infinity and nan in any case), ASCII and without blanks. Other texts and
+// numbers the conversion finds out of a double's range give none.
 std::optional<double> parseTypedNumber(std::string_view text);
 
 // The unit of a history type: "%" for 1 (glycated haemoglobin), else "mmol/L".

@@ -6,9 +6,9 @@ const std::shared_ptr<HealthProfileEngine>& HealthProfileBL::engine() {
     return engine;
 }
 
-bool HealthProfileBL::getHealthProfile(const std::string& patientId) { return engine()->getHealthProfile(patientId); }
+void HealthProfileBL::getHealthProfile(const std::string& patientId) { engine()->getHealthProfile(patientId); }
 
-bool HealthProfileBL::listCaseImgModel(const std::string& patientId) { return engine()->listCaseImg(patientId); }
+void HealthProfileBL::listCaseImgModel(const std::string& patientId) { engine()->listCaseImg(patientId); }
 
 bool HealthProfileBL::updateHealthProfile(const HealthProfileModel& profile) {
     return engine()->updateHealthProfile(profile);

@@ -23,9 +23,9 @@ public:
     std::shared_ptr<HealthProfileBLDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<HealthProfileBLDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    // Each answers whether the request was sent (not without a patient id).
-    bool getHealthProfile(const std::string& patientId);
-    bool listCaseImgModel(const std::string& patientId);
+    void getHealthProfile(const std::string& patientId);
+    void listCaseImgModel(const std::string& patientId);
+    // Whether the save was sent (not without a stored current patient).
     bool updateHealthProfile(const HealthProfileModel& profile);
 
     void listCaseImgModelFinished(const ModelList<CaseImgModel>& caseImgs) override;

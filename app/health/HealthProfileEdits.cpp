@@ -113,7 +113,7 @@ bool storeBaseTextForTag(HealthProfileModel& profile, std::string_view tag, cons
 FormDictionary getValueChanged(const HealthProfileModel& profile) {
     FormDictionary body;
     auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
-    if (patientId && !patientId->empty()) body.emplace("patientId", *patientId);
+    if (patientId) body.emplace("patientId", *patientId);
     mergeBase(body, profile.patientName);
     mergeBase(body, profile.sex);
     mergeBase(body, profile.height);

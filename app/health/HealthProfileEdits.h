@@ -34,7 +34,7 @@ std::optional<std::string> baseTextForTag(const HealthProfileModel& profile, std
 bool storeBaseTextForTag(HealthProfileModel& profile, std::string_view tag, const std::string& text);
 
 // The body of the save request: "patientId" (the current member's patient,
-// MemberInfo; left out when none is stored) and the entries of the changed
+// MemberInfo, as stored; left out when none is stored) and the entries of the changed
 // items. Only a body with more than "patientId" is worth sending.
 FormDictionary getValueChanged(const HealthProfileModel& profile);
 

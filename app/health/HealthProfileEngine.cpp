@@ -8,18 +8,14 @@ const std::shared_ptr<HealthProfileEngine>& HealthProfileEngine::sharedInstance(
     return instance;
 }
 
-bool HealthProfileEngine::getHealthProfile(const std::string& patientId) {
-    if (patientId.empty()) return false;
+void HealthProfileEngine::getHealthProfile(const std::string& patientId) {
     send({.path = "/profiles/healthProfiles", .parameters = {{"patientId", patientId}}},
          ResponseParser::parseHealthProfile, &HealthProfileEngineDelegate::getHealthProfileFinished);
-    return true;
 }
 
-bool HealthProfileEngine::listCaseImg(const std::string& patientId) {
-    if (patientId.empty()) return false;
+void HealthProfileEngine::listCaseImg(const std::string& patientId) {
     send({.path = "/images/patients/images", .parameters = {{"patientId", patientId}, {"type", "1"}}},
          ResponseParser::parseCaseImgList, &HealthProfileEngineDelegate::listCaseImgModelFinished);
-    return true;
 }
 
 bool HealthProfileEngine::updateHealthProfile(const HealthProfileModel& profile) {

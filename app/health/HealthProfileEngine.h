@@ -2,8 +2,9 @@
 // The REST engine of a member's health profile: GET
 // /profiles/healthProfiles?patientId=, the case photos (GET
 // /images/patients/images?patientId=&type=1) and the save (PUT
-// /profiles/healthProfiles with getValueChanged as its form). Nothing is
-// sent without a patient id; the operations answer whether they sent.
+// /profiles/healthProfiles with getValueChanged as its form). The patient id
+// is sent as it is given, an empty one too; the save is not sent without a
+// stored current patient, and answers whether it was sent.
 
 #include "app/core/DelegatingEngine.h"
 #include "app/core/PublicResponseParams.h"
@@ -26,8 +27,8 @@ public:
 
     static const std::shared_ptr<HealthProfileEngine>& sharedInstance();
 
-    bool getHealthProfile(const std::string& patientId);
-    bool listCaseImg(const std::string& patientId);
+    void getHealthProfile(const std::string& patientId);
+    void listCaseImg(const std::string& patientId);
     // Sends the changed items with the current member's patient id.
     bool updateHealthProfile(const HealthProfileModel& profile);
 };

@@ -14,8 +14,8 @@ bool HealthProfileHistoryBL::saveHealthProfileHistory(std::int64_t type, const H
     return engine()->saveHealthProfileHistory(type, entry);
 }
 
-bool HealthProfileHistoryBL::deleteHealthProfileHistory(const HealthHistoryEntry& entry) {
-    return engine()->deleteHealthProfileHistory(entry);
+void HealthProfileHistoryBL::deleteHealthProfileHistory(const HealthHistoryEntry& entry) {
+    engine()->deleteHealthProfileHistory(entry);
 }
 
 void HealthProfileHistoryBL::listHealthProfileHistoryModelFinished(const ModelList<HealthProfileHistoryModel>& list) {

@@ -26,10 +26,11 @@ public:
     std::shared_ptr<HealthProfileHistoryBLDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<HealthProfileHistoryBLDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    // Each answers whether the request was sent.
+    // The list and the add answer whether they were sent (not without a
+    // stored current patient).
     bool listHealthProfileHistoryModel(std::int64_t type);
     bool saveHealthProfileHistory(std::int64_t type, const HealthHistoryEntry& entry);
-    bool deleteHealthProfileHistory(const HealthHistoryEntry& entry);
+    void deleteHealthProfileHistory(const HealthHistoryEntry& entry);
 
     void listHealthProfileHistoryModelFinished(const ModelList<HealthProfileHistoryModel>& list) override;
     void saveHealthProfileHistoryFinished(const std::string& id, const HealthHistoryEntry& entry) override;

@@ -6,12 +6,6 @@
 #include "app/health/HealthForm.h"
 #include "app/ui/util/DateUtils.h"
 
-namespace {
-
-std::string currentPatientId() { return MemberInfo::sharedMemberInfo().memberCurrentPatientId().value_or(""); }
-
-}  // namespace
-
 const std::shared_ptr<HealthProfileHistoryEngine>& HealthProfileHistoryEngine::sharedInstance() {
     static const std::shared_ptr<HealthProfileHistoryEngine> instance =
         std::make_shared<HealthProfileHistoryEngine>(HOST_NAME());
@@ -19,18 +13,18 @@ const std::shared_ptr<HealthProfileHistoryEngine>& HealthProfileHistoryEngine::s
 }
 
 bool HealthProfileHistoryEngine::listHealthProfileHistoryModel(std::int64_t type) {
-    const std::string patientId = currentPatientId();
-    if (patientId.empty()) return false;
-    send({.path = "/profiles/healthHistorys", .parameters = {{"patientId", patientId}, {"type", std::to_string(type)}}},
+    const auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
+    if (!patientId) return false;
+    send({.path = "/profiles/healthHistorys", .parameters = {{"patientId", *patientId}, {"type", std::to_string(type)}}},
          ResponseParser::parseHealthHistoryList,
          &HealthProfileHistoryEngineDelegate::listHealthProfileHistoryModelFinished);
     return true;
 }
 
 bool HealthProfileHistoryEngine::saveHealthProfileHistory(std::int64_t type, const HealthHistoryEntry& entry) {
-    const std::string patientId = currentPatientId();
-    if (patientId.empty() || !entry || !entry->value) return false;
-    platform::QueryItems body = {{"patientId", patientId}};
+    const auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
+    if (!patientId || !entry || !entry->value) return false;
+    platform::QueryItems body = {{"patientId", *patientId}};
     if (auto userId = UserInfo::sharedInstance().userId()) body.emplace_back("employeeUserId", *userId);
     body.emplace_back("value", health::formText(*entry->value));
     body.emplace_back("type", std::to_string(type));
@@ -42,13 +36,11 @@ bool HealthProfileHistoryEngine::saveHealthProfileHistory(std::int64_t type, con
     return true;
 }
 
-bool HealthProfileHistoryEngine::deleteHealthProfileHistory(const HealthHistoryEntry& entry) {
-    if (!entry || entry->id.value_or("").empty()) return false;
+void HealthProfileHistoryEngine::deleteHealthProfileHistory(const HealthHistoryEntry& entry) {
     send({.method = platform::HTTPMethod::DELETE,
           .path = "/profiles/healthHistorys",
-          .parameters = {{"id", *entry->id}}},
+          .parameters = {{"id", entry->id.value_or("")}}},
          wholeReply, [entry](HealthProfileHistoryEngineDelegate& delegate, const JsonValue&) {
              delegate.deleteHealthProfileHistoryFinished(entry);
          });
-    return true;
 }

@@ -6,9 +6,9 @@
 // "createDate", 14 digits of local time) and delete one (DELETE
 // /profiles/healthHistorys?id=). An add and a delete carry the entry they
 // are about, and their reply names it, so a reply reaches the entry it
-// belongs to however the list has moved. Nothing is sent without a current
-// patient id or for an entry without an id; the operations answer whether
-// they sent.
+// belongs to however the list has moved. The current patient id is sent as
+// it is stored, an empty one too; the list and the add are not sent without
+// a stored one and answer whether they were sent.
 
 #include "app/core/DelegatingEngine.h"
 #include "app/core/models/HealthModels.h"
@@ -38,5 +38,6 @@ public:
     bool listHealthProfileHistoryModel(std::int64_t type);
     // Saves the entry's value under the type.
     bool saveHealthProfileHistory(std::int64_t type, const HealthHistoryEntry& entry);
-    bool deleteHealthProfileHistory(const HealthHistoryEntry& entry);
+    // Names the entry's id as it is (empty when its add reply gave none).
+    void deleteHealthProfileHistory(const HealthHistoryEntry& entry);
 };

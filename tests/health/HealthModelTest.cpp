@@ -386,11 +386,21 @@ TEST(HealthNumbersTest, NumberTextsAndTypedNumbers) {
     EXPECT_EQ(historyUnit(5), "mmol/L");
 
     const std::pair<const char*, std::optional<double>> typed[] = {
-        {"6.5", 6.5}, {"-2", -2.0},  {"1e1", 10.0},     {"+.5", 0.5}, {"0x10", 16.0}, {"abc", {}},
-        {"nan", {}},  {"inf", {}},   {"-Infinity", {}}, {"", {}},     {" 6.5", {}},   {"6.5 ", {}},
-        {"6..5", {}}, {"1e999", {}}, {"1e-400", {}},    {"６", {}},
+        {"6.5", 6.5},   {"-2", -2.0}, {"1e1", 10.0},    {"+.5", 0.5},  {"0x10", 16.0},  {"0x1p3", 8.0},
+        {"abc", {}},    {"", {}},     {" 6.5", {}},     {"6.5 ", {}},  {"6..5", {}},    {"1e999", {}},
+        {"1e-400", {}}, {"６", {}},   {"infinite", {}}, {"nan(1)", {}}, {"in f", {}},
     };
     for (const auto& [text, value] : typed) EXPECT_EQ(parseTypedNumber(text), value) << text;
+    // The conversion's words in any case are numbers too, handed on as read.
+    const std::pair<const char*, double> words[] = {
+        {"inf", INFINITY}, {"-Infinity", -INFINITY}, {"INF", INFINITY}, {"+infinity", INFINITY},
+    };
+    for (const auto& [text, value] : words) EXPECT_EQ(parseTypedNumber(text), value) << text;
+    for (const char* text : {"nan", "NaN", "-nan"}) {
+        const auto value = parseTypedNumber(text);
+        ASSERT_TRUE(value) << text;
+        EXPECT_TRUE(std::isnan(*value)) << text;
+    }
 }
 
 }  // namespace

@@ -16,9 +16,12 @@
 #include "app/health/screens/HealthClassDetailVC.h"
 #include "app/health/screens/HealthHistoryVC.h"
 #include "app/screens/NavigationRegistry.h"
+#include "app/ui/LoadingView.h"
 #include "tests/devices/DevicesAppTest.h"
+#include "tests/support/app/OverlayTimeOut.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace devicestest {
@@ -119,7 +122,9 @@ TEST_F(HealthHistoryTest, TheRowsShowValueUnitAndDateInTheServersOrder) {
     EXPECT_EQ(values(), (std::vector<std::string>{"7.0%"}));
 }
 
-TEST_F(HealthHistoryTest, AFailedAddListsNothingAndReportsNothing) {
+// A failed add lists nothing, but the value is the last one added and is
+// reported on leaving all the same.
+TEST_F(HealthHistoryTest, AFailedAddListsNothingButIsReportedOnLeaving) {
     openHistory(5, "空腹血糖");
     // The member changed under the screen to a patient of another store.
     MemberInfo::sharedMemberInfo().setMemberCurrentPatientId("30004");
@@ -127,7 +132,31 @@ TEST_F(HealthHistoryTest, AFailedAddListsNothingAndReportsNothing) {
     EXPECT_TRUE(driver.isShowing(std::string(*BaseEngine::errorText(403)))) << driver.screenText();
     EXPECT_EQ(values(), (std::vector<std::string>{"5.6mmol/L", "6.1mmol/L", "7.0mmol/L"}));
     driver.back();
-    EXPECT_TRUE(listener->reports.empty());
+    EXPECT_EQ(listener->reports, (std::vector<std::pair<std::int64_t, double>>{{5, 8}}));
+}
+
+// A failed list leaves the empty state: a refused one ends the overlay with
+// its toast, after a failed connection the overlay stays until its own
+// time-out.
+TEST_F(HealthHistoryTest, AFailedListLeavesTheEmptyStateAndTheOverlayFollowsTheFailure) {
+    MemberInfo::sharedMemberInfo().setMemberCurrentPatientId("30004");
+    openHistory(5, "空腹血糖");
+    EXPECT_TRUE(driver.isShowing(std::string(*BaseEngine::errorText(403)))) << driver.screenText();
+    driver.wait(LoadingView::shareInstance()->defaultDelayMinute());
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing()) << "the refusal ended it";
+    EXPECT_TRUE(driver.isShowing("亲，暂无数据"));
+    EXPECT_FALSE(history->tableView);
+    driver.back();
+    driver.wait(2);
+
+    MemberInfo::sharedMemberInfo().setMemberCurrentPatientId("30002");
+    server.reset();
+    openHistory(5, "空腹血糖");
+    EXPECT_TRUE(driver.isShowing("网络错误")) << driver.screenText();
+    driver.wait(LoadingView::shareInstance()->defaultDelayMinute());  // the overlay's delayed show
+    EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
+    EXPECT_TRUE(driver.isShowing("亲，暂无数据"));
+    EXPECT_FALSE(history->tableView);
 }
 
 TEST_F(HealthHistoryTest, ALongPressAsksAndOnlyAConfirmationDeletes) {
@@ -161,15 +190,18 @@ TEST_F(HealthHistoryTest, ADeleteAfterAnAddMovedTheRowsRemovesThePressedEntry) {
     std::sort(stored.begin(), stored.end());
     EXPECT_EQ(stored, (std::vector<std::string>{"5.6", "7", "9"}));
 
-    // The added value deleted again is not reported.
+    // The added value deleted again is still the last one added: it is reported.
     longPressRow(0);
     driver.chooseAlertButton("确定");
     ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(values(), (std::vector<std::string>{"5.6mmol/L", "7.0mmol/L"}));
     driver.back();
-    EXPECT_TRUE(listener->reports.empty());
+    EXPECT_EQ(listener->reports, (std::vector<std::pair<std::int64_t, double>>{{5, 9}}));
 }
 
-TEST_F(HealthHistoryTest, AnEntryWithoutAnIdIsFetchedAgainInsteadOfDeleted) {
+// An entry whose add reply gave no id is sent for deletion with its empty
+// id; the server refuses it and the row stays.
+TEST_F(HealthHistoryTest, AnEntryWithoutAnIdIsSentForDeletionAsItIs) {
     openHistory(6, "低密度脂蛋白");
     addThroughTheScreen("3.1");
     ASSERT_EQ(values(), (std::vector<std::string>{"3.1mmol/L", "2.9mmol/L"}));
@@ -177,9 +209,9 @@ TEST_F(HealthHistoryTest, AnEntryWithoutAnIdIsFetchedAgainInsteadOfDeleted) {
     longPressRow(0);
     driver.chooseAlertButton("确定");
     ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing(std::string(*BaseEngine::errorText(400)))) << driver.screenText();
     EXPECT_EQ(storedEntries(6), 2u) << "nothing was deleted";
     EXPECT_EQ(values(), (std::vector<std::string>{"3.1mmol/L", "2.9mmol/L"}));
-    EXPECT_FALSE(history->historyData.front()->id.value_or("").empty()) << "the list named it";
 }
 
 TEST_F(HealthHistoryTest, TwoQuickAddsEachGetTheirOwnReply) {
@@ -208,7 +240,9 @@ TEST_F(HealthHistoryTest, LeavingAfterTwoAddsReportsTheSecond) {
     EXPECT_EQ(listener->reports, (std::vector<std::pair<std::int64_t, double>>{{4, 1.7}}));
 }
 
-TEST_F(HealthHistoryTest, TheAddScreenHandsOnFiniteNumbersOnly) {
+// The add screen hands on what reads wholly as a number, the words inf and
+// nan included; the sandbox, like the service, takes finite values only.
+TEST_F(HealthHistoryTest, TheAddScreenHandsOnNumbersOnly) {
     openHistory(1, "糖化血红蛋白");
     driver.tap("添加");
     auto add = std::dynamic_pointer_cast<AddHealthHistoryVC>(topScreen());
@@ -217,7 +251,7 @@ TEST_F(HealthHistoryTest, TheAddScreenHandsOnFiniteNumbersOnly) {
     driver.tap("完成");
     EXPECT_TRUE(driver.isShowing("请添加数据"));
     EXPECT_EQ(topScreen(), add);
-    for (const char* text : {"abc", "nan", "inf", "6.5.1"}) {
+    for (const char* text : {"abc", "nan(1)", "6.5.1", " 6.5"}) {
         driver.clearText(add->textField);
         driver.typeText(add->textField, text);
         driver.tap("完成");
@@ -236,6 +270,14 @@ TEST_F(HealthHistoryTest, TheAddScreenHandsOnFiniteNumbersOnly) {
         EXPECT_EQ(values().front(), shown) << text;
         EXPECT_EQ(topScreen(), history);
     }
+    history->healthHistoryChangeDelegate = listener;
+    addThroughTheScreen("inf");
+    EXPECT_EQ(topScreen(), history);
+    EXPECT_TRUE(driver.isShowing(std::string(*BaseEngine::errorText(400)))) << driver.screenText();
+    EXPECT_EQ(values().front(), "10.0%") << "refused, not listed";
+    driver.back();
+    ASSERT_EQ(listener->reports.size(), 1u);
+    EXPECT_TRUE(std::isinf(listener->reports[0].second));
 }
 
 // The tree's side of the two editors.
@@ -398,8 +440,8 @@ TEST_F(HealthEditorsTest, TheProfileLoadsSavesItsEditedPartsAndListsCasePhotos) 
     auto receiver = std::make_shared<Receiver>();
     auto bl = std::make_shared<HealthProfileBL>();
     bl->setDelegate(receiver);
-    ASSERT_TRUE(bl->getHealthProfile("30001"));
-    ASSERT_TRUE(bl->listCaseImgModel("30001"));
+    bl->getHealthProfile("30001");
+    bl->listCaseImgModel("30001");
     ASSERT_TRUE(waitForReplies());
     ASSERT_TRUE(receiver->profile);
     auto& profile = *receiver->profile;
@@ -443,9 +485,18 @@ TEST_F(HealthEditorsTest, TheProfileLoadsSavesItsEditedPartsAndListsCasePhotos) 
     EXPECT_FALSE(receiver->saved);
     EXPECT_EQ(receiver->failures, (std::vector<std::int64_t>{403}));
 
+    // A stored empty patient id is sent as it is, and refused like the service refuses it.
+    receiver->failures.clear();
+    MemberInfo::sharedMemberInfo().setMemberCurrentPatientId("");
+    EXPECT_EQ(health::getValueChanged(profile).at("patientId"), health::FormValue(std::string()));
+    ASSERT_TRUE(bl->updateHealthProfile(profile));
+    bl->getHealthProfile("");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_FALSE(receiver->saved);
+    EXPECT_EQ(receiver->failures.size(), 2u);
+
     MemberInfo::sharedMemberInfo().setMemberCurrentPatientId(std::nullopt);
     EXPECT_FALSE(bl->updateHealthProfile(profile)) << "no request without a current patient";
-    EXPECT_FALSE(bl->getHealthProfile(""));
 }
 
 }  // namespace

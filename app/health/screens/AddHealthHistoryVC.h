@@ -1,9 +1,10 @@
 #pragma once
 // The form for one new value of a laboratory value: the value's name, a
 // text field and the unit in one white row, and "完成". An empty text asks
-// for data; a text that is not one finite number (words such as inf and nan
-// included) asks for a correct value; both keep the screen open. An
-// accepted number goes to the opener, then the screen goes back. The opener
+// for data; a text that is not one number (the words inf, infinity and nan
+// count as numbers) asks for a correct value; both keep the screen open. An
+// accepted number goes to the opener as it was read, then the screen goes
+// back. The opener
 // sets the texts of labelType and labelUnit.
 
 #include "app/screens/BaseViewController.h"

@@ -68,12 +68,9 @@ void HealthHistoryVC::viewDidLoad() {
     });
     healthProfileHistoryBL = std::make_shared<HealthProfileHistoryBL>();
     healthProfileHistoryBL->setDelegate(selfAs<HealthHistoryVC>());
+    const bool listing = type && healthProfileHistoryBL->listHealthProfileHistoryModel(*type);
     initAddHistory();
-    listHistory();
-}
-
-void HealthHistoryVC::listHistory() {
-    if (type && healthProfileHistoryBL->listHealthProfileHistoryModel(*type)) showLoading();
+    if (listing) showLoading();
 }
 
 void HealthHistoryVC::showLoading() { LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view()); }
@@ -145,7 +142,6 @@ void HealthHistoryVC::healthHistoryDidAdd(AddHealthHistoryVC&, double value) {
     entry->value = value;
     entry->createDate = DateUtils::getCurrentTime("yyyy-MM-dd HH:mm:ss");
     newHealthHistory = entry;
-    added_.push_back(entry);
     if (healthProfileHistoryBL->saveHealthProfileHistory(*type, entry)) showLoading();
 }
 
@@ -190,23 +186,13 @@ void HealthHistoryVC::gestureLongPressAction(UIGestureRecognizer& gesture) {
 
 void HealthHistoryVC::alertViewClickedButtonAtIndex(UIAlertView& alert, int buttonIndex) {
     if (buttonIndex == alert.cancelButtonIndex() || !pressedEntry_) return;
-    auto entry = std::exchange(pressedEntry_, nullptr);
-    // An entry whose add reply carried no id cannot be named: the list is
-    // fetched again, with the id the server gave it.
-    if (!healthProfileHistoryBL->deleteHealthProfileHistory(entry)) listHistory();
-}
-
-bool HealthHistoryVC::isListed(const HealthHistoryEntry& entry) const {
-    return std::any_of(historyData.begin(), historyData.end(), [&entry](const HealthHistoryEntry& listed) {
-        return listed == entry || (!entry->id.value_or("").empty() && listed->id == entry->id);
-    });
+    healthProfileHistoryBL->deleteHealthProfileHistory(std::exchange(pressedEntry_, nullptr));
 }
 
 void HealthHistoryVC::back() {
-    auto reported = std::find_if(added_.rbegin(), added_.rend(), [this](const auto& entry) { return isListed(entry); });
     auto delegate = healthHistoryChangeDelegate.lock();
-    if (reported != added_.rend() && delegate && type) {
-        delegate->healthHistoryDidChange(*this, *type, (*reported)->value.value_or(0));
+    if (newHealthHistory && delegate && type) {
+        delegate->healthHistoryDidChange(*this, *type, newHealthHistory->value.value_or(0));
     }
     BaseViewController::back();
 }

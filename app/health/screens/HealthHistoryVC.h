@@ -7,10 +7,10 @@
 //
 // Every request is tied to its entry, not to a row index: the confirmation
 // keeps the pressed entry, the delete names its id and its reply removes
-// that entry wherever it stands now; an entry without an id is not sent for
-// deletion, the list is fetched again instead. Each add reply belongs to the
-// value it saved. Leaving reports to the opener the last value added during
-// the visit whose save succeeded and which is still listed, else nothing.
+// that entry wherever it stands now, and each add reply belongs to the value
+// it saved. Leaving reports to the opener the last value added during the
+// visit, whether or not its save succeeded or it was deleted again; when
+// nothing was added, nothing.
 
 #include "app/health/HealthProfileHistoryBL.h"
 #include "app/health/screens/AddHealthHistoryVC.h"
@@ -90,14 +90,10 @@ public:
 private:
     void initAddHistory();
     void initTableView();
-    void listHistory();
     void showLoading();
-    bool isListed(const HealthHistoryEntry& entry) const;
 
     // The picture and texts shown until there is something to list.
     std::vector<std::shared_ptr<platform::UIView>> emptyState_;
     // The entry the delete confirmation asks about.
     HealthHistoryEntry pressedEntry_;
-    // The values added during this visit, in the order they were added.
-    std::vector<HealthHistoryEntry> added_;
 };

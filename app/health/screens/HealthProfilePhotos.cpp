@@ -98,7 +98,11 @@ void HealthProfilePhotos::uploadFinished(const std::string& key, int type, bool 
 
 void HealthProfilePhotos::casePhotoStored() {
     auto patientId = HealthProfileStore::currentPatientId();
-    if (!patientId || !parts_.healthProfileBL->listCaseImgModel(*patientId)) hideLoading();
+    if (!patientId) {
+        hideLoading();
+        return;
+    }
+    parts_.healthProfileBL->listCaseImgModel(*patientId);
 }
 
 void HealthProfilePhotos::listCaseImgModelFinished(const ModelList<CaseImgModel>& caseImgs) {

@@ -24,19 +24,17 @@ const char* const kStay = "留在此页";
 }  // namespace
 
 std::optional<std::string> HealthProfileStore::currentPatientId() {
-    auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
-    if (!patientId || patientId->empty()) return std::nullopt;
-    return patientId;
+    return MemberInfo::sharedMemberInfo().memberCurrentPatientId();
 }
 
 void HealthProfileStore::build(Parts parts) { parts_ = std::move(parts); }
 
 void HealthProfileStore::load() {
     auto screen = parts_.screen.lock();
-    if (auto patientId = currentPatientId();
-        screen && patientId && parts_.healthProfileBL->getHealthProfile(*patientId)) {
-        LoadingView::shareInstance()->showInView(screen->view());
-    }
+    auto patientId = currentPatientId();
+    if (!screen || !patientId) return;
+    parts_.healthProfileBL->getHealthProfile(*patientId);
+    LoadingView::shareInstance()->showInView(screen->view());
 }
 
 void HealthProfileStore::back() {

@@ -27,7 +27,8 @@ public:
         // Pops the screen without saving.
         std::function<void()> leave;
     };
-    // The current member's patient; none without one.
+    // The current member's patient as stored (an empty one too); none
+    // without one.
     static std::optional<std::string> currentPatientId();
 
     void build(Parts parts);
