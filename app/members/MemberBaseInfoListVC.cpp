@@ -49,19 +49,21 @@ void MemberBaseInfoListVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::allMembers());
     hideTabBar();
-    memberBaseInfoBL_ = MemberBaseInfoBL::make();
-    memberBaseInfoBL_->setDelegate(selfAs<MemberBaseInfoListVC>());
+    memberBaseInfoBL = MemberBaseInfoBL::make();
+    memberBaseInfoBL->setDelegate(selfAs<MemberBaseInfoListVC>());
     LoadingView::shareInstance()->showInView(view(), TextConstants::dataLoading());
 }
 
 void MemberBaseInfoListVC::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
-    memberBaseInfoBL_->listMemberBaseInfo();
+    memberBaseInfoBL->listMemberBaseInfo();
 }
 
 void MemberBaseInfoListVC::listMemberBaseInfoFinished(const std::shared_ptr<const members::SortedMembers>& list) {
     dataMemberBaseInfo = list;
-    sections = members::sectionMembers(*list);
+    members::MemberSections sections = members::sectionMembers(*list);
+    sectionTitles = std::move(sections.sectionTitles);
+    dictData = std::move(sections.dictData);
     initView();
     LoadingView::shareInstance()->hideView();
 }
@@ -85,10 +87,10 @@ void MemberBaseInfoListVC::initView() {
 }
 
 const ModelList<MemberBaseInfoModel>& MemberBaseInfoListVC::section(int index) const {
-    return sections.members.at(sections.titles.at(static_cast<std::size_t>(index)));
+    return dictData.at(sectionTitles.at(static_cast<std::size_t>(index)));
 }
 
-int MemberBaseInfoListVC::numberOfSectionsInTableView(UITableView&) { return static_cast<int>(sections.titles.size()); }
+int MemberBaseInfoListVC::numberOfSectionsInTableView(UITableView&) { return static_cast<int>(sectionTitles.size()); }
 
 int MemberBaseInfoListVC::numberOfRowsInSection(UITableView&, int index) {
     return static_cast<int>(section(index).size());
@@ -103,10 +105,10 @@ std::shared_ptr<UITableViewCell> MemberBaseInfoListVC::cellForRowAtIndexPath(UIT
 }
 
 std::string MemberBaseInfoListVC::titleForHeaderInSection(UITableView&, int index) {
-    return sections.titles.at(static_cast<std::size_t>(index));
+    return sectionTitles.at(static_cast<std::size_t>(index));
 }
 
-std::vector<std::string> MemberBaseInfoListVC::sectionIndexTitlesForTableView(UITableView&) { return sections.titles; }
+std::vector<std::string> MemberBaseInfoListVC::sectionIndexTitlesForTableView(UITableView&) { return sectionTitles; }
 
 std::optional<CGFloat> MemberBaseInfoListVC::heightForRowAtIndexPath(UITableView&, NSIndexPath) { return 50; }
 

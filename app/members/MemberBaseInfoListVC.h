@@ -11,7 +11,10 @@
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITableViewCell.h"
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class MemberBaseInfoCell : public platform::UITableViewCell {
 public:
@@ -52,11 +55,11 @@ public:
 
     std::shared_ptr<platform::UITableView> tableView;
     std::shared_ptr<const members::SortedMembers> dataMemberBaseInfo;
-    members::MemberSections sections;
+    std::vector<std::string> sectionTitles;
+    std::map<std::string, ModelList<MemberBaseInfoModel>> dictData;
+    std::shared_ptr<MemberBaseInfoBL> memberBaseInfoBL;
 
 private:
     void initView();
     const ModelList<MemberBaseInfoModel>& section(int index) const;
-
-    std::shared_ptr<MemberBaseInfoBL> memberBaseInfoBL_;
 };

@@ -44,12 +44,12 @@ MemberSections sectionMembers(const SortedMembers& sorted) {
     for (std::size_t i = 0; i < sorted.list.size(); ++i) {
         const auto& member = sorted.list[i];
         const std::string letter = indexLetter(sorted.sortKeys[i]);
-        if (isCapitalLetter(letter) && (sections.titles.empty() || sections.titles.back() != letter)) {
-            sections.titles.push_back(letter);
-            open = &sections.members[letter];
+        if (isCapitalLetter(letter) && (sections.sectionTitles.empty() || sections.sectionTitles.back() != letter)) {
+            sections.sectionTitles.push_back(letter);
+            open = &sections.dictData[letter];
         } else if (!open) {
-            sections.titles.push_back("#");
-            open = &sections.members["#"];
+            sections.sectionTitles.push_back("#");
+            open = &sections.dictData["#"];
         }
         open->push_back(member);
     }

@@ -25,8 +25,8 @@ struct SortedMembers {
 SortedMembers sortMembers(ModelList<MemberBaseInfoModel> list);
 
 struct MemberSections {
-    std::vector<std::string> titles;
-    std::map<std::string, ModelList<MemberBaseInfoModel>> members;
+    std::vector<std::string> sectionTitles;
+    std::map<std::string, ModelList<MemberBaseInfoModel>> dictData;
 };
 
 MemberSections sectionMembers(const SortedMembers& sorted);

@@ -22,9 +22,9 @@ void QrCodeVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setNavTitle(TextConstants::qrCard());
     view()->setBackgroundColor(ColorConstants::color2());
-    qrCodeBL_ = QrCodeBL::make();
-    qrCodeBL_->setDelegate(selfAs<QrCodeVC>());
-    qrCodeBL_->getQrImgUrl(userInfo().userName().value_or(""));
+    qrCodeBL = QrCodeBL::make();
+    qrCodeBL->setDelegate(selfAs<QrCodeVC>());
+    qrCodeBL->getQrImgUrl(userInfo().userName().value_or(""));
     LoadingView::shareInstance()->showInView(view());
     initView();
 }

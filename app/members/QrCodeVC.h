@@ -21,12 +21,11 @@ public:
     // The store line: main store "·" branch store, or "--" without a main store.
     static std::string storeLine(const UserInfo& userInfo);
 
+    std::shared_ptr<QrCodeBL> qrCodeBL;
     std::shared_ptr<platform::UIImageView> qrImg;
     // The image address last asked for.
     std::string qrImgUrl;
 
 private:
     void initView();
-
-    std::shared_ptr<QrCodeBL> qrCodeBL_;
 };

@@ -324,8 +324,8 @@ TEST_F(MemberHomeTest, TheMemberListIsSectionedCachedAndRefetchedForAnotherStore
     driver.wait(0.5);
     answer(1);
     EXPECT_EQ(list->title(), "所有会员");
-    EXPECT_THAT(list->sections.titles, ElementsAre("#", "A", "C", "E", "Z"));
-    EXPECT_EQ(list->sections.members.at("#").size(), 2u);  // no name, then the digit
+    EXPECT_THAT(list->sectionTitles, ElementsAre("#", "A", "C", "E", "Z"));
+    EXPECT_EQ(list->dictData.at("#").size(), 2u);  // no name, then the digit
     EXPECT_EQ(list->tableView->numberOfSections(), 5);
     EXPECT_THAT(list->tableView->sectionIndexTitles(), ElementsAre("#", "A", "C", "E", "Z"));
     EXPECT_TRUE(driver.isShowing("张四"));
@@ -342,7 +342,7 @@ TEST_F(MemberHomeTest, TheMemberListIsSectionedCachedAndRefetchedForAnotherStore
     navigation()->popViewControllerAnimated(false);
     driver.wait(1);
     EXPECT_EQ(server().requestsTo(apiPath("/friends/patients")).size(), 1u);
-    EXPECT_EQ(list->sections.titles.size(), 5u);
+    EXPECT_EQ(list->sectionTitles.size(), 5u);
 
     // Another store signed in: fetched anew.
     UserInfo::sharedInstance().setBranchStoreId("1002");
@@ -404,7 +404,7 @@ TEST_F(MemberHomeTest, TheMemberListAsksForAnEmptyBranchStoreButNotForNone) {
     auto fetches = server().requestsTo(apiPath("/friends/patients"));
     ASSERT_EQ(fetches.size(), 1u);
     EXPECT_THAT(fetches[0].rawTarget, testing::HasSubstr("/friends/patients?branchStoreId=&"));
-    EXPECT_EQ(list->sections.titles, std::vector<std::string>{"Z"});
+    EXPECT_EQ(list->sectionTitles, std::vector<std::string>{"Z"});
     navigation()->popToViewController(home, false);
     driver.wait(1);
 
@@ -414,7 +414,7 @@ TEST_F(MemberHomeTest, TheMemberListAsksForAnEmptyBranchStoreButNotForNone) {
     driver.wait(1);
     EXPECT_EQ(server().requestsTo(apiPath("/friends/patients")).size(), 1u);
     ASSERT_TRUE(none->tableView);
-    EXPECT_TRUE(none->sections.titles.empty());
+    EXPECT_TRUE(none->sectionTitles.empty());
     EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
 }
 

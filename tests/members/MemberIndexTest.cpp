@@ -31,20 +31,20 @@ TEST(MemberIndexTest, SortsByPinyinWithDigitsFirstAndAccentsAmongTheirLetter) {
     EXPECT_EQ(sorted.sortKeys[2].substr(0, 2), "AI");
 
     auto sections = members::sectionMembers(sorted);
-    EXPECT_THAT(sections.titles, ElementsAre("#", "A", "C", "E", "Z"));
-    EXPECT_THAT(namesOf(sections.members.at("#")), ElementsAre("(none)", "3号床"));
-    EXPECT_THAT(namesOf(sections.members.at("E")), ElementsAre("Émile", "Eva"));
-    EXPECT_THAT(namesOf(sections.members.at("Z")), ElementsAre("张四", "赵"));
+    EXPECT_THAT(sections.sectionTitles, ElementsAre("#", "A", "C", "E", "Z"));
+    EXPECT_THAT(namesOf(sections.dictData.at("#")), ElementsAre("(none)", "3号床"));
+    EXPECT_THAT(namesOf(sections.dictData.at("E")), ElementsAre("Émile", "Eva"));
+    EXPECT_THAT(namesOf(sections.dictData.at("Z")), ElementsAre("张四", "赵"));
 }
 
 TEST(MemberIndexTest, EdgeListsGiveTheirSections) {
-    EXPECT_TRUE(members::sectionMembers(members::sortMembers({})).titles.empty());
+    EXPECT_TRUE(members::sectionMembers(members::sortMembers({})).sectionTitles.empty());
     auto letterFirst = members::sectionMembers(members::sortMembers(membersNamed({"陈一", "艾米"})));
-    EXPECT_THAT(letterFirst.titles, ElementsAre("A", "C"));
+    EXPECT_THAT(letterFirst.sectionTitles, ElementsAre("A", "C"));
     // A name the transform leaves outside A to Z joins the section open at that point.
     auto other = members::sectionMembers(members::sortMembers(membersNamed({"艾米", "Ωmega"})));
-    EXPECT_THAT(other.titles, ElementsAre("A"));
-    EXPECT_EQ(other.members.at("A").size(), 2u);
+    EXPECT_THAT(other.sectionTitles, ElementsAre("A"));
+    EXPECT_EQ(other.dictData.at("A").size(), 2u);
 }
 
 class MemberInfoTest : public ::testing::Test {
