@@ -36,8 +36,34 @@ public:
     ScreenArguments arguments;
 };
 
+// The two ways a request fails: refused by the server, whose toast ends the
+// loading overlay with it, or a failed connection ("网络错误"), after which the
+// overlay stays until its own time-out.
+struct Failure {
+    const char* name;
+    testsupport::CannedReply reply;
+    const char* toast;
+    bool overlayUntilTimeOut;
+};
+
+std::vector<Failure> failures() {
+    return {
+        {"refused", json(failureReply(500)), "服务器内部错误", false},
+        {"no connection", testsupport::CannedReply(503, "down"), "网络错误", true},
+    };
+}
+
 class MemberHomeTest : public MembersTest {
 protected:
+    // The overlay after the failure: ended with a refusal, kept until its
+    // time-out after a failed connection.
+    void expectOverlayFollows(const Failure& failure) {
+        if (failure.overlayUntilTimeOut) {
+            EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
+        } else {
+            EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+        }
+    }
     void SetUp() override {
         MembersTest::SetUp();
         signIn();
@@ -193,17 +219,7 @@ TEST_F(MemberHomeTest, EachGridEntryOpensItsScreen) {
 // the overlay stays until its own time-out. The placeholder stays either way.
 TEST_F(MemberHomeTest, AFailedTicketRequestLeavesThePlaceholder) {
     openMember(memberReply("30001", "陈一"));
-    struct Failure {
-        const char* name;
-        testsupport::CannedReply reply;
-        const char* toast;
-        bool overlayUntilTimeOut;
-    };
-    const Failure failures[] = {
-        {"refused", json(failureReply(500)), "服务器内部错误", false},
-        {"no connection", testsupport::CannedReply(503, "down"), "网络错误", true},
-    };
-    for (const Failure& failure : failures) {
+    for (const Failure& failure : failures()) {
         SCOPED_TRACE(failure.name);
         server().route("GET", apiPath("/wechat/loginQrTicket"), failure.reply);
         driver.tap("绑定微信");
@@ -212,11 +228,7 @@ TEST_F(MemberHomeTest, AFailedTicketRequestLeavesThePlaceholder) {
         auto card = topAs<QrCodeVC>();
         ASSERT_TRUE(card);
         EXPECT_TRUE(toastShown(failure.toast));
-        if (failure.overlayUntilTimeOut) {
-            EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
-        } else {
-            EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
-        }
+        expectOverlayFollows(failure);
         EXPECT_TRUE(card->qrImgUrl.empty());
         ASSERT_TRUE(card->qrImg->image());
         EXPECT_EQ(card->qrImg->image()->name(), "QrDefault");
@@ -245,17 +257,7 @@ TEST_F(MemberHomeTest, AFailedLoadOpensNothingOnThePreviousMemberAndTheOverlayFo
     openMember(memberReply("30001", "陈一", "30002", "陈一母亲"));
     navigation()->popViewControllerAnimated(false);
     driver.wait(1);
-    struct Failure {
-        const char* name;
-        testsupport::CannedReply reply;
-        const char* toast;
-        bool overlayUntilTimeOut;
-    };
-    const Failure failures[] = {
-        {"refused", json(failureReply(500)), "服务器内部错误", false},
-        {"no connection", testsupport::CannedReply(503, "down"), "网络错误", true},
-    };
-    for (const Failure& failure : failures) {
+    for (const Failure& failure : failures()) {
         SCOPED_TRACE(failure.name);
         server().route("GET", apiPath("/users/userInfo/patientInfo"), failure.reply);
         auto member = std::make_shared<MemberMainVC>();
@@ -359,18 +361,8 @@ TEST_F(MemberHomeTest, TheMemberListIsSectionedCachedAndRefetchedForAnotherStore
 // failed connection the overlay stays until its own time-out; either way no
 // table is built and nothing is cached, so the next showing asks again.
 TEST_F(MemberHomeTest, AFailedMemberListLeavesTheScreenEmptyAndCachesNothing) {
-    struct Failure {
-        const char* name;
-        testsupport::CannedReply reply;
-        const char* toast;
-        bool overlayUntilTimeOut;
-    };
-    const Failure failures[] = {
-        {"refused", json(failureReply(500)), "服务器内部错误", false},
-        {"no connection", testsupport::CannedReply(503, "down"), "网络错误", true},
-    };
     std::size_t asked = 0;
-    for (const Failure& failure : failures) {
+    for (const Failure& failure : failures()) {
         SCOPED_TRACE(failure.name);
         server().route("GET", apiPath("/friends/patients"), failure.reply);
         auto list = std::make_shared<MemberBaseInfoListVC>();
@@ -380,11 +372,7 @@ TEST_F(MemberHomeTest, AFailedMemberListLeavesTheScreenEmptyAndCachesNothing) {
         EXPECT_EQ(server().requestsTo(apiPath("/friends/patients")).size(), ++asked);
         EXPECT_TRUE(toastShown(failure.toast));
         EXPECT_FALSE(list->tableView);
-        if (failure.overlayUntilTimeOut) {
-            EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
-        } else {
-            EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
-        }
+        expectOverlayFollows(failure);
         EXPECT_FALSE(list->tableView);
         navigation()->popToViewController(home, false);
         driver.wait(2);
