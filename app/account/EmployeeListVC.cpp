@@ -1,7 +1,5 @@
 #include "app/account/EmployeeListVC.h"
 
-#include "app/core/BaseEngine.h"
-#include "app/core/HMText.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
@@ -130,13 +128,8 @@ void EmployeeListVC::alertViewDidDismissWithButtonIndex(UIAlertView& alert, int 
     quickLoginBL->getQuickLoginInfo(selectedEmployeeBaseInfo->userName.value_or(""));
 }
 
-void EmployeeListVC::getQuickLoginInfoFinished(const JsonValue& reply) {
+void EmployeeListVC::getQuickLoginInfoFinished(const JsonValue&) {
     LoadingView::shareInstance()->hideView();
-    if (!reply["success"].boolValue()) {
-        auto why = BaseEngine::errorText(reply["error"].integerValue());
-        LoadingView::makeToast(why ? std::string(*why) : HMText::switchFailed());
-        return;
-    }
     if (auto delegate = changeEmployeeDelegate.lock(); delegate && selectedEmployeeBaseInfo) {
         delegate->changeEmployeeFinished(*this, *selectedEmployeeBaseInfo);
     }

@@ -2,10 +2,11 @@
 // The employee list ("所有会员"): the staff of the signed-in staff member's
 // store in two sections, "常用" (the most used, at most five) and "全部",
 // fetched anew on every appearance. A chosen row is confirmed, then signed in
-// by quick use. Only a successful quick use tells the opener
-// (changeEmployeeFinished) and goes back; a refused one hides the overlay,
-// says why and keeps the screen and the session; after a failed connection
-// ("网络错误") the overlay stays until its own time-out.
+// by quick use; whatever its reply says, the overlay goes, the opener is told
+// (changeEmployeeFinished) and the screen goes back. After a refused one the
+// session holds the colleague's number as its user name and the previous
+// staff member's other fields. After a failed connection ("网络错误") no reply
+// comes: the screen stays, its overlay until its own time-out.
 
 #include "app/account/EmployeeBaseInfoEngine.h"
 #include "app/account/QuickLoginBL.h"

@@ -4,6 +4,7 @@
 #include "app/core/UserInfo.h"
 
 void QuickLoginBL::getQuickLoginInfo(const std::string& userName) {
+    UserInfo::sharedInstance().setUserName(userName);
     const auto& engine = QuickLoginEngine::sharedInstance();
     engine->setDelegate(weak_from_this());
     engine->getQuickLoginInfo(userName);

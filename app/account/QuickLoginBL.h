@@ -1,9 +1,11 @@
 #pragma once
-// The business logic of quick use. Only a successful reply touches the
-// session: it is cleared and filled from the reply, marked as a quick-use
-// session. A refused or failed request leaves the session exactly as it was.
-// Every reply the engine hands over goes on to the delegate (held weakly); a
-// failed connection ends with its toast and reaches nobody.
+// The business logic of quick use. The number asked for becomes
+// UserInfo.userName at once, before the request and whatever its outcome; a
+// successful reply then clears the session and fills it from the reply,
+// marked as a quick-use session, while a refused or failed one leaves the
+// rest of the session as it was. Every reply the engine hands over goes on to
+// the delegate (held weakly); a failed connection ends with its toast and
+// reaches nobody.
 
 #include "app/account/QuickLoginEngine.h"
 #include "app/core/BaseBL.h"

@@ -102,9 +102,6 @@ public:
     static const std::string& updateSuccess();
     static const std::string& uploadFailed();
 
-    // The employee switch.
-    static const std::string& switchFailed();
-
     // Rankings.
     static const std::string& newUser();
     static const std::string& bloodPressureMeasure();

@@ -2,9 +2,10 @@
 // The employee switch as the screen that opens it sees it, without knowing
 // the staff-account feature that builds the list: the opener makes the
 // screen of screenkey::kEmployeeList, sets itself as its delegate
-// (ChangeEmployeeScreen) and pushes it. After a successful quick use as the
-// chosen colleague, the list tells its delegate (UserInfo then holds the new
-// staff member) and goes back; a refused or failed switch tells nobody.
+// (ChangeEmployeeScreen) and pushes it. Once the quick use as the chosen
+// colleague has its reply, successful or not, the list tells its delegate
+// and goes back; UserInfo then holds the new staff member, or after a refusal
+// the previous one under the colleague's number. A lost request tells nobody.
 
 #include "app/core/models/AccountModels.h"
 #include "platform/ui/UIViewController.h"

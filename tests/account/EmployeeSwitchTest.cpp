@@ -1,7 +1,8 @@
 // The employee switch over HTTPS: the member entry screen in quick-use mode
 // opens the list, whose two sections come from one reply; a cancelled
-// confirmation sends nothing, a switch retitles the opener, and a refused one
-// changes nothing.
+// confirmation sends nothing, a switch retitles the opener, a refused one
+// goes back all the same with only the colleague's number in the session, and
+// a lost one keeps the list.
 
 #include "app/account/EmployeeListVC.h"
 #include "app/core/UserInfo.h"
@@ -38,6 +39,9 @@ protected:
         entry = std::make_shared<EnterMemberVC>(true);
         show(entry);
         EXPECT_EQ(entry->title(), "李已审核");
+        openList();
+    }
+    void openList() {
         driver.tap("切换");
         list = std::dynamic_pointer_cast<EmployeeListVC>(top());
         ASSERT_TRUE(list);
@@ -94,37 +98,38 @@ TEST_F(EmployeeSwitchTest, ASwitchSignsTheColleagueInAndRetitlesTheOpener) {
     EXPECT_EQ(server().requestsTo(apiPath("/users/loginInfo/quick"))[0].formValue("userName"), "13800000004");
 }
 
-TEST_F(EmployeeSwitchTest, ARefusedOrLostSwitchKeepsTheScreenAndTheSession) {
-    struct Case {
-        testsupport::CannedReply reply;
-        std::string why;
-        // A refused switch ends the overlay at once; after a failed connection it stays until its time-out.
-        bool overlayUntilTimeOut;
-    };
-    const Case cases[] = {
-        {json(failureReply(4110)), "切换失败", false},
-        {json(failureReply(429)), "请求次数过多", false},
-        {testsupport::CannedReply(503, "down"), "网络错误", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        server().route("POST", apiPath("/users/loginInfo/quick"), c.reply);
+TEST_F(EmployeeSwitchTest, ARefusedSwitchGoesBackWithOnlyTheColleaguesNumberInTheSession) {
+    for (const int error : {4110, 429}) {
+        SCOPED_TRACE(error);
+        server().route("POST", apiPath("/users/loginInfo/quick"), json(failureReply(error)));
         choose(1, 1);
         driver.chooseAlertButton("确定");
         finishRequests(1);
         driver.settle();
-        EXPECT_TRUE(toastShown(c.why));
-        if (c.overlayUntilTimeOut) {
-            EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
-        } else {
-            EXPECT_FALSE(driver.isShowing("加载中"));
-        }
-        EXPECT_EQ(top(), list);
+        // Quick use shows no toast for its refusals; the overlay goes with the reply.
+        EXPECT_FALSE(toastShown("请求次数过多"));
+        EXPECT_FALSE(driver.isShowing("加载中"));
+        EXPECT_EQ(top(), entry);
         EXPECT_EQ(entry->title(), "李已审核");
+        EXPECT_EQ(UserInfo::sharedInstance().userName(), "13800000004");
         EXPECT_EQ(UserInfo::sharedInstance().userId(), "10005");
         EXPECT_EQ(UserInfo::sharedInstance().realName(), "李已审核");
-        driver.wait(2);  // the toast fades
+        openList();
     }
+}
+
+TEST_F(EmployeeSwitchTest, ALostSwitchKeepsTheListAndItsOverlayUntilTheTimeOut) {
+    server().route("POST", apiPath("/users/loginInfo/quick"), testsupport::CannedReply(503, "down"));
+    choose(1, 1);
+    driver.chooseAlertButton("确定");
+    finishRequests(1);
+    driver.settle();
+    EXPECT_TRUE(toastShown("网络错误"));
+    EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
+    EXPECT_EQ(top(), list);
+    EXPECT_EQ(entry->title(), "李已审核");
+    EXPECT_EQ(UserInfo::sharedInstance().userName(), "13800000004");
+    EXPECT_EQ(UserInfo::sharedInstance().userId(), "10005");
 }
 
 }  // namespace

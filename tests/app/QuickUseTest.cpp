@@ -1,5 +1,6 @@
 // Quick use over HTTPS: one alert per outcome, the screen each confirmation
-// opens, and the session written only from a successful reply.
+// opens, the typed number as the session's user name at once, and the rest of
+// the session written only from a successful reply.
 
 #include "app/account/LoginVC.h"
 #include "app/account/QuickLoginVC.h"
@@ -91,7 +92,7 @@ TEST_F(QuickUseTest, EachAuditStatusHasItsAlertAndItsNextScreen) {
     EXPECT_EQ(requests[0].formValue("userName"), "13800000003");
 }
 
-TEST_F(QuickUseTest, CancelStaysAndAnUnknownNumberLeavesTheSessionAsItWas) {
+TEST_F(QuickUseTest, CancelStaysAndAnUnknownNumberLeavesTheSessionButItsUserName) {
     UserInfo::sharedInstance().setUserName("13800000004");
     UserInfo::sharedInstance().setUserId("10006");
     UserInfo::sharedInstance().setAuditStatus(4);
@@ -99,7 +100,7 @@ TEST_F(QuickUseTest, CancelStaysAndAnUnknownNumberLeavesTheSessionAsItWas) {
     quickUse("13811112222");
     EXPECT_THAT(alertTexts(),
                 ElementsAre("系统提示", "您还未注册。为了确保您正常使用，建议您立即注册。", "取消", "马上注册"));
-    EXPECT_EQ(UserInfo::sharedInstance().userName(), "13800000004");
+    EXPECT_EQ(UserInfo::sharedInstance().userName(), "13811112222");
     EXPECT_EQ(UserInfo::sharedInstance().userId(), "10006");
     EXPECT_EQ(UserInfo::sharedInstance().auditStatus(), 4);
 
@@ -114,8 +115,9 @@ TEST_F(QuickUseTest, CancelStaysAndAnUnknownNumberLeavesTheSessionAsItWas) {
     EXPECT_TRUE(std::dynamic_pointer_cast<RegistVC>(navigation()->topViewController()));
 }
 
-TEST_F(QuickUseTest, ALostReplyLeavesTheOverlayToItsTimeOutAndLeavesScreenAndSession) {
+TEST_F(QuickUseTest, ALostReplyLeavesTheOverlayToItsTimeOutAndTheScreenWithTheNumberTyped) {
     UserInfo::sharedInstance().setUserName("13800000004");
+    UserInfo::sharedInstance().setUserId("10006");
     server().route("POST", apiPath("/users/loginInfo/quick"), testsupport::CannedReply(503, "down"));
     driver.typeText(screen->textFieldAccount, "13800000003");
     driver.tap(screen->buttonLogin);
@@ -126,7 +128,8 @@ TEST_F(QuickUseTest, ALostReplyLeavesTheOverlayToItsTimeOutAndLeavesScreenAndSes
     EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
     EXPECT_THROW(driver.findByType<platform::UIAlertView>(), platform::ScreenDriverError);
     EXPECT_EQ(navigation()->topViewController(), screen);
-    EXPECT_EQ(UserInfo::sharedInstance().userName(), "13800000004");
+    EXPECT_EQ(UserInfo::sharedInstance().userName(), "13800000003");
+    EXPECT_EQ(UserInfo::sharedInstance().userId(), "10006");
     EXPECT_FALSE(UserInfo::sharedInstance().isQuickLogin());
 }
 
