@@ -56,7 +56,6 @@ void MeMainVC::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
     removeBackNavAndShowTabBar();
     if (auto tabs = tabBarController()) tabs->setDelegate(selfAs<MeMainVC>());
-    refreshHeader();
 }
 
 void MeMainVC::initView() {
@@ -81,6 +80,7 @@ void MeMainVC::initView() {
 }
 
 void MeMainVC::initButtonMe() {
+    const UserInfo& user = userInfo();
     buttonMe = HMButton::initWithNormalColor(uicolor::color2(), uicolor::color7());
     buttonMe->setTag(kMe);
     std::weak_ptr<MeMainVC> weakSelf = selfAs<MeMainVC>();
@@ -94,41 +94,33 @@ void MeMainVC::initButtonMe() {
         .width(Constants::SCREEN_WIDTH())
         .height(75);
 
-    headImgView = std::make_shared<UIImageView>(UIImage::imageNamed("HeadImgDefault"));
+    headImgView = std::make_shared<UIImageView>();
+    setImageWithURL(headImgView, user.headImgUrl().value_or(""), UIImage::imageNamed("HeadImgDefault"));
     headImgView->setClipsToBounds(true);
     headImgView->layer().cornerRadius = 22.5;
     buttonMe->addSubview(headImgView);
     headImgView->constraints().width(45).height(45).top(buttonMe->topAnchor(), 15).left(buttonMe->leftAnchor(), 15);
 
     labelName = std::make_shared<UILabel>();
+    labelName->setText(user.patientName().value_or(""));
     labelName->setFont(FontConstants::font14());
     labelName->setTextColor(uicolor::color3());
     buttonMe->addSubview(labelName);
     labelName->constraints().top(buttonMe->topAnchor(), 19.5).left(headImgView->rightAnchor(), 15);
 
     labelAudit = std::make_shared<UILabel>();
+    labelAudit->setText(auditText(user.auditStatus().value_or(0)));
     labelAudit->setFont(FontConstants::font15());
     labelAudit->setTextColor(uicolor::colorWithHexString("#ed5564"));
     buttonMe->addSubview(labelAudit);
     labelAudit->constraints().top(buttonMe->topAnchor(), 19.5).right(buttonMe->rightAnchor(), -15);
 
     labelStore = std::make_shared<UILabel>();
+    labelStore->setText(storeText(user.mainStoreName().value_or(""), user.branchStoreName().value_or("")));
     labelStore->setFont(FontConstants::font13());
     labelStore->setTextColor(uicolor::color4());
     buttonMe->addSubview(labelStore);
     labelStore->constraints().top(labelName->bottomAnchor(), 7).left(headImgView->rightAnchor(), 15);
-}
-
-void MeMainVC::refreshHeader() {
-    const UserInfo& user = userInfo();
-    const std::string headImgUrl = user.headImgUrl().value_or("");
-    if (headImgUrl != shownHeadImgUrl_ || !headImgView->image()) {
-        setImageWithURL(headImgView, headImgUrl, UIImage::imageNamed("HeadImgDefault"));
-        shownHeadImgUrl_ = headImgUrl;
-    }
-    labelName->setText(user.patientName().value_or(""));
-    labelAudit->setText(auditText(user.auditStatus().value_or(0)));
-    labelStore->setText(storeText(user.mainStoreName().value_or(""), user.branchStoreName().value_or("")));
 }
 
 std::shared_ptr<HMButton> MeMainVC::getButton(const std::string& title, const std::string& imgName, int tag, double top,
@@ -174,7 +166,7 @@ void MeMainVC::buttonClickAction(int tag) {
     ScreenArguments arguments;
     if (tag == kPoint) {
         auto userId = userInfo().userId();
-        if (!userId || userId->empty()) return;
+        if (!userId) return;
         arguments = {{"userId", *userId}, {"roleType", std::int64_t{1}}};
     }
     auto navigation = navigationController();

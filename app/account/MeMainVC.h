@@ -3,9 +3,10 @@
 // image, name, audit state, pharmacy and store) that opens the personal
 // information, and six rows (ranking, exam records, missions, points, income,
 // verification records). Each passes the audit gate first. The header reads
-// UserInfo each time the tab appears, so a submitted audit or a new head
-// image shows without a new sign-in. While shown, the screen is the tab bar's
-// delegate: the members and community tabs pass the audit gate too.
+// UserInfo once, as the screen is built: a later change of the session (a
+// submitted audit) shows with the tab bar the next sign-in builds. While
+// shown, the screen is the tab bar's delegate: the members and community tabs
+// pass the audit gate too.
 
 #include "app/screens/BaseViewController.h"
 #include "app/ui/controls/HMButton.h"
@@ -47,9 +48,6 @@ public:
 private:
     void initView();
     void initButtonMe();
-    void refreshHeader();
     std::shared_ptr<HMButton> getButton(const std::string& title, const std::string& imgName, int tag, double top,
                                         bool addLine);
-
-    std::string shownHeadImgUrl_;
 };

@@ -37,8 +37,7 @@ void PersonalInfoVC::viewDidLoad() {
     userBaseInfoBL->setDelegate(selfAs<PersonalInfoVC>());
     auditInfoBL = std::make_shared<AuditInfoBL>();
     auditInfoBL->setDelegate(selfAs<PersonalInfoVC>());
-    const std::string patientId = userInfo().patientId().value_or("");
-    if (!patientId.empty()) userBaseInfoBL->getUserBaseInfo(patientId);
+    userBaseInfoBL->getUserBaseInfo(userInfo().patientId().value_or(""));
     auditInfoBL->getAuditInfo();
     initView();
 }
@@ -117,9 +116,8 @@ void PersonalInfoVC::buttonHeadImgClickAction() {
     photoUpload->choose();
 }
 
-void PersonalInfoVC::headImgUploaded(const std::shared_ptr<UIImage>& picture, const std::string& url) {
+void PersonalInfoVC::headImgUploaded(const std::shared_ptr<UIImage>& picture, const std::string&) {
     buttonHeadImg->imgView->setImage(picture);
-    userInfo().setHeadImgUrl(url);
 }
 
 void PersonalInfoVC::buttonQrClickAction() {
@@ -175,13 +173,12 @@ void PersonalInfoVC::showAge() {
 }
 
 void PersonalInfoVC::rightBarButtonItemClickAction() {
-    const std::string patientId = userInfo().patientId().value_or("");
-    if (!isUpdate() || !userBaseInfo || patientId.empty()) {
+    if (!isUpdate() || !userBaseInfo) {
         AlertView::showAlert(HMText::updateSuccess());
         return;
     }
     sentUserBaseInfo_ = userBaseInfo;
-    userBaseInfoBL->updateUserBaseInfo(patientId, *userBaseInfo);
+    userBaseInfoBL->updateUserBaseInfo(userInfo().patientId().value_or(""), *userBaseInfo);
 }
 
 void PersonalInfoVC::updateUserBaseInfoFinished() {

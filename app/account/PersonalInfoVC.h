@@ -2,11 +2,12 @@
 // Personal information ("个人信息"): the signed-in staff member's head image,
 // name, telephone, QR business card, chain, store, gender, age and birthday,
 // and the certificate photo of the audit. Head image, gender and birthday can
-// be changed. A new head image that the storage took shows at once and
-// becomes UserInfo.headImgUrl; a failed upload says so and keeps the old one.
-// Gender and birthday stay pending until "保存" has sent them and the server
-// took them; "更新成功" comes only then, or when nothing was changed. The two
-// rows do nothing before the base information has arrived.
+// be changed. A new head image that the storage took shows at once (its
+// address is not kept: UserInfo.headImgUrl stays as it was); a failed upload
+// says so and keeps the old one. Gender and birthday stay pending until "保存"
+// has sent them and the server took them; "更新成功" comes only then, or when
+// nothing was changed. The two rows do nothing before the base information
+// has arrived.
 
 #include "app/account/AuditInfoBL.h"
 #include "app/health/UserBaseInfoBL.h"

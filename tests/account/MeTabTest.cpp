@@ -1,4 +1,4 @@
-// The "me" tab: the header from the session (refreshed on each appearance),
+// The "me" tab: the header from the session as the tab is built,
 // the audit gate in front of every row and of the members and community
 // tabs, and the screens the rows open.
 
@@ -148,7 +148,7 @@ TEST_F(MeTabTest, TheMembersAndCommunityTabsPassTheGate) {
     EXPECT_EQ(tabs->selectedIndex(), 2u);
 }
 
-TEST_F(MeTabTest, TheHeaderShowsASubmittedAuditWithoutANewSignIn) {
+TEST_F(MeTabTest, TheHeaderShowsASubmittedAuditOnlyWithTheNextTabBar) {
     signIn(0);
     openMainScreen();
     EXPECT_EQ(me->labelAudit->text(), "未提交审核");
@@ -167,6 +167,10 @@ TEST_F(MeTabTest, TheHeaderShowsASubmittedAuditWithoutANewSignIn) {
     driver.chooseAlertButton("确定");
     driver.wait(1);
     EXPECT_EQ(meTop(), me);
+    EXPECT_EQ(UserInfo::sharedInstance().auditStatus(), 1);
+    EXPECT_EQ(me->labelAudit->text(), "未提交审核");
+    // The tab bar of the next sign-in reads the session anew.
+    openMainScreen();
     EXPECT_EQ(me->labelAudit->text(), "实名认证审核中");
 }
 

@@ -183,9 +183,28 @@ TEST_F(PersonalInfoTest, AHeadImageIsKeptOnlyWhenTheStorageTookIt) {
     driver.pickImage(chosen);
     finishRequests(1, 1);
     EXPECT_EQ(screen->buttonHeadImg->imgView->image(), chosen);
-    EXPECT_EQ(UserInfo::sharedInstance().headImgUrl(), "https://images.example/1-abc.jpg");
+    // The address the upload hands back is not kept: the session's stays.
+    EXPECT_EQ(UserInfo::sharedInstance().headImgUrl(), "");
     auto uploads = storage().requestsTo("/upload");
     EXPECT_EQ(uploads.size(), 2u);
+}
+
+TEST_F(PersonalInfoTest, AnEmptyPatientIdIsStillSent) {
+    UserInfo::sharedInstance().setPatientId("");
+    open(kBaseInfo);
+    auto read = server().requestsTo(apiPath("/profiles/healthProfiles/baseInfos"));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].queryValue("patientId"), "");
+    server().route("PUT", apiPath("/profiles/healthProfiles"), json(R"({"success":true,"error":0})"));
+    driver.tap(screen->buttonGender);
+    driver.chooseAlertButton("男");
+    save();
+    finishRequests(1);
+    EXPECT_THAT(alertTexts(), ElementsAre("操作信息", "更新成功", "确定"));
+    auto sent = server().requestsTo(apiPath("/profiles/healthProfiles"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].formValue("patientId"), "");
+    EXPECT_EQ(sent[0].formValue("sex"), "1");
 }
 
 TEST_F(PersonalInfoTest, TheCertificatePhotoComesFromTheAuditRecord) {
