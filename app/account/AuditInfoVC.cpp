@@ -15,16 +15,35 @@ void AuditInfoVC::viewDidLoad() {
     setNavTitle(HMText::realNameAuth());
     setHidesBottomBarWhenPushed(true);
     view()->setBackgroundColor(uicolor::color2());
-    auto root = view();
-    textFieldRealName = signinform::addField(*root, HMText::name(), HMText::enterYourName(), 15);
-    textFieldMainStoreName = signinform::addField(*root, HMText::pharmacy(), HMText::enterPharmacyName(), 60);
-    textFieldBranchStoreName = signinform::addField(*root, HMText::store(), HMText::enterStoreName(), 105);
+    initView();
+}
+
+void AuditInfoVC::initView() {
+    initRealNameView();
+    initMainStoreNameView();
+    initBranchStoreNameView();
+    initbuttonComplete();
+    initLicensedPharmacistView();
+}
+
+void AuditInfoVC::initRealNameView() {
+    textFieldRealName = signinform::addField(*view(), HMText::name(), HMText::enterYourName(), 15);
+}
+
+void AuditInfoVC::initMainStoreNameView() {
+    textFieldMainStoreName = signinform::addField(*view(), HMText::pharmacy(), HMText::enterPharmacyName(), 60);
+}
+
+void AuditInfoVC::initBranchStoreNameView() {
+    textFieldBranchStoreName = signinform::addField(*view(), HMText::store(), HMText::enterStoreName(), 105);
+}
+
+void AuditInfoVC::initbuttonComplete() {
     std::weak_ptr<AuditInfoVC> weakSelf = selfAs<AuditInfoVC>();
     buttonComplete = HMButton::initWithTitle(HMText::done(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonCompleteClickAction();
     });
     placeButtonComplete(195);
-    initLicensedPharmacistView();
 }
 
 void AuditInfoVC::placeButtonComplete(double top) {
@@ -55,7 +74,7 @@ void AuditInfoVC::initLicensedPharmacistView() {
         if (auto self = weakSelf.lock()) self->buttonCameraClickAction();
     });
     imageViewCamera->addGestureRecognizer(tap);
-    labelCamera = std::make_shared<HMLabel>(HMLabelStyle::Style_44, HMText::uploadCertificateHint());
+    labelCamera = std::make_shared<HMLabel>(HMLabelStyle::Style_43, HMText::uploadCertificateHint());
 }
 
 void AuditInfoVC::switchLicensedChangedAction() {

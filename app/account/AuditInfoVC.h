@@ -42,6 +42,11 @@ public:
     std::shared_ptr<PhotoUpload> photoUpload;
 
 private:
+    void initView();
+    void initRealNameView();
+    void initMainStoreNameView();
+    void initBranchStoreNameView();
+    void initbuttonComplete();
     void initLicensedPharmacistView();
     void placeButtonComplete(double top);
     void showCamera();

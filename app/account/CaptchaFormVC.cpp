@@ -15,13 +15,18 @@ CaptchaFormVC::~CaptchaFormVC() {
     if (timer) timer->invalidate();
 }
 
-void CaptchaFormVC::buildForm(const std::string& title, const std::string& passwordPlaceholder) {
+void CaptchaFormVC::prepareForm(const std::string& title) {
     setNavTitle(title);
-    auto root = view();
-    root->setBackgroundColor(uicolor::color2());
+    view()->setBackgroundColor(uicolor::color2());
     captchaBL = std::make_shared<CaptchaBL>();
+}
 
-    textFieldAccount = signinform::addPhoneField(*root, HMText::account(), HMText::yourPhoneNumber());
+void CaptchaFormVC::initAccountView() {
+    textFieldAccount = signinform::addPhoneField(*view(), HMText::account(), HMText::yourPhoneNumber());
+}
+
+void CaptchaFormVC::initCaptchaView() {
+    auto root = view();
     textFieldCaptcha = signinform::addField(*root, HMText::captcha(), HMText::enterCaptcha(), 60);
     textFieldCaptcha->setKeyboardType(UIKeyboardType::NumberPad);
     textFieldCaptcha->setClearButtonMode(UITextFieldViewMode::Never);
@@ -31,7 +36,6 @@ void CaptchaFormVC::buildForm(const std::string& title, const std::string& passw
     buttonSendCaptcha->setTitle(HMText::sendCaptcha());
     buttonSendCaptcha->titleLabel()->setFont(uifont::font3());
     buttonSendCaptcha->setTitleColor(uicolor::color3());
-    buttonSendCaptcha->setTitleColor(uicolor::color4(), UIControlState::Disabled);
     buttonSendCaptcha->addTarget(UIControlEvents::TouchUpInside, [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonSendCaptchaClickAction();
     });
@@ -46,8 +50,10 @@ void CaptchaFormVC::buildForm(const std::string& title, const std::string& passw
         .right(buttonSendCaptcha->leftAnchor(), -15)
         .width(0.5)
         .height(25);
+}
 
-    textFieldPwd = signinform::addField(*root, HMText::password(), passwordPlaceholder, 105);
+void CaptchaFormVC::initPwdView(const std::string& placeholder) {
+    textFieldPwd = signinform::addField(*view(), HMText::password(), placeholder, 105);
     textFieldPwd->setSecureTextEntry(true);
 }
 

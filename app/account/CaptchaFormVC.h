@@ -45,8 +45,12 @@ protected:
     // A refused code request other than 4160: the screen's own alert.
     virtual void captchaRefused(std::int64_t error) = 0;
 
-    // White background, the code requests, and the three fields.
-    void buildForm(const std::string& title, const std::string& passwordPlaceholder);
+    // The title, the white background and the code requests.
+    void prepareForm(const std::string& title);
+    // The three fields, in this order, with the send button over the code's.
+    void initAccountView();
+    void initCaptchaView();
+    void initPwdView(const std::string& placeholder);
     // False, with the alert naming the first empty field, when one is empty.
     bool formFilled();
     void endEditing();

@@ -4,6 +4,7 @@
 #include "app/screens/NavigationRegistry.h"
 #include "app/ui/ActionSheetDatePicker.h"
 #include "app/ui/AlertView.h"
+#include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/ImageViewLoading.h"
 #include "app/ui/controls/HMLabel.h"
@@ -133,6 +134,7 @@ void PersonalInfoVC::buttonGenderClickAction() {
         };
     };
     auto sheet = UIAlertController::alertControllerWithTitle("", "", UIAlertControllerStyle::ActionSheet);
+    sheet->tintColor = ColorConstants::color4();
     sheet->addAction(UIAlertAction::actionWithTitle(TextConstants::cancel(), UIAlertActionStyle::Cancel));
     sheet->addAction(UIAlertAction::actionWithTitle(TextConstants::male(), UIAlertActionStyle::Default, choose(1)));
     sheet->addAction(UIAlertAction::actionWithTitle(TextConstants::female(), UIAlertActionStyle::Default, choose(2)));

@@ -8,14 +8,24 @@
 
 void RegistVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    buildForm(HMText::register_(), HMText::enterPassword());
+    prepareForm(HMText::register_());
     registBL = std::make_shared<RegistBL>();
-    auto root = view();
+    initView();
+}
+
+void RegistVC::initView() {
+    initAccountView();
+    initCaptchaView();
+    initPwdView(HMText::enterPassword());
+    initButtonRegist();
+}
+
+void RegistVC::initButtonRegist() {
     std::weak_ptr<RegistVC> weakSelf = selfAs<RegistVC>();
     buttonRegist = HMButton::initWithTitle(HMText::register_(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonRegistClickAction();
     });
-    signinform::placeMainButton(*root, buttonRegist, *textFieldPwd);
+    signinform::placeMainButton(*view(), buttonRegist, *textFieldPwd);
 }
 
 void RegistVC::captchaRefused(std::int64_t error) {

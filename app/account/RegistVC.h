@@ -22,5 +22,7 @@ protected:
     void captchaRefused(std::int64_t error) override;
 
 private:
+    void initView();
+    void initButtonRegist();
     void showOutcome(const PublicResponseParams& prp);
 };

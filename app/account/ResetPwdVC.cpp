@@ -11,15 +11,25 @@ using namespace platform;
 
 void ResetPwdVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    buildForm(TextConstants::forgotPassword(), HMText::enterNewPassword());
+    prepareForm(TextConstants::forgotPassword());
     pwdBL = std::make_shared<PwdBL>();
+    initView();
+}
+
+void ResetPwdVC::initView() {
+    initAccountView();
+    initCaptchaView();
+    initPwdView(HMText::enterNewPassword());
+    initButtonLoginAndComplete();
+}
+
+void ResetPwdVC::initButtonLoginAndComplete() {
     auto root = view();
     std::weak_ptr<ResetPwdVC> weakSelf = selfAs<ResetPwdVC>();
     buttonComplete = HMButton::initWithTitle(HMText::done(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonCompleteClickAction();
     });
     signinform::placeMainButton(*root, buttonComplete, *textFieldPwd);
-
     buttonLogin = signinform::addLink(*root, TextConstants::loginNow(), *buttonComplete, [weakSelf] {
         if (auto self = weakSelf.lock()) self->buttonLoginClickAction();
     });

@@ -25,5 +25,7 @@ protected:
     void captchaRefused(std::int64_t error) override;
 
 private:
+    void initView();
+    void initButtonLoginAndComplete();
     void showOutcome(const PublicResponseParams& prp);
 };

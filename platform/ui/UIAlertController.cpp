@@ -64,7 +64,10 @@ void UIAlertController::loadView() {
         auto button = std::make_shared<UIButton>(UIButtonType::System);
         button->setTitle(action->title());
         button->setEnabled(action->isEnabled());
-        if (action->style() == UIAlertActionStyle::Destructive) button->setTitleColor(UIColor::redColor());
+        if (action->style() == UIAlertActionStyle::Destructive)
+            button->setTitleColor(UIColor::redColor());
+        else if (tintColor)
+            button->setTitleColor(tintColor);
         std::weak_ptr<UIAlertController> weakSelf = selfAs<UIAlertController>();
         std::weak_ptr<UIAlertAction> weakAction = action;
         button->addTarget(UIControlEvents::TouchUpInside, [weakSelf, weakAction] {

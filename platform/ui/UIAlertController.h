@@ -43,6 +43,9 @@ public:
     void addAction(const std::shared_ptr<UIAlertAction>& action) { actions_.push_back(action); }
     const std::vector<std::shared_ptr<UIAlertAction>>& actions() const { return actions_; }
     void addTextFieldWithConfigurationHandler(const std::function<void(UITextField&)>& configure);
+    // The colour of the actions' titles (the view's tint on the phone); the
+    // system's when none is set. A destructive action stays red.
+    std::shared_ptr<UIColor> tintColor;
     const std::vector<std::shared_ptr<UITextField>>& textFields() const { return textFields_; }
     // Actions in the order they are shown (an action sheet shows its cancel action last).
     std::vector<std::shared_ptr<UIAlertAction>> shownActions() const;

@@ -8,6 +8,7 @@
 #include "app/ui/util/DateUtils.h"
 #include "platform/foundation/Base64.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/ui/UIButton.h"
 #include "tests/account/AccountTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -55,6 +56,17 @@ protected:
         std::string shown = sheet ? sheet->datePicker->screenText() : "";
         if (sheet) driver.tap(sheet->buttonCancel);
         return shown;
+    }
+
+    // Whether the sheet shown draws each of its actions' titles in the secondary grey.
+    bool titlesInGrey(std::initializer_list<const char*> titles) const {
+        const auto grey = platform::UIColor::colorWithHexString("#9b9b9b");
+        for (const char* title : titles) {
+            auto views = driver.findAllByText(title);
+            auto button = views.empty() ? nullptr : std::dynamic_pointer_cast<platform::UIButton>(views.back());
+            if (!button || !button->currentTitleColor() || !(*button->currentTitleColor() == *grey)) return false;
+        }
+        return true;
     }
 
     std::shared_ptr<PersonalInfoVC> screen;
@@ -127,6 +139,7 @@ TEST_F(PersonalInfoTest, AChangeStaysPendingUntilASaveSucceeds) {
     EXPECT_TRUE(server().requestsTo(apiPath("/profiles/healthProfiles")).empty());
 
     driver.tap(screen->buttonGender);
+    EXPECT_TRUE(titlesInGrey({"取消", "男", "女"}));
     driver.chooseAlertButton("女");
     chooseBirthday(1990, 7, 1);
     EXPECT_EQ(screen->buttonGender->labelContent->text(), "女");
@@ -166,6 +179,7 @@ TEST_F(PersonalInfoTest, AHeadImageIsKeptOnlyWhenTheStorageTookIt) {
     auto before = screen->buttonHeadImg->imgView->image();
     storageTakesPictures(false);
     driver.tap(screen->buttonHeadImg);
+    EXPECT_TRUE(titlesInGrey({"取消", "拍照", "从相册选择"}));
     driver.chooseAlertButton("拍照");
     driver.settle();
     driver.pickImage(picture());

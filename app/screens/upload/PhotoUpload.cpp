@@ -3,6 +3,7 @@
 #include "app/core/HMText.h"
 #include "app/screens/upload/QiniuManager.h"
 #include "app/ui/AlertView.h"
+#include "app/ui/ColorConstants.h"
 #include "app/ui/LoadingView.h"
 #include "platform/ui/UIAlertController.h"
 
@@ -15,19 +16,24 @@ void PhotoUpload::choose() {
     auto screen = screen_.lock();
     if (!screen) return;
     std::weak_ptr<PhotoUpload> weakSelf = weak_from_this();
-    auto open = [weakSelf](UIImagePickerControllerSourceType source) {
-        return [weakSelf, source](UIAlertAction&) {
-            if (auto self = weakSelf.lock()) self->openPicker(source);
+    auto open = [weakSelf](void (PhotoUpload::*take)()) {
+        return [weakSelf, take](UIAlertAction&) {
+            if (auto self = weakSelf.lock()) ((*self).*take)();
         };
     };
     auto sheet = UIAlertController::alertControllerWithTitle("", "", UIAlertControllerStyle::ActionSheet);
+    sheet->tintColor = uicolor::color4();
     sheet->addAction(UIAlertAction::actionWithTitle(HMText::cancel(), UIAlertActionStyle::Cancel, nullptr));
     sheet->addAction(UIAlertAction::actionWithTitle(HMText::takePhoto(), UIAlertActionStyle::Default,
-                                                    open(UIImagePickerControllerSourceType::Camera)));
+                                                    open(&PhotoUpload::takeHeadImg)));
     sheet->addAction(UIAlertAction::actionWithTitle(HMText::chooseFromAlbum(), UIAlertActionStyle::Default,
-                                                    open(UIImagePickerControllerSourceType::PhotoLibrary)));
+                                                    open(&PhotoUpload::takeHeadImgFromLibrary)));
     screen->presentViewController(sheet, true);
 }
+
+void PhotoUpload::takeHeadImg() { openPicker(UIImagePickerControllerSourceType::Camera); }
+
+void PhotoUpload::takeHeadImgFromLibrary() { openPicker(UIImagePickerControllerSourceType::PhotoLibrary); }
 
 void PhotoUpload::openPicker(UIImagePickerControllerSourceType source) {
     auto screen = screen_.lock();

@@ -35,6 +35,9 @@ public:
 
     // Shows the sheet of the photo's sources.
     void choose();
+    // The photo picker of the camera ("拍照") or of the photo library ("从相册选择").
+    void takeHeadImg();
+    void takeHeadImgFromLibrary();
     void didFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
                                        const platform::UIImagePickerInfo& info) override;
 
