@@ -135,9 +135,17 @@ TEST_F(AuditInfoTest, ARefusedSubmissionKeepsTheFormForAnotherTry) {
     EXPECT_FALSE(driver.isShowing("加载中"));
 }
 
-// An empty stored id is a value: the audit record and the staff list are
-// asked for with it.
+// An empty stored id is a value: the audit record, the staff list and the
+// certificate's upload token are asked for with it.
 TEST_F(AuditInfoTest, AnEmptyStoredIdIsStillSent) {
+    UserInfo::sharedInstance().setPatientId("");
+    switchOn();
+    storageTakesPictures(true);
+    uploadPicture(picture());
+    auto token = server().requestsTo(apiPath("/images/qiniu/upToken"));
+    ASSERT_EQ(token.size(), 1u);
+    EXPECT_EQ(token[0].queryValue("patientId"), "");
+
     UserInfo::sharedInstance().setUserId("");
     UserInfo::sharedInstance().setBranchStoreId("");
     server().route("GET", apiPath("/employees/auditInfo"), json(R"({"success":true})"));

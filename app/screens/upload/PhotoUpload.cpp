@@ -50,14 +50,14 @@ void PhotoUpload::didFinishPickingMediaWithInfo(UIImagePickerController& picker,
     auto photo = info.originalImage;
     auto screen = screen_.lock();
     if (!photo || !screen) return;
-    const std::string patientId = screen->userInfo().patientId().value_or("");
-    if (patientId.empty()) {
+    const auto patientId = screen->userInfo().patientId();
+    if (!patientId) {
         AlertView::showMessage(HMText::uploadFailed());
         return;
     }
     LoadingView::shareInstance()->showInView(screen->view(), HMText::uploading());
     std::weak_ptr<PhotoUpload> weakSelf = weak_from_this();
-    QiniuManager::sharedInstance()->upload(photo, patientId, kind_,
+    QiniuManager::sharedInstance()->upload(photo, *patientId, kind_,
                                            [weakSelf, photo](const std::optional<std::string>& url) {
                                                if (auto self = weakSelf.lock()) self->uploadFinished(photo, url);
                                            });

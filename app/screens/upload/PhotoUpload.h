@@ -4,7 +4,8 @@
 // source (no editing), and once a photo is picked its upload under the
 // signed-in staff member's patient id, "上传中..." over the screen meanwhile.
 // The screen's `uploaded` gets the photo and its address only when the
-// storage took it; without a patient id, or when the upload fails,
+// storage took it; without a patient id (an empty one is sent as it is), or
+// when the upload fails,
 // "图片上传失败，请重试" shows and the screen keeps what it had. The screen owns
 // it; it holds the screen weakly and is the picker's delegate.
 
