@@ -54,51 +54,90 @@ void PersonalInfoVC::place(const std::shared_ptr<Row>& row, double top, double h
 }
 
 void PersonalInfoVC::initView() {
-    auto root = view();
     const double width = Constants::SCREEN_WIDTH();
     scrollView = std::make_shared<UIScrollView>(CGRectMake(0, 0, width, Constants::SCREEN_HEIGHT()));
     scrollView->setContentSize({width, 580});
-    root->addSubview(scrollView);
+    view()->addSubview(scrollView);
+    initButtonHeadImg();
+    initButtonName();
+    initButtonTelephone();
+    initButtonQr();
+    initButtonMainStore();
+    initButtonBranchStore();
+    initButtonGender();
+    initButtonAge();
+    initButtonCertificateImg();
+    initLabelBottom();
+}
 
+HMButton::Action PersonalInfoVC::action(void (PersonalInfoVC::*method)()) {
     std::weak_ptr<PersonalInfoVC> weakSelf = selfAs<PersonalInfoVC>();
-    auto action = [weakSelf](void (PersonalInfoVC::*method)()) {
-        return [weakSelf, method] {
-            if (auto self = weakSelf.lock()) ((*self).*method)();
-        };
+    return [weakSelf, method] {
+        if (auto self = weakSelf.lock()) ((*self).*method)();
     };
-    const std::string& none = HMText::none();
-    const auto placeholder = UIImage::imageNamed("HeadImgDefault");
+}
 
-    buttonHeadImg = HMButtonWithStyle3::create(HMText::headImage(), userInfo().headImgUrl(), placeholder,
+void PersonalInfoVC::initButtonHeadImg() {
+    buttonHeadImg = HMButtonWithStyle3::create(HMText::headImage(), userInfo().headImgUrl(),
+                                               UIImage::imageNamed("HeadImgDefault"),
                                                action(&PersonalInfoVC::buttonHeadImgClickAction), false);
     place(buttonHeadImg, 0, 75);
-    buttonName = HMButtonWithStyle2::create(HMText::name(), none, userInfo().realName(), nullptr, true);
+}
+
+void PersonalInfoVC::initButtonName() {
+    buttonName = HMButtonWithStyle2::create(HMText::name(), HMText::none(), userInfo().realName(), nullptr, true);
     place(buttonName, 75, 45);
-    buttonTelephone = HMButtonWithStyle2::create(HMText::telephone(), none, userInfo().userName(), nullptr, true);
+}
+
+void PersonalInfoVC::initButtonTelephone() {
+    buttonTelephone =
+        HMButtonWithStyle2::create(HMText::telephone(), HMText::none(), userInfo().userName(), nullptr, true);
     place(buttonTelephone, 120, 45);
+}
+
+void PersonalInfoVC::initButtonQr() {
     buttonQr = HMButtonWithStyle2::create(HMText::qrCard(), "", std::nullopt,
                                           action(&PersonalInfoVC::buttonQrClickAction), false);
     place(buttonQr, 165, 45);
     auto qrImage = std::make_shared<UIImageView>(UIImage::imageNamed("QR"));
     buttonQr->addSubview(qrImage);
     qrImage->constraints().right(buttonQr->rightAnchor(), -15).top(buttonQr->topAnchor(), 14).height(17);
-    buttonMainStore = HMButtonWithStyle2::create(HMText::chain(), none, userInfo().mainStoreName(), nullptr, true);
+}
+
+void PersonalInfoVC::initButtonMainStore() {
+    buttonMainStore =
+        HMButtonWithStyle2::create(HMText::chain(), HMText::none(), userInfo().mainStoreName(), nullptr, true);
     place(buttonMainStore, 210, 45);
-    buttonBranchStore = HMButtonWithStyle2::create(HMText::store(), none, userInfo().branchStoreName(), nullptr, true);
+}
+
+void PersonalInfoVC::initButtonBranchStore() {
+    buttonBranchStore =
+        HMButtonWithStyle2::create(HMText::store(), HMText::none(), userInfo().branchStoreName(), nullptr, true);
     buttonBranchStore->removeLine();
     place(buttonBranchStore, 255, 45);
-    buttonGender = HMButtonWithStyle2::create(HMText::gender(), none, std::nullopt,
+}
+
+void PersonalInfoVC::initButtonGender() {
+    buttonGender = HMButtonWithStyle2::create(HMText::gender(), HMText::none(), std::nullopt,
                                               action(&PersonalInfoVC::buttonGenderClickAction), false);
     place(buttonGender, 315, 45);
-    buttonAge = HMButtonWithStyle2::create(HMText::age(), none, std::nullopt,
+}
+
+void PersonalInfoVC::initButtonAge() {
+    buttonAge = HMButtonWithStyle2::create(HMText::age(), HMText::none(), std::nullopt,
                                            action(&PersonalInfoVC::buttonAgeClickAction), false);
     buttonAge->removeLine();
     place(buttonAge, 360, 45);
-    buttonCertificateImg =
-        HMButtonWithStyle3::create(HMText::licensedPharmacist(), std::nullopt, placeholder, nullptr, true);
+}
+
+void PersonalInfoVC::initButtonCertificateImg() {
+    buttonCertificateImg = HMButtonWithStyle3::create(HMText::licensedPharmacist(), std::nullopt,
+                                                      UIImage::imageNamed("HeadImgDefault"), nullptr, true);
     buttonCertificateImg->removeLine();
     place(buttonCertificateImg, 420, 75);
+}
 
+void PersonalInfoVC::initLabelBottom() {
     auto note = std::make_shared<HMLabel>(HMLabelStyle::Style_44, TextConstants::personalInfoNote());
     note->setTextAlignment(NSTextAlignment::Left);
     note->setNumberOfLines(0);
@@ -107,7 +146,7 @@ void PersonalInfoVC::initView() {
     note->constraints()
         .left(scrollView->leftAnchor(), 15)
         .top(scrollView->topAnchor(), 510)
-        .width(width - 30)
+        .width(Constants::SCREEN_WIDTH() - 30)
         .height(45);
 }
 

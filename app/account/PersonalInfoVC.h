@@ -56,6 +56,18 @@ public:
 
 private:
     void initView();
+    void initButtonHeadImg();
+    void initButtonName();
+    void initButtonTelephone();
+    void initButtonQr();
+    void initButtonMainStore();
+    void initButtonBranchStore();
+    void initButtonGender();
+    void initButtonAge();
+    void initButtonCertificateImg();
+    void initLabelBottom();
+    // A row's tap, holding the screen weakly.
+    HMButton::Action action(void (PersonalInfoVC::*method)());
     template <class Row>
     void place(const std::shared_ptr<Row>& row, double top, double height);
     void chooseGender(std::int64_t gender);
