@@ -13,12 +13,36 @@ BGSincoreBLEEngine::CentralMaker& centralMakerSlot() {
     return maker;
 }
 
+std::shared_ptr<GlucoseMeterTarget>& targetSlot() {
+    static std::shared_ptr<GlucoseMeterTarget> target;
+    return target;
+}
+
 std::string describe(const std::shared_ptr<BLEPeripheral>& peripheral) {
     return peripheral->identifier + " (" + peripheral->name.value_or("no name") + ")";
 }
 
 constexpr std::size_t kCommandByte = 5;
 constexpr std::size_t kResultByte = 11;
+
+// Two upper-case hexadecimal digits per byte, in byte order.
+std::string hexOf(const BLEBytes& value) {
+    std::string hex;
+    for (std::uint8_t byte : value) hex += BGSincoreBLEEngine::toHexNSString(byte);
+    return hex;
+}
+
+// A byte buffer as the platform describes its data: "<534e0000 0003>".
+std::string dataDescription(const BLEBytes& value) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "<";
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (i > 0 && i % 4 == 0) text += ' ';
+        text += kDigits[value[i] / 16];
+        text += kDigits[value[i] % 16];
+    }
+    return text + ">";
+}
 
 }  // namespace
 
@@ -30,16 +54,16 @@ std::shared_ptr<BGSincoreBLEEngine> BGSincoreBLEEngine::make() {
     return std::shared_ptr<BGSincoreBLEEngine>(new BGSincoreBLEEngine());
 }
 
-BGSincoreBLEEngine::~BGSincoreBLEEngine() { stop(); }
+BGSincoreBLEEngine::~BGSincoreBLEEngine() { releaseCentral(); }
 
-void BGSincoreBLEEngine::bleScan(std::weak_ptr<GlucoseMeterTarget> target) {
+void BGSincoreBLEEngine::bleScan(std::shared_ptr<GlucoseMeterTarget> target) {
     VELTRONA_ASSERT_MAIN_THREAD();
-    stop();
+    releaseCentral();
     const auto& maker = centralMakerSlot();
     centralManager_ = maker ? maker() : SimulatedGlucoseMeter::fromSettings();
-    data_.clear();
-    target_ = std::move(target);
     centralManager_->setDelegate(weak_from_this());
+    data_.clear();
+    targetSlot() = std::move(target);
 }
 
 void BGSincoreBLEEngine::scan() {
@@ -52,13 +76,18 @@ void BGSincoreBLEEngine::cleanup() {
     if (centralManager_ && discoveredPeripheral_) centralManager_->cancelPeripheralConnection(discoveredPeripheral_);
 }
 
-void BGSincoreBLEEngine::stop() {
+void BGSincoreBLEEngine::viewWillDisappear(bool) {
+    if (!centralManager_) return;
+    centralManager_->stopScan();
+    platform::Log::debug("Scanning stopped");
+}
+
+void BGSincoreBLEEngine::releaseCentral() {
     if (!centralManager_) return;
     auto central = std::move(centralManager_);
     centralManager_.reset();
     central->setDelegate({});
     central->stopScan();
-    platform::Log::debug("Scanning stopped");
     if (discoveredPeripheral_) central->cancelPeripheralConnection(discoveredPeripheral_);
     if (connectedPeripheral_ && connectedPeripheral_ != discoveredPeripheral_)
         central->cancelPeripheralConnection(connectedPeripheral_);
@@ -73,7 +102,8 @@ std::string BGSincoreBLEEngine::toHexNSString(std::int64_t value) {
 }
 
 void BGSincoreBLEEngine::report(const std::string& event, const std::string& message) {
-    if (auto target = target_.lock()) target->showResult(event, message);
+    // The slot's object may replace itself while it handles the event.
+    if (auto target = targetSlot()) target->showResult(event, message);
 }
 
 void BGSincoreBLEEngine::centralManagerDidUpdateState(BLEState state) {
@@ -120,6 +150,9 @@ void BGSincoreBLEEngine::didDiscoverServices(const std::shared_ptr<BLEPeripheral
         cleanup();
         return;
     }
+    std::string list;
+    for (const auto& service : services) list += (list.empty() ? "" : ", ") + service;
+    platform::Log::debug("discovering services: (" + list + ")");
     for (const auto& service : services) {
         platform::Log::debug("service UUID = " + service);
         if (service != kServiceUUID) continue;
@@ -155,6 +188,7 @@ void BGSincoreBLEEngine::didUpdateValue(const std::shared_ptr<BLEPeripheral>&, c
         platform::Log::debug("Error discovering characteristics: " + *error);
         return;
     }
+    platform::Log::debug("Received NSData: " + dataDescription(value));
     data_.insert(data_.end(), value.begin(), value.end());
     decode(value);
 }
@@ -162,9 +196,7 @@ void BGSincoreBLEEngine::didUpdateValue(const std::shared_ptr<BLEPeripheral>&, c
 // One notification is one packet: mark 0x53 0x4E, command at byte 5, the
 // result at bytes 11 and 12. Every field is read only when the value holds it.
 void BGSincoreBLEEngine::decode(const BLEBytes& value) {
-    std::string hex;
-    for (std::uint8_t byte : value) hex += toHexNSString(byte);
-    platform::Log::debug("str = " + hex);
+    platform::Log::debug("str = " + hexOf(value));
     if (value.size() < 2 || value[0] != 0x53 || value[1] != 0x4E) return;
     if (value.size() <= kCommandByte) return;
     const std::string command = toHexNSString(value[kCommandByte]);

@@ -9,9 +9,10 @@
 //   "resultComming" with bytes 11 and 12 as four hexadecimal digits (0x04),
 //   "connectLost".
 //
-// The target is held weakly, by this driver alone: a screen that goes away is
-// not kept alive by its driver, and stop() (or the driver's end) stops the
-// scan, cancels the connection and leaves the central. Main thread only.
+// Every driver reports to the object of one process-wide slot, which each
+// bleScan fills and which keeps that object until the next bleScan replaces
+// it. Releasing a driver releases its central: the scan stops, the
+// connection is cancelled and the central reports no more. Main thread only.
 
 #include "app/devices/BLECentral.h"
 
@@ -45,15 +46,14 @@ public:
     static std::shared_ptr<BGSincoreBLEEngine> make();
     ~BGSincoreBLEEngine() override;
 
-    // A new central, an empty buffer, the target; scanning starts once the
-    // central reports it is powered on.
-    void bleScan(std::weak_ptr<GlucoseMeterTarget> target);
+    // A new central, an empty buffer, the target in the process-wide slot;
+    // scanning starts once the central reports it is powered on.
+    void bleScan(std::shared_ptr<GlucoseMeterTarget> target);
     void scan();
     // Cancels the connection to the held peripheral.
     void cleanup();
-    // Stops scanning, cancels the connection and leaves the central: nothing
-    // reaches the target any more.
-    void stop();
+    // Stops scanning (the flag is not looked at).
+    void viewWillDisappear(bool animated);
 
     const std::shared_ptr<BLEPeripheral>& discoveredPeripheral() const { return discoveredPeripheral_; }
     const std::shared_ptr<BLECentral>& centralManager() const { return centralManager_; }
@@ -80,12 +80,13 @@ private:
     BGSincoreBLEEngine() = default;
     void report(const std::string& event, const std::string& message);
     void decode(const BLEBytes& value);
+    // Lets the central go: its scan and connection end with it.
+    void releaseCentral();
 
     std::shared_ptr<BLECentral> centralManager_;
     BLEBytes data_;
     std::shared_ptr<BLEPeripheral> discoveredPeripheral_;
     std::shared_ptr<BLEPeripheral> connectedPeripheral_;
-    std::weak_ptr<GlucoseMeterTarget> target_;
 };
 
 }  // namespace devices

@@ -50,7 +50,6 @@ BloodGlucoseMeasureVC::BloodGlucoseMeasureVC() {
     labelGlucoseUnit = makeLabel(FontConstants::font14(), ColorConstants::color3(), TextConstants::unitMmolPerL());
     labelTime = makeLabel(FontConstants::font25(), ColorConstants::color3(), "");
     labelGlucoseResult = makeLabel(FontConstants::font25(), ColorConstants::color3(), "-.-");
-    labelNotUploaded = makeLabel(FontConstants::font14(), ColorConstants::color4(), kNotUploaded);
 }
 
 void BloodGlucoseMeasureVC::viewDidLoad() {
@@ -86,7 +85,7 @@ void BloodGlucoseMeasureVC::addViews() {
     rightBlock = makeBlock(ColorConstants::color2());
     for (const auto& view : std::initializer_list<std::shared_ptr<UIView>>{
              bottomBlock, leftLine, rightLine, middleLine, leftBlock, rightBlock, labelTimeIndicate, labelGlucoseUnit,
-             labelTime, labelGlucoseResult, labelNotUploaded})
+             labelTime, labelGlucoseResult})
         root->addSubview(view);
 
     imageBg->setFrame(CGRectMake(0, 0, width, 203.5));
@@ -124,25 +123,12 @@ void BloodGlucoseMeasureVC::addViews() {
     middleLine->constraints().top(rightLine->bottomAnchor(), 12).height(60).width(5).centerX(root->centerXAnchor());
     leftBlock->constraints().top(rightLine->bottomAnchor()).height(85).width(half).left(root->leftAnchor());
     rightBlock->constraints().top(rightLine->bottomAnchor()).height(85).width(half).right(root->rightAnchor());
-    for (const auto& label : {labelTimeIndicate, labelGlucoseUnit, labelTime, labelGlucoseResult, labelNotUploaded})
+    for (const auto& label : {labelTimeIndicate, labelGlucoseUnit, labelTime, labelGlucoseResult})
         label->setHidden(true);
     labelTimeIndicate->constraints().left(root->leftAnchor(), 30).bottom(rightBlock->bottomAnchor(), -30);
     labelGlucoseUnit->constraints().right(root->rightAnchor(), -30).bottom(leftBlock->bottomAnchor(), -30);
     labelTime->constraints().left(labelTimeIndicate->rightAnchor(), 5).bottom(rightBlock->bottomAnchor(), -30);
     labelGlucoseResult->constraints().right(labelGlucoseUnit->leftAnchor(), -5).bottom(leftBlock->bottomAnchor(), -30);
-
-    std::weak_ptr<BloodGlucoseMeasureVC> weakSelf = selfAs<BloodGlucoseMeasureVC>();
-    buttonUploadAgain = HMButton::initWithTitle(kUploadAgain, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->uploadAgainClickAction();
-    });
-    buttonUploadAgain->setHidden(true);
-    root->addSubview(buttonUploadAgain);
-    labelNotUploaded->constraints().left(root->leftAnchor(), 15).top(leftBlock->bottomAnchor(), 20);
-    buttonUploadAgain->constraints()
-        .right(root->rightAnchor(), -15)
-        .top(leftBlock->bottomAnchor(), 12)
-        .height(32)
-        .width(90);
 }
 
 void BloodGlucoseMeasureVC::viewDidAppear(bool animated) {
@@ -151,11 +137,11 @@ void BloodGlucoseMeasureVC::viewDidAppear(bool animated) {
     bgSincoreBLEEngine->bleScan(selfAs<BloodGlucoseMeasureVC>());
 }
 
-// A screen that goes stops its meter: nothing is measured or uploaded for a
-// screen the staff member has left.
-void BloodGlucoseMeasureVC::viewWillDisappear(bool animated) {
-    BaseViewController::viewWillDisappear(animated);
-    if (bgSincoreBLEEngine) bgSincoreBLEEngine->stop();
+// A screen that goes lets its meter driver go, and the driver its central: a
+// result after the staff member has left would be uploaded for whoever is
+// the current member by then.
+void BloodGlucoseMeasureVC::viewWillDisappear(bool) {
+    BaseViewController::viewWillDisappear(true);
     bgSincoreBLEEngine.reset();
 }
 
@@ -218,24 +204,10 @@ float BloodGlucoseMeasureVC::getGlucoseResult(const std::string& digits) {
 }
 
 void BloodGlucoseMeasureVC::uploadBloodGlucose() {
-    currentReading = bloodGlucoseUploadBL->saveBloodGlucose(measureTimeID, measureResult, DateUtils::getCurrentTime());
-    hideUploadFailed();
+    bloodGlucoseUploadBL->saveBloodGlucose(measureTimeID, measureResult, DateUtils::getCurrentTime());
 }
 
-void BloodGlucoseMeasureVC::uploadAgainClickAction() {
-    if (!currentReading) return;
-    hideUploadFailed();
-    bloodGlucoseUploadBL->resend(*currentReading);
-}
-
-void BloodGlucoseMeasureVC::hideUploadFailed() {
-    labelNotUploaded->setHidden(true);
-    buttonUploadAgain->setHidden(true);
-}
-
-void BloodGlucoseMeasureVC::saveBloodGlucoseFinished(const devices::GlucoseReading& reading, const std::string&,
-                                                     std::int64_t status) {
-    if (!currentReading || currentReading->localId != reading.localId) return;
+void BloodGlucoseMeasureVC::saveBloodGlucoseFinished(const std::string&, std::int64_t status) {
     auto root = view();
     if (status == 1 || status == 3 || status == 4) {
         imageTestResultAbnormal->setHidden(false);
@@ -248,10 +220,4 @@ void BloodGlucoseMeasureVC::saveBloodGlucoseFinished(const devices::GlucoseReadi
     labelResultStatus->setText(status >= 1 && status <= 4 ? grades.at(static_cast<std::size_t>(status - 1)) : "");
     labelResultStatus->setHidden(false);
     root->bringSubviewToFront(labelResultStatus);
-}
-
-void BloodGlucoseMeasureVC::saveBloodGlucoseFailed(const devices::GlucoseReading& reading, bool refused) {
-    if (!currentReading || currentReading->localId != reading.localId) return;
-    labelNotUploaded->setHidden(false);
-    buttonUploadAgain->setHidden(refused);
 }

@@ -1,23 +1,20 @@
 #pragma once
 // The glucose measuring screen: it starts the meter driver whenever it comes
-// into view and stops it when it goes, follows the meter's events, lets the
-// staff member choose the meal time, shows the value in mmol/L, uploads each
-// reading for the current patient and shows the grade of the reply. A
-// reading that could not be sent is marked "未上传" with a retry, and is kept
-// until the server takes it; the readings kept from earlier visits are sent
-// again as the screen opens. A reading the server refuses is marked "未上传"
-// without a retry (the refusal's toast says why) and is not sent again.
+// into view and lets it go when it goes (so that no reading is taken, nor
+// uploaded for whoever is the current member by then, once the staff member
+// has left), follows the meter's events, lets the staff member choose the
+// meal time, shows the value in mmol/L, uploads each reading for the current
+// patient and shows the grade of the reply. A reading that could not be sent
+// is kept, and the readings kept are sent again as the screen next opens.
 
 #include "app/devices/BGSincoreBLEEngine.h"
 #include "app/devices/MeasureResultUploadBL.h"
 #include "app/screens/BaseViewController.h"
-#include "app/ui/controls/HMButton.h"
 #include "app/ui/controls/HMLabel.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UISegmentedControl.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 class BloodGlucoseMeasureVC : public BaseViewController,
@@ -25,8 +22,6 @@ class BloodGlucoseMeasureVC : public BaseViewController,
                               public devices::MeasureResultUploadBLDelegate {
 public:
     static constexpr const char* kConnected = "连接成功";
-    static constexpr const char* kNotUploaded = "未上传";
-    static constexpr const char* kUploadAgain = "重新上传";
 
     BloodGlucoseMeasureVC();
 
@@ -42,11 +37,8 @@ public:
     // The meal time of an hour of the day: 1 to 4.
     static int measureTimeForHour(int hour);
     void uploadBloodGlucose();
-    void uploadAgainClickAction();
 
-    void saveBloodGlucoseFinished(const devices::GlucoseReading& reading, const std::string& readingId,
-                                  std::int64_t status) override;
-    void saveBloodGlucoseFailed(const devices::GlucoseReading& reading, bool refused) override;
+    void saveBloodGlucoseFinished(const std::string& readingId, std::int64_t status) override;
 
     std::shared_ptr<devices::MeasureResultUploadBL> bloodGlucoseUploadBL;
     std::shared_ptr<devices::BGSincoreBLEEngine> bgSincoreBLEEngine;
@@ -66,14 +58,9 @@ public:
     std::shared_ptr<HMLabel> labelGlucoseUnit;
     std::shared_ptr<HMLabel> labelTime;
     std::shared_ptr<HMLabel> labelGlucoseResult;
-    std::shared_ptr<HMLabel> labelNotUploaded;
-    std::shared_ptr<HMButton> buttonUploadAgain;
     int measureTimeID = 0;
     float measureResult = 0;
-    // The reading on screen, once one was kept.
-    std::optional<devices::GlucoseReading> currentReading;
 
 private:
     void addViews();
-    void hideUploadFailed();
 };

@@ -4,30 +4,20 @@
 
 namespace devices {
 
-std::optional<GlucoseReading> MeasureResultUploadBL::saveBloodGlucose(std::int64_t stage, float value,
-                                                                      const std::string& measureTime) {
+void MeasureResultUploadBL::saveBloodGlucose(std::int64_t stage, float value, const std::string& measureTime) {
     auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
-    if (!patientId || patientId->empty()) return std::nullopt;
+    if (!patientId || patientId->empty()) return;
     GlucoseReading reading = GlucoseReadingDao().keep({0, *patientId, stage, value, measureTime, deviceImei()});
-    resend(reading);
-    return reading;
-}
-
-void MeasureResultUploadBL::resend(const GlucoseReading& reading) {
     MeasureResultUploadEngine::sharedInstance()->saveBloodGlucose(reading, weak_from_this());
 }
 
 void MeasureResultUploadBL::resendKept() {
-    for (const auto& reading : GlucoseReadingDao().kept()) resend(reading);
+    for (const auto& reading : GlucoseReadingDao().kept())
+        MeasureResultUploadEngine::sharedInstance()->saveBloodGlucose(reading, {});
 }
 
-void MeasureResultUploadBL::uploadBloodGlucoseFinished(const GlucoseReading& reading, const std::string& readingId,
-                                                       std::int64_t status) {
-    if (auto delegate = this->delegate()) delegate->saveBloodGlucoseFinished(reading, readingId, status);
-}
-
-void MeasureResultUploadBL::uploadBloodGlucoseFailed(const GlucoseReading& reading, bool refused) {
-    if (auto delegate = this->delegate()) delegate->saveBloodGlucoseFailed(reading, refused);
+void MeasureResultUploadBL::uploadBloodGlucoseFinished(const std::string& readingId, std::int64_t status) {
+    if (auto delegate = this->delegate()) delegate->saveBloodGlucoseFinished(readingId, status);
 }
 
 }  // namespace devices

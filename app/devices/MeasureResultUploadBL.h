@@ -1,16 +1,15 @@
 #pragma once
 // The business logic of glucose readings: a result becomes a reading of the
 // current patient (taken when the result arrives), kept in the application's
-// database and sent; a reading that could not be sent stays kept and is sent
-// again when asked (the measuring screen asks as it opens), one the server
-// refused is dropped. Results and failures go to the delegate (held weakly),
-// each with its reading.
+// database and sent, and its reply goes to the delegate (held weakly). A
+// reading that could not be sent stays kept and is sent again when asked
+// (the measuring screen asks as it opens), its reply then reaching nobody;
+// one the server refused is dropped.
 
 #include "app/core/BaseBL.h"
 #include "app/devices/MeasureResultUploadEngine.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace devices {
@@ -18,10 +17,7 @@ namespace devices {
 class MeasureResultUploadBLDelegate {
 public:
     virtual ~MeasureResultUploadBLDelegate() = default;
-    virtual void saveBloodGlucoseFinished(const GlucoseReading& reading, const std::string& readingId,
-                                          std::int64_t status) = 0;
-    // refused: the server refused the reading for good; else it stays kept.
-    virtual void saveBloodGlucoseFailed(const GlucoseReading& reading, bool refused) = 0;
+    virtual void saveBloodGlucoseFinished(const std::string& readingId, std::int64_t status) = 0;
 };
 
 class MeasureResultUploadBL : public BaseBL,
@@ -36,17 +32,13 @@ public:
     void setDelegate(std::weak_ptr<MeasureResultUploadBLDelegate> delegate) { delegate_ = std::move(delegate); }
 
     // Keeps and sends a reading of the current patient, with the device
-    // identifier of the setting; none (nothing kept, nothing sent) without a
-    // current patient.
-    std::optional<GlucoseReading> saveBloodGlucose(std::int64_t stage, float value, const std::string& measureTime);
-    // Sends the reading again (a retry); nothing when it is in flight.
-    void resend(const GlucoseReading& reading);
+    // identifier of the setting; nothing (nothing kept, nothing sent) without
+    // a current patient.
+    void saveBloodGlucose(std::int64_t stage, float value, const std::string& measureTime);
     // Sends every kept reading that is not in flight.
     void resendKept();
 
-    void uploadBloodGlucoseFinished(const GlucoseReading& reading, const std::string& readingId,
-                                    std::int64_t status) override;
-    void uploadBloodGlucoseFailed(const GlucoseReading& reading, bool refused) override;
+    void uploadBloodGlucoseFinished(const std::string& readingId, std::int64_t status) override;
 
 private:
     MeasureResultUploadBL() = default;

@@ -31,14 +31,12 @@ bool MeasureResultUploadEngine::saveBloodGlucose(const GlucoseReading& reading,
             inFlight_.erase(reading.localId);
             GlucoseReadingDao().remove(reading.localId);
             if (auto delegate = requester.lock())
-                delegate->uploadBloodGlucoseFinished(reading, reply["id"].stringValue(),
-                                                     reply["status"].integerValue());
+                delegate->uploadBloodGlucoseFinished(reply["id"].stringValue(), reply["status"].integerValue());
         },
-        [this, reading, requester](const ReplyFailure& failure) {
+        [this, reading](const ReplyFailure& failure) {
             inFlight_.erase(reading.localId);
-            const bool refused = failure.kind == ReplyFailure::Kind::Refused;
-            if (refused) GlucoseReadingDao().remove(reading.localId);
-            if (auto delegate = requester.lock()) delegate->uploadBloodGlucoseFailed(reading, refused);
+            // A refused reading would be refused again.
+            if (failure.kind == ReplyFailure::Kind::Refused) GlucoseReadingDao().remove(reading.localId);
         });
     return true;
 }

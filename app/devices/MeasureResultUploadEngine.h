@@ -3,9 +3,10 @@
 // id of the stored reading and its grade ("status" 1 to 4, 0 when missing).
 //
 // The reading is kept in the application's database before it is sent and
-// let go only when the server has accepted it, whoever asked; a reading in
-// flight is not sent a second time. The reply goes to the business logic that
-// sent the reading (held weakly), not to whichever asked last.
+// let go when the server has accepted or refused it; after a failed
+// connection it stays kept, to be sent again. A reading in flight is not sent
+// a second time. The reply goes to the business logic that sent the reading
+// (held weakly), if any, not to whichever asked last.
 
 #include "app/core/BaseEngine.h"
 #include "app/devices/GlucoseReading.h"
@@ -20,12 +21,7 @@ namespace devices {
 class MeasureResultUploadEngineDelegate {
 public:
     virtual ~MeasureResultUploadEngineDelegate() = default;
-    virtual void uploadBloodGlucoseFinished(const GlucoseReading& reading, const std::string& readingId,
-                                            std::int64_t status) = 0;
-    // The reading could not be sent (it stays kept, to be sent again), or the
-    // server refused it (refused: it is no longer kept, sending it again
-    // would be refused again).
-    virtual void uploadBloodGlucoseFailed(const GlucoseReading& reading, bool refused) = 0;
+    virtual void uploadBloodGlucoseFinished(const std::string& readingId, std::int64_t status) = 0;
 };
 
 class MeasureResultUploadEngine : public BaseEngine {

@@ -1,8 +1,9 @@
 // The glucose measuring screen over HTTPS to the sandbox, with the simulated
 // meter: from the connection to the grade, the meal time by the hour, the
-// value of the result digits, readings kept and sent again when the server
-// was out of reach but never after a refusal, the device identifier of the
-// setting on every reading, and a screen that goes stopping its meter.
+// value of the result digits, readings kept and sent again at the next
+// opening when the server was out of reach but never after a refusal, the
+// device identifier of the setting on every reading, and a screen that goes
+// letting its meter go.
 
 #include "app/devices/BloodGlucoseMeasureVC.h"
 #include "app/devices/GlucoseReading.h"
@@ -93,7 +94,6 @@ TEST_F(GlucoseMeasureTest, AReadingIsShownUploadedAndGraded) {
     EXPECT_TRUE(driver.isShowing("餐后"));
     ASSERT_TRUE(waitFor([&] { return driver.isShowing("偏高"); })) << driver.screenText();
     EXPECT_FALSE(screen->imageTestResultAbnormal->isHidden());
-    EXPECT_FALSE(driver.isShowing(BloodGlucoseMeasureVC::kNotUploaded));
 
     auto stored = readings();
     ASSERT_EQ(stored.size(), 1u);
@@ -144,9 +144,7 @@ TEST_F(GlucoseMeasureTest, EachGradeHasItsTextAndPicture) {
 TEST_F(GlucoseMeasureTest, AReplyWithoutAGradeShowsNone) {
     useMeter({});
     openAt(9, 0);
-    devices::GlucoseReading reading{7, "30001", 3, 10.0f, "20261217090000", "0123456789ABCDEF"};
-    screen->currentReading = reading;
-    screen->saveBloodGlucoseFinished(reading, "57", 0);
+    screen->saveBloodGlucoseFinished("57", 0);
     driver.settle();
     EXPECT_FALSE(screen->labelResultStatus->isHidden());
     EXPECT_EQ(screen->labelResultStatus->text(), "");
@@ -160,11 +158,10 @@ TEST_F(GlucoseMeasureTest, ARefusedReadingIsShownOnceAndNeverSentAgain) {
     useMeter(meterWithResult(0x0064));
     openAt(9, 0);
     driver.wait(4);
-    ASSERT_TRUE(waitFor([&] { return driver.isShowing(BloodGlucoseMeasureVC::kNotUploaded); })) << driver.screenText();
-    EXPECT_TRUE(driver.isShowing("10.0"));
-    EXPECT_TRUE(driver.isShowing("禁止访问"));
-    EXPECT_FALSE(driver.isShowing(BloodGlucoseMeasureVC::kUploadAgain)) << "a refusal is not retried";
-    EXPECT_TRUE(devices::GlucoseReadingDao().kept().empty());
+    ASSERT_TRUE(waitFor([&] { return driver.isShowing("禁止访问"); })) << driver.screenText();
+    EXPECT_TRUE(driver.isShowing("10.0")) << "the value stays, without a grade";
+    EXPECT_TRUE(screen->labelResultStatus->isHidden());
+    EXPECT_TRUE(devices::GlucoseReadingDao().kept().empty()) << "a refusal is not retried";
     driver.wait(3);
     driver.back();
 
@@ -178,26 +175,29 @@ TEST_F(GlucoseMeasureTest, ARefusedReadingIsShownOnceAndNeverSentAgain) {
     EXPECT_TRUE(readings().empty());
 }
 
-TEST_F(GlucoseMeasureTest, AReadingThatCouldNotBeSentIsRetriedAndSentAgainOnTheNextOpening) {
+TEST_F(GlucoseMeasureTest, AReadingThatCouldNotBeSentIsSentAgainOnTheNextOpening) {
     useMeter(meterWithResult(0x0064));
     openAt(9, 0);
     // The server is out of reach when the result comes.
     const int port = server->port();
     server.reset();
     driver.wait(4);
-    ASSERT_TRUE(waitFor([&] { return driver.isShowing(BloodGlucoseMeasureVC::kUploadAgain); })) << driver.screenText();
-    EXPECT_TRUE(driver.isShowing(BloodGlucoseMeasureVC::kNotUploaded));
+    ASSERT_TRUE(waitFor([&] { return driver.isShowing("网络错误"); })) << driver.screenText();
+    EXPECT_TRUE(driver.isShowing("10.0")) << "the value stays, without a grade";
+    EXPECT_TRUE(screen->labelResultStatus->isHidden());
     ASSERT_EQ(devices::GlucoseReadingDao().kept().size(), 1u);
     EXPECT_EQ(devices::GlucoseReadingDao().kept()[0].patientId, "30001");
+    driver.back();
 
-    // Retried while still out of reach: still kept, still marked.
-    driver.tap(BloodGlucoseMeasureVC::kUploadAgain);
+    // Opened again while still out of reach: still kept.
+    useMeter({});
+    openAt(9, 30);
     ASSERT_TRUE(waitForReplies());
-    EXPECT_TRUE(driver.isShowing(BloodGlucoseMeasureVC::kUploadAgain));
     EXPECT_EQ(devices::GlucoseReadingDao().kept().size(), 1u);
     driver.back();
 
-    // The server is back: the next opening sends the kept reading once.
+    // The server is back: the next opening sends the kept reading once, and
+    // its reply shows no grade on the new screen.
     auto options = sandboxtest::sandboxOptions(sandboxDirectory.path());
     options.port = port;
     server = std::make_unique<sandbox::SandboxServer>(options);
@@ -206,7 +206,10 @@ TEST_F(GlucoseMeasureTest, AReadingThatCouldNotBeSentIsRetriedAndSentAgainOnTheN
     ASSERT_TRUE(waitForReplies());
     ASSERT_EQ(readings().size(), 1u);
     EXPECT_EQ(readings()[0].text("patient_id"), "30001");
+    EXPECT_EQ(readings()[0].text("acquisition_time"), "20261217090000");
     EXPECT_TRUE(devices::GlucoseReadingDao().kept().empty());
+    EXPECT_TRUE(screen->labelResultStatus->isHidden());
+    EXPECT_TRUE(driver.isShowing("请插入试纸"));
     driver.back();
     useMeter({});
     openAt(10, 5);
@@ -225,7 +228,9 @@ TEST_F(GlucoseMeasureTest, WithoutACurrentPatientNothingIsKeptOrSent) {
     EXPECT_TRUE(readings().empty());
 }
 
-TEST_F(GlucoseMeasureTest, LeavingTheScreenStopsTheMeterAndReleasesTheScreen) {
+// A result that came after the screen was left would be uploaded for
+// whoever is the current member by then: the meter goes with the screen.
+TEST_F(GlucoseMeasureTest, LeavingTheScreenLetsItsMeterGoSoNoReadingReachesAnotherMember) {
     MeterScript script = meterWithResult(0x0064);
     useMeter(script);
     openAt(9, 0);
@@ -235,14 +240,21 @@ TEST_F(GlucoseMeasureTest, LeavingTheScreenStopsTheMeterAndReleasesTheScreen) {
     std::weak_ptr<devices::BGSincoreBLEEngine> weakDriver = screen->bgSincoreBLEEngine;
     screen.reset();
     driver.back();
+    platform::NSUserDefaults::standardUserDefaults().setString("30002", "memberCurrentPatientId");
     driver.wait(5);
     EXPECT_FALSE(meter->isScanning());
     EXPECT_EQ(meter->connectedPeripheral(), nullptr);
     EXPECT_FALSE(meter->hasDelegate());
     EXPECT_TRUE(weakDriver.expired());
-    EXPECT_TRUE(weakScreen.expired());
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(readings().empty());
+    EXPECT_TRUE(devices::GlucoseReadingDao().kept().empty());
+
+    // The meter's target slot keeps the screen until the next measuring screen's meter takes it.
+    EXPECT_FALSE(weakScreen.expired());
+    useMeter({});
+    openAt(10, 0);
+    EXPECT_TRUE(weakScreen.expired());
 }
 
 TEST_F(GlucoseMeasureTest, TwoResultsInOneVisitUploadTwiceWithTheFirstMealTime) {

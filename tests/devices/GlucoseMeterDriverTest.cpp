@@ -1,6 +1,7 @@
 // The glucose meter driver over the simulated meter, on the main loop's
 // virtual clock: the events, the connection rule, reconnection after a lost
-// link, malformed packets of every kind, and the end of a driver.
+// link, malformed packets of every kind, the one target every driver reports
+// to, and the end of a driver.
 
 #include "app/devices/BGSincoreBLEEngine.h"
 #include "app/devices/SimulatedGlucoseMeter.h"
@@ -219,28 +220,54 @@ TEST_F(GlucoseMeterDriverTest, PacketsAfterAResultStillGiveEvents) {
     EXPECT_EQ(target->events, (std::vector<Event>{kConnected, result("0064"), kWaiting, result("0050")}));
 }
 
-TEST_F(GlucoseMeterDriverTest, StoppingEndsScanningAndTheConnection) {
-    play(connectedMeter({}), 2.5);
+TEST_F(GlucoseMeterDriverTest, ViewWillDisappearStopsOnlyTheScan) {
+    play(connectedMeter({}), 0.5);
+    ASSERT_TRUE(meter->isScanning());
+    driver->viewWillDisappear(true);
+    EXPECT_FALSE(meter->isScanning());
+    loop.advance(5);
+    EXPECT_TRUE(target->events.empty()) << "the meter is no longer found";
+
+    MeterScript script = connectedMeter({});
+    script.wait(3).notify("M1", devices::meterPacket(0x04, 0x0064));
+    play(script, 2.5);
     ASSERT_NE(meter->connectedPeripheral(), nullptr);
-    driver->stop();
-    loop.advance(1);
+    driver->viewWillDisappear(false);
+    loop.advance(5);
+    EXPECT_NE(meter->connectedPeripheral(), nullptr) << "the link stays";
+    EXPECT_EQ(target->events, (std::vector<Event>{kConnected, result("0064")}));
+}
+
+TEST_F(GlucoseMeterDriverTest, ReleasingADriverLetsItsCentralGo) {
+    MeterScript script = connectedMeter({});
+    script.wait(5).notify("M1", devices::meterPacket(0x04, 0x0064));
+    play(script, 2.5);
+    ASSERT_NE(meter->connectedPeripheral(), nullptr);
+    driver.reset();
+    loop.advance(10);
     EXPECT_FALSE(meter->isScanning());
     EXPECT_EQ(meter->connectedPeripheral(), nullptr);
     EXPECT_FALSE(meter->hasDelegate());
     EXPECT_EQ(target->events, std::vector<Event>{kConnected});
 }
 
-TEST_F(GlucoseMeterDriverTest, ADriverThatEndsLeavesTheMeterAndItsTargetIsNotKept) {
+// The target lives in one slot for every driver: each scan puts its own
+// there, and keeps it until the next scan replaces it.
+TEST_F(GlucoseMeterDriverTest, EveryDriverReportsToTheTargetOfTheLatestScan) {
     MeterScript script = connectedMeter({});
-    script.wait(5).notify("M1", devices::meterPacket(0x04, 0x0064));
+    script.wait(3).notify("M1", devices::meterPacket(0x04, 0x0064));
     play(script, 2.5);
-    std::weak_ptr<RecordingTarget> weakTarget = target;
+    std::weak_ptr<RecordingTarget> first = target;
     target.reset();
-    EXPECT_TRUE(weakTarget.expired());
-    driver.reset();
-    loop.advance(10);
-    EXPECT_EQ(meter->connectedPeripheral(), nullptr);
-    EXPECT_FALSE(meter->isScanning());
+    EXPECT_FALSE(first.expired()) << "the slot keeps the target";
+
+    auto second = std::make_shared<RecordingTarget>();
+    auto other = BGSincoreBLEEngine::make();
+    BGSincoreBLEEngine::setCentralMaker([] { return SimulatedGlucoseMeter::make({}); });
+    other->bleScan(second);
+    EXPECT_TRUE(first.expired()) << "the next scan let it go";
+    loop.advance(5);
+    EXPECT_EQ(second->events, std::vector<Event>{result("0064")}) << "the first driver's result";
 }
 
 TEST(MeterScriptTest, ReadsAScriptFile) {
