@@ -1,6 +1,5 @@
 #include "app/devices/BindDeviceVC.h"
 
-#include "app/core/BaseEngine.h"
 #include "app/devices/DeviceListVC.h"
 #include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
@@ -121,50 +120,40 @@ void BindDeviceVC::ensureBL() {
     deviceBL->setDelegate(selfAs<BindDeviceVC>());
 }
 
-void BindDeviceVC::requestStarted() {
-    requesting_ = true;
-    LoadingView::shareInstance()->showInView(view());
-}
-
-void BindDeviceVC::requestEnded() {
-    requesting_ = false;
-    LoadingView::shareInstance()->hideView();
-}
-
 void BindDeviceVC::buttonBindClickAction() {
-    if (requesting_) return;
     if (deviceModel) {
         showUnbindAlert();
         return;
     }
     if (AlertView::isEmpty(textFieldImei->text(), TextConstants::enterDeviceNumber())) return;
     ensureBL();
-    if (deviceBL->bindDevice(textFieldImei->text(), getType())) requestStarted();
+    deviceBL->bindDevice(textFieldImei->text(), getType());
+    LoadingView::shareInstance()->showInView(view());
 }
 
 void BindDeviceVC::showUnbindAlert() {
-    if (requesting_) return;
     unbindAlert_ = std::make_shared<UIAlertView>(TextConstants::systemTip(), TextConstants::confirmUnbindDevice(),
                                                  selfAs<BindDeviceVC>(), TextConstants::cancel(),
                                                  std::vector<std::string>{TextConstants::ok()});
     unbindAlert_->show();
 }
 
-// The bound record's number is sent, whatever the field shows by now.
+// The number in the field is sent, as it stands by now.
 void BindDeviceVC::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {
-    if (buttonIndex == alertView.cancelButtonIndex() || !deviceModel || requesting_) return;
+    if (buttonIndex == alertView.cancelButtonIndex()) return;
     ensureBL();
-    if (deviceBL->unbindDevice(deviceModel->imei.value_or(""), getType())) requestStarted();
+    deviceBL->unbindDevice(textFieldImei->text(), getType());
+    LoadingView::shareInstance()->showInView(view());
 }
 
 void BindDeviceVC::codeDidScan(const std::string& text) {
-    if (requesting_ || deviceModel) return;
     textFieldImei->setText(text);
     buttonBindClickAction();
 }
 
+// The reply's code alone decides; "success" is not looked at.
 void BindDeviceVC::bindDeviceFinished(const PublicResponseParams& reply) {
-    requestEnded();
+    LoadingView::shareInstance()->hideView();
     const std::int64_t code = reply.error.value_or(0);
     if (code == ErrorCode::deviceAlreadyBound) {
         AlertView::showAlert(TextConstants::bindFailedAlreadyBound());
@@ -172,20 +161,15 @@ void BindDeviceVC::bindDeviceFinished(const PublicResponseParams& reply) {
         AlertView::showAlert(TextConstants::bindFailedNotFound());
     } else if (code == kBound) {
         deviceModel = std::make_shared<DeviceModel>();
-        deviceModel->imei = textFieldImei->text();
-        deviceModel->type = getType();
-        deviceModel->setDeviceModel();
         setRightItem();
         buttonBind->setTitle(TextConstants::unbind());
         setPopVCClass(screenClass<DeviceListVC>());
         AlertView::showAlert(TextConstants::bindSucceeded());
-    } else {
-        AlertView::showAlert(std::string(BaseEngine::errorText(code).value_or(kBindFailed)));
     }
 }
 
 void BindDeviceVC::unbindDeviceFinished(const PublicResponseParams&) {
-    requestEnded();
+    LoadingView::shareInstance()->hideView();
     deviceModel.reset();
     textFieldImei->setText("");
     buttonBind->setTitle(TextConstants::bind());
@@ -193,7 +177,3 @@ void BindDeviceVC::unbindDeviceFinished(const PublicResponseParams&) {
     setPopVCClass(nullptr);
     AlertView::showAlert(TextConstants::unbindSucceeded());
 }
-
-// The toast has said why; the loading overlay goes with a refusal or its own
-// time-out, and the screen takes the next tap again.
-void BindDeviceVC::requestFailed(const ReplyFailure&) { requesting_ = false; }

@@ -2,9 +2,8 @@
 // Binds a network meter to the current member by its device number, typed or
 // scanned, and unbinds a bound one. Without a device record the screen binds
 // (scan item, "绑定"); with one it unbinds (delete item, "解除绑定"), sending
-// the record's device number. A successful bind switches to unbinding the
-// number just bound, and going back then returns to the device list. One
-// request at a time: a tap or a scanned code while one is out does nothing.
+// the number in the field. A successful bind switches to unbinding, and going
+// back then returns to the device list.
 
 #include "app/devices/DeviceBL.h"
 #include "app/devices/ZPScanCodeVC.h"
@@ -22,8 +21,6 @@ class BindDeviceVC : public BaseViewController,
                      public ZPScanCodeVCDelegate,
                      public platform::UIAlertViewDelegate {
 public:
-    static constexpr const char* kBindFailed = "绑定失败";
-
     void viewDidLoad() override;
 
     void rightBarButtonClickAction();
@@ -34,8 +31,6 @@ public:
     void codeDidScan(const std::string& text) override;
     void bindDeviceFinished(const PublicResponseParams& reply) override;
     void unbindDeviceFinished(const PublicResponseParams& reply) override;
-    void requestFailed(const ReplyFailure& failure) override;
-    bool isRequesting() const { return requesting_; }
 
     std::shared_ptr<platform::UITextField> textFieldImei;
     std::shared_ptr<HMButton> buttonBind;
@@ -50,9 +45,6 @@ private:
     void initIntroView();
     void setRightItem();
     void ensureBL();
-    void requestStarted();
-    void requestEnded();
 
     std::shared_ptr<platform::UIAlertView> unbindAlert_;
-    bool requesting_ = false;
 };

@@ -26,7 +26,6 @@ struct Zbar {
     decltype(&zbar_image_set_data) image_set_data;
     decltype(&zbar_image_first_symbol) image_first_symbol;
     decltype(&zbar_scan_image) scan_image;
-    decltype(&zbar_symbol_next) symbol_next;
     decltype(&zbar_symbol_get_data) symbol_get_data;
     decltype(&zbar_symbol_get_data_length) symbol_get_data_length;
 };
@@ -46,7 +45,6 @@ const Zbar* zbarLibrary() {
                               library.lookUp("zbar_image_set_data", zbar.image_set_data) &&
                               library.lookUp("zbar_image_first_symbol", zbar.image_first_symbol) &&
                               library.lookUp("zbar_scan_image", zbar.scan_image) &&
-                              library.lookUp("zbar_symbol_next", zbar.symbol_next) &&
                               library.lookUp("zbar_symbol_get_data", zbar.symbol_get_data) &&
                               library.lookUp("zbar_symbol_get_data_length", zbar.symbol_get_data_length);
         return complete ? &zbar : nullptr;
@@ -97,8 +95,7 @@ std::optional<std::string> CodeReader::read(const GreyFrame& frame, FrameRegion 
     zbar->image_set_data(image, cropped.data(), cropped.size(), nullptr);
     std::optional<std::string> text;
     if (zbar->scan_image(scanner_, image) > 0) {
-        for (const zbar_symbol_t* symbol = zbar->image_first_symbol(image); symbol && !text;
-             symbol = zbar->symbol_next(symbol)) {
+        if (const zbar_symbol_t* symbol = zbar->image_first_symbol(image)) {
             const unsigned length = zbar->symbol_get_data_length(symbol);
             if (length > 0) text = std::string(zbar->symbol_get_data(symbol), length);
         }

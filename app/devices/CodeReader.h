@@ -1,8 +1,8 @@
 #pragma once
 // Reads one bar code or QR code from a grey frame with zbar: only the region
 // of interest is looked at, only QR, EAN-13, EAN-8, Code 128, Code 39 and
-// Code 93 are read, and the first symbol that carries text is taken. zbar is
-// loaded when the first reader is made; without it nothing is read.
+// Code 93 are read, and the first symbol found counts, when it carries text.
+// zbar is loaded when the first reader is made; without it nothing is read.
 
 #include "app/devices/CaptureDevice.h"
 

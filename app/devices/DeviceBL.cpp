@@ -47,18 +47,16 @@ void DeviceBL::listDevice(const std::string& patientId) {
     DeviceEngine::sharedInstance()->listDevice(patientId, weak_from_this());
 }
 
-bool DeviceBL::bindDevice(const std::string& imei, std::int64_t type) {
+void DeviceBL::bindDevice(const std::string& imei, std::int64_t type) {
     auto patientId = MemberInfo::sharedMemberInfo().memberInfoPatientId1();
-    if (!patientId || patientId->empty()) return false;
+    if (!patientId || patientId->empty()) return;
     DeviceEngine::sharedInstance()->bindDevice(*patientId, imei, type, weak_from_this());
-    return true;
 }
 
-bool DeviceBL::unbindDevice(const std::string& imei, std::int64_t type) {
+void DeviceBL::unbindDevice(const std::string& imei, std::int64_t type) {
     auto patientId = MemberInfo::sharedMemberInfo().memberInfoPatientId1();
-    if (!patientId || patientId->empty()) return false;
+    if (!patientId || patientId->empty()) return;
     DeviceEngine::sharedInstance()->unbindDevice(*patientId, imei, type, weak_from_this());
-    return true;
 }
 
 void DeviceBL::listDeviceFinished(const ModelList<DeviceModel>& devices) {
@@ -71,10 +69,6 @@ void DeviceBL::bindDeviceFinished(const PublicResponseParams& reply) {
 
 void DeviceBL::unbindDeviceFinished(const PublicResponseParams& reply) {
     if (auto delegate = this->delegate()) delegate->unbindDeviceFinished(reply);
-}
-
-void DeviceBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
 }
 
 }  // namespace devices

@@ -12,8 +12,9 @@
 
 namespace devices {
 
-class DeviceBLDelegate : public RequestFailureDelegate {
+class DeviceBLDelegate {
 public:
+    virtual ~DeviceBLDelegate() = default;
     virtual void listDeviceFinished(const ModelList<DeviceModel>& catalogue) { (void)catalogue; }
     virtual void bindDeviceFinished(const PublicResponseParams& reply) { (void)reply; }
     virtual void unbindDeviceFinished(const PublicResponseParams& reply) { (void)reply; }
@@ -40,14 +41,13 @@ public:
     static ModelList<DeviceModel> mergeBound(const ModelList<DeviceModel>& meters);
 
     void listDevice(const std::string& patientId);
-    // For the member's first patient; false (nothing sent) without one.
-    bool bindDevice(const std::string& imei, std::int64_t type);
-    bool unbindDevice(const std::string& imei, std::int64_t type);
+    // For the member's first patient; nothing is sent without one.
+    void bindDevice(const std::string& imei, std::int64_t type);
+    void unbindDevice(const std::string& imei, std::int64_t type);
 
     void listDeviceFinished(const ModelList<DeviceModel>& devices) override;
     void bindDeviceFinished(const PublicResponseParams& reply) override;
     void unbindDeviceFinished(const PublicResponseParams& reply) override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     DeviceBL() = default;

@@ -14,6 +14,11 @@ using namespace platform;
 
 void DeviceDetailVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
+    initView();
+}
+
+// Later elements lie above earlier ones.
+void DeviceDetailVC::initView() {
     initBg();
     initScrollView();
     initButtonBind();
@@ -85,6 +90,9 @@ void DeviceDetailVC::initPageControl() {
     pageControl = std::make_shared<UIPageControl>();
     pageControl->numberOfPages = numberOfPages;
     pageControl->currentPage = 0;
+    pageControl->dotMargin = 4;
+    pageControl->dotImage = UIImage::imageNamed("GuideDotOff");
+    pageControl->currentDotImage = UIImage::imageNamed("GuideDotOn");
     root->addSubview(pageControl);
     pageControl->constraints().bottom(buttonBind->topAnchor(), -20).centerX(root->centerXAnchor()).width(100).height(5);
 }

@@ -26,6 +26,7 @@ public:
     std::optional<std::string> deviceType;
 
 private:
+    void initView();
     void initBg();
     void initScrollView();
     void initButtonBind();

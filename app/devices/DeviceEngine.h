@@ -10,7 +10,6 @@
 
 #include "app/core/BaseEngine.h"
 #include "app/core/PublicResponseParams.h"
-#include "app/core/RequestFailureDelegate.h"
 #include "app/core/models/DeviceModels.h"
 #include "app/core/models/ModelList.h"
 
@@ -20,8 +19,9 @@
 
 namespace devices {
 
-class DeviceEngineDelegate : public RequestFailureDelegate {
+class DeviceEngineDelegate {
 public:
+    virtual ~DeviceEngineDelegate() = default;
     virtual void listDeviceFinished(const ModelList<DeviceModel>& devices) = 0;
     virtual void bindDeviceFinished(const PublicResponseParams& reply) = 0;
     virtual void unbindDeviceFinished(const PublicResponseParams& reply) = 0;

@@ -7,6 +7,7 @@
 #include "app/devices/BindDeviceVC.h"
 #include "app/devices/CodeReader.h"
 #include "app/devices/ZPScanCodeVC.h"
+#include "app/ui/LoadingView.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/PictureFolderList.h"
 #include "platform/ui/UIColor.h"
@@ -128,7 +129,7 @@ TEST_F(CodeScannerTest, AScannedCodeIsBoundAtOnce) {
     EXPECT_FALSE(camera->isRunning());
     EXPECT_EQ(topScreen(), bind);
     EXPECT_EQ(bind->textFieldImei->text(), "4270000001");
-    EXPECT_TRUE(bind->isRequesting());
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing()) << "the scanner's back hid the bind's overlay";
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(driver.isShowing("绑定成功。"));
     EXPECT_EQ(sandboxRows("SELECT patient_id FROM gprs_meters WHERE imei = '4270000001'")[0].text("patient_id"),
@@ -161,15 +162,16 @@ TEST_F(CodeScannerTest, ARefusedCameraShowsTheReminder) {
     EXPECT_EQ(topScreen(), bind);
 }
 
-TEST_F(CodeScannerTest, ACodeWhileABindIsOutIsIgnored) {
+// Each code scanned binds at once, whatever is still on its way.
+TEST_F(CodeScannerTest, EachCodeScannedIsBoundAtOnce) {
     bind = std::make_shared<BindDeviceVC>();
     bind->deviceType = "BiolandBg";
     open(bind);
     bind->codeDidScan("4270000001");
     bind->codeDidScan("4270000002");
-    EXPECT_EQ(bind->textFieldImei->text(), "4270000001");
+    EXPECT_EQ(bind->textFieldImei->text(), "4270000002");
     ASSERT_TRUE(waitForReplies());
-    EXPECT_TRUE(sandboxRows("SELECT 1 FROM gprs_meters WHERE imei = '4270000002' AND patient_id IS NOT NULL").empty());
+    EXPECT_EQ(sandboxRows("SELECT imei FROM gprs_meters WHERE patient_id = '30001' AND type = 2").size(), 2u);
 }
 
 }  // namespace

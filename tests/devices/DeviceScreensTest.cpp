@@ -1,8 +1,8 @@
 // The network meters over HTTPS to the sandbox: the catalogue and its bound
 // state, the device list with and without meters and its one-meter-per-kind
-// rule, binding by typing (success, 4410, 4420, an empty field), unbinding the
-// bound number whatever the field shows, the detail pages, back after a bind,
-// and replies that reach the business logic that asked.
+// rule, binding by typing (success, 4410, 4420, another code, an empty
+// field), unbinding the number the field shows, the detail pages, back after
+// a bind, and replies that reach the business logic that asked.
 
 #include "app/core/BaseEngine.h"
 #include "app/devices/BindDeviceVC.h"
@@ -160,9 +160,9 @@ TEST_F(DeviceScreensTest, BindingByTypingThenBackToTheList) {
     EXPECT_TRUE(driver.isShowing("绑定成功。"));
     driver.chooseAlertButton("确定");
     EXPECT_TRUE(driver.isShowing("解除绑定"));
-    ASSERT_TRUE(bindScreen()->deviceModel);
-    EXPECT_EQ(bindScreen()->deviceModel->imei, "4270000001");
-    EXPECT_EQ(bindScreen()->deviceModel->model, "G-427G");
+    ASSERT_TRUE(bindScreen()->deviceModel) << "an empty record: the field keeps the number to unbind";
+    EXPECT_EQ(*bindScreen()->deviceModel, DeviceModel{});
+    EXPECT_EQ(bindScreen()->textFieldImei->text(), "4270000001");
     EXPECT_EQ(boundMeters("30001"), (std::vector<std::string>{"2005300001", "4270000001"}));
 
     driver.back();
@@ -171,14 +171,18 @@ TEST_F(DeviceScreensTest, BindingByTypingThenBackToTheList) {
     EXPECT_EQ(rows()[2], "G-427G 无线智能血糖仪 已绑");
 }
 
-TEST_F(DeviceScreensTest, ARefusedBindWithAnotherCodeSaysItFailed) {
+// A bind reply with a code of its own passes no error table: the overlay
+// goes, and nothing is said.
+TEST_F(DeviceScreensTest, ARefusedBindWithAnotherCodeShowsNothing) {
     openBindForGlucoseMeter();
     // Type 2 with a patient of another store: the sandbox answers 403.
     platform::NSUserDefaults::standardUserDefaults().setString("30004", "memberInfoPatientId1");
     bindTyped("4270000001");
-    EXPECT_TRUE(driver.isShowing(std::string(*BaseEngine::errorText(403)))) << driver.screenText();
+    EXPECT_FALSE(driver.isShowing(std::string(*BaseEngine::errorText(403)))) << driver.screenText();
+    EXPECT_FALSE(driver.isShowing("绑定失败")) << driver.screenText();
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
     EXPECT_FALSE(bindScreen()->deviceModel);
-    EXPECT_FALSE(bindScreen()->isRequesting());
+    EXPECT_TRUE(driver.isShowing("绑定"));
 }
 
 // Without a connection: the toast, the loading overlay until its own
@@ -188,14 +192,13 @@ TEST_F(DeviceScreensTest, ALostBindLeavesTheOverlayToItsTimeOutAndThenTakesTheNe
     server.reset();
     bindTyped("4270000001");
     EXPECT_TRUE(driver.isShowing("网络错误"));
-    EXPECT_FALSE(bindScreen()->isRequesting());
     EXPECT_TRUE(testsupport::overlayStaysUntilItsTimeOut(driver));
     driver.tap("绑定");
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(LoadingView::shareInstance()->isShowing()) << "the next tap sends the bind again";
 }
 
-TEST_F(DeviceScreensTest, UnbindingSendsTheBoundNumberWhateverTheFieldShows) {
+TEST_F(DeviceScreensTest, UnbindingSendsTheNumberTheFieldShows) {
     openList();
     tapRow(1);
     ASSERT_TRUE(bindScreen());
@@ -209,6 +212,16 @@ TEST_F(DeviceScreensTest, UnbindingSendsTheBoundNumberWhateverTheFieldShows) {
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(boundMeters("30001"), std::vector<std::string>{"2005300001"});
 
+    // The edited number is sent: the member has no such meter (4410).
+    driver.tap("解除绑定");
+    driver.chooseAlertButton("确定");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(driver.isShowing("设备不存在")) << driver.screenText();
+    EXPECT_TRUE(driver.isShowing("解除绑定"));
+    EXPECT_EQ(boundMeters("30001"), std::vector<std::string>{"2005300001"});
+
+    driver.clearText(bindScreen()->textFieldImei);
+    driver.typeText(bindScreen()->textFieldImei, "2005300001");
     driver.tap("解除绑定");
     driver.chooseAlertButton("确定");
     ASSERT_TRUE(waitForReplies());
@@ -232,6 +245,11 @@ TEST_F(DeviceScreensTest, TheDetailPages) {
     EXPECT_EQ(detail->scrollView->contentSize().width, 1125);
     EXPECT_TRUE(driver.isShowing("BiolandBgBackground"));
     EXPECT_TRUE(driver.isShowing("BiolandBg1"));
+    // Three picture dots, 4 points apart.
+    ASSERT_TRUE(detail->pageControl->dotImage && detail->pageControl->currentDotImage);
+    const double dot =
+        std::max(detail->pageControl->dotImage->size().width, detail->pageControl->currentDotImage->size().width);
+    EXPECT_EQ(detail->pageControl->sizeForNumberOfPages(3).width, 3 * dot + 2 * 4);
     detail->scrollView->setContentOffset(platform::CGPointMake(374, 0));
     EXPECT_EQ(detail->pageControl->currentPage, 0);
     detail->scrollView->setContentOffset(platform::CGPointMake(750, 0));
@@ -255,7 +273,7 @@ TEST_F(DeviceScreensTest, AReplyGoesToTheBusinessLogicThatAsked) {
     auto bindSide = std::make_shared<BindOnly>();
     auto otherBL = DeviceBL::make();
     otherBL->setDelegate(bindSide);
-    ASSERT_TRUE(otherBL->bindDevice("4270000002", 2));
+    otherBL->bindDevice("4270000002", 2);
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(bindSide->codes, std::vector<std::int64_t>{200});
     EXPECT_EQ(list->dataDevice.size(), 3u);
