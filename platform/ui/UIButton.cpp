@@ -69,7 +69,9 @@ std::string UIButton::missingBackgroundImageName(UIControlState state) const {
 std::shared_ptr<UIColor> UIButton::titleColorForState(UIControlState state) const {
     auto color = forState(titleColors_, state);
     if (color) return color;
-    return type_ == UIButtonType::System ? UIColor::colorWithRed(0, 122 / 255.0, 1, 1) : UIColor::whiteColor();
+    if (type_ != UIButtonType::System) return UIColor::whiteColor();
+    auto tint = tintColor();
+    return tint ? tint : UIColor::colorWithRed(0, 122 / 255.0, 1, 1);
 }
 
 std::shared_ptr<UIImage> UIButton::imageForState(UIControlState state) const { return forState(images_, state); }

@@ -58,6 +58,14 @@ void UIView::setAlpha(double alpha) {
     alpha_ = alpha;
 }
 
+std::shared_ptr<UIColor> UIView::tintColor() const {
+    if (tintColor_) return tintColor_;
+    for (auto view = superview(); view; view = view->superview()) {
+        if (view->tintColor_) return view->tintColor_;
+    }
+    return nullptr;
+}
+
 double UIView::presentationAlpha() const {
     if (fadeUntil_ > 0 && MainLoop::shared().now() < fadeUntil_) return std::max(fadeFrom_, alpha_);
     return alpha_;

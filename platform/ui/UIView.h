@@ -60,6 +60,10 @@ public:
     bool isShownOnScreen() const { return !hidden_ && presentationAlpha() >= 0.01; }
     std::shared_ptr<UIColor> backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::shared_ptr<UIColor> color) { backgroundColor_ = std::move(color); }
+    // The tint: the view's own, else its superview's; none when no view up
+    // the hierarchy has one (a system button then takes the platform's blue).
+    std::shared_ptr<UIColor> tintColor() const;
+    void setTintColor(std::shared_ptr<UIColor> color) { tintColor_ = std::move(color); }
     CALayer& layer() { return layer_; }
     const CALayer& layer() const { return layer_; }
     bool clipsToBounds() const { return layer_.masksToBounds; }
@@ -174,6 +178,7 @@ private:
     double fadeFrom_ = 1;
     double fadeUntil_ = 0;
     std::shared_ptr<UIColor> backgroundColor_;
+    std::shared_ptr<UIColor> tintColor_;
     CALayer layer_;
     UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;
     int tag_ = 0;

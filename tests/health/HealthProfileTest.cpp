@@ -10,6 +10,7 @@
 #include "app/health/screens/HealthProfileCells.h"
 #include "app/health/screens/HealthProfileVC.h"
 #include "app/screens/NavigationRegistry.h"
+#include "app/ui/ColorConstants.h"
 #include "app/ui/LoadingView.h"
 #include "app/ui/util/DateUtils.h"
 #include "platform/foundation/Settings.h"
@@ -213,8 +214,13 @@ TEST_F(HealthProfileTest, EveryRowReachesItsAction) {
 TEST_F(HealthProfileTest, InPlaceEditsChangeTheModelAndTheRowText) {
     openProfile("30001");
     tapRow("nodeBase");
-    // The sex the member has already: nothing marked.
+    // The sex the member has already: nothing marked. The menu's actions are in grey.
     tapRow("nodeBaseGender");
+    ASSERT_TRUE(presented());
+    EXPECT_EQ(*presented()->view()->tintColor(), *ColorConstants::color4());
+    auto male = std::dynamic_pointer_cast<platform::UIButton>(driver.find("男"));
+    ASSERT_TRUE(male);
+    EXPECT_EQ(*male->currentTitleColor(), *ColorConstants::color4());
     driver.chooseAlertButton("女");
     EXPECT_FALSE(profile->healthProfile->sex->changed);
     tapRow("nodeBaseGender");

@@ -86,6 +86,30 @@ TEST_F(ViewTest, AnimationsSetTheEndAtOnceAndPresentAFadeUntilItHasRun) {
     EXPECT_FALSE(view->isShownOnScreen());
 }
 
+// A system button's title takes the tint of the nearest view up its
+// hierarchy that has one, the platform's blue without; a colour of its own wins.
+TEST_F(ViewTest, ASystemButtonsTitleTakesTheTintOfItsHierarchy) {
+    auto outer = std::make_shared<UIView>();
+    auto inner = std::make_shared<UIView>();
+    auto button = std::make_shared<UIButton>(UIButtonType::System);
+    auto custom = std::make_shared<UIButton>();
+    outer->addSubview(inner);
+    inner->addSubview(button);
+    inner->addSubview(custom);
+    const auto blue = UIColor::colorWithRed(0, 122 / 255.0, 1, 1);
+    EXPECT_EQ(*button->currentTitleColor(), *blue);
+    outer->setTintColor(UIColor::grayColor());
+    EXPECT_EQ(*button->currentTitleColor(), *UIColor::grayColor());
+    EXPECT_EQ(*custom->currentTitleColor(), *UIColor::whiteColor()) << "a custom button keeps its white";
+    inner->setTintColor(UIColor::greenColor());
+    EXPECT_EQ(*button->currentTitleColor(), *UIColor::greenColor());
+    button->setTitleColor(UIColor::redColor());
+    EXPECT_EQ(*button->currentTitleColor(), *UIColor::redColor());
+    button->removeFromSuperview();
+    button->setTitleColor(nullptr);
+    EXPECT_EQ(*button->currentTitleColor(), *blue);
+}
+
 TEST_F(ViewTest, ButtonFallsBackToTheNormalStateAndSendsItsEvents) {
     auto button = std::make_shared<UIButton>();
     button->setTitle("登录");

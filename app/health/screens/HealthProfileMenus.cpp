@@ -2,6 +2,7 @@
 
 #include "app/health/screens/HealthProfileForm.h"
 #include "app/health/screens/HealthProfilePhotos.h"
+#include "app/ui/ColorConstants.h"
 #include "app/ui/util/TextConstants.h"
 
 using namespace platform;
@@ -11,6 +12,7 @@ void HealthProfileMenus::build(Parts parts) { parts_ = std::move(parts); }
 void HealthProfileMenus::presentMenu(const std::vector<std::shared_ptr<UIAlertAction>>& actions) {
     genderMenu_ = UIAlertController::alertControllerWithTitle("", "", UIAlertControllerStyle::ActionSheet);
     for (const auto& action : actions) genderMenu_->addAction(action);
+    genderMenu_->view()->setTintColor(ColorConstants::color4());
     if (auto screen = parts_.screen.lock()) screen->presentViewController(genderMenu_, true);
 }
 
