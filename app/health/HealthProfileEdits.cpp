@@ -27,9 +27,8 @@ CategoryTag categoryTag(std::string_view tag, std::shared_ptr<Item> HealthProfil
             },
             [field](HealthProfileModel& profile, const HealthDetail& detail) {
                 const auto* category = dynamic_cast<const CategoryOf<Item>*>(&detail);
-                if (!category) return false;
-                profile.*field = category->item();
-                return true;
+                profile.*field = category ? category->item() : nullptr;
+                return category != nullptr;
             }};
 }
 

@@ -21,8 +21,9 @@ namespace health {
 // none for another tag or an item the profile does not hold.
 std::shared_ptr<HealthDetail> healthDetailForTag(const HealthProfileModel& profile, std::string_view tag);
 
-// Stores the editor's copy in the tag's field in place of the old item.
-// False (nothing stored) for another tag or a copy of another category.
+// Stores the editor's copy in the tag's field in place of the old item; a
+// copy of another category leaves the field without an item. False for
+// another tag or a copy of another category.
 bool storeHealthDetailForTag(HealthProfileModel& profile, std::string_view tag, const HealthDetail& detail);
 
 // The held text of a text field's tag (none for another tag or no value).

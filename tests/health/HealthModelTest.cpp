@@ -361,6 +361,7 @@ TEST_F(HealthModelTest, TheSaveBodyHoldsThePatientAndTheEditedItemsOnly) {
     EXPECT_TRUE(storeHealthDetailForTag(*profile, "nodeHealthDrinkSmoke", *drinkSmoke));
     EXPECT_NE(profile->drinkSmoke, held) << "the copy replaces the item";
     EXPECT_FALSE(storeHealthDetailForTag(*profile, "nodeDiseaseHistoryDm", *drinkSmoke)) << "another category";
+    EXPECT_FALSE(profile->dm) << "a copy of another category leaves the field without an item";
     EXPECT_FALSE(storeBaseTextForTag(*profile, "nodeDrugCtd", "x"));
     EXPECT_EQ(texts(getValueChanged(*profile)), (std::map<std::string, std::string>{{"patientId", "30002"},
                                                                                     {"birthday", "19621120"},

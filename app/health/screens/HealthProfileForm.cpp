@@ -15,16 +15,7 @@ const char* const kIdentifierWithPhoto = "CellWithPhoto";
 const char* const kIdentifierWithDetail = "CellWithDetail";
 const char* const kIdentifierWithHeadImg = "CellWithHeadImg";
 
-void turnArrow(UIImageView& arrow, bool expanded, bool animated) {
-    auto turn = [&arrow, expanded] {
-        arrow.setTransform(CGAffineTransform::makeRotation(expanded ? std::numbers::pi : 0));
-    };
-    if (animated) {
-        UIView::animateWithDuration(0.38, turn);
-    } else {
-        turn();
-    }
-}
+double arrowAngle(bool expanded) { return expanded ? std::numbers::pi : 0; }
 
 template <class Cell>
 std::shared_ptr<Cell> reuse(UITableView& table, const char* identifier,
@@ -38,7 +29,7 @@ template <class Cell>
 std::shared_ptr<Cell> groupCell(std::shared_ptr<Cell> cell, const NodeData& node, bool lastRow) {
     if (lastRow) cell->removeLine();
     if (node.dataDict) cell->configureCell(*node.dataDict);
-    turnArrow(*cell->imgArrow, node.isExpanded.value_or(false), false);
+    cell->imgArrow->setTransform(CGAffineTransform::makeRotation(arrowAngle(node.isExpanded.value_or(false))));
     return cell;
 }
 
@@ -160,17 +151,22 @@ void HealthProfileForm::didSelectRowAtIndexPath(UITableView& table, NSIndexPath 
     reloadDataForDisplayArrayChangeAt(indexPath.row);
     auto cell = std::dynamic_pointer_cast<CellHeanthProfile>(table.cellForRowAtIndexPath(indexPath));
     if (!cell) return;
-    turnArrowOf(*cell, *node);
+    const double degree = arrowAngle(node->isExpanded.value_or(false));
+    if (auto* group = dynamic_cast<CellWithSub*>(cell.get()); group && node->type == NodeDataType::WithSub) {
+        rotateArrowForCellWithSub(*group, degree);
+    } else if (auto* section = dynamic_cast<CellWithIconAndSub*>(cell.get());
+               section && node->type == NodeDataType::WithIconAndSub) {
+        rotateArrowForCellWithIconAndSub(*section, degree);
+    }
     if (cell->tagStr) actions_.rowTapped(*node, *cell->tagStr, node->isExpanded.value_or(false));
 }
 
-void HealthProfileForm::turnArrowOf(CellHeanthProfile& cell, const NodeData& node) {
-    const bool expanded = node.isExpanded.value_or(false);
-    if (auto* group = dynamic_cast<CellWithSub*>(&cell); group && node.type == NodeDataType::WithSub) {
-        turnArrow(*group->imgArrow, expanded, true);
-    }
-    if (auto* section = dynamic_cast<CellWithIconAndSub*>(&cell);
-        section && node.type == NodeDataType::WithIconAndSub) {
-        turnArrow(*section->imgArrow, expanded, true);
-    }
+void HealthProfileForm::rotateArrowForCellWithIconAndSub(CellWithIconAndSub& cell, double degree) {
+    UIView::animateWithDuration(
+        0.38, [arrow = cell.imgArrow, degree] { arrow->setTransform(CGAffineTransform::makeRotation(degree)); });
+}
+
+void HealthProfileForm::rotateArrowForCellWithSub(CellWithSub& cell, double degree) {
+    UIView::animateWithDuration(
+        0.38, [arrow = cell.imgArrow, degree] { arrow->setTransform(CGAffineTransform::makeRotation(degree)); });
 }

@@ -54,7 +54,9 @@ private:
     std::shared_ptr<CellHeanthProfile> makeCell(platform::UITableView& table, const std::shared_ptr<NodeData>& node,
                                                 bool lastRow);
     void cellProcess(CellHeanthProfile& cell, const NodeData& node);
-    void turnArrowOf(CellHeanthProfile& cell, const NodeData& node);
+    // Turns the arrow to the angle (radians) in 0.38 s.
+    void rotateArrowForCellWithIconAndSub(CellWithIconAndSub& cell, double degree);
+    void rotateArrowForCellWithSub(CellWithSub& cell, double degree);
 
     Actions actions_;
     HealthProfileNodes nodes_;

@@ -71,11 +71,7 @@ void HealthProfilePhotos::didFinishPickingMediaWithInfo(UIImagePickerController&
 void HealthProfilePhotos::getTokenFinished(const std::string& token, const std::string& imgName, const std::string&,
                                            int type) {
     // The address the server proposes is not used: the bucket's base address is.
-    if (!photo_) {
-        hideLoading();
-        return;
-    }
-    qiniuBL_->upload(*photo_, token, imgName, type);
+    if (photo_) qiniuBL_->upload(*photo_, token, imgName, type);
 }
 
 void HealthProfilePhotos::uploadFinished(const std::string& key, int type, bool succeeded) {
@@ -90,19 +86,9 @@ void HealthProfilePhotos::uploadFinished(const std::string& key, int type, bool 
         reloadForm();
         hideLoading();
     } else if (type == kCasePhoto) {
-        casePhotoStored();
-    } else {
-        hideLoading();
+        // The overlay stays until the list has come.
+        if (auto patientId = HealthProfileStore::currentPatientId()) parts_.healthProfileBL->listCaseImgModel(*patientId);
     }
-}
-
-void HealthProfilePhotos::casePhotoStored() {
-    auto patientId = HealthProfileStore::currentPatientId();
-    if (!patientId) {
-        hideLoading();
-        return;
-    }
-    parts_.healthProfileBL->listCaseImgModel(*patientId);
 }
 
 void HealthProfilePhotos::listCaseImgModelFinished(const ModelList<CaseImgModel>& caseImgs) {

@@ -49,7 +49,6 @@ public:
 
 private:
     void openPicker(platform::UIImagePickerControllerSourceType source, int tag);
-    void casePhotoStored();
     void reloadForm() const;
 
     Parts parts_;
