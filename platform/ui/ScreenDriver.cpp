@@ -174,6 +174,10 @@ void ScreenDriver::settle() {
     }
 }
 
+void ScreenDriver::layOut() {
+    if (auto win = window()) win->layoutIfNeeded();
+}
+
 void ScreenDriver::wait(double seconds) {
     auto& loop = MainLoop::shared();
     if (loop.usesVirtualClock()) {
@@ -323,9 +327,13 @@ std::vector<std::shared_ptr<UIView>> ScreenDriver::findAllTappable(const std::st
     return tappable;
 }
 
-void ScreenDriver::tap(const std::string& text) { tapShowing(findTappable(text), text); }
+void ScreenDriver::tap(const std::string& text) {
+    settle();
+    tapShowing(findTappable(text), text);
+}
 
 void ScreenDriver::tap(const std::string& text, int nth) {
+    settle();
     auto found = findAllTappable(text);
     if (found.empty()) failShowingNothing(text, "nothing that takes taps shows \"" + text + "\"");
     if (nth < 1 || nth > static_cast<int>(found.size())) {
@@ -339,11 +347,9 @@ void ScreenDriver::tapShowing(const std::shared_ptr<UIView>& view, const std::st
     if (auto segments = std::dynamic_pointer_cast<UISegmentedControl>(view)) {
         for (int i = 0; i < segments->numberOfSegments(); ++i) {
             if (segments->titleForSegmentAtIndex(i) != text) continue;
-            settle();
             const CGRect frame = segments->frameInWindow();
             const double width = frame.width() / segments->numberOfSegments();
-            press(segments, touchPoint(segments, CGRectMake(frame.minX() + width * i, frame.minY(), width, frame.height())));
-            release();
+            tapAt(segments, touchPoint(segments, CGRectMake(frame.minX() + width * i, frame.minY(), width, frame.height())));
             return;
         }
     }
@@ -351,8 +357,14 @@ void ScreenDriver::tapShowing(const std::shared_ptr<UIView>& view, const std::st
 }
 
 void ScreenDriver::tap(const std::shared_ptr<UIView>& view) {
-    press(view);
-    release();
+    layOut();
+    tapAt(view, touchPoint(view));
+}
+
+void ScreenDriver::tapAt(const std::shared_ptr<UIView>& view, CGPoint location) {
+    if (finger_) fail("a finger is down already; release it first");
+    putDown(fingerOn(view, location));
+    lift();
 }
 
 void ScreenDriver::longPress(const std::shared_ptr<UIView>& view, double seconds) {
@@ -362,13 +374,14 @@ void ScreenDriver::longPress(const std::shared_ptr<UIView>& view, double seconds
 }
 
 void ScreenDriver::press(const std::shared_ptr<UIView>& view) {
-    settle();
+    layOut();
     press(view, touchPoint(view));
 }
 
 void ScreenDriver::press(const std::shared_ptr<UIView>& view, CGPoint location) {
     if (finger_) fail("a finger is down already; release it first");
     putDown(fingerOn(view, location));
+    settle();
 }
 
 void ScreenDriver::putDown(const std::shared_ptr<Finger>& finger) {
@@ -395,11 +408,14 @@ void ScreenDriver::putDown(const std::shared_ptr<Finger>& finger) {
         break;
     case Finger::Kind::TextInput: break;
     }
-    settle();
 }
 
 void ScreenDriver::release() {
     settle();
+    lift();
+}
+
+void ScreenDriver::lift() {
     if (!finger_) fail("no finger is down");
     auto finger = std::exchange(finger_, nullptr);
     finger->longPressTimer.invalidate();
@@ -457,6 +473,7 @@ void ScreenDriver::touchDown(CGPoint point) {
     finger->description = describe(*target);
     finger->location = point;
     putDown(finger);
+    settle();
 }
 
 void ScreenDriver::touchMove(CGPoint point) {
@@ -475,6 +492,7 @@ void ScreenDriver::pressAt(CGPoint location) {
     auto target = viewAt(location);
     if (!target) fail("nothing takes touches at the point");
     putDown(fingerOn(target, location));
+    settle();
 }
 
 void ScreenDriver::moveFinger(CGPoint location) {
@@ -567,6 +585,7 @@ void ScreenDriver::pressReturn() {
 }
 
 void ScreenDriver::chooseAlertButton(const std::string& title) {
+    settle();
     auto all = items();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if (it->kind == "button" && it->text == title) {
@@ -578,7 +597,7 @@ void ScreenDriver::chooseAlertButton(const std::string& title) {
 }
 
 void ScreenDriver::pickRow(const std::shared_ptr<UIPickerView>& picker, int row, int component) {
-    settle();
+    layOut();
     touchPoint(picker);
     if (row < 0 || row >= picker->numberOfRowsInComponent(component)) {
         fail("the picker has no row " + std::to_string(row) + " in component " + std::to_string(component));
@@ -588,7 +607,7 @@ void ScreenDriver::pickRow(const std::shared_ptr<UIPickerView>& picker, int row,
 }
 
 void ScreenDriver::pickDate(const std::shared_ptr<UIDatePicker>& picker, UIDatePicker::Date date) {
-    settle();
+    layOut();
     touchPoint(picker);
     if (!picker->isEnabled()) fail("the date picker is disabled");
     picker->pickDate(date);
@@ -615,7 +634,7 @@ void ScreenDriver::pickFile(const std::string& path) {
 }
 
 void ScreenDriver::selectRow(const std::shared_ptr<UITableView>& table, NSIndexPath indexPath) {
-    settle();
+    layOut();
     touchPoint(table);
     const std::string row = "row " + std::to_string(indexPath.row) + " in section " + std::to_string(indexPath.section);
     if (indexPath.row < 0 || indexPath.row >= table->numberOfRowsInSection(indexPath.section)) {
@@ -630,7 +649,7 @@ void ScreenDriver::selectRow(const std::shared_ptr<UITableView>& table, NSIndexP
 }
 
 void ScreenDriver::scroll(const std::shared_ptr<UIScrollView>& scrollView, CGFloat dx, CGFloat dy, bool decelerate) {
-    settle();
+    layOut();
     touchPoint(scrollView);
     scrollView->dragBy(dx, dy, decelerate);
     settle();

@@ -2,9 +2,15 @@
 // Drives the screens as a user would, for tests and the terminal: finds
 // views on the key window by text, accessibility identifier or type; taps,
 // long-presses, types, picks, scrolls and goes back; moves the virtual clock;
-// and reads the screen as text. After each action the main loop runs what is
-// due and the window lays out. A failed find throws ScreenDriverError with
-// what was on screen.
+// and reads the screen as text. A finger lands on the screen as it is when
+// its item was found: an action on a view lays the window out but runs
+// nothing that is due before it touches (an action that finds by text, back
+// and the alert's buttons run it before they find), so a reply that comes
+// meanwhile cannot take the item away in between. A tap takes no time: its
+// finger goes down and comes up with nothing run between them (press and
+// release, or a long press, hold it while time passes). After each action
+// the main loop runs what is due and the window lays out. A failed find
+// throws ScreenDriverError with what was on screen.
 
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/UIDatePicker.h"
@@ -131,6 +137,8 @@ private:
     // off the screen, outside what holds it, or covered by another view.
     CGPoint touchPoint(const std::shared_ptr<UIView>& view, std::optional<CGRect> part = std::nullopt) const;
     [[noreturn]] void fail(const std::string& message) const;
+    // Lays the window out, running nothing that is due.
+    void layOut();
     // Fails for a text no item on screen shows: with where it lies when a
     // list holds it in a row out of view, else with the message.
     [[noreturn]] void failShowingNothing(const std::string& text, const std::string& message) const;
@@ -142,7 +150,11 @@ private:
     // A tap on the view found for the text: on a segmented control, on the
     // segment of that title.
     void tapShowing(const std::shared_ptr<UIView>& view, const std::string& text);
+    // A tap at the location: the finger down and up at once.
+    void tapAt(const std::shared_ptr<UIView>& view, CGPoint location);
+    // The finger down, and up again; neither runs what is due first.
     void putDown(const std::shared_ptr<Finger>& finger);
+    void lift();
 
     std::shared_ptr<UIWindow> window_;
     std::shared_ptr<Finger> finger_;

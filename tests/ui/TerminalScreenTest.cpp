@@ -1,4 +1,5 @@
 #include "platform/ui/TerminalScreen.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIImagePickerController.h"
@@ -374,6 +375,74 @@ TEST_F(TerminalReachTest, TapsOnRowsFurtherDownAndBackSayWhatKeepsTheFingerAway)
         EXPECT_EQ(status, 1) << output.str();
         EXPECT_NE(output.str().find("failed: " + command + "\n" + refusal + "\n"), std::string::npos) << output.str();
         EXPECT_EQ(navigation->topViewController(), list);
+    }
+}
+
+// A group list whose reply comes in while a command reads the screen: the
+// heading, once read, posts the rebuilt list (a new button of the same title
+// in the old one's place), as a reply that lands between the command's
+// finding of its item and its finger would.
+class RebuiltListScreen : public platform::UIViewController {
+public:
+    class Heading : public platform::UILabel {
+    public:
+        std::string screenText() const override {
+            if (auto screen = replyPending ? owner.lock() : nullptr) {
+                replyPending = false;
+                platform::MainLoop::shared().post([screen] { screen->rebuild(); });
+            }
+            return UILabel::screenText();
+        }
+        std::weak_ptr<RebuiltListScreen> owner;
+        mutable bool replyPending = true;
+    };
+    void viewDidLoad() override {
+        heading = std::make_shared<Heading>();
+        heading->owner = std::static_pointer_cast<RebuiltListScreen>(shared_from_this());
+        heading->setText("会员分组");
+        heading->setFrame(platform::CGRectMake(15, 20, 345, 20));
+        view()->addSubview(heading);
+        rebuild();
+    }
+    void rebuild() {
+        if (group) group->removeFromSuperview();
+        group = std::make_shared<platform::UIButton>();
+        group->setTitle("全部会员");
+        group->setFrame(platform::CGRectMake(15, 60, 345, 44));
+        const int built = ++builds;
+        group->addTarget(platform::UIControlEvents::TouchUpInside,
+                         [this, built] { calls.add("group of list " + std::to_string(built)); });
+        view()->addSubview(group);
+    }
+    std::shared_ptr<Heading> heading;
+    std::shared_ptr<platform::UIButton> group;
+    int builds = 0;
+    uitest::CallLog calls;
+};
+
+// The finger lands on the item the command found, and a tap is over before
+// the reply is handled: by text on the screen as it is once what was due has
+// run (the rebuilt list), by number on the screen the number was read from.
+// A finger held down is lifted after the reply: the old list's button, gone
+// from under it, takes no tap.
+TEST_F(TerminalReachTest, ACommandTouchesTheItemItFoundWhileAReplyRebuildsItsList) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"tap \"全部会员\"", {"group of list 2"}},
+        {"tap 2", {"group of list 1"}},
+        {"longpress 2 0.1", {}},
+    };
+    for (const auto& [command, tapped] : cases) {
+        auto path = std::filesystem::temp_directory_path() / ("rebuilt-" + std::to_string(::getpid()) + ".txt");
+        std::ofstream(path) << command << "\n";
+        std::istringstream input;
+        std::ostringstream output;
+        platform::TerminalScreen terminal(input, output);
+        auto list = std::make_shared<RebuiltListScreen>();
+        const int status = terminal.run({"--script", path.string()}, list);
+        std::filesystem::remove(path);
+        EXPECT_EQ(status, 0) << command << "\n" << output.str();
+        EXPECT_EQ(list->builds, 2) << command;
+        EXPECT_EQ(list->calls.take(), tapped) << command << "\n" << output.str();
     }
 }
 
