@@ -404,7 +404,8 @@ bool TerminalScreen::execute(const std::string& line) {
             output_ << "unknown command: " << command << " (help lists the commands)\n";
             return false;
         }
-    } catch (const std::exception& error) {
+    } catch (const ScreenDriverError& error) {
+        // What a finger cannot do; what the application throws ends it, as on the phone.
         output_ << "failed: " << line << '\n' << error.what() << '\n';
         return false;
     }

@@ -33,7 +33,9 @@ public:
     static int main(const std::vector<std::string>& args, const Launch& launch);
     int run(const std::vector<std::string>& args, const Launch& launch);
 
-    // Runs one command line; false (with a message printed) when it failed.
+    // Runs one command line; false (with a message printed) when it failed
+    // as a finger would (ScreenDriverError). What the application throws
+    // meanwhile goes on to the caller.
     bool execute(const std::string& line);
     bool quitRequested() const { return quit_; }
     // Ends the session after the command that runs (a window was closed).
@@ -41,7 +43,7 @@ public:
 
     // A command of another part of the program (a picture of the screen):
     // its name, the line `help` shows for it, and what it does with the rest
-    // of the command line; it fails by throwing.
+    // of the command line; it fails by throwing ScreenDriverError.
     using Command = std::function<void(ScreenDriver& driver, const std::string& arguments)>;
     void addCommand(std::string name, std::string help, Command command);
 

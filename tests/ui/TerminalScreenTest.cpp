@@ -446,6 +446,28 @@ TEST_F(TerminalReachTest, ACommandTouchesTheItemItFoundWhileAReplyRebuildsItsLis
     }
 }
 
+// What the application throws in a command is no refusal of a finger: it
+// goes on to the terminal's caller (and ends the application, as on the
+// phone), while what a finger cannot do is refused and the session goes on.
+TEST_F(TerminalReachTest, WhatTheApplicationThrowsIsNotTakenForARefusal) {
+    auto screen = std::make_shared<platform::UIViewController>();
+    std::istringstream input;
+    std::ostringstream output;
+    platform::TerminalScreen terminal(input, output);
+    show(screen);
+    auto broken = std::make_shared<platform::UIButton>();
+    broken->setTitle("刷新");
+    broken->setFrame(platform::CGRectMake(15, 60, 100, 44));
+    broken->addTarget(platform::UIControlEvents::TouchUpInside,
+                      [] { (void)std::vector<int>{}.at(0); });
+    screen->view()->addSubview(broken);
+
+    EXPECT_FALSE(terminal.execute("tap \"没有\""));
+    EXPECT_NE(output.str().find("failed: tap \"没有\"\nnothing on screen shows \"没有\""), std::string::npos)
+        << output.str();
+    EXPECT_THROW(terminal.execute("tap \"刷新\""), std::out_of_range);
+}
+
 // Keeps what had been written at each flush.
 class FlushRecorder : public std::stringbuf {
 public:
