@@ -349,7 +349,8 @@ void ScreenDriver::tapShowing(const std::shared_ptr<UIView>& view, const std::st
             if (segments->titleForSegmentAtIndex(i) != text) continue;
             const CGRect frame = segments->frameInWindow();
             const double width = frame.width() / segments->numberOfSegments();
-            tapAt(segments, touchPoint(segments, CGRectMake(frame.minX() + width * i, frame.minY(), width, frame.height())));
+            const CGRect segment = CGRectMake(frame.minX() + width * i, frame.minY(), width, frame.height());
+            tapAt(segments, touchPoint(segments, segment));
             return;
         }
     }

@@ -53,6 +53,9 @@ public:
     // Every view showing the text that takes taps, in the order of the
     // screen's items (several when, say, a tab and a segment share a title).
     std::vector<std::shared_ptr<UIView>> findAllTappable(const std::string& text) const;
+    // Whether a tap on the view reaches something that takes it (see tap);
+    // throws for a disabled control.
+    bool takesTaps(const std::shared_ptr<UIView>& view) const;
 
     // Acting. A tap by text acts on the control a user would mean: among the
     // views showing the text, the first that takes taps (a control, a row, a
@@ -145,7 +148,6 @@ private:
     // The finger a press on the view at the window location would put down:
     // on what the view (or the view under the point) acts through.
     std::shared_ptr<Finger> fingerOn(const std::shared_ptr<UIView>& view, CGPoint location) const;
-    bool takesTaps(const std::shared_ptr<UIView>& view) const;
     void press(const std::shared_ptr<UIView>& view, CGPoint location);
     // A tap on the view found for the text: on a segmented control, on the
     // segment of that title.

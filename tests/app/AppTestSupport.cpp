@@ -6,9 +6,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UITabBarController.h"
 #include "tests/support/UntilTheTestsEnd.h"
+#include "tests/support/app/ApplicationLaunch.h"
 #include "tests/support/app/ApplicationReset.h"
 #include "tests/support/app/OverlayTimeOut.h"
 
@@ -62,11 +62,9 @@ void AppTest::TearDown() {
 }
 
 void AppTest::launch() {
-    window = std::make_shared<platform::UIWindow>();
-    window->makeKeyAndVisible();
-    delegate = std::make_shared<AppDelegate>();
-    delegate->setWindow(window);
-    delegate->didFinishLaunchingWithOptions(platform::UIApplication::sharedApplication(), std::nullopt);
+    auto launched = testsupport::launchApplication();
+    window = launched.window;
+    delegate = launched.delegate;
     driver.settle();
 }
 

@@ -458,8 +458,7 @@ TEST_F(TerminalReachTest, WhatTheApplicationThrowsIsNotTakenForARefusal) {
     auto broken = std::make_shared<platform::UIButton>();
     broken->setTitle("刷新");
     broken->setFrame(platform::CGRectMake(15, 60, 100, 44));
-    broken->addTarget(platform::UIControlEvents::TouchUpInside,
-                      [] { (void)std::vector<int>{}.at(0); });
+    broken->addTarget(platform::UIControlEvents::TouchUpInside, [] { (void)std::vector<int>{}.at(0); });
     screen->view()->addSubview(broken);
 
     EXPECT_FALSE(terminal.execute("tap \"没有\""));
