@@ -64,8 +64,9 @@ public:
     void cancel();
 
     // The folder whose pictures the screen offers: the setting
-    // PHOTO_LIBRARY_FOLDER, else Photos in the data directory, which starts
-    // with the bundle's sample photos.
+    // PHOTO_LIBRARY_FOLDER, else Photos in the data directory, made with the
+    // bundle's sample photos when it is missing (a folder made beforehand
+    // keeps only what was put there).
     static std::filesystem::path libraryFolder();
 
     void loadView() override;

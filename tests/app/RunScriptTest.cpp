@@ -4,7 +4,8 @@
 // cannot reach the server says so on the screen; the login button signs in.
 // The sandbox stops with the application, and the log goes to its file, not
 // into the screen; the sandbox of a data directory starts again on its ports. The data directory follows the environment as the
-// application's does, and a damaged settings file there is kept. The walks
+// application's does, and a damaged settings file there is kept; --help
+// lists the script's options and the application's. The walks
 // of scripts/walks run with their picture checks (tests/support/WalkRun.h).
 // Then scripts/bootstrap without root or sudo.
 
@@ -245,6 +246,19 @@ TEST(RunScriptTest, TheDataDirectoryFollowsXdgDataHomeWhenNoneIsNamed) {
     EXPECT_TRUE(std::filesystem::exists(home.path() / "xdg" / "veltrona" / "settings.json")) << run.output;
     EXPECT_TRUE(std::filesystem::exists(home.path() / "xdg" / "veltrona" / "sandbox.sqlite"));
     EXPECT_FALSE(std::filesystem::exists(home.path() / "home" / ".local"));
+}
+
+// --help lists the script's own options beside the application's, and
+// neither makes the data directory nor starts anything.
+TEST(RunScriptTest, HelpListsTheScriptsOptionsAndTheApplicationsAndStartsNothing) {
+    foundation_test::TemporaryDirectory home;
+    auto run = runWith("-u VELTRONA_HOME XDG_DATA_HOME='" + (home.path() / "xdg").string() + "'", "--help");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* option : {"--data-dir DIR", "--join DIR", "--sandbox-only", "VELTRONA_SKIP_BUILD=1",
+                               "usage: veltrona", "--im-console", "--virtual-clock"}) {
+        EXPECT_NE(run.output.find(option), std::string::npos) << option << "\n" << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "xdg" / "veltrona")) << run.output;
 }
 
 TEST(RunScriptTest, ADamagedSettingsFileIsKeptAndTheRunStops) {

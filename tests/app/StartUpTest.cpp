@@ -193,6 +193,7 @@ TEST_F(StartUpTest, SessionsThatAreNeverResumedLeaveTheStartScreenIdle) {
         std::optional<std::string> password;
     };
     const Case cases[] = {
+        // "体验一下" and "登录/注册" with its number and password store the same.
         {"demonstration account", DEMO_ACCOUNT(), std::nullopt, "DIGEST"},
         {"quick use", "13800000003", true, "DIGEST"},
         {"no password", "13800000003", false, std::nullopt},

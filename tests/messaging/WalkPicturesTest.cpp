@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,14 +49,22 @@ const std::set<std::string> kWalksWithTestsOfTheirOwn = {
     "staff-group-join.txt",  // StaffGroupTwoTerminalTest
 };
 
-std::vector<std::string> walksWithoutATestOfTheirOwn() {
+// The names of the walks in the folder, in order.
+std::vector<std::string> allWalks() {
     std::vector<std::string> walks;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(VELTRONA_SOURCE_DIR "/scripts/walks", error)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.path().extension() == ".txt" && !kWalksWithTestsOfTheirOwn.contains(name)) walks.push_back(name);
+        if (entry.path().extension() == ".txt") walks.push_back(entry.path().filename().string());
     }
     std::sort(walks.begin(), walks.end());
+    return walks;
+}
+
+std::vector<std::string> walksWithoutATestOfTheirOwn() {
+    std::vector<std::string> walks;
+    for (const std::string& name : allWalks()) {
+        if (!kWalksWithTestsOfTheirOwn.contains(name)) walks.push_back(name);
+    }
     return walks;
 }
 
@@ -97,6 +106,32 @@ TEST(WalkPictureChecksTest, FollowEachLineThatCanChangeTheScreen) {
               "snap /tmp/home.png 1\n"
               "wait 1\npictures\n"
               "quit\n");
+}
+
+// A walk that names a file by its path from the repository root runs only
+// from there: the README's table of walks says so for exactly those.
+TEST(WalkTableTest, SaysWhichWalksRunFromTheRepositoryRoot) {
+    std::ifstream readme(VELTRONA_SOURCE_DIR "/README.md");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("| `")) rows.push_back(line);
+    }
+    for (const std::string& walk : allWalks()) {
+        SCOPED_TRACE(walk);
+        std::ifstream in(std::string(VELTRONA_SOURCE_DIR "/scripts/walks/") + walk);
+        bool namesARelativePath = false;
+        for (std::string line; std::getline(in, line);) {
+            const std::string command = line.substr(0, line.find(' '));
+            const std::size_t path = line.find_first_not_of(" \"", command.size());
+            if ((command == "pickimage" || command == "pickfile") && path != std::string::npos && line[path] != '/')
+                namesARelativePath = true;
+        }
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
+            return r.find("`" + walk + "`") != std::string::npos;
+        });
+        ASSERT_NE(row, rows.end()) << "the README's table lacks the walk";
+        EXPECT_EQ(row->find("run from the repository root") != std::string::npos, namesARelativePath) << *row;
+    }
 }
 
 }  // namespace

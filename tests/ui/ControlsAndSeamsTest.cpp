@@ -1,4 +1,5 @@
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Settings.h"
 #include "platform/ui/PictureFolderList.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImagePickerController.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace platform;
 
@@ -247,6 +249,39 @@ TEST_F(ControlsTest, ThePickerListsTheLibraryFoldersPicturesAndATapPicksOne) {
     ASSERT_TRUE(delegate->received);
     EXPECT_EQ(delegate->reference, (folder / "receipt-12.png").string());
     EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+// The sample photos go into Photos only when a picker first opens on a data
+// directory without the folder: a Photos folder made beforehand, and the
+// folder of the setting PHOTO_LIBRARY_FOLDER, hold only what was put there.
+TEST_F(ControlsTest, APhotoFolderMadeBeforehandHoldsOnlyWhatWasPutThere) {
+    const auto data = platform::Paths::dataDirectory();
+    const auto sample = platform::Paths::resourceDirectory() / "sample-photos" / "case-record.png";
+    const auto chosen = data / "chosen";
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {data / "Photos", "{}"},
+        {chosen, R"({"PHOTO_LIBRARY_FOLDER": ")" + chosen.string() + R"("})"},
+    };
+    for (const auto& [folder, settings] : cases) {
+        SCOPED_TRACE(folder.string());
+        std::filesystem::remove_all(data / "Photos");
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(sample, folder / "mine.png", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(data / "settings.json") << settings;
+        platform::Settings::shared().reload();
+        auto picker = std::make_shared<UIImagePickerController>();
+        screen->presentViewController(picker, true);
+        driver.settle();
+        EXPECT_TRUE(driver.isShowing("照片文件夹：" + folder.string()));
+        EXPECT_EQ(driver.findByType<platform::PictureFolderList>()->pictures(),
+                  std::vector<std::filesystem::path>{folder / "mine.png"});
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+                  1);
+        EXPECT_EQ(std::filesystem::exists(data / "Photos"), folder == data / "Photos");
+        driver.tap("取消");
+    }
+    std::filesystem::remove(data / "settings.json");
+    platform::Settings::shared().reload();
 }
 
 // The picker's bar is dark under the status bar's light text and light under
