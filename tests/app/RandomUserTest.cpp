@@ -377,8 +377,8 @@ class RandomUserSeedTest : public RandomUserTest, public testing::WithParamInter
 TEST_P(RandomUserSeedTest, ComesBackToATabsFirstScreenWithItsTabBarEvery25Steps) { runSeed(GetParam(), kSteps); }
 
 // Each of them met the tab bar that a conversation of the members tab left
-// hidden, once (after 325, 75, 25 and 75 steps).
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomUserSeedTest, testing::Values(2u, 4u, 6u, 9u));
+// hidden, once (after 325, 750, 75, 25, 75 and 150 steps).
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomUserSeedTest, testing::Values(2u, 3u, 4u, 6u, 9u, 12u));
 
 TEST_F(RandomUserTest, TheSeedOfTheEnvironment) {
     const char* seed = std::getenv("VELTRONA_RANDOM_USER_SEED");
