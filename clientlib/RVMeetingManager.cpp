@@ -209,8 +209,9 @@ void RVMeetingManager::onNotice(std::uint32_t kind, const std::string& text) {
         });
     } else if (auto notice = replymodels::voiceMeetingNotice(kind, text)) {
         if (notice->type == kRoomDissolved) {
-            // The meeting call of the room is forgotten here, with a join still
-            // waiting for it, before anyone hears of the notice.
+            // The loudspeaker goes off and the meeting call of the room is
+            // forgotten here, with a join still waiting for it, before anyone
+            // hears of the notice.
             onMain([weak = weak_from_this(), room = notice->roomNo] {
                 auto self = weak.lock();
                 auto calls = self ? self->calls_.lock() : nullptr;

@@ -217,6 +217,7 @@ bool RVVoIPManager::exitMeeting() {
 }
 
 void RVVoIPManager::meetingDissolved(const std::string& room) {
+    KWBClient::enableLoudSpeaker(0);
     if (meeting_ && meeting_->room == room) meeting_.reset();
 }
 

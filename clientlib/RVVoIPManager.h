@@ -86,8 +86,9 @@ public:
     // Releases and forgets the meeting call, with a join still waiting for
     // it; false when no meeting was joined.
     bool exitMeeting();
-    // The room was dissolved: its meeting call is forgotten with a join still
-    // waiting for it, which never completes (the service ends the call).
+    // A room was dissolved: the loudspeaker goes off, and when it is the room
+    // of the meeting call, that call is forgotten with a join still waiting
+    // for it, which never completes (the service ends the call).
     void meetingDissolved(const std::string& room);
 
     // From the facade's queue: an event of the call layer (handed to the main loop).

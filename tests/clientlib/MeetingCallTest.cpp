@@ -7,6 +7,7 @@
 #include "tests/clientlib/CallFixture.h"
 
 #include "platform/foundation/MainLoop.h"
+#include "servicecore/source/KWBClient.h"
 #include "tools/sandbox/im/Hub.h"
 #include "tools/sandbox/im/RoomPresence.h"
 
@@ -201,6 +202,7 @@ TEST_F(MeetingCallTest, AWrongPasswordIsRefusedAndTheRightOneEnters) {
 TEST_F(MeetingCallTest, ADissolvedRoomEndsTheMeetingAndItsCalls) {
     const std::string roomNo = createRoom();
     ASSERT_EQ(join(roomNo).first, 200);
+    EXPECT_EQ(KWBClient::getLoudSpeakerStatus(), 1) << "on when the meeting call is answered";
     peer = signedInPeer(kPeer);
     const std::string peerCall = peerEnters(*peer, roomNo);
     std::optional<RVError> dissolved;
@@ -213,6 +215,7 @@ TEST_F(MeetingCallTest, ADissolvedRoomEndsTheMeetingAndItsCalls) {
                            [](const auto& notice) { return notice.type == 303; });
     }));
     EXPECT_FALSE(calls->inMeeting()) << "ended before the notice was delivered";
+    EXPECT_EQ(KWBClient::getLoudSpeakerStatus(), 0) << "off before the notice was delivered";
     ASSERT_TRUE(waitForNote(*peer, "released(" + peerCall + ",0)")) << "BYE to the room's calls";
     ASSERT_TRUE(waitUntil([&] { return liveCalls() == 0; }));
     EXPECT_FALSE(meetings->exitMeeting());
