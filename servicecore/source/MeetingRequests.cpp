@@ -215,7 +215,8 @@ int onSipMessageCmdData(ServiceEvents& events, const MsgLiteInner& envelope) {
     const ReplyOutcome outcome = read_reply(envelope, notice);
     if (!outcome.decoded) return static_cast<int>(outcome.code);
     const std::string text = noticeText(notice);
-    RV_TRACE("onSipMessageCmdData,var=%u,errcode=%u,jsonstr=%s \n", notice.var(), outcome.code, text.c_str());
+    RV_TRACE("onSipMessageCmdData,var=%u,errcode=%d,jsonstr=%s \n", notice.var(), static_cast<int>(outcome.code),
+             text.c_str());
     events.onReceiveMultimediaMeetingMessage(notice.var(), text.c_str());
     return static_cast<int>(outcome.code);
 }
