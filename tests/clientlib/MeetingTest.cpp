@@ -150,13 +150,18 @@ TEST_F(MeetingTest, DeliversNoticesOfEveryKindAndDropsOthers) {
     ASSERT_TRUE(joined.joinArr);
     EXPECT_EQ(*joined.joinArr, (std::vector<std::string>{"m1", "m2"}));
     EXPECT_FALSE(joined.exitArr);
-    EXPECT_TRUE(delegate->interphoneNotices[2].exitArr);
+    ASSERT_TRUE(delegate->interphoneNotices[2].exitArr);
+    EXPECT_EQ(*delegate->interphoneNotices[2].exitArr, (std::vector<std::string>{"m1", "m2"})) << "in their order";
     EXPECT_EQ(delegate->interphoneNotices[4].voip, "m1,m2") << "kind 205: the account rule on the whole who";
     const RVMultiVoiceMeetingMsg& entered = delegate->meetingNotices[0];
     ASSERT_TRUE(entered.joinArr);
     EXPECT_EQ((*entered.joinArr)[0], (RVVoIPAccount{"m1", true}));
     EXPECT_EQ((*entered.joinArr)[1], (RVVoIPAccount{"81234567890123", true}));
     EXPECT_TRUE(delegate->meetingNotices[1].exitArr);
+    const RVMultiVoiceMeetingMsg& dissolved = delegate->meetingNotices[2];
+    EXPECT_EQ(dissolved.type, 303u);
+    EXPECT_FALSE(dissolved.joinArr || dissolved.exitArr || dissolved.who || dissolved.refuseArr)
+        << "303 fills no list although who came";
     EXPECT_TRUE(delegate->meetingNotices[3].who);
     EXPECT_FALSE(delegate->meetingNotices[5].refuseArr) << "306 with an empty who";
 }
