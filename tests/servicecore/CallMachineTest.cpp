@@ -222,6 +222,20 @@ TEST_F(CallMachineTest, AnIncomingCallRingsIsAnsweredAndHungUpHere) {
     EXPECT_EQ(h.machine->sessionCount(), 0u);
 }
 
+// The call control flag is the voice activity flag of the calls that
+// follow: the media layer hears it inverted, in the engine's mode 3 (off
+// by default: see the calls above).
+TEST_F(CallMachineTest, AnOnCallControlFlagReachesTheMediaInverted) {
+    h.machine->setCallControlFlag(true);
+    place("c1");
+    h.receive(event(kRing, "c1"));
+    h.receive(withDescription(kOk, "c1", {}));
+    ASSERT_TRUE(h.waitForNote("answered(c1)"));
+    const Strings calls = h.media->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "set_VAD_status(0,3,false)"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "set_VAD_status(0,3,true)"), calls.end());
+}
+
 TEST_F(CallMachineTest, TimersEndCallsThatNobodyAnswers) {
     place("c1");
     h.advance(34999);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "media/MediaLayer.h"
+#include "servicecore/source/call/MediaForwarders.h"
 #include "servicecore/source/dravikinterface.h"
 
 namespace {
@@ -96,13 +96,13 @@ std::string CallConfiguration::newCallId() {
 }
 
 void CallConfiguration::readMediaCapabilities(MediaLayer& media) {
-    if (int count = media.num_of_supported_codecs_audio(); count > 0) {
+    if (int count = RVML_num_of_supported_codecs_audio(media); count > 0) {
         audioCodecs_.resize(static_cast<std::size_t>(count));
-        if (media.get_supported_codecs_audio(audioCodecs_) != 0) audioCodecs_.clear();
+        if (RVML_get_supported_codecs_audio(media, audioCodecs_) != 0) audioCodecs_.clear();
     }
-    if (int count = media.num_of_supported_codecs_video(); count > 0) {
+    if (int count = RVML_num_of_supported_codecs_video(media); count > 0) {
         m_videoCodecs.resize(static_cast<std::size_t>(count));
-        if (media.get_supported_codecs_video(m_videoCodecs) != 0) m_videoCodecs.clear();
+        if (RVML_get_supported_codecs_video(media, m_videoCodecs) != 0) m_videoCodecs.clear();
         for (std::size_t j = 0; j < m_videoCodecs.size(); ++j) {
             const VideoCodec& codec = m_videoCodecs[j];
             RV_TRACE(
@@ -113,15 +113,15 @@ void CallConfiguration::readMediaCapabilities(MediaLayer& media) {
         }
     }
     std::vector<CameraInfo> cameras;
-    const int count = media.num_of_capture_devices();
+    const int count = RVML_num_of_capture_devices(media);
     for (int i = 0; i < count; ++i) {
         CameraInfo camera;
         camera.index = i;
-        media.get_capture_device(i, camera.name, camera.id);
-        const int capabilities = media.num_of_capabilities(camera.id);
+        RVML_get_capture_device(media, i, camera.name, camera.id);
+        const int capabilities = RVML_num_of_capabilities(media, camera.id);
         for (int k = 0; k < capabilities; ++k) {
             CameraCapability capability;
-            if (media.get_capture_capability(camera.id, k, capability) != 0) continue;
+            if (RVML_get_capture_capability(media, camera.id, k, capability) != 0) continue;
             RV_TRACE("CameraInfo  index=%d,name=%s,CapabilityIndex=%d,width=%d,height=%d,maxfps=%d", i,
                      camera.name.c_str(), k, capability.width, capability.height, capability.maxfps);
             camera.capabilities.push_back(capability);

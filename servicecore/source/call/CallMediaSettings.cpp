@@ -3,6 +3,7 @@
 // codecs, feedback and statistics. The settings are kept by the machine's
 // configuration; the media operations act on the media layer at once.
 
+#include "servicecore/source/call/MediaForwarders.h"
 #include "servicecore/source/call/RVCallStateMachine.h"
 #include "servicecore/source/dravikinterface.h"
 
@@ -30,9 +31,9 @@ void RVCallStateMachine::setCellularNetwork(bool cellular) { media_->set_cellula
 
 void RVCallStateMachine::SetMediaTrace(bool enabled, const std::string& path, MediaTraceCallback callback) {
     if (enabled) {
-        media_->set_trace(path.c_str(), std::move(callback));
+        RVML_set_trace(*media_, path.c_str(), std::move(callback));
     } else {
-        media_->stop_trace();
+        RVML_stop_trace(*media_);
     }
 }
 
@@ -64,38 +65,38 @@ int RVCallStateMachine::selectCamera(int cameraIndex, int capabilityIndex, int f
     }
     const int video = session->m_channelidVideo;
     if (!force && cameraIndex == current.cameraIndex && capabilityIndex == current.capabilityIndex) {
-        media_->set_rotate_captured_frames(session->m_captureDeviceId, current.rotation);
+        RVML_set_rotate_captured_frames(*media_, session->m_captureDeviceId, current.rotation);
         return 0;
     }
     std::string name;
     std::string uniqueId;
-    if (media_->get_capture_device(cameraIndex, name, uniqueId) != 0) {
+    if (RVML_get_capture_device(*media_, cameraIndex, name, uniqueId) != 0) {
         RV_TRACE("selectCamera,Can not find video device \n");
         return 0;
     }
     if (session->m_captureDeviceId >= 0) {
-        media_->stop_capture(session->m_captureDeviceId);
+        RVML_stop_capture(*media_, session->m_captureDeviceId);
         store();
         int captureId = -1;
-        media_->allocate_capture_device(uniqueId, captureId);
+        RVML_allocate_capture_device(*media_, uniqueId, captureId);
         session->m_captureDeviceId = captureId;
         config_.setCameraId(cameraIndex, uniqueId);
-        if (media_->connect_capture_device(captureId, video) != 0) {
+        if (RVML_connect_capture_device(*media_, captureId, video) != 0) {
             RV_TRACE("selectCamera,RVML_connect_capture_device,Open Camera:%s Failed!  \n", name.c_str());
         }
     }
     const int captureId = session->m_captureDeviceId;
     int degrees = current.rotation;
-    if (degrees == -1) media_->getOrientation(uniqueId, degrees);
-    media_->set_rotate_captured_frames(captureId, degrees);
+    if (degrees == -1) RVML_getOrientation(*media_, uniqueId, degrees);
+    RVML_set_rotate_captured_frames(*media_, captureId, degrees);
     auto capability = GetCurrentCapability();
     if (!capability) return 0;
     RV_TRACE("selectCamera,cameraIndex= %d ,capabilityIndex=%d,width=%d ,height=%d,maxfps=%d\n", cameraIndex,
              capabilityIndex, capability->width, capability->height, capability->maxfps);
-    media_->start_capture(captureId, *capability);
-    if (current.localView) media_->set_local_video_window(captureId, current.localView);
+    RVML_start_capture(*media_, captureId, *capability);
+    if (current.localView) RVML_set_local_video_window(*media_, captureId, current.localView);
     VideoCodec codec;
-    media_->get_send_codec_video(video, codec);
+    RVML_get_send_codec_video(*media_, video, codec);
     RV_TRACE(
         "selectCamera,get_send_codec_video,plType=%d,codecType=%dwidth=%d ,,height=%d,maxfps=%d,startBitrate=%u,"
         "minBitrate=%u,maxBitrate=%u\n",
@@ -105,7 +106,7 @@ int RVCallStateMachine::selectCamera(int cameraIndex, int capabilityIndex, int f
     codec.height = static_cast<unsigned short>(capability->height);
     codec.maxFramerate = static_cast<unsigned char>(capability->maxfps);
     applyBitRate(codec, capability->width, capability->height);
-    media_->set_send_codec_video(video, codec);
+    RVML_set_send_codec_video(*media_, video, codec);
     return 0;
 }
 
@@ -119,18 +120,18 @@ int RVCallStateMachine::withSessionChannels(const std::string& callId,
 }
 
 int RVCallStateMachine::sendDTMF(const std::string& callId, char digit) {
-    return withSessionChannels(callId, [&](int audio, int) { return media_->send_dtmf(audio, digit); });
+    return withSessionChannels(callId, [&](int audio, int) { return RVML_send_dtmf(*media_, audio, digit); });
 }
 
 int RVCallStateMachine::getCallStatistics(const std::string& callId, bool video, MediaStatisticsInfo& statistics) {
     return withSessionChannels(callId, [&](int audio, int videoChannel) {
-        return media_->get_media_statistics(video ? videoChannel : audio, video, statistics);
+        return RVML_get_media_statistics(*media_, video ? videoChannel : audio, video, statistics);
     });
 }
 
 int RVCallStateMachine::getNetworkStatistic(const std::string& callId, TrafficStatistics& traffic) {
     return withSessionChannels(
-        callId, [&](int audio, int video) { return media_->get_network_statistic(audio, video, traffic); });
+        callId, [&](int audio, int video) { return RVML_get_network_statistic(*media_, audio, video, traffic); });
 }
 
 int RVCallStateMachine::setUserData(int type, const char* text) {
@@ -148,25 +149,25 @@ std::optional<std::string> RVCallStateMachine::getCurrentCall() { return session
 
 int RVCallStateMachine::enableLoudSpeaker(bool enable) {
     startMedia();
-    return media_->set_loudspeaker_status(enable);
+    return RVML_set_loudspeaker_status(*media_, enable);
 }
 
 bool RVCallStateMachine::getLoudSpeakerStatus() {
     startMedia();
     bool enabled = false;
-    media_->get_loudpeaker_status(enabled);
+    RVML_get_loudpeaker_status(*media_, enabled);
     return enabled;
 }
 
 int RVCallStateMachine::setMute(bool mute) {
     startMedia();
-    return media_->set_mute_status(mute);
+    return RVML_set_mute_status(*media_, mute);
 }
 
 bool RVCallStateMachine::getMuteStatus() {
     startMedia();
     bool mute = false;
-    media_->get_mute_status(mute);
+    RVML_get_mute_status(*media_, mute);
     return mute;
 }
 
@@ -179,9 +180,9 @@ int RVCallStateMachine::setAudioConfigEnabled(int type, bool enabled, int mode) 
 
 int RVCallStateMachine::applyAudioConfig() {
     const CallSettings applied = settings();
-    media_->set_AgcStatus(applied.agc.enabled, applied.agc.mode);
-    media_->set_RvStatus(applied.echo.enabled, applied.echo.mode);
-    return media_->set_NsStatus(applied.noise.enabled, applied.noise.mode);
+    RVML_set_AgcStatus(*media_, applied.agc.enabled, applied.agc.mode);
+    RVML_set_RvStatus(*media_, applied.echo.enabled, applied.echo.mode);
+    return RVML_set_NsStatus(*media_, applied.noise.enabled, applied.noise.mode);
 }
 
 int RVCallStateMachine::getAudioConfigEnabled(int type, bool& enabled, int& mode) {

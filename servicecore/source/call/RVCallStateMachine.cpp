@@ -5,6 +5,7 @@
 #include "servicecore/source/call/RVCallStateMachine.h"
 
 #include "servicecore/source/call/CallScript.h"
+#include "servicecore/source/call/MediaForwarders.h"
 #include "servicecore/source/call/RVcallProtobufLayer.h"
 #include "servicecore/source/dravikinterface.h"
 
@@ -20,8 +21,8 @@ RVCallStateMachine::RVCallStateMachine(CallCoreLink& core, std::shared_ptr<Media
 RVCallStateMachine::~RVCallStateMachine() {
     Stop();
     if (mediaStarted_.load()) {
-        media_->uninit_audio();
-        media_->uninit_video();
+        RVML_uninit_audio(*media_);
+        RVML_uninit_video(*media_);
     }
 }
 
@@ -37,8 +38,8 @@ void RVCallStateMachine::Run() {
 
 void RVCallStateMachine::startMedia() {
     std::call_once(mediaStart_, [this] {
-        media_->init_video();
-        media_->init_audio();
+        RVML_init_video(*media_);
+        RVML_init_audio(*media_);
         config_.readMediaCapabilities(*media_);
         mediaStarted_ = true;
         applyAudioConfig();
@@ -241,7 +242,7 @@ int RVCallStateMachine::CallEvt_ReturnVideoWidthHeight(int width, int height, in
     const std::optional<ChannelOwner> owner = sessions_.ownerOfChannel(channel, true);
     if (!owner) return 0;
     VideoCodec codec;
-    media_->get_receive_codec_video(channel, codec);
+    RVML_get_receive_codec_video(*media_, channel, codec);
     if (owner->current) {  // the codec as it was, for the current session only
         RV_TRACE(
             "CallEvt_ReturnVideoWidthHeight,RVML_get_receive_codec_video,plType=%d,codecType=%dwidth=%d ,height=%d,"
@@ -252,7 +253,7 @@ int RVCallStateMachine::CallEvt_ReturnVideoWidthHeight(int width, int height, in
     codec.width = static_cast<unsigned short>(width);
     codec.height = static_cast<unsigned short>(height);
     applyBitRate(codec, width, height);
-    const int result = media_->set_receive_codec_video(channel, codec);
+    const int result = RVML_set_receive_codec_video(*media_, channel, codec);
     // A session other than the current one says so with a "2".
     RV_TRACE("CallEvt_ReturnVideoWidthHeight,RVML_set_receive_codec_video%s,ret=%d,channelid=%d,width=%d,height=%d\n",
              owner->current ? "" : "2", result, channel, width, height);

@@ -7,6 +7,7 @@
 
 #include "servicecore/source/call/CallScript.h"
 #include "servicecore/source/call/CallSessionHost.h"
+#include "servicecore/source/call/MediaForwarders.h"
 #include "servicecore/source/call/RVcallProtobufLayer.h"
 #include "servicecore/source/call/SdpOfferAnswer.h"
 #include "servicecore/source/call/sdp/SdpSession.h"
@@ -101,20 +102,20 @@ void RVcallsession::StopSessionTimer() { machine().StopTimer(m_TimerID); }
 bool RVcallsession::OpenMediaChannels(const char* handler) {
     MediaLayer& media = machine().media();
     int audio = -1;
-    int result = media.audio_create_channel(audio, false);
+    int result = RVML_audio_create_channel(media, audio, false);
     m_channelidAudio = audio;
     if (result < 0) {
         RV_TRACE("<%-64s>%s,RVML_audio_create_channel,audio,ret=%d", m_Callid.c_str(), handler, result);
         SendToMyself(0);
         return false;
     }
-    media.set_packet_timeout_noti(audio, kPacketTimeoutSeconds);
+    RVML_set_packet_timeout_noti(media, audio, kPacketTimeoutSeconds);
     const int audioPort = machine().GetNextLocalPort();
     m_LocalAudioPort = static_cast<std::uint16_t>(audioPort);
-    media.set_local_receiver(audio, audioPort, audioPort + 1);
+    RVML_set_local_receiver(media, audio, audioPort, audioPort + 1);
     if (!HaveVideo()) return true;
     int video = -1;
-    result = media.audio_create_channel(video, true);
+    result = RVML_audio_create_channel(media, video, true);
     m_channelidVideo = video;
     if (result < 0) {
         RV_TRACE("<%-64s>%s,RVML_audio_create_channel,video,ret=%d", m_Callid.c_str(), handler, result);
@@ -123,18 +124,18 @@ bool RVcallsession::OpenMediaChannels(const char* handler) {
     }
     const int videoPort = machine().GetNextLocalPort();
     m_LocalVideoPort = static_cast<std::uint16_t>(videoPort);
-    media.video_set_local_receiver(video, videoPort, videoPort + 1);
+    RVML_video_set_local_receiver(media, video, videoPort, videoPort + 1);
     return true;
 }
 
 void RVcallsession::DeleteMediaChannels() {
     MediaLayer& media = machine().media();
     if (int audio = m_channelidAudio; audio >= 0) {
-        media.delete_channel(audio, false);
+        RVML_delete_channel(media, audio, false);
         m_channelidAudio = audio;
     }
     if (int video = m_channelidVideo; HaveVideo() && video >= 0) {
-        media.delete_channel(video, true);
+        RVML_delete_channel(media, video, true);
         m_channelidVideo = video;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "servicecore/source/call/CallScript.h"
 #include "servicecore/source/call/CallSessionHost.h"
+#include "servicecore/source/call/MediaForwarders.h"
 #include "servicecore/source/call/RVcallsession.h"
 #include "servicecore/source/call/SdpOfferAnswer.h"
 #include "servicecore/source/call/sdp/SdpSession.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr std::int64_t kInviteMs = 35000;
 constexpr std::int64_t kRingingMs = 70000;
 constexpr std::int64_t kConfirmationMs = 35000;
-// The engine's mode of voice activity detection; the flag goes inverted.
-constexpr int kVadMode = 3;
 constexpr int kVideoRtcpMode = 2;
 
 void logVideoCodec(const char* label, const VideoCodec& codec) {
@@ -29,16 +28,16 @@ void logVideoCodec(const char* label, const VideoCodec& codec) {
 
 void RVcallsession::StartEarlyAudio() {
     MediaLayer& media = machine().media();
-    media.audio_start_send(m_channelidAudio);
-    media.audio_start_receive(m_channelidAudio);
-    media.audio_start_playout(m_channelidAudio);
+    RVML_audio_start_send(media, m_channelidAudio);
+    RVML_audio_start_receive(media, m_channelidAudio);
+    RVML_audio_start_playout(media, m_channelidAudio);
 }
 
 void RVcallsession::StopEarlyAudio() {
     MediaLayer& media = machine().media();
-    media.audio_stop_playout(m_channelidAudio);
-    media.audio_stop_receive(m_channelidAudio);
-    media.audio_stop_send(m_channelidAudio);
+    RVML_audio_stop_playout(media, m_channelidAudio);
+    RVML_audio_stop_receive(media, m_channelidAudio);
+    RVML_audio_stop_send(media, m_channelidAudio);
 }
 
 void RVcallsession::HandleEnterOutSendInviteWaitCTAlerting(CallMsg&) {
@@ -62,12 +61,12 @@ void RVcallsession::HandleEnterOutSendInviteWaitCTAlerting(CallMsg&) {
     if (m_CallType == kCallTypeEarlyAudio) {
         MediaLayer& media = machine().media();
         if (auto pcmu = machine().FindAudioCodec(0)) {
-            media.set_send_codec_audio(m_channelidAudio, *pcmu);
-            media.set_receive_playloadType_audio(m_channelidAudio, *pcmu);
+            RVML_set_send_codec_audio(media, m_channelidAudio, *pcmu);
+            RVML_set_receive_playloadType_audio(media, m_channelidAudio, *pcmu);
         }
-        media.audio_set_send_destination(m_channelidAudio, m_RemoteAudioPort, m_RemoteRtpIP.c_str(), -1,
+        RVML_audio_set_send_destination(media, m_channelidAudio, m_RemoteAudioPort, m_RemoteRtpIP.c_str(), -1,
                                          m_RemoteAudioPort + 1);
-        media.set_VAD_status(m_channelidAudio, kVadMode, !machine().settings().vad);
+        RVML_set_VAD_status(media, m_channelidAudio, machine().settings().vad);
         StartEarlyAudio();
     }
     StartSessionTimer(kInviteMs);
@@ -110,12 +109,12 @@ void RVcallsession::HandleEnterOutRecv180WaitCTAnswer(CallMsg& message) {
             DecodeSdpToSession(*message.m_pData, this);
             message.m_pData.reset();
             if (auto codec = machine().FindAudioCodec(m_RtpAudioCodec)) {
-                media.set_send_codec_audio(m_channelidAudio, *codec);
-                media.set_receive_playloadType_audio(m_channelidAudio, *codec);
+                RVML_set_send_codec_audio(media, m_channelidAudio, *codec);
+                RVML_set_receive_playloadType_audio(media, m_channelidAudio, *codec);
             }
-            media.audio_set_send_destination(m_channelidAudio, m_RemoteAudioPort, m_RemoteRtpIP.c_str(), -1,
+            RVML_audio_set_send_destination(media, m_channelidAudio, m_RemoteAudioPort, m_RemoteRtpIP.c_str(), -1,
                                              m_RemoteAudioPort + 1);
-            media.set_VAD_status(m_channelidAudio, kVadMode, !machine().settings().vad);
+            RVML_set_VAD_status(media, m_channelidAudio, machine().settings().vad);
         }
         StartEarlyAudio();
     }
@@ -161,22 +160,22 @@ void RVcallsession::HandleEnterVoipTalking(CallMsg&) {
         SendToMyself(0);
         return;
     }
-    media.set_dtmf_cb(audio, owner.dtmfCallback());
-    media.set_media_packet_timeout_cb(audio, owner.packetTimeoutCallback());
-    media.set_send_codec_audio(audio, *codec);
-    media.set_receive_playloadType_audio(audio, *codec);
-    media.audio_set_send_destination(audio, m_RemoteAudioPort, m_RemoteRtpIP.c_str(), -1, m_RemoteAudioPort + 1);
-    media.set_VAD_status(audio, kVadMode, !owner.settings().vad);
+    RVML_set_dtmf_cb(media, audio, owner.dtmfCallback());
+    RVML_set_media_packet_timeout_cb(media, audio, owner.packetTimeoutCallback());
+    RVML_set_send_codec_audio(media, audio, *codec);
+    RVML_set_receive_playloadType_audio(media, audio, *codec);
+    RVML_audio_set_send_destination(media, audio, m_RemoteAudioPort, m_RemoteRtpIP.c_str(), -1, m_RemoteAudioPort + 1);
+    RVML_set_VAD_status(media, audio, owner.settings().vad);
     // A video the peer declined leaves a voice call; its channel goes with
     // the others at the end.
     if (VideoTalks() && !StartVideo()) return;
-    media.audio_start_receive(audio);
-    media.audio_start_send(audio);
+    RVML_audio_start_receive(media, audio);
+    RVML_audio_start_send(media, audio);
     if (HaveAudioNack()) {
-        media.set_NACK_status(audio, true);
-        media.set_RTCP_status(audio);
+        RVML_set_NACK_status(media, audio, true);
+        RVML_set_RTCP_status(media, audio);
     }
-    media.audio_start_playout(audio);
+    RVML_audio_start_playout(media, audio);
     owner.FireCallAnswered(m_Callid);
 }
 
@@ -196,33 +195,33 @@ bool RVcallsession::StartVideo() {
         platform::MutexLock capture(owner.captureLock());
         if (auto camera = owner.GetCurrentCamera()) {
             int captureId = -1;
-            media.allocate_capture_device(camera->id, captureId);
+            RVML_allocate_capture_device(media, camera->id, captureId);
             m_captureDeviceId = captureId;
-            media.connect_capture_device(captureId, video);
+            RVML_connect_capture_device(media, captureId, video);
             int rotation = settings.rotation;
-            if (rotation == -1) media.getOrientation(camera->id, rotation);
-            media.set_rotate_captured_frames(captureId, rotation);
+            if (rotation == -1) RVML_getOrientation(media, camera->id, rotation);
+            RVML_set_rotate_captured_frames(media, captureId, rotation);
             if (settings.localView) {
-                int result = media.set_local_video_window(captureId, settings.localView);
+                int result = RVML_set_local_video_window(media, captureId, settings.localView);
                 RV_TRACE("RVML_set_local_video_window,ret=%d,deviceid=%d,m_localView=%d", result, captureId, 1);
             }
             if (auto capability = owner.GetCurrentCapability()) {
                 owner.applyBitRate(*codec, capability->width, capability->height);
                 logVideoCodec("HandleEnterVoipTalking,set", *codec);
-                media.start_capture(captureId, *capability);
+                RVML_start_capture(media, captureId, *capability);
             }
         }
     }
-    if (settings.remoteView) media.add_render(video, settings.remoteView, owner.frameSizeCallback());
-    int result = media.set_send_codec_video(video, *codec);
+    if (settings.remoteView) RVML_add_render(media, video, settings.remoteView, owner.frameSizeCallback());
+    int result = RVML_set_send_codec_video(media, video, *codec);
     RV_TRACE("RVML_set_send_codec_video,m_channelidVideo=%d,ret=%d", video, result);
-    media.set_receive_codec_video(video, *codec);
-    media.video_set_send_destination(video, m_RemoteVideoRtpIP.c_str(), m_RemoteVideoPort, m_RemoteVideoPort + 1);
-    media.video_start_receive(video);
-    media.video_start_send(video);
+    RVML_set_receive_codec_video(media, video, *codec);
+    RVML_video_set_send_destination(media, video, m_RemoteVideoRtpIP.c_str(), m_RemoteVideoPort, m_RemoteVideoPort + 1);
+    RVML_video_start_receive(media, video);
+    RVML_video_start_send(media, video);
     if (HaveVideoNack()) {
-        media.set_NACK_status_video(video, true);
-        media.set_RTCP_status_video(video, kVideoRtcpMode);
+        RVML_set_NACK_status_video(media, video, true);
+        RVML_set_RTCP_status_video(media, video, kVideoRtcpMode);
     }
     return true;
 }
@@ -232,17 +231,17 @@ void RVcallsession::StopTalkingMedia() {
     MediaLayer& media = owner.media();
     if (VideoTalks()) {
         const int video = m_channelidVideo;
-        media.video_stop_receive(video);
-        media.video_stop_send(video);
+        RVML_video_stop_receive(media, video);
+        RVML_video_stop_send(media, video);
         platform::MutexLock capture(owner.captureLock());
-        media.stop_render(video, m_captureDeviceId);
-        if (owner.GetCurrentCamera() && owner.GetCurrentCapability()) media.stop_capture(m_captureDeviceId);
+        RVML_stop_render(media, video, m_captureDeviceId);
+        if (owner.GetCurrentCamera() && owner.GetCurrentCapability()) RVML_stop_capture(media, m_captureDeviceId);
         // No capture in use from here on: camera selection leaves the call alone.
         m_captureDeviceId = -1;
     }
-    media.audio_stop_playout(m_channelidAudio);
-    media.audio_stop_send(m_channelidAudio);
-    media.audio_stop_receive(m_channelidAudio);
+    RVML_audio_stop_playout(media, m_channelidAudio);
+    RVML_audio_stop_send(media, m_channelidAudio);
+    RVML_audio_stop_receive(media, m_channelidAudio);
 }
 
 void RVcallsession::HandleExitVoipTalking(CallMsg& message) {
