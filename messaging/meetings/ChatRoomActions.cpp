@@ -2,6 +2,7 @@
 // creator's menu, its alerts and the room's notices.
 
 #include "messaging/meetings/ChatRoomViewController.h"
+#include "messaging/chat/ChatSupport.h"
 #include "messaging/meetings/MeetingToast.h"
 #include "messaging/meetings/RoomMemberViewController.h"
 #include "messaging/meetings/RoomSupport.h"
@@ -39,7 +40,9 @@ void ChatRoomViewController::createChatroomWithChatroomName(const std::string& n
                                                             bool autoClose, std::int64_t voiceMod, bool autoDelete,
                                                             bool autoJoin) {
     setStatus("连接中，请稍后....");
-    rooms::showWaiting(view());
+    auto manager = rooms::meetingManager();
+    if (!manager) return;
+    auto waiting = showWaiting();
     RVCreateMeetingParams params;
     params.meetingType = rooms::kVoiceRoom;
     params.meetingName = name;
@@ -50,29 +53,28 @@ void ChatRoomViewController::createChatroomWithChatroomName(const std::string& n
     params.autoClose = autoClose;
     params.autoDelete = autoDelete;
     params.autoJoin = autoJoin;
-    auto manager = rooms::meetingManager();
-    if (!manager) return;
     std::weak_ptr<ChatRoomViewController> weak = selfAs<ChatRoomViewController>();
-    manager->createMultMeetingByType(params, [weak](const RVError& error, const std::string& roomNo) {
+    manager->createMultMeetingByType(params, [weak, waiting](const RVError& error, const std::string& roomNo) {
+        waiting->hide();
         if (auto self = weak.lock()) self->entered(error, roomNo, roomNo, "创建语音群聊失败");
     });
 }
 
 void ChatRoomViewController::joinChatroomInRoom(const std::string& roomNo, const std::optional<std::string>& password) {
     setStatus("连接中，请稍后....");
-    rooms::showWaiting(view());
     auto manager = rooms::meetingManager();
     if (!manager) return;
+    auto waiting = showWaiting();
     std::weak_ptr<ChatRoomViewController> weak = selfAs<ChatRoomViewController>();
     manager->joinMeeting(roomNo, rooms::kVoiceRoom, password,
-                         [weak, roomNo](const RVError& error, const std::string& n) {
+                         [weak, roomNo, waiting](const RVError& error, const std::string& n) {
+                             waiting->hide();
                              if (auto self = weak.lock()) self->entered(error, n, roomNo, "加入群组失败");
                          });
 }
 
 void ChatRoomViewController::entered(const RVError& error, const std::string& n, const std::string& roomNo,
                                      const std::string& failureTitle) {
-    rooms::hideWaiting();
     if (error.succeeded() && !n.empty()) {
         setLeftButton(true);
         curChatroomId = roomNo;
@@ -91,14 +93,14 @@ void ChatRoomViewController::entered(const RVError& error, const std::string& n,
 void ChatRoomViewController::querymeetingmember() {
     auto manager = rooms::meetingManager();
     if (!manager) return;
-    rooms::showWaiting(view());
+    auto waiting = showWaiting();
     std::weak_ptr<ChatRoomViewController> weak = selfAs<ChatRoomViewController>();
     manager->queryMeetingMembersByMeetingType(
         rooms::kVoiceRoom, curChatroomId.value_or(""),
-        [weak](const RVError& error, const std::vector<RVMultiVoiceMeetingMember>& members) {
+        [weak, waiting](const RVError& error, const std::vector<RVMultiVoiceMeetingMember>& members) {
+            waiting->hide();
             auto self = weak.lock();
             if (!self) return;
-            rooms::hideWaiting();
             if (!error.succeeded()) return rooms::showFailure(self->view(), error);
             self->membersArray_ = members;
             const std::string user = rooms::signedInUser();
@@ -203,16 +205,16 @@ void ChatRoomViewController::dissolve() {
 void ChatRoomViewController::requestDissolve() {
     auto manager = rooms::meetingManager();
     if (!manager) return;
-    rooms::showWaiting(view());
+    auto waiting = showWaiting();
     std::weak_ptr<ChatRoomViewController> weak = selfAs<ChatRoomViewController>();
     manager->deleteMultMeetingByMeetingType(rooms::kVoiceRoom, curChatroomId.value_or(""),
-                                            [weak](const RVError& error, const std::string&) {
+                                            [weak, waiting](const RVError& error, const std::string&) {
+                                                waiting->hide();
                                                 if (auto self = weak.lock()) self->dissolveFinished(error);
                                             });
 }
 
 void ChatRoomViewController::dissolveFinished(const RVError& error) {
-    rooms::hideWaiting();
     switch (error.errorCode) {
     case 200: isCreatorExit_ = true; break;
     case kDissolvedAlready:

@@ -4,6 +4,7 @@
 #include "messaging/meetings/ChatRoomViewController.h"
 
 #include "messaging/MessagingNotifications.h"
+#include "messaging/chat/ChatSupport.h"
 #include "messaging/meetings/RoomSupport.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/UIScreen.h"
 
 #include <cstdio>
+#include <utility>
 
 using namespace platform;
 
@@ -265,8 +267,16 @@ void ChatRoomViewController::stopTimers() {
     timerNetworkStatistic_.invalidate();
 }
 
+std::shared_ptr<chat::ProgressHUD> ChatRoomViewController::showWaiting() {
+    std::erase_if(waiting_, [](const std::weak_ptr<chat::ProgressHUD>& shown) { return shown.expired(); });
+    auto waiting = rooms::showWaiting(view());
+    waiting_.push_back(waiting);
+    return waiting;
+}
+
 void ChatRoomViewController::backToView() {
-    rooms::hideWaiting();
+    for (const auto& shown : std::exchange(waiting_, {}))
+        if (auto waiting = shown.lock()) waiting->hide();
     NSNotificationCenter::defaultCenter().removeObserver(this);
     stopTimers();
     ClearView();

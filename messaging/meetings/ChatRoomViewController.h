@@ -27,6 +27,10 @@
 #include <string>
 #include <vector>
 
+namespace chat {
+class ProgressHUD;
+}
+
 class ChatRoomViewController : public platform::UIViewController, public platform::UIAlertViewDelegate {
 public:
     // Alert tags.
@@ -114,6 +118,9 @@ private:
     void invite(bool telephone, const std::string& member);
     void requestDissolve();
     void stopTimers();
+    // The waiting indicator of a request, over the view until its completion
+    // (or the way back) hides it.
+    std::shared_ptr<chat::ProgressHUD> showWaiting();
     std::uint32_t random();
 
     std::vector<RVMultiVoiceMeetingMember> membersArray_;
@@ -124,6 +131,7 @@ private:
     std::shared_ptr<platform::UIView> amplitudeView_;
     std::shared_ptr<platform::UIImageView> animBackview_;
     std::shared_ptr<platform::UIView> menuView_;
+    std::vector<std::weak_ptr<chat::ProgressHUD>> waiting_;
     platform::MainLoop::TimerHandle animationBoxTimer_;
     platform::MainLoop::TimerHandle timer_;
     platform::MainLoop::TimerHandle timerNetworkStatistic_;

@@ -1,6 +1,7 @@
 #include "messaging/meetings/RoomListViewController.h"
 
 #include "messaging/MessagingNotifications.h"
+#include "messaging/chat/ChatSupport.h"
 #include "messaging/meetings/ChatRoomViewController.h"
 #include "messaging/meetings/RoomNameViewController.h"
 #include "messaging/meetings/RoomSupport.h"
@@ -98,10 +99,12 @@ void RoomListViewController::viewWillAppear(bool) { getMultiVoiceMeetingRoomFrom
 void RoomListViewController::getMultiVoiceMeetingRoomFromService() {
     auto manager = rooms::meetingManager();
     if (!manager) return;
-    rooms::showWaiting(view());
+    auto waiting = rooms::showWaiting(view());
     std::weak_ptr<RoomListViewController> weak = selfAs<RoomListViewController>();
     manager->listAllMultMeetingsByMeetingType(
-        rooms::kVoiceRoom, "", [weak](const RVError& error, const std::vector<RVMultiVoiceMeetingRoom>& found) {
+        rooms::kVoiceRoom, "",
+        [weak, waiting](const RVError& error, const std::vector<RVMultiVoiceMeetingRoom>& found) {
+            waiting->hide();
             if (auto self = weak.lock()) self->listed(error, found, false);
         });
 }
@@ -118,7 +121,6 @@ void RoomListViewController::onReceiveChatroomMsg() {
 
 void RoomListViewController::listed(const RVError& error, const std::vector<RVMultiVoiceMeetingRoom>& found,
                                     bool quiet) {
-    if (!quiet) rooms::hideWaiting();
     if (!error.succeeded()) {
         if (!quiet) rooms::showFailure(view(), error);
         return;
@@ -212,13 +214,13 @@ void RoomListViewController::showActionSheet() {
 void RoomListViewController::dissolveSelected() {
     auto manager = rooms::meetingManager();
     if (!manager || !curSelectRoom_) return;
-    rooms::showWaiting(view());
+    auto waiting = rooms::showWaiting(view());
     std::weak_ptr<RoomListViewController> weak = selfAs<RoomListViewController>();
     manager->deleteMultMeetingByMeetingType(rooms::kVoiceRoom, curSelectRoom_->roomNo,
-                                            [weak](const RVError& error, const std::string&) {
+                                            [weak, waiting](const RVError& error, const std::string&) {
+                                                waiting->hide();
                                                 auto self = weak.lock();
                                                 if (!self) return;
-                                                rooms::hideWaiting();
                                                 if (!error.succeeded()) return rooms::showFailure(self->view(), error);
                                                 self->getMultiVoiceMeetingRoomFromService();
                                             });

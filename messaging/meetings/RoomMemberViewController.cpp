@@ -1,10 +1,13 @@
 #include "messaging/meetings/RoomMemberViewController.h"
 
+#include "messaging/chat/ChatSupport.h"
 #include "messaging/meetings/RoomSupport.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
+
+#include <utility>
 
 using namespace platform;
 
@@ -89,7 +92,7 @@ void RoomMemberViewController::kickOff(const UIButton& sender) {
     auto manager = rooms::meetingManager();
     if (!manager) return;
     curIndex_ = indexPath->row;
-    rooms::showWaiting(view());
+    waiting_ = rooms::showWaiting(view());
     std::weak_ptr<RoomMemberViewController> weak = selfAs<RoomMemberViewController>();
     manager->removeMemberFromMultMeetingByMeetingType(rooms::kVoiceRoom, curRoomNo_,
                                                       chatMemberArray_[static_cast<std::size_t>(curIndex_)].account,
@@ -100,16 +103,20 @@ void RoomMemberViewController::kickOff(const UIButton& sender) {
 
 void RoomMemberViewController::removed(const RVError& error) {
     if (!error.succeeded()) {
-        rooms::hideWaiting();
+        hideWaiting();
         rooms::showFailure(view(), error);
         return;
     }
-    if (curIndex_ < 0 || curIndex_ >= static_cast<int>(chatMemberArray_.size())) return rooms::hideWaiting();
+    if (curIndex_ < 0 || curIndex_ >= static_cast<int>(chatMemberArray_.size())) return hideWaiting();
     const RVMultiVoiceMeetingMember& member = chatMemberArray_[static_cast<std::size_t>(curIndex_)];
     if (member.role == kCreatorRole && member.account.account == rooms::signedInUser()) return dismissChatroom();
-    rooms::hideWaiting();
+    hideWaiting();
     chatMemberArray_.erase(chatMemberArray_.begin() + curIndex_);
     reloadTable();
+}
+
+void RoomMemberViewController::hideWaiting() {
+    if (waiting_) std::exchange(waiting_, nullptr)->hide();
 }
 
 void RoomMemberViewController::dismissChatroom() {
@@ -120,7 +127,7 @@ void RoomMemberViewController::dismissChatroom() {
                                             [weak](const RVError& error, const std::string&) {
                                                 auto self = weak.lock();
                                                 if (!self) return;
-                                                rooms::hideWaiting();
+                                                self->hideWaiting();
                                                 if (!error.succeeded()) return rooms::showFailure(self->view(), error);
                                                 auto navigation = self->navigationController();
                                                 if (!navigation) return;

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace chat {
+class ProgressHUD;
+}
+
 class RoomMemberViewController : public platform::UIViewController,
                                  public platform::UITableViewDataSource,
                                  public platform::UITableViewDelegate {
@@ -39,9 +43,13 @@ public:
 
 private:
     void removed(const RVError& error);
+    // The removal's waiting indicator, kept through the dissolve a removal of
+    // the creator leads to.
+    void hideWaiting();
 
     std::string curRoomNo_;
     std::vector<RVMultiVoiceMeetingMember> chatMemberArray_;
     int curIndex_ = -1;
     std::shared_ptr<platform::UITableView> memberTable_;
+    std::shared_ptr<chat::ProgressHUD> waiting_;
 };

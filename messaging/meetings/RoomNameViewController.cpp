@@ -1,5 +1,6 @@
 #include "messaging/meetings/RoomNameViewController.h"
 
+#include "messaging/chat/ChatSupport.h"
 #include "messaging/meetings/ChatRoomViewController.h"
 #include "messaging/meetings/RoomSupport.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -181,12 +182,12 @@ void RoomNameViewController::createCharRoom() {
     params.autoDelete = bAutoDelete_ != 0;
     params.voiceMod = iVoiceMod_;
     params.autoJoin = false;
-    rooms::showWaiting(view());
+    auto waiting = rooms::showWaiting(view());
     std::weak_ptr<RoomNameViewController> weak = selfAs<RoomNameViewController>();
-    manager->createMultMeetingByType(params, [weak](const RVError& error, const std::string&) {
+    manager->createMultMeetingByType(params, [weak, waiting](const RVError& error, const std::string&) {
+        waiting->hide();
         auto self = weak.lock();
         if (!self) return;
-        rooms::hideWaiting();
         if (error.succeeded()) return self->returnClicked();
         rooms::showToast(self->view(), "创建会议失败");
     });

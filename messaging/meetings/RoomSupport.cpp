@@ -1,6 +1,5 @@
 #include "messaging/meetings/RoomSupport.h"
 
-#include "app/ui/LoadingView.h"
 #include "clientlib/RVDevice.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/chat/ChatSupport.h"
@@ -37,9 +36,9 @@ void showFailure(const std::shared_ptr<UIView>& view, const RVError& error) {
     showToast(view, meetings::errorText(error));
 }
 
-void showWaiting(const std::shared_ptr<UIView>& view) { LoadingView::shareInstance()->showInView(view, "请稍后..."); }
-
-void hideWaiting() { LoadingView::shareInstance()->hideView(); }
+std::shared_ptr<chat::ProgressHUD> showWaiting(const std::shared_ptr<UIView>& view) {
+    return chat::ProgressHUD::show(view, "请稍后...");
+}
 
 bool acceptsEdit(const UITextField& field, NSRange range, const std::string& replacement, std::size_t otherLimit) {
     if (range.length == 1) return true;

@@ -12,6 +12,10 @@
 #include <memory>
 #include <string>
 
+namespace chat {
+class ProgressHUD;
+}
+
 namespace rooms {
 
 // The voice meeting room's meeting type.
@@ -28,9 +32,9 @@ std::shared_ptr<RVVoIPManager> callManager();
 // request's shows its code (and description).
 void showToast(const std::shared_ptr<platform::UIView>& view, const std::string& text);
 void showFailure(const std::shared_ptr<platform::UIView>& view, const RVError& error);
-// The waiting indicator "请稍后..." over the view, and its end.
-void showWaiting(const std::shared_ptr<platform::UIView>& view);
-void hideWaiting();
+// The waiting indicator "请稍后..." over the view, until the request's
+// completion hides it.
+std::shared_ptr<chat::ProgressHUD> showWaiting(const std::shared_ptr<platform::UIView>& view);
 
 // The length rule of the room fields: an edit replacing exactly one
 // character is taken; otherwise the text after the edit may hold at most 8

@@ -8,7 +8,6 @@
 // leaving ends the meeting call (the room's end aside).
 
 #include "app/screens/NavigationRegistry.h"
-#include "app/ui/LoadingView.h"
 #include "messaging/AddressBookManager.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/MessagingNotifications.h"
@@ -36,7 +35,6 @@ class RoomScreensTest : public MeetingScreenTest {
 protected:
     void SetUp() override {
         MeetingScreenTest::SetUp();
-        LoadingView::resetShareInstance();
         NavigationRegistry::shared().clear();
         registerRoomScreens(NavigationRegistry::shared());
         home = std::make_shared<UIViewController>();
@@ -46,7 +44,6 @@ protected:
     void TearDown() override {
         NSNotificationCenter::defaultCenter().removeObserver(this);
         NavigationRegistry::shared().clear();
-        LoadingView::resetShareInstance();
         MeetingScreenTest::TearDown();
     }
 
@@ -59,9 +56,15 @@ protected:
         settle();
         return list;
     }
-    // Runs the main loop until no request waits and the loading overlay is gone.
+    // Whether a waiting indicator shows: its "请稍后..." stands alone (the
+    // status line's "连接中，请稍后...." is another text).
+    bool waiting() const {
+        const auto items = driver.items();
+        return std::any_of(items.begin(), items.end(), [](const ScreenItem& item) { return item.text == "请稍后..."; });
+    }
+    // Runs the main loop until no request waits and no waiting indicator shows.
     void settle() {
-        waitUntil([] { return !LoadingView::shareInstance()->isShowing(); });
+        waitUntil([this] { return !waiting(); });
         waitUntil([] { return false; }, 0.1);
         driver.settle();
     }
@@ -783,8 +786,9 @@ TEST_F(RoomScreensTest, TheScreensLieBelowTheBarAndTheMicrophoneAboveTheBottomEd
     EXPECT_TRUE(reachable(driver.findTappable("踢出")));
 }
 
-// The room answers late here: a join left, or told of the room's
-// dissolution, before the answer shows no failure.
+// The room answers late here: the join's indicator stays until the way
+// back, and a join left, or told of the room's dissolution, before the
+// answer shows no failure.
 TEST_F(RoomScreensTest, AJoinEndedBeforeTheRoomAnswersIsNoFailure) {
     restartService([](sandbox::im::ImOptions& options) { options.limits.callAnswerDelayMs = 60000; });
     struct Case {
@@ -824,8 +828,14 @@ TEST_F(RoomScreensTest, AJoinEndedBeforeTheRoomAnswersIsNoFailure) {
             driver.settle();
             return driver.isShowing("连接中，请稍后....");
         })) << driver.screenText();
+        // The join waits under its indicator for as long as the answer takes.
+        EXPECT_TRUE(waiting()) << driver.screenText();
+        driver.wait(11);
+        EXPECT_TRUE(waiting()) << "the indicator has no time-out of its own";
+        EXPECT_FALSE(driver.isShowing("请求超时"));
         c.end(roomNo);
         settle();
+        EXPECT_FALSE(waiting()) << "the way back takes the indicator away";
         EXPECT_TRUE(leftTheRoom());
         EXPECT_FALSE(driver.isShowing("加入群组失败")) << driver.screenText();
         EXPECT_TRUE(waitUntil([&] { return liveCalls() == 0; })) << "the meeting call is released";
