@@ -2,13 +2,13 @@
 
 #include "app/screens/IMDeviceForUser.h"
 #include "app/screens/NavigationRegistry.h"
-#include "app/ui/LoadingView.h"
 #include "app/ui/util/StringUtils.h"
 #include "clientlib/RVDevice.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/DeviceDelegateHelper.h"
 #include "messaging/MessagingNotifications.h"
+#include "messaging/chat/ChatSupport.h"
 #include "messaging/console/ConsoleText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSDate.h"
@@ -119,7 +119,7 @@ void LoginViewController::nextBtnClicked() {
     info.appToken = global.appToken();
     info.authType = 1;
     info.mode = 1;
-    LoadingView::shareInstance()->showInView(view(), "正在登录...");
+    auto progress = chat::ProgressHUD::show(view(), "正在登录...");
     global.setUserPassword(*info.userPassword);
     DeviceDBHelper::sharedInstance().openDataBasePath(account);
 
@@ -137,9 +137,9 @@ void LoginViewController::nextBtnClicked() {
             if (state && state->errorCode != rvfacade::kConnecting) *answered = true;
         });
     std::weak_ptr<LoginViewController> weak = selfAs<LoginViewController>();
-    device->login(info, [weak, account, answered, heard](const RVError& error) {
+    device->login(info, [weak, account, answered, heard, progress](const RVError& error) {
         NSNotificationCenter::defaultCenter().removeObserver(heard);
-        LoadingView::shareInstance()->hideView();
+        progress->hide();
         if (error.errorCode != 200) {
             Log::info("the console login of " + account + " failed: " + std::to_string(error.errorCode));
             if (!*answered) keepSignedInAccount();

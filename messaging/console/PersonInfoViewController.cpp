@@ -1,11 +1,10 @@
 #include "messaging/console/PersonInfoViewController.h"
 
 #include "app/screens/IMDeviceForUser.h"
-#include "app/ui/LoadingView.h"
 #include "clientlib/RVDevice.h"
 #include "messaging/DemoGlobalClass.h"
+#include "messaging/chat/ChatSupport.h"
 #include "messaging/console/ConsoleText.h"
-#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/ui/UIAlertView.h"
@@ -26,6 +25,7 @@ namespace {
 
 constexpr double kPickerDuration = 0.25;
 constexpr double kMessageSeconds = 2;
+constexpr const char* kSavingText = "请稍等...";
 
 std::shared_ptr<UILabel> smallLabel(CGRect frame, const std::string& text, double size = 14) {
     auto label = std::make_shared<UILabel>(frame);
@@ -195,17 +195,24 @@ void PersonInfoViewController::saveBtnClicked() {
     const std::string birth = birthField_->text().empty() ? global.birth() : birthField_->text();
     auto device = imDeviceForUser();
     if (!device) return;
-    auto loading = LoadingView::shareInstance();
-    loading->showInView(view(), "请稍等...");
+    auto progress = chat::ProgressHUD::show(view(), kSavingText);
     RVPersonInfo info;
     info.nickName = nickNameField_->text();
     info.sex = sex_;
     info.birth = birth;
     info.sign = signField_->text();
     std::weak_ptr<PersonInfoViewController> weak = selfAs<PersonInfoViewController>();
-    device->setPersonInfo(info, [weak, info](const RVError& error, const RVPersonInfo& answer) {
-        auto loading = LoadingView::shareInstance();
+    device->setPersonInfo(info, [weak, info, progress](const RVError& error, const RVPersonInfo& answer) {
+        // The box turns text only for 2 seconds: a refusal's code, else its
+        // own text over the screen that leaves.
+        progress->hide();
         auto self = weak.lock();
+        if (self) {
+            const bool saved = error.errorCode == 200;
+            chat::showTextHUD(self->view(),
+                              saved ? kSavingText : console::errorText(error.errorCode, error.errorDescription),
+                              kMessageSeconds);
+        }
         if (error.errorCode == 200) {
             DemoGlobalClass& global = DemoGlobalClass::sharedInstance();
             global.setNickName(info.nickName);
@@ -217,9 +224,6 @@ void PersonInfoViewController::saveBtnClicked() {
             if (self) {
                 if (auto navigation = self->navigationController()) navigation->popViewControllerAnimated(true);
             }
-        } else {
-            loading->showTitle(console::errorText(error.errorCode, error.errorDescription));
         }
-        MainLoop::shared().postAfter(kMessageSeconds, [] { LoadingView::shareInstance()->hideView(); });
     });
 }

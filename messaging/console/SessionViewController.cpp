@@ -1,19 +1,15 @@
 #include "messaging/console/SessionViewController.h"
 
-#include "app/screens/IMDeviceForUser.h"
 #include "app/screens/NavigationRegistry.h"
-#include "app/ui/LoadingView.h"
 #include "app/ui/util/StringUtils.h"
-#include "clientlib/RVDevice.h"
-#include "clientlib/RVMessageManagerImplement.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/IMMsgDBAccess.h"
 #include "messaging/MessagingNotifications.h"
 #include "messaging/chat/ChatViewController.h"
-#include "messaging/console/ConsoleText.h"
 #include "messaging/demo/MainViewController.h"
 #include "messaging/home/ConnectionHeader.h"
+#include "messaging/home/DeskConsultation.h"
 #include "messaging/home/SessionDeletion.h"
 #include "messaging/home/SessionViewCell.h"
 #include "platform/foundation/MainLoop.h"
@@ -170,23 +166,17 @@ void SessionViewController::didSelectRowAtIndexPath(UITableView& tableView, NSIn
 }
 
 void SessionViewController::openDesk() {
-    auto device = imDeviceForUser();
-    auto manager = device ? device->messageManager() : nullptr;
-    if (!manager) return;
-    const std::string account = DemoGlobalClass::customerServiceAccount();
-    LoadingView::shareInstance()->showInView(view(), "请稍等...");
     std::weak_ptr<SessionViewController> weak = selfAs<SessionViewController>();
-    manager->startConsultationWithAgent(account, [weak, account](const RVError& error, const std::string&) {
-        LoadingView::shareInstance()->hideView();
-        auto screen = weak.lock();
-        auto home = screen ? screen->mainView() : nullptr;
-        if (!home) return;
-        if (error.errorCode == 200) {
-            home->pushViewController(ChatViewController::initWithSessionId(account), true);
-        } else {
-            home->showToast(console::errorText(error.errorCode, error.errorDescription));
-        }
-    });
+    desk::startConsultation(
+        *this,
+        [weak](const std::shared_ptr<UIViewController>& chat) {
+            auto screen = weak.lock();
+            if (auto home = screen ? screen->mainView() : nullptr) home->pushViewController(chat, true);
+        },
+        [weak](const std::string& text) {
+            auto screen = weak.lock();
+            if (auto home = screen ? screen->mainView() : nullptr) home->showToast(text);
+        });
 }
 
 void SessionViewController::cellLongPress(UIGestureRecognizer& recognizer) {

@@ -1,11 +1,11 @@
 #include "messaging/console/SettingViewController.h"
 
 #include "app/screens/NavigationRegistry.h"
-#include "app/ui/LoadingView.h"
 #include "clientlib/RVDevice.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
 #include "messaging/DeviceDelegateHelper.h"
+#include "messaging/chat/ChatSupport.h"
 #include "messaging/console/PersonInfoViewController.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/UIApplication.h"
@@ -209,10 +209,10 @@ void SettingViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, in
 // Whatever the service answers, the console forgets the account and goes
 // back to its login, the only screen of the stack.
 void SettingViewController::logout() {
-    LoadingView::shareInstance()->showInView(view(), "正在注销...");
+    auto progress = chat::ProgressHUD::show(view(), "正在注销...");
     auto self = selfAs<SettingViewController>();
-    auto loggedOut = [self](const RVError&) {
-        LoadingView::shareInstance()->hideView();
+    auto loggedOut = [self, progress](const RVError&) {
+        progress->hide();
         DemoGlobalClass::sharedInstance().setUserName(std::nullopt);
         DeviceDelegateHelper::sharedInstance()->setConsoleAccount(std::nullopt);
         DeviceDBHelper::sharedInstance().close();

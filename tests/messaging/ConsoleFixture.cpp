@@ -1,7 +1,6 @@
 #include "tests/messaging/ConsoleFixture.h"
 
 #include "app/screens/NavigationRegistry.h"
-#include "app/ui/LoadingView.h"
 #include "messaging/AddressBookManager.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/DeviceDBHelper.h"
@@ -88,7 +87,8 @@ void ConsoleTest::logIn(const std::string& account, const std::string& password)
     driver.clearText(passwordField);
     driver.typeText(passwordField, password);
     driver.tap("登录");
-    ASSERT_TRUE(settleUntil([] { return !LoadingView::shareInstance()->isShowing(); }));
+    loginIndicatorShown = driver.isShowing("正在登录...");
+    ASSERT_TRUE(settleUntil([this] { return !driver.isShowing("正在登录..."); }));
 }
 
 void ConsoleTest::logInToHome(const std::string& account) {

@@ -34,7 +34,8 @@ protected:
     // Lets the screens settle on the real clock until the condition holds.
     bool settleUntil(const std::function<bool()>& condition, double seconds = 10);
     // Types the account and password on the login screen and taps "登录";
-    // waits until the login indicator is gone.
+    // waits until the login indicator is gone (loginIndicatorShown: whether
+    // it came).
     void logIn(const std::string& account, const std::string& password = "");
     // Logs the account in and waits for the console home.
     void logInToHome(const std::string& account);
@@ -55,4 +56,5 @@ protected:
     platform::ScreenDriver driver;
     std::shared_ptr<platform::UIWindow> window;
     std::shared_ptr<platform::UINavigationController> navigation;
+    bool loginIndicatorShown = false;
 };

@@ -6,7 +6,6 @@
 
 #include "app/screens/IMDeviceForUser.h"
 #include "app/screens/NavigationRegistry.h"
-#include "app/ui/LoadingView.h"
 #include "clientlib/RVGroup.h"
 #include "messaging/AddressBookManager.h"
 #include "messaging/DemoGlobalClass.h"
@@ -72,11 +71,12 @@ TEST_F(ConsoleTest, RefusedLoginsLeaveTheUserAndStayOnTheLogin) {
         const char* typed;
         bool alert;                         // "账号为空", nothing started
         std::optional<std::string> stored;  // "lasttimeuser" afterwards
+        bool waited;                        // "正在登录..." until the answer
     };
     const Case cases[] = {
-        {"   \n", true, std::nullopt},
-        {" g920001", false, "g920001"},  // the facade refuses 170012
-        {"899999", false, "899999"},     // the service knows no such account
+        {"   \n", true, std::nullopt, false},
+        {" g920001", false, "g920001", false},  // the facade refuses 170012 on the tap's turn
+        {"899999", false, "899999", true},      // the service knows no such account
     };
     // No account is signed in: the store opened for the login stays open.
     std::optional<std::string> openedStore;
@@ -93,7 +93,8 @@ TEST_F(ConsoleTest, RefusedLoginsLeaveTheUserAndStayOnTheLogin) {
         EXPECT_EQ(lastUser(), c.stored);
         EXPECT_FALSE(DemoGlobalClass::sharedInstance().userName());
         EXPECT_TRUE(top<LoginViewController>());
-        EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+        EXPECT_EQ(loginIndicatorShown, c.waited);
+        EXPECT_FALSE(driver.isShowing("正在登录...")) << "the completion hides it";
         if (!c.alert) openedStore = c.stored;
         EXPECT_EQ(DeviceDBHelper::sharedInstance().account(), openedStore);
     }
@@ -552,7 +553,7 @@ TEST_F(ConsoleSettingsTest, TheLogoutForgetsTheUserAndGoesBackToTheLogin) {
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     EXPECT_FALSE(DemoGlobalClass::sharedInstance().userName());
     EXPECT_FALSE(DeviceDBHelper::sharedInstance().account());
-    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    EXPECT_FALSE(driver.isShowing("正在注销..."));
     EXPECT_TRUE(driver.isShowing(kMember)) << "the last account is offered again";
 }
 
@@ -605,7 +606,28 @@ TEST_F(ConsoleTest, AProfileToEnterIsAskedForAndSavedBeforeTheScreenLeaves) {
     EXPECT_EQ(global.birth(), "1990-05-06") << "an empty birthday field sends the stored one";
     EXPECT_EQ(global.dataVersion(), 1u);
     EXPECT_FALSE(global.isNeedSetData());
-    ASSERT_TRUE(settleUntil([] { return !LoadingView::shareInstance()->isShowing(); }, 5));
+    EXPECT_FALSE(driver.isShowing("请稍等...")) << "the box went with the screen";
+}
+
+// The account is logged out under the screen: the core refuses the save.
+TEST_F(ConsoleTest, ARefusedSaveShowsItsCodeForTwoSecondsAndTheScreenStays) {
+    logIn(kMemberWithoutProfile);
+    ASSERT_TRUE(settleUntil([this] { return top<PersonInfoViewController>() != nullptr; })) << driver.screenText();
+    auto profile = top<PersonInfoViewController>();
+    std::optional<RVError> loggedOut;
+    device->logout([&loggedOut](const RVError& error) { loggedOut = error; });
+    ASSERT_TRUE(settleUntil([&loggedOut] { return loggedOut.has_value(); }));
+    driver.typeText(profile->nickNameField(), "小陈");
+    driver.tap("女");
+    driver.tap("保存");
+    ASSERT_TRUE(settleUntil([this] { return driver.isShowing("errorCode:"); })) << driver.screenText();
+    EXPECT_FALSE(driver.isShowing("请稍等...")) << "the box holds the code alone";
+    EXPECT_EQ(top<PersonInfoViewController>(), profile);
+    EXPECT_EQ(profile->nickNameField()->text(), "小陈");
+    EXPECT_TRUE(DemoGlobalClass::sharedInstance().isNeedSetData());
+    EXPECT_EQ(DemoGlobalClass::sharedInstance().dataVersion(), 0u);
+    EXPECT_TRUE(settleUntil([this] { return !driver.isShowing("errorCode:"); }, 5)) << "gone after 2 seconds";
+    EXPECT_EQ(top<PersonInfoViewController>(), profile);
 }
 
 TEST_F(ConsoleTest, TheBirthdayPickerShowsTodayAtOnce) {
