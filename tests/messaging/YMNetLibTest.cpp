@@ -1,10 +1,12 @@
 // The messaging REST client over HTTPS to the fixture server: how GET and
-// POST requests are composed, "<null>" in replies, the no-network alert
+// POST requests are composed, the loading overlay hidden, "<null>" in
+// replies, the no-network alert
 // (never for a picture that failed elsewhere),
 // failures, and the one delegate.
 
 #include "messaging/YMNetLib.h"
 #include "app/ui/ImageViewLoading.h"
+#include "app/ui/LoadingView.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/ui/UIAlertView.h"
 #include "tests/core/EngineTestSupport.h"
@@ -123,6 +125,17 @@ TEST_F(YMNetLibTest, EveryNullMarkerIsTakenOutOfTheReplyTextBeforeItIsRead) {
     ASSERT_EQ(delegate->replies.size(), 2u);
     EXPECT_NE(delegate->replies[1].kind(), JsonValue::Kind::Object);
     EXPECT_EQ(YMNetDataUtil::getSuccessState(delegate->replies[1]), 0);
+}
+
+// A request begins by hiding the application's loading overlay.
+TEST_F(YMNetLibTest, ARequestHidesTheLoadingOverlay) {
+    server().route("GET", apiPath("/friends/patients"), {200, R"({"success":1,"patientList":[]})"});
+    LoadingView::shareInstance()->showInView(window, "加载中");
+    ASSERT_TRUE(LoadingView::shareInstance()->isShowing());
+    net().connectWithAction("friends/patients?", "GET", "branchStoreId=12&currentPage=0&size=0", {}, delegate);
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    settleAfterAnswers(1);
+    EXPECT_EQ(delegate->replies.size(), 1u);
 }
 
 TEST_F(YMNetLibTest, WithoutNetworkTheAlertShowsAndTheRequestGoes) {
