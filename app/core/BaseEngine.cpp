@@ -114,13 +114,12 @@ void BaseEngine::sendRequest(const EngineRequest& request, Accepted accepted, Fa
     platform::HTTPRequest http = getOperation(request.path, inQuery ? request.parameters : platform::QueryItems{},
                                               inQuery ? platform::QueryItems{} : request.parameters, request.method);
     if (request.method == platform::HTTPMethod::GET) {
-        // The engines' unfinished GETs whose address holds the path as asked
-        // (its own query, without the common parameters): a reload, or a
-        // longer path that begins with it. Writes are never cancelled.
+        // The engines' unfinished requests, of any method, whose address
+        // holds the path as asked (its own query, without the common
+        // parameters): a reload, or a longer path that begins with it.
         const std::string asked = platform::URLQuery::appendToURL(encodePath(request.path), request.parameters);
         platform::HTTPClient::shared().cancelOperations([&asked](const platform::HTTPOperation& operation) {
-            return operation.request().method == platform::HTTPMethod::GET &&
-                   operation.request().url.find(asked) != std::string::npos && isEngineOperation(operation);
+            return operation.request().url.find(asked) != std::string::npos && isEngineOperation(operation);
         });
     }
     std::weak_ptr<const BaseEngine> weakSelf = weak_from_this();

@@ -12,11 +12,11 @@
 // ("/users/loginInfo"); parameters travel as items and are percent-encoded one
 // by one, so a value holding "&", "=" or "+" stays one value. Engines are used
 // on the main thread (checked); every handler runs there. A GET cancels the
-// engines' unfinished GETs whose address holds its path and query (the same
-// request, or one for a longer path that begins with it; the requests of the
-// HTTP client's other users are not the engines'); writes are never
-// cancelled. A reply whose status is neither 2xx nor 400 to 599 reaches
-// nobody.
+// engines' unfinished requests of any method whose address holds its path
+// and query (the same request, or one for a longer path that begins with it;
+// the requests of the HTTP client's other users are not the engines'); a
+// cancelled request calls neither handler. A reply whose status is neither
+// 2xx nor 400 to 599 reaches nobody.
 
 #include "app/core/EngineFeedback.h"
 #include "app/core/ReplyFailure.h"

@@ -309,7 +309,7 @@ TEST_F(BaseEngineTest, CachedReplyPassesTheFilterOnlyWhileUnreachable) {
     ASSERT_TRUE(waitFor([&] { return recorder->bigVLists.size() == 4; }));
 }
 
-TEST_F(BaseEngineTest, AGetCancelsTheEnginesGetsItsPathAndQueryStandInButNeverAPendingDelete) {
+TEST_F(BaseEngineTest, AGetCancelsTheEnginesRequestsOfAnyMethodItsPathAndQueryStandIn) {
     auto engine = std::make_shared<BaseEngine>(BaseEngine::HOST_NAME());
     engine->setUsesResponseCache(false);
     server().route("DELETE", apiPath("/members/tags"), json(R"({"success":true})").heldUntilReleased());
@@ -319,24 +319,27 @@ TEST_F(BaseEngineTest, AGetCancelsTheEnginesGetsItsPathAndQueryStandInButNeverAP
         engine->sendRequest({.method = method, .path = "/members/tags", .parameters = {{"tagId", tag}}},
                             [&delivered, name](const JsonValue&) { delivered.push_back(name); }, {});
     };
-    // The pending DELETE has the very URL of the repeated GET: only the method keeps it.
-    send(platform::HTTPMethod::DELETE, "7", "delete");
+    // A pending DELETE of tag 8 and of tag 7.
+    send(platform::HTTPMethod::DELETE, "8", "delete tag 8");
+    send(platform::HTTPMethod::DELETE, "7", "delete tag 7");
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 2; }));
+    // Each GET cancels the DELETE of its own tag.
     send(platform::HTTPMethod::GET, "7", "get tag 7, first");
     send(platform::HTTPMethod::GET, "8", "get tag 8");
     send(platform::HTTPMethod::GET, "70", "get tag 70");
-    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 5; }));
     // Its address holds "tagId=7" of the first and of tag 70, not tag 8's.
     send(platform::HTTPMethod::GET, "7", "get tag 7, again");
-    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 5; }));
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 6; }));
     // A longer one leaves the shorter one alone.
     send(platform::HTTPMethod::GET, "71", "get tag 71");
-    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 6; }));
+    ASSERT_TRUE(waitFor([&] { return server().heldCount() == 7; }));
 
     server().releaseHeld();
-    ASSERT_TRUE(waitFor([&] { return delivered.size() == 4; }));
-    settleAfterAnswers(6);
-    EXPECT_THAT(delivered, testing::UnorderedElementsAre("delete", "get tag 8", "get tag 7, again", "get tag 71"));
-    EXPECT_EQ(server().requestsTo(apiPath("/members/tags")).size(), 6u);
+    ASSERT_TRUE(waitFor([&] { return delivered.size() == 3; }));
+    settleAfterAnswers(7);
+    EXPECT_THAT(delivered, testing::UnorderedElementsAre("get tag 8", "get tag 7, again", "get tag 71"));
+    EXPECT_EQ(server().requestsTo(apiPath("/members/tags")).size(), 7u);
 
     // Another user of the HTTP client (the messaging side's own client) asks
     // for the same address: an engine's GET leaves its request alone.
