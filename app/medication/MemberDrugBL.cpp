@@ -2,18 +2,29 @@
 
 namespace medication {
 
-void MemberDrugBL::listMemberDrugModel() { MemberDrugEngine::sharedInstance()->listMemberDrugModel(weak_from_this()); }
+namespace {
+
+// The shared engine, with this business logic as its delegate from now on.
+const std::shared_ptr<MemberDrugEngine>& engineFor(const std::weak_ptr<MemberDrugBL>& asker) {
+    const auto& engine = MemberDrugEngine::sharedInstance();
+    engine->setDelegate(asker);
+    return engine;
+}
+
+}  // namespace
+
+void MemberDrugBL::listMemberDrugModel() { engineFor(weak_from_this())->listMemberDrugModel(); }
 
 void MemberDrugBL::saveMemberDrugModel(const MemberDrugModel& record) {
-    MemberDrugEngine::sharedInstance()->saveMemberDrugModel(record, weak_from_this());
+    engineFor(weak_from_this())->saveMemberDrugModel(record);
 }
 
 void MemberDrugBL::updateMemberDrugModel(const MemberDrugModel& record) {
-    MemberDrugEngine::sharedInstance()->updateMemberDrugModel(record, weak_from_this());
+    engineFor(weak_from_this())->updateMemberDrugModel(record);
 }
 
 void MemberDrugBL::deleteMemberDrugModel(const std::string& patientDrugId) {
-    MemberDrugEngine::sharedInstance()->deleteMemberDrugModel(patientDrugId, weak_from_this());
+    engineFor(weak_from_this())->deleteMemberDrugModel(patientDrugId);
 }
 
 void MemberDrugBL::listMemberDrugModelFinished(const ModelList<MemberDrugModel>& list) {

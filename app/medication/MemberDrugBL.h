@@ -1,6 +1,8 @@
 #pragma once
 // The business logic of the medication list and editor: the four requests of
-// the member's medication list, each reply handed to this object's delegate
+// the member's medication list. It makes itself the shared engine's delegate
+// before each request, so a reply reaches the business logic that asked
+// last, whichever screen owns it; it hands the reply to its own delegate
 // (held weakly), whose callbacks are all optional. Each screen owns its own.
 
 #include "app/core/BaseBL.h"

@@ -14,34 +14,33 @@ const std::shared_ptr<MemberDrugEngine>& MemberDrugEngine::sharedInstance() {
     return instance;
 }
 
-void MemberDrugEngine::listMemberDrugModel(Requester requester) {
-    sendTo({.path = kPath,
-            .parameters = {{"patientId", MemberInfo::sharedMemberInfo().memberCurrentPatientId().value_or("")},
-                           {"isDesc", "true"}}},
-           std::move(requester), [](MemberDrugEngineDelegate& delegate, const JsonValue& reply) {
-               delegate.listMemberDrugModelFinished(ResponseParser::parseMemberDrugList(reply));
-           });
+void MemberDrugEngine::listMemberDrugModel() {
+    send({.path = kPath,
+          .parameters = {{"patientId", MemberInfo::sharedMemberInfo().memberCurrentPatientId().value_or("")},
+                         {"isDesc", "true"}}},
+         ResponseParser::parseMemberDrugList, &MemberDrugEngineDelegate::listMemberDrugModelFinished);
 }
 
-void MemberDrugEngine::saveMemberDrugModel(const MemberDrugModel& record, Requester requester) {
-    sendTo({.method = platform::HTTPMethod::POST, .path = kPath, .parameters = record.toDictionary()},
-           std::move(requester), [](MemberDrugEngineDelegate& delegate, const JsonValue& reply) {
-               delegate.saveMemberDrugModelFinished(reply["patientDrugId"].stringValue());
-           });
+void MemberDrugEngine::saveMemberDrugModel(const MemberDrugModel& record) {
+    send({.method = platform::HTTPMethod::POST, .path = kPath, .parameters = record.toDictionary()},
+         [](const JsonValue& reply) { return reply["patientDrugId"].stringValue(); },
+         &MemberDrugEngineDelegate::saveMemberDrugModelFinished);
 }
 
-void MemberDrugEngine::updateMemberDrugModel(const MemberDrugModel& record, Requester requester) {
-    sendTo({.method = platform::HTTPMethod::PUT, .path = kPath, .parameters = record.toDictionary()},
-           std::move(requester), [](MemberDrugEngineDelegate& delegate, const JsonValue& reply) {
-               delegate.updateMemberDrugModelFinished(*ResponseParser::parsePublicResponseParams(reply));
-           });
+void MemberDrugEngine::updateMemberDrugModel(const MemberDrugModel& record) {
+    send({.method = platform::HTTPMethod::PUT, .path = kPath, .parameters = record.toDictionary()},
+         ResponseParser::parsePublicResponseParams,
+         [](MemberDrugEngineDelegate& delegate, const std::shared_ptr<PublicResponseParams>& reply) {
+             delegate.updateMemberDrugModelFinished(*reply);
+         });
 }
 
-void MemberDrugEngine::deleteMemberDrugModel(const std::string& patientDrugId, Requester requester) {
-    sendTo({.method = platform::HTTPMethod::DELETE, .path = kPath, .parameters = {{"patientDrugId", patientDrugId}}},
-           std::move(requester), [](MemberDrugEngineDelegate& delegate, const JsonValue& reply) {
-               delegate.deleteMemberDrugModelFinished(*ResponseParser::parsePublicResponseParams(reply));
-           });
+void MemberDrugEngine::deleteMemberDrugModel(const std::string& patientDrugId) {
+    send({.method = platform::HTTPMethod::DELETE, .path = kPath, .parameters = {{"patientDrugId", patientDrugId}}},
+         ResponseParser::parsePublicResponseParams,
+         [](MemberDrugEngineDelegate& delegate, const std::shared_ptr<PublicResponseParams>& reply) {
+             delegate.deleteMemberDrugModelFinished(*reply);
+         });
 }
 
 }  // namespace medication

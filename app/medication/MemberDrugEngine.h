@@ -4,9 +4,11 @@
 //   POST   /drugs/patientDrugs                          a new entry; answers "patientDrugId"
 //   PUT    /drugs/patientDrugs                          a changed entry
 //   DELETE /drugs/patientDrugs?patientDrugId=           an entry
-// Each reply goes to the business logic that sent the request.
+// The business logic sets itself as the delegate (held weakly) before each
+// request; a reply goes to the delegate of the moment it arrives, the one
+// that asked last, whichever request that was.
 
-#include "app/core/BaseEngine.h"
+#include "app/core/DelegatingEngine.h"
 #include "app/core/PublicResponseParams.h"
 #include "app/core/RequestFailureDelegate.h"
 #include "app/core/models/MedicationModels.h"
@@ -25,18 +27,17 @@ public:
     virtual void deleteMemberDrugModelFinished(const PublicResponseParams& reply) = 0;
 };
 
-class MemberDrugEngine : public BaseEngine {
+class MemberDrugEngine : public DelegatingEngine<MemberDrugEngineDelegate> {
 public:
-    using BaseEngine::BaseEngine;
-    using Requester = std::weak_ptr<MemberDrugEngineDelegate>;
+    using DelegatingEngine::DelegatingEngine;
 
     static const std::shared_ptr<MemberDrugEngine>& sharedInstance();
 
-    void listMemberDrugModel(Requester requester);
+    void listMemberDrugModel();
     // The body is the record's toDictionary() at the time of the call.
-    void saveMemberDrugModel(const MemberDrugModel& record, Requester requester);
-    void updateMemberDrugModel(const MemberDrugModel& record, Requester requester);
-    void deleteMemberDrugModel(const std::string& patientDrugId, Requester requester);
+    void saveMemberDrugModel(const MemberDrugModel& record);
+    void updateMemberDrugModel(const MemberDrugModel& record);
+    void deleteMemberDrugModel(const std::string& patientDrugId);
 };
 
 }  // namespace medication

@@ -333,17 +333,20 @@ TEST_F(MedicationScreensTest, AnUpToDateLibraryShowsTheStoredOne) {
     EXPECT_EQ(again->dictData->at("A").front()->drugName, "阿莫西林胶囊");
 }
 
-TEST_F(MedicationScreensTest, EachReplyReachesTheBusinessLogicThatAsked) {
+// The shared engine has one delegate, the business logic that asked last:
+// the replies of both requests reach it, and none the screen that asked first.
+TEST_F(MedicationScreensTest, EveryReplyReachesTheBusinessLogicThatAskedLast) {
     auto first = openList();
     auto second = NavigationRegistry::shared().makeAs<MemberDrugListVC>(screenkey::kMemberDrugList);
     second->view();
+    const auto entry = first->memberDrugList.at(0);
     first->memberDrugList.clear();
+    second->memberDrugList.clear();
     first->memberDrugBL->listMemberDrugModel();
-    platform::NSUserDefaults::standardUserDefaults().setString("30002", "memberCurrentPatientId");
-    second->memberDrugBL->listMemberDrugModel();  // asks last, for another patient
+    second->memberDrugBL->updateMemberDrugModel(*entry);  // asks last
     ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(first->memberDrugList.size(), 3u);
-    EXPECT_TRUE(second->memberDrugList.empty());
+    EXPECT_TRUE(first->memberDrugList.empty()) << "its list went to the other screen";
+    EXPECT_EQ(second->memberDrugList.size(), 3u);
 }
 
 // What the staff member reads on each screen, as the terminal renders it.
