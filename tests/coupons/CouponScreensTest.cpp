@@ -287,6 +287,16 @@ TEST_F(CouponScreensTest, PagingAsksTheSamePageAfterAFailedPullUpAndRepliesReach
     std::set<std::string> coupons;
     for (const auto& coupon : list->dataCoupon) coupons.insert(coupon->couponId.value_or(""));
     EXPECT_EQ(coupons.size(), 25u) << "each coupon once";
+
+    // "发现" tapped while the list's first page is on its way: the page still
+    // fills the list, instead of leaving "口袋空空" over a member who holds coupons.
+    driver.back();
+    auto again = openByKey<CouponListVC>("CouponListVC");
+    ASSERT_TRUE(again);
+    driver.tap("发现");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(again->dataCoupon.size(), 10u);
+    EXPECT_EQ(offered(again), "维生素满100减20");
 }
 
 TEST_F(CouponScreensTest, AGivenCouponGoesFirstAndALaterPageMayListARowAgain) {
