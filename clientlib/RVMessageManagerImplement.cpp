@@ -127,11 +127,6 @@ void RVMessageManagerImplement::downloadMediaMessage(const std::shared_ptr<RVMes
         auto finish = [body, message, completion](RVError error) {
             onMain([body, message, completion, error] {
                 body->mediaDownloadStatus = error.succeeded() ? 2 : 3;
-                if (auto voice = std::dynamic_pointer_cast<RVVoiceMessageBody>(body); voice && error.succeeded()) {
-                    std::error_code sizeError;
-                    const auto size = std::filesystem::file_size(voice->localPath, sizeError);
-                    if (!sizeError) voice->duration = static_cast<std::int64_t>(size) / kVoiceNoteBytesPerSecond;
-                }
                 if (completion) completion(error, message);
             });
         };

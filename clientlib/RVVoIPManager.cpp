@@ -271,12 +271,6 @@ void RVVoIPManager::handle(const CallSignal& signal) {
 }
 
 void RVVoIPManager::incoming(const CallSignal& signal) {
-    if (inMeeting()) {
-        // The line is busy with a meeting: a call that could never be
-        // answered is not reported.
-        KWBClient::releaseCall(signal.callId.c_str(), kReleaseReason);
-        return;
-    }
     if (calls_.count(signal.callId)) return;
     const auto callType = static_cast<std::uint32_t>(signal.callType);
     calls_[signal.callId].call =

@@ -93,7 +93,8 @@ TEST_F(MeetingCallTest, JoiningAVoiceRoomKeepsTheLineBusyUntilItIsLeft) {
     peerEnters(*peer, roomNo);
     ASSERT_TRUE(waitUntil([&] { return roomNoticeOf(301, kPeer); })) << "the other member's 301";
 
-    // Meanwhile: a second join, a call, and an incoming call are refused.
+    // Meanwhile: a second join and a call are refused; an incoming call is
+    // reported, but can neither be answered nor released here.
     EXPECT_EQ(join(roomNo).first, 175486);
     const std::string refusedId = calls->makeCallWithType(rvcalltype::kVoice, kPeer);
     advance(0.5);
@@ -102,8 +103,13 @@ TEST_F(MeetingCallTest, JoiningAVoiceRoomKeepsTheLineBusyUntilItIsLeft) {
     EXPECT_EQ(calls->releaseCall(refusedId), -1);
     auto third = signedInPeer(kThird);
     const std::string incomingId = callFromPeer(*third, "tel=;nickname=;");
-    ASSERT_TRUE(waitForNote(*third, "released(" + incomingId + ",175603)")) << "refused as busy";
-    EXPECT_TRUE(delegate->incoming.empty()) << "and not reported";
+    ASSERT_TRUE(waitUntil([&] { return !delegate->incoming.empty(); })) << "the incoming call is reported";
+    EXPECT_EQ(delegate->incoming.front().callId, incomingId);
+    EXPECT_EQ(calls->acceptCall(incomingId, 0), RVVoIPManager::kMeetingRunning);
+    EXPECT_EQ(calls->releaseCall(incomingId), -1);
+    EXPECT_EQ(liveCalls(), 3u) << "it still rings";
+    third->core().callAction().releaseCall(incomingId);  // the caller gives up
+    ASSERT_TRUE(waitForStatuses(incomingId, {"11"}));
 
     EXPECT_EQ(liveCalls(), 2u);
     media->clearCalls();
@@ -114,7 +120,7 @@ TEST_F(MeetingCallTest, JoiningAVoiceRoomKeepsTheLineBusyUntilItIsLeft) {
     ASSERT_TRUE(waitUntil([&] { return liveCalls() == 1; })) << "the meeting call is released";
     ASSERT_TRUE(waitUntil([&] { return roomNoticeOf(302, kSelf); })) << "the room hears of it";
     EXPECT_FALSE(meetings->exitMeeting());
-    EXPECT_EQ(delegate->events.size(), 1u) << "only the refused call's failure";
+    EXPECT_EQ(delegate->events.size(), 2u) << "the refused call's failure and the caller's release";
 }
 
 // The room answers late here: each way of ending a join before the answer

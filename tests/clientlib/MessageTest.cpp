@@ -292,7 +292,7 @@ TEST_F(AttachmentTest, DownloadsAnAttachmentAndRefusesWhatCannotBeFetched) {
     EXPECT_EQ(fetched.error().errorCode, 200);
     EXPECT_EQ(body->mediaDownloadStatus, 2);
     EXPECT_EQ(std::filesystem::file_size(body->localPath), 1950u);
-    EXPECT_EQ(body->duration, 3);
+    EXPECT_EQ(body->duration, 0) << "a received note's length is reckoned by its cell, not by the download";
 
     body->remotePath = base + server->attachmentURL("clerk02", "t1", "gone.amr");
     body->localPath = (directory / "gone.amr").string();
