@@ -189,10 +189,7 @@ void DeviceDBHelper::markMessagesAsReadOfSession(const std::string& sessionId) {
     auto session = sessionOf(sessionId);
     if (!session) return;
     session->unreadCount = 0;
-    if (session->type == RVSession::kGroupNoticeType)
-        store().markGroupNoticesAsRead();
-    else
-        store().saveSession(*session);
+    store().saveSession(*session);
 }
 
 void DeviceDBHelper::deleteMessage(const std::shared_ptr<RVMessage>& message,
@@ -229,8 +226,6 @@ void DeviceDBHelper::deleteAllMessageOfSession(const std::string& sessionId) {
 void DeviceDBHelper::addGroupNotice(const std::shared_ptr<RVGroupNoticeMessage>& notice) {
     VELTRONA_ASSERT_MAIN_THREAD();
     loadSessions();
-    // A notice without its time takes the time it arrived.
-    if (noticeTime(*notice) == 0) notice->dateCreated = std::to_string(nowMilliseconds());
     store().addGroupNotice(*notice);
     noticeSessionFrom(store().getGroupNotices(nowMilliseconds(), 1));
 }
@@ -242,7 +237,12 @@ std::vector<std::shared_ptr<RVGroupNoticeMessage>> DeviceDBHelper::getLatestHund
 void DeviceDBHelper::clearGroupMessageTable() {
     VELTRONA_ASSERT_MAIN_THREAD();
     sessions_.erase(DemoGlobalClass::systemNoticeAccount());
-    store().clearGroupNotices();
+    // The row a reading of the notices' session stored goes too, or the
+    // cleared conversation would come back at the next opening.
+    store().inTransaction([&] {
+        store().deleteSession(DemoGlobalClass::systemNoticeAccount());
+        store().clearGroupNotices();
+    });
 }
 
 std::string DeviceDBHelper::summaryOf(const RVMessage& message) {

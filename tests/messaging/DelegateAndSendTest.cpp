@@ -439,8 +439,8 @@ TEST_F(MessagingTest, GroupNoticesFillTheSystemNoticeSession) {
     signIn();
     std::uint64_t version = fakeim::FakeLoginService::kVersion;
     for (const char* notice :
-         {R"({"messageType":1,"groupId":"g1","groupName":"夜班","admin":"boss","nickName":"老板"})",
-          R"({"messageType":3,"groupId":"g1","groupName":"夜班","member":"m1"})"})
+         {R"({"messageType":1,"groupId":"g1","groupName":"夜班","admin":"boss","nickName":"老板","dateCreated":"1700000000000"})",
+          R"({"messageType":3,"groupId":"g1","groupName":"夜班","member":"m1","dateCreated":"1700000001000"})"})
         pushMessage(++version, 9, "boss", "g1", "", "", "", platform::base64Encode(notice));
     ASSERT_TRUE(waitUntil([&] { return log.all.size() == 2; }));
     EXPECT_TRUE(log.all[1].objectAs<std::shared_ptr<RVGroupNoticeMessage>>());

@@ -133,14 +133,17 @@ TEST_F(LocalStoreTest, GroupNoticeSummaries) {
     }
     EXPECT_EQ(helper().sessionOf("系统通知")->unreadCount, 10);
     helper().markMessagesAsReadOfSession("系统通知");
-    helper().openDataBasePath(kAccount);
     EXPECT_EQ(helper().sessionOf("系统通知")->unreadCount, 0);
+    // The notices themselves stay unread: at the next opening the session
+    // counts them again.
+    helper().openDataBasePath(kAccount);
+    EXPECT_EQ(helper().sessionOf("系统通知")->unreadCount, 10);
     EXPECT_EQ(helper().sessionOf("系统通知")->dateTime, time - 1);
 
     helper().clearGroupMessageTable();
     EXPECT_FALSE(helper().sessionOf("系统通知"));
     helper().openDataBasePath(kAccount);
-    EXPECT_FALSE(helper().sessionOf("系统通知"));
+    EXPECT_FALSE(helper().sessionOf("系统通知")) << "nor the row its reading stored";
 }
 
 // Read back from the store, the notices' session is the newest notice, of
