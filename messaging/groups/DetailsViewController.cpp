@@ -101,7 +101,7 @@ void DetailsViewController::queryGroupMembers() {
                                  [](const RVGroupMember& a, const RVGroupMember& b) { return a.role < b.role; });
                 const std::string account = groups::currentAccount();
                 for (const RVGroupMember& member : members) {
-                    if (member.role == 1 && groups::isAccount(member.memberId, account)) self->isOwner_ = true;
+                    if (member.role == 1 && groups::endsWithAccount(member.memberId, account)) self->isOwner_ = true;
                 }
             }
             self->judgeSuccess(error);
@@ -171,7 +171,7 @@ std::shared_ptr<UITableViewCell> DetailsViewController::memberCell(UITableView& 
     bool buttonsHidden = !isOwner_;
     std::string name;
     const std::string account = groups::currentAccount();
-    if (groups::isAccount(member.memberId, account)) {
+    if (!account.empty() && member.memberId == account) {
         buttonsHidden = true;
         const std::string nick = DemoGlobalClass::sharedInstance().nickName();
         name = nick.empty() ? account : nick;
@@ -322,8 +322,7 @@ void DetailsViewController::popDeclaredAlertView(const std::shared_ptr<RVGroup>&
     alert->setAlertViewStyle(UIAlertViewStyle::PlainTextInput);
     alert->setTag(tag);
     alert->textFieldAtIndex(0)->setText(notice ? group->declared : group->name);
-    // A copy: the group shown changes only when the service takes the change.
-    alerts_[alert.get()] = {"", std::make_shared<RVGroup>(*group)};
+    alerts_[alert.get()] = {"", group};
     alert->show();
 }
 
@@ -374,15 +373,14 @@ void DetailsViewController::modify(int tag, const std::string& text, std::shared
     }
     hud_ = chat::ProgressHUD::show(view(), "请稍等...");
     std::weak_ptr<DetailsViewController> weak = selfAs<DetailsViewController>();
-    manager->modifyGroup(group, [weak](const RVError& error, const std::shared_ptr<RVGroup>& changed) {
+    manager->modifyGroup(group, [weak](const RVError& error, const std::shared_ptr<RVGroup>&) {
         auto self = weak.lock();
         if (!self) return;
         if (self->hud_) self->hud_->hide();
-        if (!error.succeeded() || !changed) {
+        if (!error.succeeded()) {
             self->showToast(groups::errorText(error));
             return;
         }
-        self->groupDetail_ = changed;
         self->tableView_->reloadData();
     });
 }

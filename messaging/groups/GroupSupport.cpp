@@ -2,7 +2,6 @@
 
 #include "app/screens/NavigationRegistry.h"
 #include "clientlib/RVDevice.h"
-#include "clientlib/RVMeeting.h"
 #include "clientlib/RVMessageManagerImplement.h"
 #include "messaging/DemoGlobalClass.h"
 #include "messaging/chat/ChatSupport.h"
@@ -30,9 +29,8 @@ void showToast(const std::shared_ptr<platform::UIView>& view, const std::string&
 
 std::string currentAccount() { return DemoGlobalClass::sharedInstance().userName().value_or(""); }
 
-bool isAccount(const std::string& memberId, const std::string& account) {
-    if (memberId.empty() || account.empty()) return false;
-    return memberId == account || voipAccountFrom(memberId).account == account;
+bool endsWithAccount(const std::string& memberId, const std::string& account) {
+    return !memberId.empty() && !account.empty() && memberId.ends_with(account);
 }
 
 std::shared_ptr<platform::UIBarButtonItem> backItem(std::function<void()> action) {

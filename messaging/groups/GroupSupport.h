@@ -33,9 +33,9 @@ void showToast(const std::shared_ptr<platform::UIView>& view, const std::string&
 // The signed-in IM account (DemoGlobalClass userName), empty when none.
 std::string currentAccount();
 
-// Whether the member id is the account: the same text, or the same after the
-// facade's account rule (an account prefixed "xxxxxx$"). Never a suffix match.
-bool isAccount(const std::string& memberId, const std::string& account);
+// Whether a member id ends with the account: how the group details tell the
+// owner's row of the signed-in account.
+bool endsWithAccount(const std::string& memberId, const std::string& account);
 
 // The back item of the group screens (image "title_bar_back").
 std::shared_ptr<platform::UIBarButtonItem> backItem(std::function<void()> action);

@@ -153,26 +153,32 @@ TEST_F(GroupDetailsTest, AMemberSeesNoControlsAndLeavesWithOneTap) {
     ASSERT_TRUE(waitUntil([&] { return top() == first; })) << "back to the first screen";
 }
 
-TEST_F(GroupDetailsTest, AnAccountThatIsOnlyTheEndOfTheOwnersIdIsNoOwner) {
+// The owner is found by the end of its member id; the own row only by the
+// whole id.
+TEST_F(GroupDetailsTest, AnAccountThatEndsTheOwnersIdIsTakenForTheOwner) {
     signIn(kColleague);
     DemoGlobalClass::sharedInstance().setUserName(std::string("10006"));
     openDetails("g7101");
-    EXPECT_FALSE(details->isOwner()) << "810006 ends with 10006";
-    EXPECT_FALSE(driver.isShowing("解散该群组"));
-    EXPECT_FALSE(driver.isShowing("邀请成员加入"));
+    EXPECT_TRUE(details->isOwner()) << "810006 ends with 10006";
+    EXPECT_TRUE(driver.isShowing("邀请成员加入"));
+    cellAt({3, 1});
+    EXPECT_TRUE(driver.isShowing("解散该群组"));
+    auto ownerRow = memberRow(rowOf("810006"));
+    EXPECT_FALSE(ownerRow->removeBtn->isHidden()) << "810006 is not the own row of 10006";
+    EXPECT_EQ(ownerRow->nameLabel->text().find("10006["), std::string::npos);
     struct Case {
         const char* memberId;
         const char* account;
-        bool same;
+        bool ends;
     };
     const Case cases[] = {
-        {"810006", "810006", true},      {"13800138000", "8000", false},
-        {"810006", "10006", false},      {"abcdef$810006", "810006", true},
-        {"abc$810006", "810006", false}, {"", "", false},
-        {"810006", "", false},
+        {"810006", "810006", true},      {"13800138000", "8000", true},
+        {"810006", "10006", true},       {"abcdef$810006", "810006", true},
+        {"10006", "810006", false},      {"", "", false},
+        {"810006", "", false},           {"", "810006", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(groups::isAccount(c.memberId, c.account), c.same) << c.memberId << " " << c.account;
+        EXPECT_EQ(groups::endsWithAccount(c.memberId, c.account), c.ends) << c.memberId << " " << c.account;
 }
 
 TEST_F(GroupDetailsTest, RemovingForbiddingAndRestoringActOnTheMemberAsked) {
@@ -219,7 +225,10 @@ TEST_F(GroupDetailsTest, AMembersReplyUnderTheRemoveAlertDoesNotChangeTheMemberR
     EXPECT_GE(rowOf("810001"), 0);
 }
 
-TEST_F(GroupDetailsTest, RenameAndNoticeKeepTheShownGroupUntilTheServiceTakesThem) {
+// The editors write into the group shown before the request: a refused
+// empty name stays in it, so that a notice change then is refused too, and
+// the name editor opens empty.
+TEST_F(GroupDetailsTest, RenameAndNoticeGoIntoTheShownGroupBeforeTheServiceAnswers) {
     signIn(kOwner);
     RVGroup known;
     known.groupId = "g7101";
@@ -236,10 +245,12 @@ TEST_F(GroupDetailsTest, RenameAndNoticeKeepTheShownGroupUntilTheServiceTakesThe
     for (int i = 0; i < 210; ++i) longNotice += "告";
     std::string cut;
     for (int i = 0; i < 200; ++i) cut += "告";
+    const std::string refused = "errorCode:170002\rerrorDescription:群组ID或名字为空";
     const Edit edits[] = {
         {0, "滨江店药师群", "滨江店药师群", ""},
         {1, longNotice, cut, ""},
-        {0, "", "滨江店药师群", "errorCode:170002\rerrorDescription:群组ID或名字为空"},
+        {0, "", "滨江店药师群", refused},
+        {1, "新公告", cut, refused},
     };
     for (const Edit& edit : edits) {
         testsupport::scrollToRow(driver, details->tableView(), {2, edit.row});
@@ -252,6 +263,7 @@ TEST_F(GroupDetailsTest, RenameAndNoticeKeepTheShownGroupUntilTheServiceTakesThe
         if (!edit.toast.empty()) {
             MainLoop::shared().advance(0.6);  // the facade's own refusal comes half a second later
             ASSERT_TRUE(waitShowing(edit.toast)) << edit.typed;
+            MainLoop::shared().advance(2.1);  // the toast goes
         } else {
             ASSERT_TRUE(waitUntil([&] {
                 return cellAt({2, edit.row})->detailTextLabel()->text() == edit.shown;
@@ -259,6 +271,10 @@ TEST_F(GroupDetailsTest, RenameAndNoticeKeepTheShownGroupUntilTheServiceTakesThe
         }
         EXPECT_EQ(cellAt({2, edit.row})->detailTextLabel()->text(), edit.shown) << edit.typed;
     }
+    testsupport::scrollToRow(driver, details->tableView(), {2, 0});
+    driver.selectRow(details->tableView(), {2, 0});
+    EXPECT_EQ(driver.findByType<UIAlertView>()->textFieldAtIndex(0)->text(), "") << "the refused name";
+    driver.chooseAlertButton("取消");
     auto stored = database->query("SELECT name, declared FROM im_groups WHERE group_id = 'g7101'");
     EXPECT_EQ(stored[0].text("name"), "滨江店药师群");
     EXPECT_EQ(stored[0].text("declared"), cut);
