@@ -7,6 +7,7 @@
 #include "messaging/home/SessionViewCell.h"
 #include "messaging/home/TabRouting.h"
 #include "messaging/home/TitleBar.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIScreen.h"
@@ -31,8 +32,7 @@ std::shared_ptr<CallUserVC> CallUserVC::initWithData(const PlistValue::Dictionar
 }
 
 void CallUserVC::viewDidLoad() {
-    titleUserName_ = titlebar::install(*this, "免费通话");
-    navigationItem().hidesBackButton = true;
+    initTitleItem();
     std::weak_ptr<CallUserVC> weak = selfAs<CallUserVC>();
     freecall::addTermsAndButton(*view(), "开始通话", [weak] {
         if (auto screen = weak.lock()) screen->callUser();
@@ -83,4 +83,16 @@ void CallUserVC::showAlertController(const std::string& minutesLeft) {
         titlebar::pushHidingBottomBar(*screen, ConversationVC::initWithData(screen->tempD_));
     }));
     presentViewController(alert, true);
+}
+
+void CallUserVC::initTitleItem() {
+    std::weak_ptr<CallUserVC> weak = selfAs<CallUserVC>();
+    titleUserName_ = titlebar::install(*this, "免费通话", 15, [weak] {
+        if (auto screen = weak.lock()) screen->popViewController();
+    });
+    navigationItem().hidesBackButton = true;
+}
+
+void CallUserVC::popViewController() {
+    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }

@@ -26,6 +26,9 @@ public:
     void NetDoOverSuccess(const JsonValue& reply) override;
     // "今日免费电话时间剩余%@分钟" with "取消" and "继续".
     void showAlertController(const std::string& minutesLeft);
+    // The left bar item (the messaging screens' title bar) and its back button.
+    void initTitleItem();
+    void popViewController();
 
     const platform::PlistValue::Dictionary& tempD() const { return tempD_; }
 

@@ -8,6 +8,7 @@
 #include "messaging/calls/FreeCallTerms.h"
 #include "messaging/home/TabRouting.h"
 #include "messaging/home/TitleBar.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 
 using namespace platform;
@@ -20,8 +21,7 @@ std::shared_ptr<ConversationVC> ConversationVC::initWithData(const PlistValue::D
 
 void ConversationVC::viewDidLoad() {
     view()->setBackgroundColor(Tool::colorWithHexString("#f5f5f5"));
-    titlebar::install(*this, "返回");
-    navigationItem().hidesBackButton = true;
+    initTitleItem();
     freecall::addPhonePicture(*view());
     const CGFloat width = UIScreen::mainScreen().bounds().width();
     auto number = std::make_shared<UILabel>(CGRectMake(width / 2 - 97, 234, 254, 35));
@@ -46,4 +46,16 @@ void ConversationVC::callUser() {
         screen->labelText2_->setText("即将来电,请注意接听");
         screen->view()->addSubview(screen->labelText2_);
     });
+}
+
+void ConversationVC::initTitleItem() {
+    std::weak_ptr<ConversationVC> weak = selfAs<ConversationVC>();
+    titlebar::install(*this, "返回", 15, [weak] {
+        if (auto screen = weak.lock()) screen->popViewController();
+    });
+    navigationItem().hidesBackButton = true;
+}
+
+void ConversationVC::popViewController() {
+    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }

@@ -17,6 +17,9 @@ public:
     void viewDidLoad() override;
     // Sends the call-back request (once, from viewDidLoad).
     void callUser();
+    // The left bar item (the messaging screens' title bar) and its back button.
+    void initTitleItem();
+    void popViewController();
 
     // The status line; on screen only once the service took the request.
     const std::shared_ptr<platform::UILabel>& labelText2() const { return labelText2_; }

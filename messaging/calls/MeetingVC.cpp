@@ -2,10 +2,10 @@
 
 #include "messaging/calls/FreeCallTerms.h"
 #include "messaging/home/TitleBar.h"
+#include "platform/ui/UINavigationController.h"
 
 void MeetingVC::viewDidLoad() {
-    titlebar::install(*this, "会议室");
-    navigationItem().hidesBackButton = true;
+    initTitleItem();
     std::weak_ptr<MeetingVC> weak = selfAs<MeetingVC>();
     freecall::addTermsAndButton(*view(), "立即加入", [weak] {
         if (auto screen = weak.lock()) screen->callUser();
@@ -15,3 +15,15 @@ void MeetingVC::viewDidLoad() {
 void MeetingVC::callUser() { getLeftTime(); }
 
 void MeetingVC::getLeftTime() {}
+
+void MeetingVC::initTitleItem() {
+    std::weak_ptr<MeetingVC> weak = selfAs<MeetingVC>();
+    titlebar::install(*this, "会议室", 15, [weak] {
+        if (auto screen = weak.lock()) screen->popViewController();
+    });
+    navigationItem().hidesBackButton = true;
+}
+
+void MeetingVC::popViewController() {
+    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+}

@@ -13,4 +13,7 @@ public:
     void callUser();
     // Sends nothing: joining a meeting room from here is not settled.
     void getLeftTime();
+    // The left bar item (the messaging screens' title bar) and its back button.
+    void initTitleItem();
+    void popViewController();
 };

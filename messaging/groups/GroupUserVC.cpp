@@ -44,8 +44,7 @@ void GroupUserVC::NetDoOverSuccess(const JsonValue& reply) {
     tableView_->setTableFooterView(std::make_shared<UIView>());
     view()->addSubview(tableView_);
     tableView_->reloadData();
-    titleUserName_ = titlebar::install(*this, "群成员(" + std::to_string(patientList_->size()) + ")");
-    navigationItem().hidesBackButton = true;
+    initTitleItem();
     if (auto navigation = navigationController()) navigation->refreshBar();
 }
 
@@ -74,3 +73,16 @@ std::shared_ptr<UITableViewCell> GroupUserVC::cellForRowAtIndexPath(UITableView&
 }
 
 std::optional<CGFloat> GroupUserVC::heightForRowAtIndexPath(UITableView&, NSIndexPath) { return kRowHeight; }
+
+void GroupUserVC::initTitleItem() {
+    std::weak_ptr<GroupUserVC> weak = selfAs<GroupUserVC>();
+    const std::size_t count = patientList_ ? patientList_->size() : 0;
+    titleUserName_ = titlebar::install(*this, "群成员(" + std::to_string(count) + ")", 15, [weak] {
+        if (auto screen = weak.lock()) screen->popViewController();
+    });
+    navigationItem().hidesBackButton = true;
+}
+
+void GroupUserVC::popViewController() {
+    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+}

@@ -27,6 +27,9 @@ public:
     void viewDidLoad() override;
     void getGroupUserInfo();
     void NetDoOverSuccess(const JsonValue& reply) override;
+    // The left bar item "群成员(N)" (the messaging screens' title bar) and its back button.
+    void initTitleItem();
+    void popViewController();
 
     // Null until a successful reply.
     const std::shared_ptr<platform::UITableView>& tableView() const { return tableView_; }

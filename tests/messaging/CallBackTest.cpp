@@ -21,6 +21,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
 #include "tests/foundation/TemporaryDirectory.h"
@@ -32,6 +33,7 @@
 #include <gmock/gmock.h>
 
 #include <ctime>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -298,6 +300,36 @@ TEST_F(ColleagueListTest, AColleaguesChatOpensFromTheMembersTab) {
     const auto colleague = tabrouting::dictionaryOf(posted[0].userInfo);
     EXPECT_EQ(tabrouting::textOf(colleague, "voipAccount").substr(0, 1), "8");
     EXPECT_EQ(tabrouting::textOf(colleague, "telephone"), "13800000001");
+}
+
+// Each screen's own bar: its title, and a back button that pops it.
+TEST_F(ColleagueListTest, TheBackButtonOfEachScreensBarPopsIt) {
+    struct Case {
+        std::string title;
+        std::function<std::shared_ptr<UIViewController>()> make;
+    };
+    const Case cases[] = {
+        {"免费通话", [] { return CallUserVC::initWithData(kMember); }},
+        {"返回", [] { return ConversationVC::initWithData(kMember); }},
+        {"会议室", [] { return std::make_shared<MeetingVC>(); }},
+        {"群成员(32)", [] { return std::make_shared<GroupUserVC>(); }},
+    };
+    auto root = std::make_shared<UIViewController>();
+    show(root);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto pushed = c.make();
+        navigation->pushViewController(pushed, false);
+        settleRequests();
+        auto item = pushed->navigationItem().leftBarButtonItem();
+        ASSERT_TRUE(item && item->customView);
+        EXPECT_TRUE(driver.isShowing(c.title));
+        auto back = std::dynamic_pointer_cast<UIButton>(item->customView->subviews().front());
+        ASSERT_TRUE(back);
+        driver.tap(back);
+        driver.settle();
+        EXPECT_EQ(navigation->topViewController(), root);
+    }
 }
 
 TEST_F(ColleagueListTest, TheRegistryOpensTheScreensOfTheChat) {
