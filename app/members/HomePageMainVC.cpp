@@ -219,6 +219,9 @@ void HomePageMainVC::setupRefresh() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->dataNotice.clear();
+        // The table lets its rows go with the list, so that none it shows
+        // meanwhile is asked of the emptied list.
+        self->tableNotice->reloadData();
         self->noticeBL_->listNotice(1, self->size);
     });
     refresh::addTimedFooter(tableNotice, [weakSelf] {

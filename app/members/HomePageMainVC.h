@@ -10,13 +10,14 @@
 // is presented.
 //
 // Notices: the first page (10) is asked for at load. A pull-down empties the
-// list at once and asks for page 1; a pull-up asks for the page after the
-// last one reported. Every page that arrives is appended (a page that comes
-// twice is listed twice), and the first reply without a next page hides the
-// load-more footer for the life of the screen. A notice opens its link in a
-// web page, whatever the link (the page loads only http and https). Coming
-// back from a web page with the header folded (its line hidden) scrolls to
-// (0, 200).
+// list and the table at once (a table left with the rows of an emptied list
+// would ask for them as they scroll into view) and asks for page 1; a
+// pull-up asks for the page after the last one reported. Every page that
+// arrives is appended (a page that comes twice is listed twice), and the
+// first reply without a next page hides the load-more footer for the life of
+// the screen. A notice opens its link in a web page, whatever the link (the
+// page loads only http and https). Coming back from a web page with the
+// header folded (its line hidden) scrolls to (0, 200).
 
 #include "app/core/models/MemberModels.h"
 #include "app/members/NoticeBL.h"

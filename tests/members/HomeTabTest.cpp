@@ -1,7 +1,8 @@
 // The home tab over HTTPS: the staff card, the folding header and its
-// snapping, the audit gate, the notice pages with pull-down and pull-up,
-// every link opening its page, the way back from a page to a folded header,
-// the online service's stand-in, and the logout.
+// snapping, the audit gate, the notice pages with pull-down and pull-up, a
+// pull-down emptying the table with the list, every link opening its page,
+// the way back from a page to a folded header, the online service's
+// stand-in, and the logout.
 
 #include "app/core/DataCenter.h"
 #include "app/core/MemberInfo.h"
@@ -11,6 +12,7 @@
 #include "app/ui/util/ServicePhoneNumber.h"
 #include "app/ui/refresh/RefreshFooterView.h"
 #include "app/ui/refresh/ScrollViewRefresh.h"
+#include "platform/net/HTTPClient.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITabBarController.h"
 #include "tests/members/MembersTestSupport.h"
@@ -152,6 +154,31 @@ TEST_F(HomeTabTest, NoticePagesPullDownAndPullUp) {
     pullDown(noticePage(1, 101, 2, true));
     EXPECT_THAT(noticeTitles(), ElementsAre("通知101", "通知102"));
     EXPECT_TRUE(footerHidden());
+    EXPECT_EQ(home->tableNotice->numberOfRowsInSection(0), 2);
+}
+
+// A pull-down empties the list and, with it, the table at once: rows that
+// the scroll brings back into view before the reply ask nothing of the
+// emptied list.
+TEST_F(HomeTabTest, APullDownEmptiesTheTableWithTheList) {
+    server().route("GET", apiPath("/articles/system"), json(noticePage(1, 1, 10, true)));
+    signIn();
+    // Scrolled up to its end, the short list pulls up the next page.
+    server().route("GET", apiPath("/articles/system"), json(noticePage(2, 11, 10, true)));
+    driver.scroll(home->tableNotice, 0, 300);
+    answer(1);
+    driver.wait(1);
+    ASSERT_EQ(home->tableNotice->numberOfRowsInSection(0), 20);
+
+    server().route("GET", apiPath("/articles/system"), json(noticePage(1, 101, 2, true)));
+    ASSERT_NO_THROW(driver.scroll(home->tableNotice, 0, -600));
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 1u) << "the pull-down";
+    EXPECT_TRUE(home->dataNotice.empty());
+    EXPECT_EQ(home->tableNotice->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(home->tableNotice->visibleCells().empty());
+    answer(1);
+    driver.wait(1);
+    EXPECT_THAT(noticeTitles(), ElementsAre("通知101", "通知102"));
     EXPECT_EQ(home->tableNotice->numberOfRowsInSection(0), 2);
 }
 
