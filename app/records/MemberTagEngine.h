@@ -3,10 +3,9 @@
 //   GET    /tags/patientTags/patient?patientId=&branchStoreId=            the changeable and the fixed tags
 //   POST   /tags/patientTags/patient (patientId, branchStoreId, tagName)  set a tag
 //   DELETE /tags/patientTags/patient?patientId=&branchStoreId=&tagName=   clear a tag
-// One shared engine; the business logic that asked last is its delegate and
-// receives every reply. The tag name travels as one query item or form
-// value, so a name holding "&", "=" or "+" reaches the server whole. Of a
-// set or clear only the envelope is read; a failed request ends with its
+// One shared engine; the business logic that asked last is its delegate.
+// The tag name travels as one query item or form value, so a name holding
+// "&", "=" or "+" reaches the server whole. A failed request ends with its
 // toast and reaches nobody.
 
 #include "app/core/DelegatingEngine.h"

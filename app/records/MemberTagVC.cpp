@@ -1,6 +1,7 @@
 #include "app/records/MemberTagVC.h"
 
-#include "app/records/RecordOwner.h"
+#include "app/core/MemberInfo.h"
+#include "app/core/UserInfo.h"
 #include "app/ui/ColorConstants.h"
 #include "app/ui/Constants.h"
 #include "app/ui/FontConstants.h"
@@ -12,7 +13,7 @@ using namespace platform;
 
 namespace {
 
-bool isSwitchedOn(const MemberTagModel& tag) { return tag.selected.value_or(0) != 0; }
+bool isSwitchedOn(const MemberTagModel& tag) { return tag.selected == 1; }
 
 // The text without its last character (a whole UTF-8 sequence).
 std::string withoutLastCharacter(std::string text) {
@@ -60,11 +61,13 @@ void MemberTagVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     memberTagBL = records::MemberTagBL::make();
     memberTagBL->setDelegate(selfAs<MemberTagVC>());
-    const records::RecordOwner owner = records::RecordOwner::current();
-    const bool canAsk = owner.patientId && owner.branchStoreId;
-    if (canAsk) memberTagBL->listMemberTagModel(*owner.patientId, *owner.branchStoreId);
+    // Without a current patient or a branch store nothing is asked.
+    auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
+    auto branchStoreId = UserInfo::sharedInstance().branchStoreId();
+    const bool asked = patientId && branchStoreId;
+    if (asked) memberTagBL->listMemberTagModel(*patientId, *branchStoreId);
     initView();
-    if (canAsk) LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
+    if (asked) LoadingView::shareInstance()->showInViewWithDefaultDelayMinute(view());
 }
 
 void MemberTagVC::initView() {
@@ -152,24 +155,26 @@ void MemberTagVC::initCustomTagView() {
         .height(flow.height);
 }
 
-void MemberTagVC::switchTag(std::size_t position, bool on) {
-    tagArray[position]->selected = on ? 1 : 0;
-    tagLabels[position]->setSwitchedOn(on);
-    selectedCount += on ? 1 : -1;
-    labelTotalCount->setText(countText(selectedCount));
-}
-
 void MemberTagVC::tagLabelClickAction(int position) {
     if (position < 0 || static_cast<std::size_t>(position) >= tagArray.size()) return;
     const auto at = static_cast<std::size_t>(position);
-    const MemberTagModel& tag = *tagArray[at];
-    const records::RecordOwner owner = records::RecordOwner::current();
-    if (!owner.patientId || !owner.branchStoreId) return;
-    const std::string name = tag.name.value_or("");
-    const bool switchOn = !isSwitchedOn(tag);
-    switchTag(at, switchOn);
-    if (switchOn)
-        memberTagBL->saveMemberTagModel(*owner.patientId, *owner.branchStoreId, name);
-    else
-        memberTagBL->deleteMemberTagModel(*owner.patientId, *owner.branchStoreId, name);
+    MemberTagModel& tag = *tagArray[at];
+    const bool switchOn = tag.selected == 0;
+    tag.selected = switchOn ? 1 : 0;
+    tagLabels[at]->setSwitchedOn(switchOn);
+    auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
+    auto branchStoreId = UserInfo::sharedInstance().branchStoreId();
+    if (patientId && branchStoreId) {
+        const std::string name = tag.name.value_or("");
+        if (switchOn)
+            memberTagBL->saveMemberTagModel(*patientId, *branchStoreId, name);
+        else
+            memberTagBL->deleteMemberTagModel(*patientId, *branchStoreId, name);
+    }
+    selectedCount += switchOn ? 1 : -1;
+    labelTotalCount->setText(countText(selectedCount));
 }
+
+void MemberTagVC::saveMemberTagModelFinished() {}
+
+void MemberTagVC::deleteMemberTagModelFinished() {}

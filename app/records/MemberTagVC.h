@@ -1,10 +1,10 @@
 #pragma once
 // "会员标签": the current member's tags. The number of changeable tags
 // switched on, the fixed tags as one line ("系统标签：A，B"), and the changeable
-// tags as tappable labels flowing in rows. A tap switches the tag, its
-// model and the count at once and sends the change; nothing switches them
-// back, also when the server refuses the change or it fails (its toast says
-// so). A tag counts as switched on for any "selected" other than 0.
+// tags as tappable labels flowing in rows. A tag whose "selected" is 1 is
+// switched on: counted and blue. A tap switches a tag of "selected" 0 on and
+// any other off, at once, and sends the change; nothing switches it back,
+// also when the server refuses the change or it fails.
 
 #include "app/records/MemberTagBL.h"
 #include "app/records/TagLabel.h"
@@ -26,8 +26,8 @@ public:
 
     void listMemberTagModelFinished(const ModelList<MemberTagModel>& changeable,
                                     const ModelList<MemberTagModel>& fixed) override;
-    void saveMemberTagModelFinished() override {}
-    void deleteMemberTagModelFinished() override {}
+    void saveMemberTagModelFinished() override;
+    void deleteMemberTagModelFinished() override;
 
     // A tap on the tag at the position.
     void tagLabelClickAction(int position);
@@ -57,6 +57,4 @@ public:
 private:
     void initView();
     void initCustomTagView();
-    // Switches the tag at the position and its count; no request.
-    void switchTag(std::size_t position, bool on);
 };

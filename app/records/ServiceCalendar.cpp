@@ -28,8 +28,8 @@ public:
 
 }  // namespace
 
-void ServiceCalendar::build(const std::shared_ptr<UIView>& root, CalendarDate month,
-                            std::weak_ptr<ServiceRecordMonth> serviceMonth) {
+void ServiceCalendar::initCalenderView(const std::shared_ptr<UIView>& root, CalendarDate month,
+                                       std::weak_ptr<ServiceRecordMonth> serviceMonth) {
     root_ = root;
     month_ = std::move(serviceMonth);
     makeMonthTitle(month);
@@ -110,21 +110,23 @@ void ServiceCalendar::buttonNextMonthClickAction() { arrowMoves(1); }
 void ServiceCalendar::arrowMoves(int months) {
     buttonPreMonth_->setEnabled(false);
     buttonNextMonth_->setEnabled(false);
-    auto month = month_.lock();
     if (months < 0) {
         calendarView_->loadPreviousPage();
     } else {
         calendarView_->loadNextPage();
     }
-    if (month) month->move(months);
+    moveMonth(months);
 }
 
-void ServiceCalendar::calendarDidShowNextMonth() { swipeMoved(1); }
+void ServiceCalendar::calendarDidShowNextMonth() { moveMonth(1); }
 
-void ServiceCalendar::calendarDidShowPreviousMonth() { swipeMoved(-1); }
+void ServiceCalendar::calendarDidShowPreviousMonth() { moveMonth(-1); }
 
-void ServiceCalendar::swipeMoved(int months) {
-    if (auto month = month_.lock()) month->move(months);
+void ServiceCalendar::moveMonth(int months) {
+    auto month = month_.lock();
+    if (!month) return;
+    month->reloadDataServicesModel(months);
+    month->request();
 }
 
 bool ServiceCalendar::calendarShouldMarkDay(CalendarDayView& day) {
@@ -194,8 +196,9 @@ void ServiceCalendar::changeMonthTitle(const std::string& title) {
 
 void ServiceCalendar::titleChanged(const std::shared_ptr<UILabel>& label) {
     animationFinished_ = true;
-    monthLabel_->setText(label->text());
     monthLabel_->setTransform(CGAffineTransform::identity());
+    monthLabel_->setFrame(label->frame());
+    monthLabel_->setText(label->text());
     monthLabel_->setAlpha(1);
     label->removeFromSuperview();
 }

@@ -23,8 +23,8 @@ class ServiceCalendar : public records::CalendarViewDelegate,
                         public std::enable_shared_from_this<ServiceCalendar> {
 public:
     // Builds the views at the top of the screen's view, presenting the month.
-    void build(const std::shared_ptr<platform::UIView>& root, records::CalendarDate month,
-               std::weak_ptr<ServiceRecordMonth> serviceMonth);
+    void initCalenderView(const std::shared_ptr<platform::UIView>& root, records::CalendarDate month,
+                          std::weak_ptr<ServiceRecordMonth> serviceMonth);
     // The screen laid out its views.
     void commitUpdate();
     // The marks follow the month's records.
@@ -56,10 +56,11 @@ private:
     void makeMonthTitle(records::CalendarDate month);
     std::shared_ptr<HMButton> makeArrow(const char* imageName, void (ServiceCalendar::*action)());
     void makeCalendar(records::CalendarDate month);
-    // An arrow: the arrows wait for the month's reply.
+    // An arrow: the arrows wait for the next month reply.
     void arrowMoves(int months);
-    // A swipe presented the month.
-    void swipeMoved(int months);
+    // An arrow or a swipe: the window moves by the months and its records
+    // are asked for.
+    void moveMonth(int months);
     void changeMonthTitle(const std::string& title);
     void titleChanged(const std::shared_ptr<platform::UILabel>& label);
 

@@ -116,10 +116,3 @@ void ServiceDatePicker::hiddenDatePicker() {
         });
     datePickerBg_->removeFromSuperview();
 }
-
-void ServiceDatePicker::remove() {
-    for (const std::shared_ptr<UIView>& picking : {std::static_pointer_cast<UIView>(datePickerBg_),
-                                                   std::static_pointer_cast<UIView>(datePicker_),
-                                                   std::static_pointer_cast<UIView>(toolBar_)})
-        picking->removeFromSuperview();
-}

@@ -22,8 +22,6 @@ public:
     void labelDatePickerFinishedAction();
     void labelDatePickerCancelAction();
     void hiddenDatePicker();
-    // The screen goes: the picker goes with it at once.
-    void remove();
 
     const std::shared_ptr<platform::UIDatePicker>& datePicker() const { return datePicker_; }
     const std::shared_ptr<platform::UIToolbar>& toolBar() const { return toolBar_; }

@@ -34,8 +34,4 @@ void ServiceRecordBL::updateServiceModelFinished() {
     if (auto delegate = this->delegate()) delegate->updateServiceModelFinished();
 }
 
-void ServiceRecordBL::requestFailed(const ReplyFailure& failure) {
-    if (auto delegate = this->delegate()) delegate->requestFailed(failure);
-}
-
 }  // namespace records

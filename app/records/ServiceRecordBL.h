@@ -2,8 +2,8 @@
 // The business logic of the service records: it passes the screen's three
 // requests to the shared engine, making itself the engine's delegate first,
 // and hands the results on to its own delegate unchanged (the month model as
-// the very object the reply was read into). A failure reaches the delegate
-// only through requestFailed, for the record editor's one save at a time.
+// the very object the reply was read into). A failed request ends with its
+// toast and reaches nobody.
 
 #include "app/core/BaseBL.h"
 #include "app/records/ServiceRecordEngine.h"
@@ -13,8 +13,9 @@
 
 namespace records {
 
-class ServiceRecordBLDelegate : public RequestFailureDelegate {
+class ServiceRecordBLDelegate {
 public:
+    virtual ~ServiceRecordBLDelegate() = default;
     virtual void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services) = 0;
     virtual void saveServiceModelFinished() = 0;
     virtual void updateServiceModelFinished() = 0;
@@ -38,7 +39,6 @@ public:
     void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services) override;
     void saveServiceModelFinished() override;
     void updateServiceModelFinished() override;
-    void requestFailed(const ReplyFailure& failure) override;
 
 private:
     ServiceRecordBL() = default;

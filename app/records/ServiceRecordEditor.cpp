@@ -1,10 +1,10 @@
 #include "app/records/ServiceRecordEditor.h"
 
-#include "app/records/RecordOwner.h"
+#include "app/core/MemberInfo.h"
+#include "app/core/UserInfo.h"
 #include "app/records/RecordTextView.h"
 #include "app/records/ServiceDatePicker.h"
 #include "app/records/ServiceRecordBL.h"
-#include "app/records/ServiceRecordList.h"
 #include "app/records/ServiceRecordMonth.h"
 #include "app/ui/AlertView.h"
 #include "app/ui/ColorConstants.h"
@@ -13,14 +13,12 @@
 #include "app/ui/util/DateUtils.h"
 #include "app/ui/util/TextConstants.h"
 #include "platform/ui/UIGestureRecognizer.h"
-#include "platform/ui/UIWindow.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr const char* kDayAndTime = "yyyy-MM-dd HH:mm:ss";
-constexpr const char* kRecordPath = "/employees/services/service";
 constexpr const char* kEnterServiceContent = "请输入服务内容";
 
 std::string datePrefix() { return TextConstants::time() + "："; }
@@ -127,16 +125,8 @@ void ServiceRecordEditor::setDateText(const std::string& dateTime) {
     labelDate_->setText(datePrefix() + (chinese.empty() ? dateTime : chinese));
 }
 
-// The card and the picker lie over the whole window, bars included, so that
-// nothing behind them takes a tap.
-std::shared_ptr<UIView> ServiceRecordEditor::overlayParent() const {
-    auto view = screenView_.lock();
-    if (auto window = view ? view->window() : nullptr) return std::static_pointer_cast<UIView>(window);
-    return view;
-}
-
 void ServiceRecordEditor::initServiceEditView() {
-    auto root = overlayParent();
+    auto root = screenView_.lock();
     serviceEditWrapper_->setFrame(CGRectMake(0, 0, Constants::SCREEN_WIDTH(), Constants::SCREEN_HEIGHT()));
     serviceEditWrapper_->setBackgroundColor(UIColor::colorWithWhite(0, 0.5));
     root->addSubview(serviceEditWrapper_);
@@ -180,29 +170,21 @@ void ServiceRecordEditor::closeServiceEditView() {
     labelDate_->setUserInteractionEnabled(false);
 }
 
-void ServiceRecordEditor::dismiss() {
-    closeServiceEditView();
-    picker_->remove();
-}
-
 void ServiceRecordEditor::buttonCancelClickAction() { closeServiceEditView(); }
 
 void ServiceRecordEditor::buttonConfirmClickAction() {
-    if (editRequestPending_) return;
-    const records::RecordOwner owner = records::RecordOwner::current();
-    if (!owner.patientId || !owner.userId) return;
+    closeServiceEditView();
     const std::string text = textViewContent_->text();
-    if (!selectedServiceModel_) {
-        saveNewRecord(owner, text);
+    if (selectedServiceModel_) {
+        // A change is not checked: an empty text is sent too.
+        selectedServiceModel_->content = text;
+        parts_.serviceRecordBL->updateServiceModel(selectedServiceModel_->id.value_or(""), text);
         return;
     }
-    // A change may leave the text empty.
-    editRequestPending_ = true;
-    sentContent_ = text;
-    parts_.serviceRecordBL->updateServiceModel(selectedServiceModel_->id.value_or(""), text);
+    saveNewRecord(text);
 }
 
-void ServiceRecordEditor::saveNewRecord(const records::RecordOwner& owner, const std::string& text) {
+void ServiceRecordEditor::saveNewRecord(const std::string& text) {
     if (text.empty()) {
         AlertView::showMessage(kEnterServiceContent);
         return;
@@ -210,37 +192,31 @@ void ServiceRecordEditor::saveNewRecord(const records::RecordOwner& owner, const
     std::string shown = labelDate_->text();
     if (shown.starts_with(datePrefix())) shown.erase(0, datePrefix().size());
     auto moment = DateUtils::dateFromString(shown, TextConstants::dateTimeFormatChinese());
-    if (!moment) return;
-    editRequestPending_ = true;
-    parts_.serviceRecordBL->saveServiceModel(*owner.patientId, *owner.userId, text,
+    auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
+    auto userId = UserInfo::sharedInstance().userId();
+    if (!moment || !patientId || !userId) return;
+    parts_.serviceRecordBL->saveServiceModel(*patientId, *userId, text,
                                              DateUtils::stringFromDate(*moment, "yyyyMMddHHmmss"));
 }
 
 void ServiceRecordEditor::saveServiceModelFinished() {
-    editRequestPending_ = false;
+    // This also closes a card opened again while the save was on its way.
     closeServiceEditView();
     reloadMonth();
 }
 
-void ServiceRecordEditor::updateServiceModelFinished() {
-    editRequestPending_ = false;
-    if (selectedServiceModel_) selectedServiceModel_->content = sentContent_;
-    if (auto list = parts_.list.lock()) list->reload();
-    closeServiceEditView();
-    reloadMonth();
-}
+void ServiceRecordEditor::updateServiceModelFinished() { reloadMonth(); }
 
 void ServiceRecordEditor::reloadMonth() const {
-    if (auto month = parts_.month.lock()) month->move(0);
-}
-
-void ServiceRecordEditor::requestFailed(const ReplyFailure& failure) {
-    if (failure.path == kRecordPath) editRequestPending_ = false;
+    auto month = parts_.month.lock();
+    if (!month) return;
+    month->reloadDataServicesModel(0);
+    month->request();
 }
 
 void ServiceRecordEditor::labelDateClickAction() {
     textViewContent_->resignFirstResponder();
-    picker_->show(overlayParent(), [weakSelf = weak_from_this()](UIDatePicker::Date picked) {
+    picker_->show(screenView_.lock(), [weakSelf = weak_from_this()](UIDatePicker::Date picked) {
         if (auto self = weakSelf.lock()) self->setDateText(DateUtils::stringFromDate(picked, kDayAndTime));
     });
 }

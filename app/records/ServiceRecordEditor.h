@@ -1,14 +1,14 @@
 #pragma once
-// The service record editor: the card over the whole window that adds a
-// record at a chosen time ("时间：" opens the date picker) or changes a
-// record's text, with "取消" and "确定". A new record needs text; a change
-// may leave it empty. "确定" sends the save or the change, one at a time; the
-// card stays open with its text until the server accepts it, then the month
-// is asked again. It owns the card's views, the record being changed and the
-// request in flight. Main thread.
+// The service record editor: the card over the screen that adds a record at
+// a chosen time ("时间：" opens the date picker) or changes a record's text,
+// with "取消" and "确定". "确定" takes the card away before anything else; a
+// change then takes the text into the record at once and sends it, empty or
+// not; a new record with an empty text only says "请输入服务内容", otherwise
+// it is sent. After the server accepted either, the month is asked again; a
+// failed save or change leaves the card closed. It owns the card's views and
+// the record being changed. Main thread.
 
 #include "app/core/models/MemberModels.h"
-#include "app/core/ReplyFailure.h"
 #include "app/ui/controls/HMButton.h"
 #include "app/ui/controls/HMLabel.h"
 #include "platform/ui/UITextView.h"
@@ -17,24 +17,21 @@
 #include <string>
 
 class ServiceDatePicker;
-class ServiceRecordList;
 class ServiceRecordMonth;
 namespace records {
-struct RecordOwner;
 class ServiceRecordBL;
 }  // namespace records
 
 class ServiceRecordEditor : public std::enable_shared_from_this<ServiceRecordEditor> {
 public:
-    // What the editor sends with, takes the picked day from and refreshes.
+    // What the editor sends with and takes the picked day from.
     struct Parts {
         std::shared_ptr<records::ServiceRecordBL> serviceRecordBL;
         std::weak_ptr<ServiceRecordMonth> month;
-        std::weak_ptr<ServiceRecordList> list;
     };
     static std::shared_ptr<ServiceRecordEditor> make();
 
-    // Makes the card's views; the card lies over the window of the screen's view.
+    // Makes the card's views; the card lies over the screen's view.
     void build(const std::shared_ptr<platform::UIView>& screenView, Parts parts);
     // A new record timed now (the bar item "添加").
     void showServiceEditView();
@@ -43,13 +40,9 @@ public:
     void buttonCancelClickAction();
     void buttonConfirmClickAction();
     void labelDateClickAction();
-    // The screen goes: the card and its picker go with it.
-    void dismiss();
 
     void saveServiceModelFinished();
     void updateServiceModelFinished();
-    // The save or change was refused or failed: the card stays with its text.
-    void requestFailed(const ReplyFailure& failure);
 
     // Whether the card is on screen.
     bool isEditing() const { return serviceEditWrapper_ && serviceEditWrapper_->superview(); }
@@ -69,12 +62,11 @@ private:
     std::shared_ptr<HMButton> makeButton(const std::string& title, void (ServiceRecordEditor::*action)());
     void showNewRecord(const std::string& dateTime);
     void showRecord(const ServiceModel& record);
-    std::shared_ptr<platform::UIView> overlayParent() const;
     void initServiceEditView();
     void layOutCard();
     void closeServiceEditView();
     void setDateText(const std::string& dateTime);
-    void saveNewRecord(const records::RecordOwner& owner, const std::string& text);
+    void saveNewRecord(const std::string& text);
     // The month is asked again after a save or change.
     void reloadMonth() const;
 
@@ -89,7 +81,4 @@ private:
     std::shared_ptr<platform::UITextView> textViewContent_;
     std::shared_ptr<HMButton> buttonConfirm_;
     std::shared_ptr<HMButton> buttonCancel_;
-    // A save or change is on its way.
-    bool editRequestPending_ = false;
-    std::string sentContent_;
 };

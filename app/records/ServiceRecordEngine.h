@@ -4,7 +4,8 @@
 //   POST /employees/services/service (patientId, employeeUserId, content, createDate)   add
 //   PUT  /employees/services/service (id, content)   change the text
 // One shared engine; the business logic that asked last is its delegate and
-// receives every reply, also of a request sent before.
+// receives every later result. A failed request ends with its toast and
+// reaches nobody.
 
 #include "app/core/DelegatingEngine.h"
 #include "app/core/models/MemberModels.h"
@@ -14,8 +15,9 @@
 
 namespace records {
 
-class ServiceRecordEngineDelegate : public RequestFailureDelegate {
+class ServiceRecordEngineDelegate {
 public:
+    virtual ~ServiceRecordEngineDelegate() = default;
     virtual void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services) = 0;
     virtual void saveServiceModelFinished() = 0;
     virtual void updateServiceModelFinished() = 0;
@@ -27,7 +29,7 @@ public:
 
     static const std::shared_ptr<ServiceRecordEngine>& sharedInstance();
 
-    // startDate and endDate: "yyyyMMddHHmmss".
+    // startDate, endDate: the first and the last moment of the window, "yyyyMMddHHmmss".
     void getServicesModel(const std::string& patientId, const std::string& userId, const std::string& startDate,
                           const std::string& endDate);
     // createDate: "yyyyMMddHHmmss".

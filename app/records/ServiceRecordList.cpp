@@ -12,7 +12,7 @@ using namespace platform;
 ServiceRecordList::ServiceRecordList(std::function<void(const std::shared_ptr<ServiceModel>&)> openRecord)
     : openRecord_(std::move(openRecord)) {}
 
-void ServiceRecordList::build(UIView& root, UIView& above) {
+void ServiceRecordList::initTableServiceView(UIView& root, UIView& above) {
     tableService_ = std::make_shared<UITableView>(
         CGRectMake(0, 179, Constants::SCREEN_WIDTH(), Constants::SCREEN_HEIGHT() - 243), UITableViewStyle::Plain);
     tableService_->setDataSource(shared_from_this());
@@ -32,10 +32,8 @@ void ServiceRecordList::build(UIView& root, UIView& above) {
 
 void ServiceRecordList::show(ModelList<ServiceModel> rows) {
     dataService_ = std::move(rows);
-    reload();
+    tableService_->reloadData();
 }
-
-void ServiceRecordList::reload() { tableService_->reloadData(); }
 
 int ServiceRecordList::numberOfRowsInSection(UITableView&, int) { return static_cast<int>(dataService_.size()) + 1; }
 
@@ -62,7 +60,7 @@ double ServiceRecordList::cellHeight(const std::string& content) {
 void ServiceRecordList::didSelectRowAtIndexPath(UITableView&, NSIndexPath indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= dataService_.size()) {
-        Log::info("add row " + std::to_string(indexPath.row));
+        Log::info(std::to_string(indexPath.row));
         openRecord_(nullptr);
         return;
     }

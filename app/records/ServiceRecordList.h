@@ -19,9 +19,8 @@ public:
     explicit ServiceRecordList(std::function<void(const std::shared_ptr<ServiceModel>&)> openRecord);
 
     // Builds the table in the root view under the view above it.
-    void build(platform::UIView& root, platform::UIView& above);
+    void initTableServiceView(platform::UIView& root, platform::UIView& above);
     void show(ModelList<ServiceModel> rows);
-    void reload();
     // A record row's height for its text.
     static double cellHeight(const std::string& content);
 

@@ -1,6 +1,7 @@
 #include "app/records/ServiceRecordMonth.h"
 
-#include "app/records/RecordOwner.h"
+#include "app/core/MemberInfo.h"
+#include "app/core/UserInfo.h"
 #include "app/records/ServiceCalendar.h"
 #include "app/records/ServiceRecordBL.h"
 #include "app/records/ServiceRecordList.h"
@@ -20,21 +21,15 @@ records::CalendarDate ServiceRecordMonth::firstDay() const {
 }
 
 void ServiceRecordMonth::request() {
-    const records::RecordOwner owner = records::RecordOwner::current();
-    if (!owner.patientId || !owner.userId) {
-        // Nothing can be asked: the arrows stay usable.
-        if (auto calendar = parts_.calendar.lock()) calendar->enableArrows();
-        return;
-    }
-    parts_.serviceRecordBL->getServicesModel(*owner.patientId, *owner.userId, window_.startDate, window_.endDate);
+    auto patientId = MemberInfo::sharedMemberInfo().memberCurrentPatientId();
+    auto userId = UserInfo::sharedInstance().userId();
+    if (!patientId || !userId) return;
+    parts_.serviceRecordBL->getServicesModel(*patientId, *userId, window_.startDate, window_.endDate);
 }
 
-void ServiceRecordMonth::move(int months) {
-    window_ = window_.moved(months);
-    request();
-}
+void ServiceRecordMonth::reloadDataServicesModel(int months) { window_ = window_.moved(months); }
 
-void ServiceRecordMonth::replyArrived(const std::shared_ptr<ServicesModel>& services) {
+void ServiceRecordMonth::getServicesModelFinished(const std::shared_ptr<ServicesModel>& services) {
     selectedDay_.reset();
     servicesModel_ = services;
     if (auto calendar = parts_.calendar.lock()) calendar->refresh();

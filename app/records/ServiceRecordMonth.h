@@ -1,10 +1,10 @@
 #pragma once
 // The month the service record screen shows: its window (startDate and
 // endDate), the server's last month reply and the picked day. It asks for
-// the month's records and gives the list its rows and the calendar its
-// marks. Replies are applied in the order they arrive, each replacing the
-// one before; until the new month's reply comes, and when its request
-// fails, the list and the marks keep the last reply's. Main thread.
+// the window's records and gives the list its rows and the calendar its
+// marks. Every reply is applied as it arrives, also a late one for a month
+// no longer shown; a failed request changes nothing, so the previous
+// month's records stay until the next reply. Main thread.
 
 #include "app/core/models/MemberModels.h"
 #include "app/records/CalendarView.h"
@@ -30,11 +30,12 @@ public:
     };
     // The month of the moment ("yyyyMMddHHmmss") is the one shown.
     void showMonthOf(const std::string& moment, Parts parts);
-    // Asks for the records of the month shown.
+    // Asks for the records of the window, for the current patient and the
+    // signed-in staff member; without either nothing is asked.
     void request();
-    // Moves the window by the months (0 keeps it) and asks for it.
-    void move(int months);
-    void replyArrived(const std::shared_ptr<ServicesModel>& services);
+    // Moves the window by the months (0 recomputes the same window).
+    void reloadDataServicesModel(int months);
+    void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services);
     // The list shows the day's records (none without a day).
     void selectDay(const std::optional<records::CalendarDate>& day);
     bool hasRecordsOn(const records::CalendarDate& day) const;

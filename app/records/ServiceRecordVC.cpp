@@ -54,16 +54,20 @@ void ServiceRecordVC::viewDidLoad() {
     addRightBarButtonItem(TextConstants::add(), [editor = std::weak_ptr(editor_)] {
         if (auto opened = editor.lock()) opened->showServiceEditView();
     });
+    serviceRecordBL = records::ServiceRecordBL::make();
+    month_->showMonthOf(DateUtils::getCurrentTime(), {serviceRecordBL, calendar_, list_});
+    initView();
+    editor_->build(view(), {serviceRecordBL, month_});
+    serviceRecordBL->setDelegate(selfAs<ServiceRecordVC>());
+    month_->request();
+}
+
+void ServiceRecordVC::initView() {
     setNavTitle(TextConstants::serviceRecord());
     hideTabBar();
     view()->setBackgroundColor(ColorConstants::color2());
-    serviceRecordBL = records::ServiceRecordBL::make();
-    month_->showMonthOf(DateUtils::getCurrentTime(), {serviceRecordBL, calendar_, list_});
-    calendar_->build(view(), month_->firstDay(), month_);
-    list_->build(*view(), *calendar_->calendarView());
-    editor_->build(view(), {serviceRecordBL, month_, list_});
-    serviceRecordBL->setDelegate(selfAs<ServiceRecordVC>());
-    month_->request();
+    calendar_->initCalenderView(view(), month_->firstDay(), month_);
+    list_->initTableServiceView(*view(), *calendar_->calendarView());
 }
 
 void ServiceRecordVC::viewDidLayoutSubviews() {
@@ -71,20 +75,13 @@ void ServiceRecordVC::viewDidLayoutSubviews() {
     calendar_->commitUpdate();
 }
 
-void ServiceRecordVC::viewWillDisappear(bool animated) {
-    BaseViewController::viewWillDisappear(animated);
-    editor_->dismiss();
-}
-
 void ServiceRecordVC::getServicesModelFinished(const std::shared_ptr<ServicesModel>& services) {
-    month_->replyArrived(services);
+    month_->getServicesModelFinished(services);
 }
 
 void ServiceRecordVC::saveServiceModelFinished() { editor_->saveServiceModelFinished(); }
 
 void ServiceRecordVC::updateServiceModelFinished() { editor_->updateServiceModelFinished(); }
-
-void ServiceRecordVC::requestFailed(const ReplyFailure& failure) { editor_->requestFailed(failure); }
 
 std::shared_ptr<UITableViewCell> ServiceRecordVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath) {
     return list_->cellForRowAtIndexPath(table, indexPath);

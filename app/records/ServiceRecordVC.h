@@ -47,14 +47,11 @@ public:
 
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
-    // The editor and its picker lie on the window: they go with the screen.
-    void viewWillDisappear(bool animated) override;
 
     // A month's records arrived.
     void getServicesModelFinished(const std::shared_ptr<ServicesModel>& services) override;
     void saveServiceModelFinished() override;
     void updateServiceModelFinished() override;
-    void requestFailed(const ReplyFailure& failure) override;
 
     // The list's rows, as the table asks for them.
     std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& tableView,
@@ -91,4 +88,8 @@ public:
     const std::shared_ptr<HMButton>& buttonConfirm;
     const std::shared_ptr<platform::UIDatePicker>& datePicker;
     const std::shared_ptr<platform::UIToolbar>& toolBar;
+
+private:
+    // The title, the hidden tab bar, the white background, the calendar and the list.
+    void initView();
 };

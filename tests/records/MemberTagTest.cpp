@@ -1,11 +1,12 @@
 // The member tag screen over HTTPS to the sandbox: the fixed tags' line and
 // the count, switching tags off and on with requests naming the tag's name
-// (one holding "&", "+" and a blank arrives whole), a refused switch that
-// keeps what the tap showed, taps on a tag whose change is on its way, and
-// the flow of the labels.
+// (one holding "&", "+" and a blank arrives whole), a refused switch kept as
+// tapped, taps in quick succession, a selection other than 0 and 1, who the
+// tags are asked for, and the flow of the labels.
 
 #include "app/core/UserInfo.h"
 #include "app/records/MemberTagVC.h"
+#include "app/ui/LoadingView.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/records/RecordsAppTest.h"
 
@@ -143,30 +144,54 @@ TEST_F(MemberTagTest, EveryTapSwitchesTheTagAndSendsItsChange) {
     EXPECT_EQ(screen->selectedCount, 2);
     EXPECT_EQ(screen->tagArray[0]->selected, 0);
     EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 2u) << "the set and the clear";
+    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"糖尿病", "饮食&运动 + 休息"}));
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(switchedOn(), (std::vector<std::string>{"糖尿病", "饮食&运动 + 休息"}));
     EXPECT_TRUE(driver.isShowing("共2个标签"));
+    screen->tagLabelClickAction(0);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(screen->selectedCount, 3);
+    EXPECT_EQ(carried("30001").size(), 5u);
 }
 
-TEST_F(MemberTagTest, AnySelectionOtherThanZeroIsSwitchedOn) {
-    // No current patient stored: nothing is asked, and the list comes from here.
+// Only a selection of 1 is switched on; a tap switches a tag of 0 on and any
+// other off. Without a current patient nothing is asked.
+TEST_F(MemberTagTest, OnlyASelectionOfOneIsSwitchedOn) {
     setCurrentPatient(std::nullopt);
     screen = open<MemberTagVC>("MemberTagVC");
     EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
-    auto tag = std::make_shared<MemberTagModel>();
-    tag->name = "copd";
-    tag->content = "慢阻肺";
-    tag->selected = 2;
-    screen->listMemberTagModelFinished({tag}, {});
+    EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+    auto tag = [](const char* name, const char* content, std::optional<std::int64_t> selected) {
+        auto made = std::make_shared<MemberTagModel>();
+        made->name = name;
+        made->content = content;
+        made->selected = selected;
+        return made;
+    };
+    auto copd = tag("copd", "慢阻肺", 2);
+    screen->listMemberTagModelFinished({copd, tag("diabetes", "糖尿病", 1), tag("hypertension", "高血压", 0)}, {});
     EXPECT_TRUE(driver.isShowing("共1个标签"));
-    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"慢阻肺"}));
+    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"糖尿病"}));
     driver.tap("慢阻肺");
-    EXPECT_TRUE(driver.isShowing("共1个标签")) << "no request without a patient";
+    EXPECT_EQ(copd->selected, 0);
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u) << "no request without a patient";
+    EXPECT_TRUE(driver.isShowing("共0个标签"));
     setCurrentPatient("30001");
     driver.tap("慢阻肺");
     ASSERT_TRUE(waitForReplies());
-    EXPECT_TRUE(driver.isShowing("共0个标签"));
-    EXPECT_EQ(tag->selected, 0);
+    EXPECT_EQ(copd->selected, 1);
+    EXPECT_TRUE(driver.isShowing("共1个标签"));
+    EXPECT_EQ(switchedOn(), (std::vector<std::string>{"慢阻肺", "糖尿病"}));
+}
+
+// The tags are asked for with the current patient and the staff member's
+// store as they are stored: an empty one is sent as it is.
+TEST_F(MemberTagTest, AnEmptyStoreIsSentAsItIs) {
+    UserInfo::sharedInstance().setBranchStoreId("");
+    screen = open<MemberTagVC>("MemberTagVC");
+    EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 1u);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(screen->tagLabels.empty());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The record editor over HTTPS to the sandbox: adding from the bar item (now,
 // seconds 00) and from the add row on a picked day with a time from the date
-// picker and its range, changing a record's text, an empty text, and a
-// refused save or change leaving the editor open with its text and the
-// record unchanged.
+// picker and its range, changing a record's text, an empty text closing the
+// editor with its message, and a refused save or change leaving the editor
+// closed (a changed record keeps its new text until the month comes again).
 
 #include "app/core/UserInfo.h"
 #include "app/records/ServiceRecordVC.h"
@@ -128,6 +128,7 @@ TEST_F(ServiceRecordEditorTest, ChangingARecordsText) {
     EXPECT_FALSE(screen->isEditing());
     EXPECT_EQ(stored("每日两次"), (std::vector<std::string>{"20151205101500 二甲双胍随餐服用，每日两次"}));
     EXPECT_EQ(screen->dataService[1]->content, "二甲双胍随餐服用，每日两次");
+    EXPECT_TRUE(driver.isShowing("二甲双胍随餐服用，每日两次")) << "the month was fetched again";
 
     // A changed record may be saved empty.
     tapRow(3);
@@ -136,42 +137,45 @@ TEST_F(ServiceRecordEditorTest, ChangingARecordsText) {
         sandboxRows("SELECT content FROM service_records WHERE create_date = '20151220143000'")[0].text("content"), "");
 }
 
-TEST_F(ServiceRecordEditorTest, AnEmptyTextForANewRecordKeepsTheEditorOpen) {
+TEST_F(ServiceRecordEditorTest, AnEmptyTextForANewRecordClosesTheEditorWithItsMessage) {
     driver.tap("添加");
+    screen->textViewContent->setText("");
     driver.tap("确定");
     EXPECT_TRUE(driver.isShowing("请输入服务内容"));
-    EXPECT_TRUE(screen->isEditing());
+    EXPECT_FALSE(screen->isEditing());
     EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
-    // Blanks are a text.
+    // The next opening starts empty; blanks are a text.
+    driver.tap("添加");
+    EXPECT_EQ(screen->textViewContent->text(), "");
     confirm("  ");
     EXPECT_FALSE(screen->isEditing());
     EXPECT_EQ(sandboxRows("SELECT 1 FROM service_records WHERE content = '  '").size(), 1u);
 }
 
-TEST_F(ServiceRecordEditorTest, ARefusedSaveOrChangeLeavesTheEditorOpenWithItsText) {
+TEST_F(ServiceRecordEditorTest, ARefusedSaveOrChangeLeavesTheEditorClosed) {
     // Another store than the staff member's: every request is refused.
     UserInfo::sharedInstance().setBranchStoreId("1002");
     driver.tap("添加");
     confirm("不会保存的记录");
     EXPECT_TRUE(driver.isShowing("禁止访问"));
-    EXPECT_TRUE(screen->isEditing());
-    EXPECT_EQ(screen->textViewContent->text(), "不会保存的记录");
+    EXPECT_FALSE(screen->isEditing());
     EXPECT_TRUE(stored("不会保存").empty());
-    driver.tap("取消");
+    EXPECT_EQ(screen->dataService.size(), 4u) << "the month is not fetched again";
 
+    // A refused change: the record in memory keeps the new text until the
+    // next month reply replaces it.
     tapRow(0);
     confirm("不会改变的记录");
-    EXPECT_TRUE(screen->isEditing());
-    EXPECT_EQ(screen->textViewContent->text(), "不会改变的记录");
-    EXPECT_EQ(screen->dataService[0]->content, "空腹血糖6.8，嘱控制主食");
-    EXPECT_TRUE(stored("不会改变").empty());
-
-    // Once the store is right again, the same editor saves.
-    UserInfo::sharedInstance().setBranchStoreId("1001");
-    driver.tap("确定");
-    ASSERT_TRUE(waitForReplies());
     EXPECT_FALSE(screen->isEditing());
-    EXPECT_EQ(stored("不会改变").size(), 1u);
+    EXPECT_EQ(screen->dataService[0]->content, "不会改变的记录");
+    EXPECT_TRUE(stored("不会改变").empty());
+    UserInfo::sharedInstance().setBranchStoreId("1001");
+    driver.scroll(screen->calendarView, 200, 0);
+    ASSERT_TRUE(waitForReplies());
+    driver.scroll(screen->calendarView, -200, 0);
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_EQ(screen->dataService.size(), 4u);
+    EXPECT_EQ(screen->dataService[0]->content, "空腹血糖6.8，嘱控制主食");
 }
 
 }  // namespace

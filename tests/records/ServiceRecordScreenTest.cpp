@@ -1,13 +1,15 @@
 // The service-record screen over HTTPS to the sandbox: the month windows and
 // the reading of the reply's days, a month with records (marks, the list in
 // "dateList" order) and one without, picking days, the arrows and a swipe,
-// the title of a month presented while the title moves, late and failed
-// month replies, and the record cell.
+// the title while it moves, late and failed month replies, who a month is
+// asked for, and the record cell.
 
+#include "app/core/UserInfo.h"
 #include "app/records/ServiceCell.h"
 #include "app/records/ServiceMonth.h"
 #include "app/records/ServiceRecordVC.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/net/HTTPOperation.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UIScrollView.h"
 #include "tests/records/RecordsAppTest.h"
@@ -99,6 +101,15 @@ protected:
         FAIL() << "no day " << day;
     }
     bool arrowsEnabled() const { return screen->buttonPreMonth->isEnabled() && screen->buttonNextMonth->isEnabled(); }
+    // The addresses of the requests queued or running.
+    static std::vector<std::string> queuedAddresses() {
+        std::vector<std::string> addresses;
+        platform::HTTPClient::shared().cancelOperations([&](const platform::HTTPOperation& operation) {
+            addresses.push_back(operation.request().url);
+            return false;
+        });
+        return addresses;
+    }
 
     std::shared_ptr<ServiceRecordVC> screen;
 };
@@ -251,10 +262,12 @@ TEST_F(ServiceRecordScreenTest, AFailedMonthRequestKeepsTheLastMonthAndTheArrows
     setCurrentPatient("30004");
     driver.tap("image IcCalenderLeftArrow");
     ASSERT_TRUE(waitForReplies());
+    driver.wait(1.1);
     EXPECT_TRUE(driver.isShowing("禁止访问")) << driver.screenText();
     EXPECT_EQ(screen->startDate, "20151101000000");
     EXPECT_EQ(screen->servicesModel, december);
     EXPECT_EQ(rows(), decemberRows);
+    EXPECT_TRUE(markedDays().empty()) << "December's days mark nothing in November";
     driver.wait(1.5);
     EXPECT_FALSE(arrowsEnabled());
 
@@ -284,6 +297,39 @@ TEST_F(ServiceRecordScreenTest, AnEmptyPatientIsAskedForAndNoneIsNot) {
     EXPECT_EQ(screen->startDate, "20160201000000");
     EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 0u);
     EXPECT_TRUE(arrowsEnabled());
+}
+
+// The month is asked for the current patient and the signed-in staff member
+// as they are stored: an empty id is sent as it is, and without an id
+// nothing is asked.
+TEST_F(ServiceRecordScreenTest, WhoTheMonthIsAskedFor) {
+    openDecember();
+    struct Case {
+        const char* name;
+        std::optional<std::string> patientId;
+        std::optional<std::string> userId;
+        const char* query;  // none: nothing asked
+    };
+    for (const Case& c : {
+             Case{"empty patient id", "", "10001", "patientId=&employeeUserId=10001&"},
+             Case{"empty user id", "30001", "", "patientId=30001&employeeUserId=&"},
+             Case{"no patient", std::nullopt, "10001", nullptr},
+             Case{"nobody signed in", "30001", std::nullopt, nullptr},
+         }) {
+        SCOPED_TRACE(c.name);
+        setCurrentPatient(c.patientId);
+        UserInfo::sharedInstance().setUserId(c.userId);
+        // The swipe's report alone: the request is still queued.
+        screen->calendarView->calendarDelegate()->calendarDidShowNextMonth();
+        const std::vector<std::string> queued = queuedAddresses();
+        if (c.query) {
+            ASSERT_EQ(queued.size(), 1u);
+            EXPECT_NE(queued[0].find("/employees/services?" + std::string(c.query)), std::string::npos) << queued[0];
+        } else {
+            EXPECT_TRUE(queued.empty());
+        }
+        ASSERT_TRUE(waitForReplies());
+    }
 }
 
 TEST_F(ServiceRecordScreenTest, TheCellShowsARecordAndIsReusedForTheAddRow) {
