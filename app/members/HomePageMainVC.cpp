@@ -13,6 +13,7 @@
 #include "app/ui/refresh/ScrollViewRefresh.h"
 #include "app/ui/refresh/TimedRefresh.h"
 #include "app/ui/util/TextConstants.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/UINavigationController.h"
 
 using namespace platform;
@@ -21,6 +22,9 @@ namespace {
 
 constexpr int kScrollBoxTag = 1;
 constexpr const char* kNoticeCell = "NoticeCell";
+// The label styles of the card: 15 points in #101010, and 13 points in #9b9b9b.
+constexpr HMLabelStyle kTextStyle4 = HMLabelStyle::Style_23;
+constexpr HMLabelStyle kTextStyle0 = HMLabelStyle::Style_44;
 
 std::shared_ptr<HMLabel> captionLabel(const std::string& text) {
     auto label = std::make_shared<HMLabel>(FontConstants::font13(), ColorConstants::color4());
@@ -35,7 +39,6 @@ HomePageMainVC::HomePageMainVC() : headImg(std::make_shared<UIImageView>()) {}
 
 void HomePageMainVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    removeBackNavAndShowTabBar();
     setNavTitle(TextConstants::productName());
     std::weak_ptr<HomePageMainVC> weakSelf = selfAs<HomePageMainVC>();
     addRightBarButtonItem(TextConstants::logout(), [weakSelf] {
@@ -94,9 +97,7 @@ void HomePageMainVC::initScrollBox() {
 
     const CGSize bound{290, 9000};
     const std::string realName = userInfo().realName().value_or("");
-    labelRealName = std::make_shared<HMLabel>(FontConstants::font15(), ColorConstants::color3());
-    labelRealName->setText(realName);
-    labelRealName->setTextAlignment(NSTextAlignment::Center);
+    labelRealName = std::make_shared<HMLabel>(kTextStyle4, realName);
     sizeLabelRealName = String::textSize(realName, *FontConstants::font15(), bound);
     root->addSubview(labelRealName);
     labelRealName->setFrame(
@@ -104,7 +105,7 @@ void HomePageMainVC::initScrollBox() {
 
     auto mainStore = userInfo().mainStoreName();
     const std::string store = mainStore ? *mainStore + "·" + userInfo().branchStoreName().value_or("") : "--";
-    labelStoreName = captionLabel(store);
+    labelStoreName = std::make_shared<HMLabel>(kTextStyle0, store);
     sizeLabelStoreName = String::textSize(store, *FontConstants::font13(), bound);
     root->addSubview(labelStoreName);
     labelStoreName->setFrame(
@@ -120,9 +121,7 @@ void HomePageMainVC::initScrollBox() {
         .left(topBox->leftAnchor(), half)
         .bottom(topBox->bottomAnchor(), -84);
 
-    labelMeasureTimes = std::make_shared<HMLabel>(FontConstants::font15(), ColorConstants::color3());
-    labelMeasureTimes->setText(std::to_string(userInfo().measureTimes().value_or(0)));
-    labelMeasureTimes->setTextAlignment(NSTextAlignment::Center);
+    labelMeasureTimes = std::make_shared<HMLabel>(kTextStyle4, std::to_string(userInfo().measureTimes().value_or(0)));
     topBox->addSubview(labelMeasureTimes);
     labelMeasureTimes->constraints()
         .left(topBox->leftAnchor(), 0)
@@ -130,9 +129,7 @@ void HomePageMainVC::initScrollBox() {
         .height(15)
         .bottom(topBox->bottomAnchor(), -107);
 
-    labelPoint = std::make_shared<HMLabel>(FontConstants::font15(), ColorConstants::color3());
-    labelPoint->setText(std::to_string(userInfo().points().value_or(0)));
-    labelPoint->setTextAlignment(NSTextAlignment::Center);
+    labelPoint = std::make_shared<HMLabel>(kTextStyle4, std::to_string(userInfo().points().value_or(0)));
     topBox->addSubview(labelPoint);
     labelPoint->constraints()
         .right(topBox->rightAnchor(), 0)
@@ -245,6 +242,7 @@ std::shared_ptr<UITableViewCell> HomePageMainVC::cellForRowAtIndexPath(UITableVi
     if (!cell) cell = std::make_shared<HMTableViewCell>(UITableViewCellStyle::Default, kNoticeCell);
     if (!cell->title1) cell->style1();
     const auto& notice = dataNotice.at(static_cast<std::size_t>(indexPath.row));
+    Log::info(notice->title.value_or(""));
     cell->setData({PlistValue(notice->title.value_or(""))});
     cell->setSelected(false);
     return cell;

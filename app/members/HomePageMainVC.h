@@ -6,8 +6,8 @@
 // it scrolls and snaps fully open or folded. While shown, the screen is the
 // tab bar's delegate and keeps the members and community tabs closed to a
 // staff member without an approved audit. "注销" logs out without asking:
-// session, current member and data centre are cleared and the start screen
-// is presented.
+// the session and the data centre are cleared (the current member stays) and
+// the start screen is presented.
 //
 // Notices: the first page (10) is asked for at load. A pull-down empties the
 // list and the table at once (a table left with the rows of an emptied list

@@ -238,10 +238,8 @@ void MemberMainVC::toNesVC() {
     pushScreen(web);
 }
 
-void MemberMainVC::toQrVC() {
-    if (!requireLoaded()) return;
-    pushScreen(std::make_shared<QrCodeVC>());
-}
+// The staff member's own card: it needs no member.
+void MemberMainVC::toQrVC() { pushScreen(std::make_shared<QrCodeVC>()); }
 
 void MemberMainVC::toHealthHistory() {
     if (!requireLoaded()) return;

@@ -4,13 +4,14 @@
 // the pharmacist's name, and a grid of the member's functions for the current
 // patient: nine for patient 1, four for patient 2. With a second patient, a
 // tap on the head image offers to switch patients, and the grid follows.
-// Until this member's load has succeeded, the grid opens nothing and says the
-// member is not loaded: the record may still be the previous member's, and a
-// reading or an edit would land on that member. A refused lookup (say, a
-// number that is no member of the store) hides the loading overlay with the
-// server's toast and the screen stays; after a failed connection the overlay
-// stays until its own time-out ("请求超时"). The back button asks before
-// leaving the member's service.
+// Until this member's load has succeeded, the grid opens nothing that works
+// on the member and says the member is not loaded: the record may still be
+// the previous member's, and a reading or an edit would land on that member.
+// "绑定微信" shows the staff member's own card and opens at any time. A
+// refused lookup (say, a number that is no member of the store) hides the
+// loading overlay with the server's toast and the screen stays; after a
+// failed connection the overlay stays until its own time-out ("请求超时").
+// The back button asks before leaving the member's service.
 
 #include "app/core/MemberInfo.h"
 #include "app/members/MemberInfoBL.h"

@@ -285,6 +285,12 @@ TEST_F(MemberHomeTest, AFailedLoadOpensNothingOnThePreviousMemberAndTheOverlayFo
             EXPECT_TRUE(toastShown("会员信息未加载，请返回后重新进入"));
             driver.wait(2);
         }
+        // The staff member's own card needs no member.
+        driver.tap("绑定微信");
+        driver.wait(1);
+        EXPECT_TRUE(topAs<QrCodeVC>());
+        navigation()->popViewControllerAnimated(false);
+        driver.wait(1);
         navigation()->popToViewController(home, false);
         driver.wait(1);
     }
