@@ -10,6 +10,8 @@
 #include "platform/net/HTTPClient.h"
 #include "tests/records/RecordsAppTest.h"
 
+#include <functional>
+
 namespace recordstest {
 
 namespace {
@@ -182,6 +184,39 @@ TEST_F(MemberTagTest, OnlyASelectionOfOneIsSwitchedOn) {
     EXPECT_EQ(copd->selected, 1);
     EXPECT_TRUE(driver.isShowing("共1个标签"));
     EXPECT_EQ(switchedOn(), (std::vector<std::string>{"慢阻肺", "糖尿病"}));
+}
+
+// A failed list leaves the count at 0, the fixed tags' line empty and no tag
+// shown; a refusal ends the loading overlay with its toast, a failed
+// connection leaves it to its own time-out.
+TEST_F(MemberTagTest, AFailedListShowsNoTagsAndTheOverlayFollowsTheFailure) {
+    struct Failure {
+        const char* name;
+        std::function<void()> cause;
+        const char* toast;
+        bool overlayUntilTimeOut;
+    };
+    const Failure failures[] = {
+        {"refused", [] { UserInfo::sharedInstance().setBranchStoreId("1002"); }, "禁止访问", false},
+        {"no connection", [this] { server.reset(); }, "网络错误", true},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        failure.cause();
+        screen = open<MemberTagVC>("MemberTagVC");
+        ASSERT_TRUE(waitForReplies());
+        EXPECT_TRUE(driver.isShowing(failure.toast));
+        driver.wait(1.1);
+        EXPECT_EQ(LoadingView::shareInstance()->isShowing(), failure.overlayUntilTimeOut);
+        EXPECT_EQ(screen->labelTotalCount->text(), "共0个标签");
+        EXPECT_EQ(screen->labelSystemTag->text(), "");
+        EXPECT_TRUE(screen->tagLabels.empty());
+        driver.wait(9.5);
+        EXPECT_EQ(driver.isShowing("请求超时"), failure.overlayUntilTimeOut);
+        EXPECT_FALSE(LoadingView::shareInstance()->isShowing());
+        driver.back();
+        driver.wait(2);
+    }
 }
 
 // The tags are asked for with the current patient and the staff member's
