@@ -106,7 +106,7 @@ void RVVoIPManager::makeCallback(const RVCallBackEntity& entity, CallbackComplet
         [entity](std::uint32_t* clientNo) {
             return KWBClient::makeCallBack(clientNo, entity.src.c_str(), entity.dest.c_str(),
                                            entity.srcSerNum ? entity.srcSerNum->c_str() : nullptr,
-                                           entity.destSerNum ? entity.destSerNum->c_str() : nullptr);
+                                           entity.destSerNum ? entity.destSerNum->c_str() : nullptr, 0, 0);
         },
         [completion, entity](const RVError& error, const std::string&) {
             if (completion) completion(error, entity);

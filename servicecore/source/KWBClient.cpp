@@ -677,7 +677,7 @@ int controlInterphoneMic(std::uint32_t* clientNo, int take, const char* interpho
 }
 
 int makeCallBack(std::uint32_t* clientNo, const char* caller, const char* called, const char* callerDisplay,
-                 const char* calledDisplay) {
+                 const char* calledDisplay, int, int) {
     return request(clientNo, [&](DravikCore& core, std::uint32_t& number) {
         return AsynCallBackAction(core.serviceManage(), number, caller, called, callerDisplay, calledDisplay);
     });

@@ -138,8 +138,9 @@ int deleteMemberMultiMediaMeeting(std::uint32_t* clientNo, std::uint32_t meeting
                                   const char* member, int voipAccount);
 int createInterphoneMeeting(std::uint32_t* clientNo, const char* const* members, int count);
 int controlInterphoneMic(std::uint32_t* clientNo, int take, const char* interphoneId);
+// The two last numbers are taken and go into no field of the request.
 int makeCallBack(std::uint32_t* clientNo, const char* caller, const char* called, const char* callerDisplay,
-                 const char* calledDisplay);
+                 const char* calledDisplay, int furtherNumber, int secondFurtherNumber);
 
 // Calls, through the call layer. makeCall writes the new call's id (kept
 // until the next makeCall); releaseCall ends a call in any phase: it refuses

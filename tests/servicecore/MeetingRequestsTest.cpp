@@ -143,10 +143,11 @@ std::vector<RequestCase> meetingCases() {
     callBack.set_called("13800000002");
     callBack.set_caller("13800000001");
     callBack.set_calleddisplay("0571-000");
-    cases.push_back(
-        {"call back", 56,
-         [](std::uint32_t* n) { return KWBClient::makeCallBack(n, "13800000001", "13800000002", "", "0571-000"); },
-         codec(callBack), "onMakeCallBack", ""});
+    cases.push_back({"call back", 56,
+                     [](std::uint32_t* n) {
+                         return KWBClient::makeCallBack(n, "13800000001", "13800000002", "", "0571-000", 7, 9);
+                     },
+                     codec(callBack), "onMakeCallBack", ""});
     return cases;
 }
 
@@ -189,9 +190,9 @@ TEST_F(MeetingRequestsTest, MissingArgumentsAreRefusedBeforeANumberIsTaken) {
          [&](std::uint32_t* n) { return KWBClient::createInterphoneMeeting(n, one, 5); }},
         {"microphone without intercom", [](std::uint32_t* n) { return KWBClient::controlInterphoneMic(n, 1, ""); }},
         {"call back without caller",
-         [](std::uint32_t* n) { return KWBClient::makeCallBack(n, "", "13800000002", "a", "b"); }},
+         [](std::uint32_t* n) { return KWBClient::makeCallBack(n, "", "13800000002", "a", "b", 0, 0); }},
         {"call back without called",
-         [](std::uint32_t* n) { return KWBClient::makeCallBack(n, "13800000001", nullptr, "a", "b"); }},
+         [](std::uint32_t* n) { return KWBClient::makeCallBack(n, "13800000001", nullptr, "a", "b", 0, 0); }},
     });
 }
 
