@@ -120,20 +120,35 @@ TEST_F(FileClientTest, UploadsResumeFromTheirOffset) {
     EXPECT_EQ(owner.reportsOf(atEnd), 1u);
 }
 
-TEST_F(FileClientTest, DownloadsResumeWithARangedReplyOf206) {
+// The file server answers a resume with 200 and the Content-Range it starts
+// from; only 200 is taken, so a server's 206 is the download's result.
+TEST_F(FileClientTest, DownloadsResumeWhereTheContentRangeSays) {
     const std::string bytes = pattern(30000);
     const std::uint32_t up = upload(writeFile("big.bin", bytes), "uuid-3");
     ASSERT_EQ(owner.waitFor(up).reason, 0);
     const auto partial = writeFile("partial.bin", bytes.substr(0, 12000));
     const std::uint32_t down = download(address("uuid-3", "big.bin"), partial, 12000);
     const FileReport report = owner.waitFor(down);
-    EXPECT_EQ(report.reason, 0) << "206 answers a ranged request";
+    EXPECT_EQ(report.reason, 0);
     EXPECT_EQ(report.offset, 30000u);
     EXPECT_EQ(readFile(partial), bytes);
     const auto steps = owner.progressOf(down);
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front().done, 12000u + 10240u);
     EXPECT_EQ(steps.back().total, 30000u);
+
+    sandbox::PlainHttpServer partialContent(
+        [&](const sandbox::PlainHttpRequest&, sandbox::PlainHttpConnection& connection) {
+            connection.send(
+                "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 12000-29999/30000\r\n"
+                "Content-Length: 18000\r\n\r\n" +
+                bytes.substr(12000));
+        });
+    const auto again = writeFile("again.bin", bytes.substr(0, 12000));
+    const std::uint32_t refused =
+        download("http://127.0.0.1:" + std::to_string(partialContent.port()) + "/big.bin", again, 12000);
+    EXPECT_EQ(owner.waitFor(refused).reason, 206);
+    EXPECT_EQ(readFile(again), bytes.substr(0, 12000)) << "kept for another resume";
 }
 
 TEST_F(FileClientTest, TheLogGoesUpInPiecesWithProgressAfterEach) {

@@ -1,7 +1,7 @@
 // The downloads of the file client: message attachments and the
-// server-address file. A reply of 200, or of 206 to a ranged request, is
-// success; a reply without Content-Length is read to the end of the stream;
-// a download without data for the idle limit fails with 171264.
+// server-address file. Only a reply of 200 is taken, a resume's with its
+// Content-Range; a reply without Content-Length is read to the end of the
+// stream; a download without data for the idle limit fails with 171264.
 
 #include <cJSON.h>
 #include <strings.h>
@@ -140,10 +140,10 @@ int download(FileClient& client, std::uint32_t clientNo, const _MediaThreadInfo&
     int result = readHead(buffer, headSize, head);
     if (result != 0) return result;
     if (static_cast<std::size_t>(headSize) > plan.headLimit) return filecode::HEAD_TOO_LONG;
-    const bool ranged = start != 0;
-    if (head.status != 200 && !(ranged && head.status == 206)) return head.status;
-    if (ranged && head.status == 200) {
-        // The whole file came back: it starts again from the beginning.
+    if (head.status != 200) return head.status;
+    if (start != 0 && !head.rangeKnown) {
+        // A resume answered without Content-Range brings the whole file: it
+        // starts again from the beginning.
         head.rangeKnown = true;
         head.rangeStart = 0;
     }

@@ -552,12 +552,12 @@ void FileServer::download(const PlainHttpRequest& request, PlainHttpConnection& 
     std::smatch found;
     const std::string rangeText = request.header("range");
     if (std::regex_match(rangeText, found, range)) start = std::min<std::uint64_t>(std::stoull(found[1].str()), size);
-    std::string head;
+    // A resume is answered with 200, as the service's file servers answer
+    // it, and a Content-Range saying where the bytes start.
+    std::string head = "HTTP/1.1 200 OK\r\n";
     if (!rangeText.empty() && start > 0) {
-        head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(start) + "-" +
-               std::to_string(size == 0 ? 0 : size - 1) + "/" + std::to_string(size) + "\r\n";
-    } else {
-        head = "HTTP/1.1 200 OK\r\n";
+        head += "Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(size == 0 ? 0 : size - 1) + "/" +
+                std::to_string(size) + "\r\n";
     }
     head += "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(size - start) +
             "\r\nConnection: close\r\n\r\n";

@@ -5,8 +5,9 @@
 //   POST /v1/Corp/{company}/Upload/Attach?sig=&token=&type=   an attachment
 //        (resumed with "Range: bytes=offset-size/size")
 //   GET  /files/attach/{sender}/{token}/{key}/{name}           its download,
-//        resumed with "Range: bytes=N-" (206), sent as fast as its reader
-//        takes it, on no worker while it is slow (PlainHttpServer.h)
+//        resumed with "Range: bytes=N-" (200 with its Content-Range),
+//        sent as fast as its reader takes it, on no worker while it is slow
+//        (PlainHttpServer.h)
 //   POST /v1/Corp/{company}/Upload/Log?appId=&userName=&fileName=   a log
 //   POST /v1/Corp/{company}/Download/Attach?sig=               the server
 //        address file (the signature is made with the company password)

@@ -161,7 +161,6 @@ bool PlainHttpConnection::send(const std::string& bytes) { return send(bytes.dat
 bool PlainHttpConnection::reply(int status, const std::string& contentType, const std::string& body,
                                 const std::string& extraHeaders) {
     const char* reason = status == 200   ? "OK"
-                         : status == 206 ? "Partial Content"
                          : status == 400 ? "Bad Request"
                          : status == 404 ? "Not Found"
                          : status == 411 ? "Length Required"
