@@ -372,19 +372,32 @@ TEST_F(CallMachineTest, AnIncomingCallEndsOnTheCallersCancelOrTheUsersRefusal) {
 
 // An invite without a description, or whose audio no codec allowed here can
 // answer, ends at once: nothing is sent, nothing rings, no channel opens.
-TEST_F(CallMachineTest, InvitesThatCannotBeAnsweredEndWithoutRinging) {
+// An invite without a description ends unheard. One whose audio no allowed
+// codec answers rings like any other; its answer has no audio block and
+// cannot go out, so the call ends when the acknowledgement does not come.
+TEST_F(CallMachineTest, InvitesThatCannotBeAnsweredEndUnheardOrUnacknowledged) {
     CallEventDataInner bare = event(kInvite, "no-sdp");
     bare.set_caller("bob");
     h.receive(bare);
+    h.settle();
+    EXPECT_TRUE(h.link.frames().empty());
+    EXPECT_TRUE(h.link.notes().empty()) << "the application never hears of it";
+    EXPECT_EQ(h.machine->sessionCount(), 0u);
+    EXPECT_TRUE(h.media->calls().empty());
+
     calltest::PeerMedia unknown;
     unknown.audioFormats = {"4", "98"};
     unknown.audioMaps = {"98 iLBC/8000"};
     h.receive(invite("no-codec", unknown));
+    ASSERT_TRUE(h.waitForNote("incoming(0,no-codec,bob)"));
+    h.machine->alertingCall("no-codec");
+    h.machine->acceptCall("no-codec");
     h.settle();
-    EXPECT_TRUE(h.link.frames().empty());
-    EXPECT_TRUE(h.link.notes().empty()) << "the application never hears of them";
+    EXPECT_EQ(h.sentFor("no-codec"), (Events{kTrying, kRing})) << "no 200 OK without audio";
+    h.advance(35000);
+    EXPECT_EQ(h.sentFor("no-codec"), (Events{kTrying, kRing, kRefuse}));
+    EXPECT_TRUE(h.waitForNote("released(no-codec,0)"));
     EXPECT_EQ(h.machine->sessionCount(), 0u);
-    EXPECT_TRUE(h.media->calls().empty());
 }
 
 // The answer's audio channel cannot be made: no 200 OK leaves, and the call

@@ -121,7 +121,6 @@ TEST_F(SdpOfferAnswerTest, TheCalleeAnswersByItsPreference) {
         peer.audioMaps = c.maps;
         auto callee = session(false, c.flags);
         DecodeSdpToSession(received(peer), callee.get());
-        EXPECT_EQ(HasAnswerableAudio(*callee), !c.chosen.empty()) << c.name;
         SdpSession answer;
         EXPECT_EQ(BuilderSdpResponse(local, answer, kSdpMediaAudio, *callee), callee->HaveAudio()) << c.name;
         EXPECT_EQ(callee->HaveAudio(), std::string(c.name).find("no audio") == std::string::npos) << c.name;

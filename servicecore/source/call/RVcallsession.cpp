@@ -161,11 +161,6 @@ void RVcallsession::HandleEnterSend100TryWaitUserAlerting(CallMsg& message) {
     }
     DecodeSdpToSession(*message.m_pData, this);
     message.m_pData.reset();
-    if (!HasAnswerableAudio(*this)) {
-        RV_TRACE("<%-64s>HandleEnterSend100TryWaitUserAlerting,no audio codec in common", m_Callid.c_str());
-        SendToMyself(0);
-        return;
-    }
     SendToPeer(CallMsg_User_100Try);
     machine().FireIncomingCall(HaveVideo() ? kCallTypeVideo : kCallTypeVoice, m_Callid, m_Called);
 }

@@ -82,11 +82,11 @@ struct AnswerChoice {
     Codec codec;
 };
 
-std::optional<AnswerChoice> chooseAnswerAudio(const CallSessionMedia& session, bool log) {
+std::optional<AnswerChoice> chooseAnswerAudio(const CallSessionMedia& session) {
     for (const AnswerRow& row : kAnswerAudio) {
         if (!(session.*row.enable)) continue;
         Codec codec = session.GetCodecByName(row.name);
-        if (log && std::string(row.name) == "PCMU") {
+        if (std::string(row.name) == "PCMU") {
             RV_TRACE("BuilderSdpResponse: session->m_HasG711 finCodec.mRate=%lld\r\n",
                      static_cast<long long>(codec.mRate));
         }
@@ -255,17 +255,13 @@ void BuilderSdpRequest(const SdpLocalSide& local, SdpSession& description, int m
     }
 }
 
-bool HasAnswerableAudio(const CallSessionMedia& session) {
-    return session.HaveAudio() && chooseAnswerAudio(session, false).has_value();
-}
-
 bool BuilderSdpResponse(const SdpLocalSide& local, SdpSession& description, int mediaFlags, CallSessionMedia& session) {
     if (!session.HaveAudio() && !session.HaveVideo()) return false;
     writeHead(local, description, local.localAddress);
     RV_TRACE("BuilderSdpResponse:session->HaveAudio()=%d\n", session.HaveAudio() ? 1 : 0);
     const bool held = session.m_RemoteHold == 1;
     if ((mediaFlags & kSdpMediaAudio) && session.HaveAudio()) {
-        if (auto choice = chooseAnswerAudio(session, true)) {
+        if (auto choice = chooseAnswerAudio(session)) {
             const int payloadType = choice->codec.payloadType;
             session.SetRtpAudioPT(payloadType);
             session.SetRtpAudioCodec(choice->row->codecNumber < 0 ? payloadType : choice->row->codecNumber);

@@ -32,8 +32,6 @@ void BuilderSdpRequest(const SdpLocalSide& local, SdpSession& description, int m
 // recorded; false, with the description untouched, when the session has
 // neither audio nor video.
 bool BuilderSdpResponse(const SdpLocalSide& local, SdpSession& description, int mediaFlags, CallSessionMedia& session);
-// True when the answer to the recorded offer would carry an audio codec.
-bool HasAnswerableAudio(const CallSessionMedia& session);
 // Reads the peer's description into the session: addresses, ports, hold,
 // codecs (the offer's list on the callee's side, the chosen codec on the
 // caller's) and feedback. False only without a session.
