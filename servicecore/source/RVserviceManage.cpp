@@ -150,6 +150,7 @@ std::size_t RVserviceManage::CountPending(std::uint32_t type, std::size_t& count
 }
 
 int RVserviceManage::AsynKeepAliveNOW() {
+    if (keepAliveQueued_.exchange(true)) return 0;
     ReqMessage record;
     record.clientNo = 0;
     record.type = kKeepAliveOrderType;
@@ -287,6 +288,7 @@ void RVserviceManage::sendRequests(const std::vector<ReqMessage>& batch) {
         RV_TRACE("prototype=%u,protoclientno=%d", record.type, record.clientNo);
         if (record.type == kKeepAliveOrderType) {
             writeRun(run);
+            keepAliveQueued_ = false;
             owner_.dravik_core_keep_alive(0);
         } else if (record.type == kLoginType) {
             writeRun(run);
@@ -408,7 +410,7 @@ std::int64_t RVserviceManage::planResponseWait() {
 
 void RVserviceManage::TimeOutCheck() {
     std::vector<std::string> expiredCalls;
-    int probes = 0;
+    bool probe = false;
     {
         platform::MutexLock lock(pendingLock_);
         std::int64_t now = os_get_time_ms();
@@ -426,15 +428,16 @@ void RVserviceManage::TimeOutCheck() {
             // The entry leaves the table when its locally made reply is handled.
             putLocalReply(info.type, it->first, rvcode::TIME_OUT_RESPONSE);
             info.state = kPendingTimedOut;
-            if (info.type != kLoginType) ++probes;
+            if (info.type != kLoginType) probe = true;
         }
         timeOutCheckAtMs_ = now + nextTimeOut(now);
     }
     // The owner and the trace hear of them without the pending lock held.
     for (const std::string& callId : expiredCalls) owner_.onCallEvent(kCallEventConnectorExpired, callId);
-    // Every request but a login that timed out probes the connection with a
-    // keep-alive of its own.
-    for (; probes > 0; --probes) {
+    // However many time out together, the connection is probed with one
+    // keep-alive, and not while one is still waiting for its answer: only
+    // beats that stay unanswered over real silence close the link.
+    if (probe && !transport_.eXosip_beat_outstanding_qpr()) {
         RV_TRACE("TimeOutCheck(),ERR_RV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW");
         AsynKeepAliveNOW();
     }

@@ -207,6 +207,7 @@ private:
 
     MessageQueue reqQueue_;
     MessageQueue resQueue_;
+    std::atomic<bool> keepAliveQueued_{false};
 
     mutable platform::Mutex pendingLock_;
     std::map<std::uint32_t, _RvTimeOutCheckInfo> pending_ GUARDED_BY(pendingLock_);

@@ -159,10 +159,9 @@ TEST(Pipeline, UnansweredRequestTimesOutAndItsLateReplyIsASecondResult) {
     EXPECT_EQ(h.pending(), 0u);
 }
 
-// Requests that time out together probe the connection with a keep-alive
-// each, in queue order before what is queued after them; three unanswered
-// beats are no reason yet to close the link.
-TEST(Pipeline, TimeOutsTogetherProbeWithAKeepAliveEach) {
+// Requests that time out together probe the connection with one keep-alive:
+// one unanswered beat is no reason yet to close the link.
+TEST(Pipeline, TimeOutsTogetherProbeWithOneKeepAlive) {
     ServiceHarness h;
     h.transport.eXosip_set_keep_alive_interval_qpr(3600000);  // no periodic pass meanwhile
     h.useManualClock(os_get_time_ms());
@@ -170,8 +169,8 @@ TEST(Pipeline, TimeOutsTogetherProbeWithAKeepAliveEach) {
     h.fake.setAnswerBeats(false);
     h.fake.script(23, {});
     std::vector<std::uint32_t> numbers;
-    for (int i = 0; i < 3; ++i) numbers.push_back(h.send(23));
-    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 3; }));
+    for (int i = 0; i < 5; ++i) numbers.push_back(h.send(23));
+    ASSERT_TRUE(h.waitFor([&] { return h.pending() == 5; }));
     const int beats = h.fake.beatsReceived();
 
     h.advanceClock(h.manage->ReplyTimeoutMs() + 1);
@@ -181,12 +180,12 @@ TEST(Pipeline, TimeOutsTogetherProbeWithAKeepAliveEach) {
         }
         return true;
     }));
-    // A request queued now leaves after the probes.
+    // A request queued now leaves after the probe.
     h.fake.script(29, {answer(200)});
     std::uint32_t after = h.send(29);
     ASSERT_TRUE(h.waitFor([&] { return !codesFor(h.calls, after).empty(); }));
     EXPECT_EQ(codesFor(h.callsSnapshot(), after), std::vector<std::uint32_t>{200});
-    EXPECT_EQ(h.fake.beatsReceived(), beats + 3 * 2) << "three keep-alives of two bytes";
+    EXPECT_EQ(h.fake.beatsReceived(), beats + 2) << "one keep-alive of two bytes";
     EXPECT_EQ(h.fake.connectionCount(), 1u);
     std::lock_guard lock(h.mutex);
     EXPECT_TRUE(h.reports.empty());

@@ -344,6 +344,14 @@ void eXtl_tcp::tl_close_address(const std::string& host, int port) {
     if (wakeup) wakeup();
 }
 
+bool eXtl_tcp::tl_beat_outstanding() const {
+    platform::MutexLock lock(lock_);
+    for (const auto& [id, connection] : table_) {
+        if (connection.unansweredBeats > 0) return true;
+    }
+    return false;
+}
+
 void eXtl_tcp::tl_set_fdset(std::vector<pollfd>& fds, std::vector<std::uint64_t>& ids) {
     platform::MutexLock lock(lock_);
     for (auto& [id, connection] : table_) {

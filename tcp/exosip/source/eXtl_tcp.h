@@ -69,6 +69,8 @@ public:
     // Sends a keep-alive on every connection; returns how many it closed.
     int tl_keepalive();
     void tl_close_address(const std::string& host, int port);
+    // True while a connection waits for the answer to a keep-alive.
+    bool tl_beat_outstanding() const;
 
     std::atomic<int> connectTimeoutMs{3000};
     std::atomic<int> keepAliveIntervalMs{15000};

@@ -134,3 +134,4 @@ void TransportBlock::eXosip_close_all_qpr() { tcp_.tl_reset(); }
 
 void TransportBlock::eXosip_close_address_qpr(const std::string& host, int port) { tcp_.tl_close_address(host, port); }
 
+bool TransportBlock::eXosip_beat_outstanding_qpr() const { return tcp_.tl_beat_outstanding(); }

@@ -66,6 +66,8 @@ public:
     void eXosip_set_connect_timeout_qpr(int milliseconds);
     void eXosip_close_all_qpr();
     void eXosip_close_address_qpr(const std::string& host, int port);
+    // True while a keep-alive waits for its answer on some connection.
+    bool eXosip_beat_outstanding_qpr() const;
 
     // Keep-alive pass. Kind 0 makes a pass due now. Returns the milliseconds
     // until the next pass is due.
