@@ -176,10 +176,20 @@ struct AnnouncedLink {
     std::optional<RelayPorts> ports;
 };
 
-// The numbered packets that arrive, in their order, until none comes for the time given.
-std::vector<int> arrivals(const Udp& at, int quietMs) {
+// The next datagram the relay's port sends, leaving aside what another test's
+// late media sends to a port the kernel has just handed to this one.
+std::optional<std::pair<std::string, int>> fromRelay(const Udp& at, int relayPort, int quietMs) {
+    while (auto received = at.receive(quietMs)) {
+        if (received->second == relayPort) return received;
+    }
+    return std::nullopt;
+}
+
+// The numbered packets the relay's port sends, in their order, until none
+// comes for the time given.
+std::vector<int> arrivals(const Udp& at, int relayPort, int quietMs) {
     std::vector<int> numbers;
-    while (auto received = at.receive(quietMs)) numbers.push_back(std::stoi(received->first));
+    while (auto received = fromRelay(at, relayPort, quietMs)) numbers.push_back(std::stoi(received->first));
     return numbers;
 }
 
@@ -193,8 +203,8 @@ TEST(MediaRelayTest, AnImpairedCallLosesPacketsBothWaysAndCountsThem) {
         link.caller.rtp->sendTo(link.ports->forCaller, std::to_string(i));
         link.called.rtp->sendTo(link.ports->forCalled, std::to_string(i));
     }
-    const std::vector<int> atCalled = arrivals(*link.called.rtp, 300);
-    const std::vector<int> atCaller = arrivals(*link.caller.rtp, 100);
+    const std::vector<int> atCalled = arrivals(*link.called.rtp, link.ports->forCalled, 300);
+    const std::vector<int> atCaller = arrivals(*link.caller.rtp, link.ports->forCaller, 100);
     const MediaRelay::LinkCounts counts = *relay.linkCounts("RV3@a", 0);
     for (auto [side, heard] : {std::pair{MediaRelay::kCalled, &atCalled}, std::pair{MediaRelay::kCaller, &atCaller}}) {
         EXPECT_EQ(heard->size(), counts.rtpPassed[side]) << side;
@@ -208,7 +218,7 @@ TEST(MediaRelayTest, AnImpairedCallLosesPacketsBothWaysAndCountsThem) {
     // Without settings the impairment ends.
     relay.impair("RV3@a", Impairment{});
     for (int i = 0; i < 20; ++i) link.caller.rtp->sendTo(link.ports->forCaller, std::to_string(i));
-    EXPECT_EQ(arrivals(*link.called.rtp, 300).size(), 20u);
+    EXPECT_EQ(arrivals(*link.called.rtp, link.ports->forCalled, 300).size(), 20u);
 }
 
 TEST(MediaRelayTest, AnImpairedCallDelaysAndReordersPackets) {
@@ -221,14 +231,14 @@ TEST(MediaRelayTest, AnImpairedCallDelaysAndReordersPackets) {
     constexpr int kSent = 40;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kSent; ++i) link.caller.rtp->sendTo(link.ports->forCaller, std::to_string(i));
-    auto first = link.called.rtp->receive(2000);
+    auto first = fromRelay(*link.called.rtp, link.ports->forCalled, 2000);
     const auto delay = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(first.has_value());
     // The relay keeps time in whole milliseconds: a packet it takes late in
     // one leaves as early as 79 ms and a fraction after.
     EXPECT_GE(delay, std::chrono::milliseconds(79));
     std::vector<int> heard{std::stoi(first->first)};
-    for (int number : arrivals(*link.called.rtp, 500)) heard.push_back(number);
+    for (int number : arrivals(*link.called.rtp, link.ports->forCalled, 500)) heard.push_back(number);
     ASSERT_EQ(heard.size(), static_cast<std::size_t>(kSent)) << "nothing lost";
     EXPECT_FALSE(std::is_sorted(heard.begin(), heard.end())) << "held packets are overtaken";
     std::sort(heard.begin(), heard.end());
