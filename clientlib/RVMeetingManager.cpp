@@ -58,6 +58,11 @@ std::string RVMeetingManager::fullRoomNumber(const std::string& roomNo) const {
     return found == fullRoomNumbers_.end() ? roomNo : found->second;
 }
 
+void RVMeetingManager::rememberFullRoomNumber(const std::string& roomNo) {
+    const std::string shortNo = replymodels::shortRoomNumber(roomNo);
+    if (shortNo != roomNo) fullRoomNumbers_[shortNo] = roomNo;
+}
+
 void RVMeetingManager::createMultMeetingByType(const RVCreateMeetingParams& given, RoomCompletion completion) {
     if (given.meetingName.empty()) return refuse(completion, "会议名称为空");
     RVCreateMeetingParams params = given;
@@ -75,7 +80,7 @@ void RVMeetingManager::createMultMeetingByType(const RVCreateMeetingParams& give
         [weak, completion, params](const RVError& error, const std::string& roomNo) {
             const std::string shortNo = replymodels::shortRoomNumber(roomNo);
             auto self = weak.lock();
-            if (self && shortNo != roomNo) self->fullRoomNumbers_[shortNo] = roomNo;
+            if (self) self->rememberFullRoomNumber(roomNo);
             if (self && error.succeeded() && params.autoJoin) {
                 return self->joinMeeting(shortNo, params.meetingType, params.meetingPwd, completion);
             }
@@ -91,9 +96,15 @@ void RVMeetingManager::listAllMultMeetingsByMeetingType(std::int64_t type, const
             return KWBClient::queryMultiMediaMeetings(clientNo, static_cast<std::uint32_t>(type),
                                                       keywords.empty() ? nullptr : keywords.c_str());
         },
-        [type, completion](const RVError& error, const std::string& text) {
+        [weak = weak_from_this(), type, completion](const RVError& error, const std::string& text) {
             std::vector<RVMultiVoiceMeetingRoom> rooms;
-            if (type == kVoiceMeeting) rooms = replymodels::meetingRooms(text);
+            if (type == kVoiceMeeting) {
+                rooms = replymodels::meetingRooms(text);
+                if (auto self = weak.lock()) {
+                    for (const std::string& roomNo : replymodels::meetingRoomIds(text))
+                        self->rememberFullRoomNumber(roomNo);
+                }
+            }
             if (completion) completion(error, rooms);
         },
         withNothing(completion));

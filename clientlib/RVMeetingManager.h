@@ -77,6 +77,8 @@ private:
     using Done = RequestDone;
     void call(FacadeContext::Send send, Done done, RequestRefused refused);
     void mic(bool take, const std::string& interphoneId, MicCompletion completion);
+    // Keeps a room number longer than the handed-out one under its cut form.
+    void rememberFullRoomNumber(const std::string& roomNo);
 
     std::shared_ptr<FacadeContext> context_;
     std::weak_ptr<RVVoIPManager> calls_;

@@ -389,6 +389,10 @@ std::vector<RVMultiVoiceMeetingRoom> meetingRooms(const std::string& json) {
     return eachOf<RVMultiVoiceMeetingRoom>(json, "meetings", readRoom);
 }
 
+std::vector<std::string> meetingRoomIds(const std::string& json) {
+    return eachOf<std::string>(json, "meetings", [](const cJSON* room) { return text(room, "meetingid"); });
+}
+
 std::vector<RVMultiVoiceMeetingMember> voiceMeetingMembers(const std::string& json) {
     return eachOf<RVMultiVoiceMeetingMember>(json, "members", readVoiceMember);
 }

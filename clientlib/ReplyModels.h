@@ -50,6 +50,8 @@ std::vector<RVGroupMember> groupMembers(const std::string& json);
 RVGroupMember memberCard(const std::string& json);
 
 std::vector<RVMultiVoiceMeetingRoom> meetingRooms(const std::string& json);
+// The whole room ids of a room list, in its order.
+std::vector<std::string> meetingRoomIds(const std::string& json);
 std::vector<RVMultiVoiceMeetingMember> voiceMeetingMembers(const std::string& json);
 std::vector<RVInterphoneMeetingMember> interphoneMembers(const std::string& json);
 // Nothing for a kind outside 201 to 206.

@@ -5,10 +5,11 @@
 #include "ControlInterphoneMicResp.pb.h"
 #include "CreateMultimediaMeeting.pb.h"
 #include "CreateMultimediaMeetingResp.pb.h"
+#include "GetMeetingListResp.pb.h"
 #include "GetMeetingMembers.pb.h"
 #include "SipMessageCmdData.pb.h"
-#include "wire/MsgLiteBuffer.h"
 #include "tests/clientlib/FacadeFixture.h"
+#include "wire/MsgLiteBuffer.h"
 
 namespace {
 
@@ -89,6 +90,35 @@ TEST_F(MeetingTest, CreatesARoomAndHandsOutItsNumberCutToThirtyCharacters) {
     GetMeetingMembersInner asked;
     ASSERT_EQ(MsgLiteBuffer::Parse(&asked, requestsOf(51).back().plainData), 0);
     EXPECT_EQ(asked.roomid(), longNumber) << "the whole number is used";
+}
+
+// A listed room's number is handed out cut too, and the room is asked for
+// by its whole number.
+TEST_F(MeetingTest, ListedRoomsAreHandedOutCutAndAskedForWhole) {
+    const std::string longNumber = "list-0123456789-0123456789-0123456789";
+    GetMeetingListRespInner list;
+    MeetingRoomInner* room = list.add_roomsinner();
+    room->set_roomid(longNumber);
+    room->set_roomname("晨会");
+    list.add_roomsinner()->set_roomid("short-1");
+    fakeim::Reply listed;
+    listed.protodata = codec(list);
+    fake.script(50, {listed});
+    Outcome<std::vector<RVMultiVoiceMeetingRoom>> rooms;
+    meetings->listAllMultMeetingsByMeetingType(1, "", rooms.completion());
+    ASSERT_TRUE(waitFor(rooms));
+    ASSERT_EQ(rooms.arg<0>().size(), 2u);
+    const std::string shortNumber = rooms.arg<0>()[0].roomNo;
+    EXPECT_EQ(shortNumber, longNumber.substr(0, 30));
+    EXPECT_EQ(meetings->fullRoomNumber(shortNumber), longNumber);
+    EXPECT_EQ(meetings->fullRoomNumber("short-1"), "short-1");
+
+    Outcome<std::vector<RVMultiVoiceMeetingMember>> members;
+    meetings->queryMeetingMembersByMeetingType(1, shortNumber, members.completion(), nullptr);
+    ASSERT_TRUE(waitFor(members));
+    GetMeetingMembersInner asked;
+    ASSERT_EQ(MsgLiteBuffer::Parse(&asked, requestsOf(51).back().plainData), 0);
+    EXPECT_EQ(asked.roomid(), longNumber);
 }
 
 TEST_F(MeetingTest, ListsRoomsAndMembersAndRefusesEmptyArguments) {
