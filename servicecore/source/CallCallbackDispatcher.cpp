@@ -41,7 +41,7 @@ void CallCallbackDispatcher::onCallAnswered(const std::string& callId) {
 }
 
 void CallCallbackDispatcher::onCallReleased(const std::string& callId, std::uint32_t reason) {
-    RV_TRACE("onCallReleased,callid=%s,reason=%u", callId.c_str(), reason);
+    RV_TRACE("onCallReleased,callid=%s,reason=%d", callId.c_str(), static_cast<int>(reason));
     if (callbacks_.onCallReleased) callbacks_.onCallReleased(callId.c_str(), reason);
 }
 
