@@ -44,15 +44,19 @@ void HomePageMainVC::viewDidLoad() {
     addRightBarButtonItem(TextConstants::logout(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->rightBarButtonItemClickAction();
     });
-    noticeBL_ = NoticeBL::make();
-    noticeBL_->setDelegate(selfAs<HomePageMainVC>());
-    noticeBL_->listNotice(1, 10);
+    noticeBL = NoticeBL::make();
+    noticeBL->setDelegate(selfAs<HomePageMainVC>());
+    noticeBL->listNotice(1, 10);
+    initView();
+    // The boxes and the card take their places for the resting offset.
+    scrollViewDidScroll(*scrollBox);
+}
+
+void HomePageMainVC::initView() {
     initScrollBox();
     initMechat();
     initNoticeTable();
     setupRefresh();
-    // The boxes and the card take their places for the resting offset.
-    scrollViewDidScroll(*scrollBox);
 }
 
 void HomePageMainVC::viewWillAppear(bool animated) {
@@ -219,10 +223,10 @@ void HomePageMainVC::setupRefresh() {
         // The table lets its rows go with the list, so that none it shows
         // meanwhile is asked of the emptied list.
         self->tableNotice->reloadData();
-        self->noticeBL_->listNotice(1, self->size);
+        self->noticeBL->listNotice(1, self->size);
     });
     refresh::addTimedFooter(tableNotice, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->noticeBL_->listNotice(self->currentPage + 1, self->size);
+        if (auto self = weakSelf.lock()) self->noticeBL->listNotice(self->currentPage + 1, self->size);
     });
 }
 

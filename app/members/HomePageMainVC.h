@@ -90,17 +90,19 @@ public:
     std::shared_ptr<HMButton> buttonService;
     std::shared_ptr<platform::UITableView> tableNotice;
     ModelList<NoticeModel> dataNotice;
+    std::shared_ptr<NoticeBL> noticeBL;
     std::int64_t currentPage = 1;
     std::int64_t size = 10;
     double startY = 0;
     double endY = 0;
 
 private:
+    // The scroll box with the card, the customer-service entry, the notice
+    // table and its pull-to-refresh.
+    void initView();
     void initScrollBox();
     void initMechat();
     void initNoticeTable();
     void setupRefresh();
     void snap();
-
-    std::shared_ptr<NoticeBL> noticeBL_;
 };

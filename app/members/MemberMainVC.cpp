@@ -49,9 +49,9 @@ void MemberMainVC::viewDidLoad() {
     hideTabBar();
     LoadingView::shareInstance()->showInView(view());
     hasMember2 = false;
-    memberInfoBL_ = MemberInfoBL::make();
-    memberInfoBL_->setDelegate(selfAs<MemberMainVC>());
-    memberInfoBL_->getMemberInfo(memberUserName.value_or(""));
+    memberInfoBL = MemberInfoBL::make();
+    memberInfoBL->setDelegate(selfAs<MemberMainVC>());
+    memberInfoBL->getMemberInfo(memberUserName.value_or(""));
     initView();
 }
 

@@ -57,6 +57,7 @@ public:
     static std::string nutritionAddress();
 
     std::optional<std::string> memberUserName;
+    std::shared_ptr<MemberInfoBL> memberInfoBL;
     std::shared_ptr<platform::UIScrollView> scrollView;
     std::shared_ptr<platform::UIView> topBox;
     std::shared_ptr<platform::UIImageView> headImg;
@@ -89,6 +90,4 @@ private:
     void open(std::string_view key, const ScreenArguments& arguments = {});
     bool requireLoaded();
     void pushScreen(const std::shared_ptr<platform::UIViewController>& screen);
-
-    std::shared_ptr<MemberInfoBL> memberInfoBL_;
 };
