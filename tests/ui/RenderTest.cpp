@@ -154,6 +154,19 @@ TEST_F(RenderTest, AlignmentAndLinesPlaceTheText) {
     EXPECT_LE(oneLine.maxX(), 120);
 }
 
+// A line break in a one-line label's text (the meeting and call errors put a
+// carriage return between code and description) shows as a space, not as a
+// glyph of its own.
+TEST_F(RenderTest, ALineBreakInAOneLineLabelShowsAsASpace) {
+    auto label = add(std::make_shared<UILabel>(), CGRectMake(10, 100, 355, 30));
+    label->setText("errorCode:1 errorDescription:x");
+    const Bitmap spaced = paint();
+    for (const char* text : {"errorCode:1\rerrorDescription:x", "errorCode:1\nerrorDescription:x"}) {
+        label->setText(text);
+        EXPECT_EQ(differingPixels(spaced, paint(), label->frame()), 0) << text;
+    }
+}
+
 // A label that keeps a margin around its text (the application's padded
 // label) narrows the rectangle its text is drawn in.
 class MarginLabel : public UILabel {

@@ -13,6 +13,12 @@ namespace {
 
 guint16 channel(double value) { return static_cast<guint16>(std::clamp(value, 0.0, 1.0) * 65535 + 0.5); }
 
+std::vector<TextRun> withBreaksAsSpaces(std::vector<TextRun> runs) {
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    for (auto& run : runs) std::replace_if(run.text.begin(), run.text.end(), isBreak, ' ');
+    return runs;
+}
+
 // The matrix from the stored pixels to the upright picture, in pixels.
 cairo_matrix_t uprightMatrix(UIImageOrientation orientation, double w, double h) {
     cairo_matrix_t m;
@@ -225,13 +231,12 @@ void CairoCanvas::drawText(const std::vector<TextRun>& runs, const CGRect& box, 
     int fit = std::max(1, static_cast<int>(std::floor((box.height() + 0.5) / lineHeight)));
     const int allowed = style.maxLines > 0 ? std::min(style.maxLines, fit) : fit;
 
-    PangoLayout* layout = layoutOf(runs);
-    pango_layout_set_width(layout, static_cast<int>(box.width() * PANGO_SCALE));
     const bool oneLine = style.maxLines == 1;
-    if (oneLine) {
-        // One line: line breaks in the text show as spaces would.
-        pango_layout_set_single_paragraph_mode(layout, TRUE);
-    }
+    // One line: line breaks in the text show as spaces would (a paragraph
+    // of its own would draw them as a glyph).
+    PangoLayout* layout = layoutOf(oneLine ? withBreaksAsSpaces(runs) : runs);
+    pango_layout_set_width(layout, static_cast<int>(box.width() * PANGO_SCALE));
+    if (oneLine) pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_wrap(layout, style.lineBreak == NSLineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR
                                                                                       : PANGO_WRAP_WORD_CHAR);
     pango_layout_set_ellipsize(layout, ellipsisOf(style.lineBreak));
