@@ -127,7 +127,11 @@ void DeviceChatHelper::send(const std::shared_ptr<RVMessage>& message) {
         });
         return;
     }
-    auto done = [this, id](const RVError& error, const std::shared_ptr<RVMessage>& sent) {
+    // The result belongs to the store the message was written to: once
+    // another account's store is open, it is not written into that one.
+    auto done = [this, id, account = DeviceDBHelper::sharedInstance().account()](
+                    const RVError& error, const std::shared_ptr<RVMessage>& sent) {
+        if (DeviceDBHelper::sharedInstance().account() != account) return;
         handleResult(error, sent, id);
     };
     if (message->to == DemoGlobalClass::customerServiceAccount())

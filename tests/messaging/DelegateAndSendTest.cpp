@@ -212,6 +212,29 @@ TEST_F(MessagingTest, ASendGoingOutKeepsItsStateWhenItsStoreIsOpenedAgainInTheRu
     }
 }
 
+TEST_F(MessagingTest, ASendAnsweredAfterAnotherAccountsStoreOpenedLeavesThatStoreAlone) {
+    signIn();
+    fake.holdReplies(29);
+    NotificationLog log({KNOTIFICATION_SendMessageCompletion});
+    auto message = DeviceChatHelper::sharedInstance().sendTextMessage("sent by the first account", "member01");
+    ASSERT_TRUE(waitUntil([&] { return !requestsOf(29).empty(); }));
+    helper().openDataBasePath("clerk02");
+    fake.script(29, {fakeim::Reply{}});
+    fake.releaseHeld();
+    // The second account's own send is answered after the first one's
+    // reply, on the same connection.
+    auto own = DeviceChatHelper::sharedInstance().sendTextMessage("sent by the second account", "member01");
+    ASSERT_TRUE(waitUntil([&] { return !log.all.empty(); }));
+    ASSERT_EQ(log.all.size(), 1u);
+    EXPECT_EQ(sentMessage(log.all[0]), own);
+    EXPECT_FALSE(storedMessage("member01", message->messageId)) << "written into the second account's store";
+    EXPECT_EQ(storedMessage("member01", own->messageId)->messageState, RVMessage::kSent);
+    helper().openDataBasePath(kAccount);
+    auto stored = storedMessage("member01", message->messageId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->messageState, RVMessage::kSending);
+}
+
 TEST_F(MessagingTest, OnlyTheArticleSenderMakesAStoredOnlyText) {
     signIn();
     NotificationLog log({KNOTIFICATION_SendMessageCompletion});
