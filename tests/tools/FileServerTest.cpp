@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -385,6 +386,35 @@ TEST_F(FileServerTest, ALogIsKeptOnlyOnceItHasArrivedWhole) {
     // A whole log takes the old one's place.
     ASSERT_EQ(jsonField(logUpload(port(), "810001", "trace.gz", "the second log"), "statusCode"), "000000");
     EXPECT_EQ(contentsOf(logs / "trace.gz"), "the second log");
+}
+
+// A body that comes a byte at a time goes from the poller to a worker and
+// back at every byte; the count of connections held is never 0 meanwhile,
+// so that whoever waits for it to reach 0 finds the body's end handled.
+TEST_F(FileServerTest, AConnectionIsCountedAllTheWayBetweenThePollerAndTheWorkers) {
+    start();
+    const std::string body(200, 'b');
+    RawConnection upload(port());
+    ASSERT_TRUE(upload.send(attachmentHead("trickle", "810001", "a.jpg", signature(), contentLength(body.size()))));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return server->requestCount() == 1; }, 10));
+    std::atomic<bool> sending{true};
+    std::atomic<int> zeros{0};
+    std::atomic<long> looks{0};
+    std::thread counter([&] {
+        for (; sending; ++looks) zeros += server->http().connectionCount() == 0;
+    });
+    // Each byte is looked after many times before the next goes, so that it
+    // arrives on its own.
+    for (std::size_t i = 0; i + 1 < body.size(); ++i) {
+        ASSERT_TRUE(upload.send(body.substr(i, 1)));
+        const long from = looks;
+        while (looks < from + 5000) std::this_thread::yield();
+    }
+    sending = false;
+    counter.join();
+    EXPECT_EQ(zeros, 0);
+    ASSERT_TRUE(upload.send(body.substr(body.size() - 1)));
+    EXPECT_EQ(jsonField(upload.receive(10), "statusCode"), "000000");
 }
 
 TEST_F(FileServerTest, ARefusedUploadLeavesNoFolderBehind) {

@@ -161,7 +161,6 @@ void ConnectionPoller::takeWatched(Clock::time_point now) {
     {
         platform::MutexLock lock(lock_);
         taken.swap(toWatch_);
-        handedOver_ -= std::min(handedOver_, taken.size());
     }
     // A connection back to be watched is a place a newcomer can take: accepting
     // stopped while every place was with the workers goes on. (Its wake may
@@ -175,7 +174,10 @@ void ConnectionPoller::takeWatched(Clock::time_point now) {
         event.data.fd = watched.socket;
         ::epoll_ctl(epoll_, EPOLL_CTL_ADD, watched.socket, &event);
     }
+    // Counted as handed over until polled, in one step: a connection on its
+    // way back is never counted as none.
     platform::MutexLock lock(lock_);
+    handedOver_ -= std::min(handedOver_, taken.size());
     polledCount_ = polled_.size();
 }
 
