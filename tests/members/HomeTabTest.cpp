@@ -170,12 +170,14 @@ TEST_F(HomeTabTest, APullDownEmptiesTheTableWithTheList) {
     driver.wait(1);
     ASSERT_EQ(home->tableNotice->numberOfRowsInSection(0), 20);
 
-    server().route("GET", apiPath("/articles/system"), json(noticePage(1, 101, 2, true)));
+    server().route("GET", apiPath("/articles/system"), json(noticePage(1, 101, 2, true)).heldUntilReleased());
     ASSERT_NO_THROW(driver.scroll(home->tableNotice, 0, -600));
     EXPECT_EQ(platform::HTTPClient::shared().operationCount(), 1u) << "the pull-down";
     EXPECT_TRUE(home->dataNotice.empty());
     EXPECT_EQ(home->tableNotice->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(home->tableNotice->visibleCells().empty());
+    ASSERT_TRUE(waitForServer([this] { return server().heldCount() == 1; }));
+    server().releaseHeld();
     answer(1);
     driver.wait(1);
     EXPECT_THAT(noticeTitles(), ElementsAre("通知101", "通知102"));
