@@ -273,6 +273,25 @@ TEST_F(RenderTest, ALabelSizedToItsTextShowsAllOfIt) {
     EXPECT_EQ(strokes, 16);
 }
 
+// With the renderer's measurer a label sized to its text (a toast's, a line
+// break of it included) shows the whole text at its size, as with ample room.
+TEST_F(RenderTest, ALabelSizedToItsTextInTheRealFontShowsItWhole) {
+    render::PangoTextMeasurer::install();
+    auto label = add(std::make_shared<UILabel>(), CGRectMake(20, 100, 10, 10));
+    label->setFont(UIFont::systemFontOfSize(14));
+    for (const char* text :
+         {"errorCode:170002 errorDescription:成员为空", "errorCode:170002\rerrorDescription:成员为空"}) {
+        label->setText(text);
+        label->sizeToFit();
+        const CGRect fitted = label->frame();
+        const CGRect ink = inkBox(paint());
+        label->setFrame(CGRectMake(20, 100, 340, fitted.height()));
+        const CGRect roomy = inkBox(paint());
+        EXPECT_NEAR(ink.width(), roomy.width(), 1) << text << ": the text was cut or narrowed";
+    }
+    TextMeasurer::install(nullptr);
+}
+
 // With the renderer's measurer the layout sizes a button for its title in
 // the real font: its title shows at its size, as on a button of ample room.
 TEST_F(RenderTest, AButtonSizedToItsTitleShowsItWhole) {

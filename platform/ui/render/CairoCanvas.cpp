@@ -40,6 +40,15 @@ bool isSideways(UIImageOrientation orientation) {
            orientation == UIImageOrientation::LeftMirrored || orientation == UIImageOrientation::RightMirrored;
 }
 
+// Where a line of the width starts in a box of the width given.
+double alignedLeft(NSTextAlignment alignment, double boxWidth, double lineWidth) {
+    switch (alignment) {
+    case NSTextAlignment::Center: return (boxWidth - lineWidth) / 2;
+    case NSTextAlignment::Right: return boxWidth - lineWidth;
+    default: return 0;
+    }
+}
+
 PangoEllipsizeMode ellipsisOf(NSLineBreakMode mode) {
     switch (mode) {
     case NSLineBreakMode::ByTruncatingHead: return PANGO_ELLIPSIZE_START;
@@ -235,7 +244,10 @@ void CairoCanvas::drawText(const std::vector<TextRun>& runs, const CGRect& box, 
     // One line: line breaks in the text show as spaces would (a paragraph
     // of its own would draw them as a glyph).
     PangoLayout* layout = layoutOf(oneLine ? withBreaksAsSpaces(runs) : runs);
-    pango_layout_set_width(layout, static_cast<int>(box.width() * PANGO_SCALE));
+    // A line that clips is not wrapped: it is placed by its alignment and
+    // cut at the box's sides.
+    const bool clipped = oneLine && style.lineBreak == NSLineBreakMode::ByClipping;
+    if (!clipped) pango_layout_set_width(layout, static_cast<int>(box.width() * PANGO_SCALE));
     if (oneLine) pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_wrap(layout, style.lineBreak == NSLineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR
                                                                                       : PANGO_WRAP_WORD_CHAR);
@@ -252,18 +264,26 @@ void CairoCanvas::drawText(const std::vector<TextRun>& runs, const CGRect& box, 
     const double top = style.topAligned ? box.minY() : box.minY() + (box.height() - lines * lineHeight) / 2;
     auto [ascent, descent] = metricsPerPoint();
     const double baselineInLine = lineHeight / 2 + size * (ascent - descent) / 2;
+    if (clipped) {
+        cairo_save(cr_);
+        cairo_rectangle(cr_, box.minX(), box.minY() - size, box.width(), box.height() + 2 * size);
+        cairo_clip(cr_);
+    }
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     int index = 0;
     do {
         if (index >= lines) break;
         PangoRectangle logical;
         pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        cairo_move_to(cr_, box.minX() + static_cast<double>(logical.x) / PANGO_SCALE,
-                      top + index * lineHeight + baselineInLine);
+        const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+        const double x = clipped ? alignedLeft(style.alignment, box.width(), width)
+                                 : static_cast<double>(logical.x) / PANGO_SCALE;
+        cairo_move_to(cr_, box.minX() + x, top + index * lineHeight + baselineInLine);
         pango_cairo_show_layout_line(cr_, pango_layout_iter_get_line_readonly(iter));
         ++index;
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
+    if (clipped) cairo_restore(cr_);
     g_object_unref(layout);
 }
 
@@ -275,7 +295,7 @@ void CairoCanvas::eraseText(const std::vector<TextRun>& runs, const CGRect& box,
 }
 
 double CairoCanvas::textWidth(const std::vector<TextRun>& runs) {
-    PangoLayout* layout = layoutOf(runs);
+    PangoLayout* layout = layoutOf(withBreaksAsSpaces(runs));
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);
