@@ -176,7 +176,7 @@ TEST_F(HomeTabTest, APullDownEmptiesTheTableWithTheList) {
     EXPECT_TRUE(home->dataNotice.empty());
     EXPECT_EQ(home->tableNotice->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(home->tableNotice->visibleCells().empty());
-    ASSERT_TRUE(waitForServer([this] { return server().heldCount() == 1; }));
+    ASSERT_TRUE(waitForServer([] { return server().heldCount() == 1; }));
     server().releaseHeld();
     answer(1);
     driver.wait(1);
