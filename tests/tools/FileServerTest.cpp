@@ -397,11 +397,11 @@ TEST_F(FileServerTest, AConnectionIsCountedAllTheWayBetweenThePollerAndTheWorker
     RawConnection upload(port());
     ASSERT_TRUE(upload.send(attachmentHead("trickle", "810001", "a.jpg", signature(), contentLength(body.size()))));
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return server->requestCount() == 1; }, 10));
-    std::atomic<bool> sending{true};
     std::atomic<int> zeros{0};
     std::atomic<long> looks{0};
-    std::thread counter([&] {
-        for (; sending; ++looks) zeros += server->http().connectionCount() == 0;
+    // Stopped and joined also when an assertion below ends the test.
+    std::jthread counter([&](std::stop_token stop) {
+        for (; !stop.stop_requested(); ++looks) zeros += server->http().connectionCount() == 0;
     });
     // Each byte is looked after many times before the next goes, so that it
     // arrives on its own.
@@ -410,7 +410,7 @@ TEST_F(FileServerTest, AConnectionIsCountedAllTheWayBetweenThePollerAndTheWorker
         const long from = looks;
         while (looks < from + 5000) std::this_thread::yield();
     }
-    sending = false;
+    counter.request_stop();
     counter.join();
     EXPECT_EQ(zeros, 0);
     ASSERT_TRUE(upload.send(body.substr(body.size() - 1)));
