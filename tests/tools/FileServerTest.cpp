@@ -348,8 +348,9 @@ TEST_F(FileServerTest, AResumeIsNeverRefusedForTheSweepsLookAtItsFile) {
         const std::string reply = attachmentUpload(port(), "s1", "810001", "steady.jpg", content.substr(offset, 1),
                                                    signature(), Part{offset, content.size()});
         ASSERT_EQ(jsonField(reply, "statusCode"), "000000") << "part " << offset << ": " << reply;
-        if (offset + 1 == content.size())
+        if (offset + 1 == content.size()) {
             EXPECT_EQ(bodyOf(exchange(port(), "GET " + jsonField(reply, "fileUrl") + " HTTP/1.1\r\n\r\n")), content);
+        }
     }
 }
 
